@@ -1,0 +1,1 @@
+#include "factors/types.hpp"

@@ -1,0 +1,37 @@
+// Moving-window primitives shared by indicators, bindings and strategies.
+// Every primitive returns a new vector with one value per input value and
+// never fails; see each function for its warm-up fill and NaN rule.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace indicators_core {
+
+using Series = std::vector<double>;
+using SeriesView = std::span<const double>;
+
+// Simple moving average (running sum; NaN inside a window gives NaN).
+Series sma_internal(SeriesView values, std::size_t period);
+// Exponential moving average seeded by the SMA at period-1; period >= 1.
+Series ema_internal(SeriesView values, std::size_t period);
+// Smoothed moving average seeded by the plain mean at period-1.
+Series smma_internal(SeriesView values, std::size_t period);
+// Wilder running average: running mean before period, then the recursion.
+Series rma_internal(SeriesView values, std::size_t period);
+// Weighted moving average: the newest value weighs period, the oldest 1.
+Series wma_internal(SeriesView values, std::size_t period);
+// Moving population standard deviation, each window recomputed.
+Series std_dev_internal(SeriesView values, std::size_t period);
+// Running sum with partial sums before the window is full.
+Series moving_sum_internal(SeriesView values, std::size_t period);
+// Trailing maximum / minimum with partial windows; NaN skipped unless newest.
+Series moving_max_internal(SeriesView values, std::size_t period);
+Series moving_min_internal(SeriesView values, std::size_t period);
+// Maximum over full windows ignoring NaN; an all-NaN window gives -inf.
+Series rolling_max(SeriesView values, std::size_t window);
+// True range; lows and closes at least as long as highs (callers check).
+Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
+
+}  // namespace indicators_core

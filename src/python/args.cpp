@@ -1,0 +1,293 @@
+#include "python/args.hpp"
+
+#include <cstring>
+
+namespace velmora::args {
+
+namespace {
+
+PyObject* type_error_not_instance(PyObject* object, const char* expected) {
+  if (object == Py_None) {
+    PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%s'", expected);
+    return nullptr;
+  }
+  PyRef name(PyType_GetQualName(Py_TYPE(object)));
+  if (!name) return nullptr;
+  PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", name.get(), expected);
+  return nullptr;
+}
+
+PyArray_Descr* float64_descr() { return PyArray_DescrFromType(NPY_DOUBLE); }
+
+bool is_float64(PyArrayObject* arr) {
+  PyArray_Descr* f64 = float64_descr();
+  const bool eq = PyArray_EquivTypes(PyArray_DESCR(arr), f64);
+  Py_DECREF(f64);
+  return eq;
+}
+
+// Copies a one-dimensional float64 array in logical order.
+Series copy_vector(PyArrayObject* arr) {
+  const npy_intp n = PyArray_DIM(arr, 0);
+  const npy_intp stride = PyArray_STRIDE(arr, 0);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  Series out(static_cast<std::size_t>(n));
+  if (stride == static_cast<npy_intp>(sizeof(double))) {
+    if (n > 0) std::memcpy(out.data(), data, static_cast<std::size_t>(n) * sizeof(double));
+  } else {
+    for (npy_intp i = 0; i < n; ++i) std::memcpy(&out[static_cast<std::size_t>(i)], data + i * stride, sizeof(double));
+  }
+  return out;
+}
+
+// Try 3: NumPy's own conversion with forced casting.
+PyRef numpy_float64(PyObject* object, int ndim) {
+  PyRef arr(PyArray_FromAny(object, float64_descr(), 0, 0, NPY_ARRAY_FORCECAST, nullptr));
+  if (!arr) return arr;
+  if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(arr.get())) != ndim) {
+    PyErr_SetString(PyExc_TypeError, "'ndarray' object is not an instance of 'ndarray'");
+    return PyRef();
+  }
+  return arr;
+}
+
+// Try 2: every element through Python's float conversion; nullopt (no
+// exception set) when an element does not convert.
+std::optional<Series> sequence_floats(PyObject* object) {
+  Series out;
+  if (PyList_Check(object) || PyTuple_Check(object)) {
+    const bool list = PyList_Check(object);
+    const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < (list ? std::min(n, PyList_Size(object)) : n); ++i) {
+      PyObject* item = list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i);
+      Py_XINCREF(item);
+      PyRef hold(item);
+      const double d = item ? PyFloat_AsDouble(item) : -1.0;
+      if (!item || (d == -1.0 && PyErr_Occurred())) {
+        PyErr_Clear();
+        return std::nullopt;
+      }
+      out.push_back(d);
+    }
+    return out;
+  }
+  PyRef it(PyObject_GetIter(object));
+  if (!it) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  while (PyObject* raw = PyIter_Next(it.get())) {
+    PyRef item(raw);
+    const double d = PyFloat_AsDouble(item.get());
+    if (d == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return std::nullopt;
+    }
+    out.push_back(d);
+  }
+  if (PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
+PyResult<Series> to_series(PyObject* object) {
+  if (!ensure_numpy()) return py_error;
+  if (PyArray_Check(object)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(arr) == 1 && is_float64(arr)) return copy_vector(arr);
+    // Other numeric dtypes cast exactly as element-wise float conversion would.
+    if (PyArray_NDIM(arr) == 1 && (PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) || PyArray_ISFLOAT(arr))) {
+      PyRef cast(numpy_float64(object, 1));
+      if (!cast) return py_error;
+      return copy_vector(reinterpret_cast<PyArrayObject*>(cast.get()));
+    }
+  }
+  if (!PyUnicode_Check(object) && PySequence_Check(object)) {
+    if (auto s = sequence_floats(object)) return std::move(*s);
+  }
+  PyRef arr = numpy_float64(object, 1);
+  if (!arr) return py_error;
+  return copy_vector(reinterpret_cast<PyArrayObject*>(arr.get()));
+}
+
+PyResult<Matrix> to_matrix(PyObject* object) {
+  if (!ensure_numpy()) return py_error;
+  PyRef hold;
+  PyArrayObject* arr = nullptr;
+  if (PyArray_Check(object) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) == 2 &&
+      is_float64(reinterpret_cast<PyArrayObject*>(object))) {
+    arr = reinterpret_cast<PyArrayObject*>(object);
+  } else {
+    hold = numpy_float64(object, 2);
+    if (!hold) return py_error;
+    arr = reinterpret_cast<PyArrayObject*>(hold.get());
+  }
+  const npy_intp rows = PyArray_DIM(arr, 0);
+  const npy_intp cols = PyArray_DIM(arr, 1);
+  const npy_intp rs = PyArray_STRIDE(arr, 0);
+  const npy_intp cs = PyArray_STRIDE(arr, 1);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  Matrix out(static_cast<std::size_t>(rows));
+  for (npy_intp r = 0; r < rows; ++r) {
+    auto& row = out[static_cast<std::size_t>(r)];
+    row.resize(static_cast<std::size_t>(cols));
+    for (npy_intp c = 0; c < cols; ++c) std::memcpy(&row[static_cast<std::size_t>(c)], data + r * rs + c * cs, sizeof(double));
+  }
+  return out;
+}
+
+PyResult<U32> to_u32(PyObject* object) {
+  PyRef index;
+  PyObject* value = object;
+  if (!PyLong_Check(object)) {
+    index = PyRef(PyNumber_Index(object));
+    if (!index) return py_error;
+    value = index.get();
+  }
+  const long long v = PyLong_AsLongLong(value);
+  if (v == -1 && PyErr_Occurred()) return py_error;
+  if (v < 0 || v > 4294967295LL) {
+    PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return py_error;
+  }
+  return static_cast<U32>(v);
+}
+
+PyResult<F64> to_f64(PyObject* object) {
+  const double d = PyFloat_AsDouble(object);
+  if (d == -1.0 && PyErr_Occurred()) return py_error;
+  return d;
+}
+
+PyResult<Text> to_text(PyObject* object) {
+  if (!PyUnicode_Check(object)) {
+    type_error_not_instance(object, "str");
+    return py_error;
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (!data) return py_error;
+  return Text(data, static_cast<std::size_t>(size));
+}
+
+PyResult<Json> to_json(PyObject* object) {
+  auto v = convert::any_to_json(object);
+  if (!v) return py_error;
+  return std::move(*v);
+}
+
+PyResult<Records> to_records(PyObject* object) {
+  if (PyUnicode_Check(object) || !PySequence_Check(object)) {
+    if (PyUnicode_Check(object)) {
+      PyErr_SetString(PyExc_TypeError, "'str' object cannot be read as a list of records");
+    } else {
+      type_error_not_instance(object, "Sequence");
+    }
+    return py_error;
+  }
+  PyRef it(PyObject_GetIter(object));
+  if (!it) return py_error;
+  Records out;
+  while (PyObject* raw = PyIter_Next(it.get())) {
+    PyRef item(raw);
+    auto v = convert::any_to_json(item.get());
+    if (!v) return py_error;
+    out.push_back(std::move(*v));
+  }
+  if (PyErr_Occurred()) return py_error;
+  return out;
+}
+
+namespace {
+
+std::string quoted_list(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      if (names.size() == 2) out += " and ";
+      else if (i + 1 == names.size()) out += ", and ";
+      else out += ", ";
+    }
+    out += "'" + std::string(names[i]) + "'";
+  }
+  return out;
+}
+
+}  // namespace
+
+bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** slots) {
+  const std::string fn(sig.name);
+  const std::size_t n = sig.params.size();
+  const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
+  if (given < 0) return false;
+  if (static_cast<std::size_t>(given) > n) {
+    const char* verb = given == 1 ? "was" : "were";
+    if (sig.required == n) {
+      PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments but %zd %s given", fn.c_str(), n, given, verb);
+    } else {
+      PyErr_Format(PyExc_TypeError, "%s() takes from %zu to %zu positional arguments but %zd %s given", fn.c_str(),
+                   sig.required, n, given, verb);
+    }
+    return false;
+  }
+  for (Py_ssize_t i = 0; i < given; ++i) slots[i] = PyTuple_GetItem(args, i);
+  if (kwargs && PyDict_Size(kwargs) > 0) {
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+      PyRef text(PyObject_Str(key));
+      if (!text) return false;
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
+      if (!data) return false;
+      const std::string_view k(data, static_cast<std::size_t>(size));
+      std::size_t p = 0;
+      while (p < n && sig.params[p] != k) ++p;
+      if (p == n) {
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn.c_str(), text.get());
+        return false;
+      }
+      if (slots[p] != nullptr) {
+        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn.c_str(), sig.params[p].c_str());
+        return false;
+      }
+      slots[p] = value;
+    }
+  }
+  std::vector<std::string_view> missing;
+  for (std::size_t p = 0; p < sig.required; ++p) {
+    if (slots[p] == nullptr) missing.push_back(sig.params[p]);
+  }
+  if (!missing.empty()) {
+    PyErr_Format(PyExc_TypeError, "%s() missing %zu required positional argument%s: %s", fn.c_str(), missing.size(),
+                 missing.size() == 1 ? "" : "s", quoted_list(missing).c_str());
+    return false;
+  }
+  return true;
+}
+
+void add_note(std::string_view parameter) {
+  PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  if (value) {
+    const std::string note = "while processing '" + std::string(parameter) + "'";
+    PyRef r(PyObject_CallMethod(value, "add_note", "s", note.c_str()));
+    if (!r) PyErr_Clear();
+  }
+  PyErr_Restore(type, value, traceback);
+}
+
+PyObject* signature_mismatch(std::string_view name) {
+  PyErr_Format(PyExc_SystemError, "%.*s: binding does not match its signature", static_cast<int>(name.size()),
+               name.data());
+  return nullptr;
+}
+
+}  // namespace velmora::args

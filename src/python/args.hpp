@@ -1,0 +1,178 @@
+// The argument road: every module function with parameters is an ordinary C++
+// function whose parameter types name the argument kinds,
+//
+//   PyObject* rsi(Series closings, OptJson config);
+//
+// and `bind<"rsi", rsi>()` turns it into a module entry that matches Python
+// arguments to the parameters of the function's signature text (by position
+// and keyword), converts them in order (attaching the note
+// "while processing '{name}'" to a conversion error) and calls it. Nothing
+// thrown inside a binding reaches the interpreter.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "python/convert.hpp"
+
+namespace velmora {
+
+// Argument kinds, as the C++ types a binding declares.
+using Series = std::vector<double>;               // float series (required)
+using Matrix = std::vector<std::vector<double>>;  // float matrix, one row per asset
+using U32 = std::uint32_t;
+using OptU32 = std::optional<std::uint32_t>;      // None -> absent
+using F64 = double;
+using OptF64 = std::optional<double>;
+using Text = std::string;
+using OptText = std::optional<std::string>;
+using Json = JsonValue;                           // any_to_json of the argument
+using OptJson = std::optional<JsonValue>;         // None or omitted -> absent
+using Records = std::vector<JsonValue>;           // record list, one value per element
+
+template <std::size_t N>
+struct FixedString {
+  char data[N]{};
+  constexpr FixedString(const char (&s)[N]) { std::copy_n(s, N, data); }
+  constexpr std::string_view view() const { return {data, N - 1}; }
+};
+
+// A parsed signature line of the function table.
+struct Signature {
+  std::string_view name;
+  std::vector<std::string> params;
+  std::size_t required = 0;
+};
+
+// The signature of a module function by name (the function table is the one
+// source of parameter lists); nullptr for a name the table does not hold.
+const Signature* signature_of(std::string_view name);
+
+namespace args {
+
+PyResult<Series> to_series(PyObject* object);
+PyResult<Matrix> to_matrix(PyObject* object);
+PyResult<U32> to_u32(PyObject* object);
+PyResult<F64> to_f64(PyObject* object);
+PyResult<Text> to_text(PyObject* object);
+PyResult<Json> to_json(PyObject* object);
+PyResult<Records> to_records(PyObject* object);
+
+// Matches positional and keyword arguments to slots (borrowed references;
+// nullptr for an empty slot). False with TypeError set on failure.
+bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** slots);
+
+// Re-raises the pending exception with the note "while processing '{name}'".
+void add_note(std::string_view parameter);
+
+// Runs f, turning C++ exceptions into Python ones.
+template <class F>
+PyObject* guarded(F&& f) noexcept {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+    return nullptr;
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unexpected internal error");
+    return nullptr;
+  }
+}
+
+template <class T>
+struct Kind;
+
+template <class T>
+struct Kind<std::optional<T>> {
+  static PyResult<std::optional<T>> convert(PyObject* o) {
+    if (o == nullptr || o == Py_None) return std::optional<T>{};
+    auto r = Kind<T>::convert(o);
+    if (!r) return py_error;
+    return std::optional<T>(std::move(*r));
+  }
+};
+template <> struct Kind<Series> { static PyResult<Series> convert(PyObject* o) { return to_series(o ? o : Py_None); } };
+template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
+template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
+template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };
+template <> struct Kind<Text> { static PyResult<Text> convert(PyObject* o) { return to_text(o ? o : Py_None); } };
+template <> struct Kind<Json> { static PyResult<Json> convert(PyObject* o) { return to_json(o ? o : Py_None); } };
+template <> struct Kind<Records> { static PyResult<Records> convert(PyObject* o) { return to_records(o ? o : Py_None); } };
+
+template <class F>
+struct FnTraits;
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+  using Args = std::tuple<std::decay_t<A>...>;
+  static constexpr std::size_t arity = sizeof...(A);
+};
+
+template <auto Fn, std::size_t... I>
+PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_sequence<I...>) {
+  using Args = typename FnTraits<decltype(Fn)>::Args;
+  Args values;
+  bool ok = true;
+  ((ok = ok && [&] {
+     auto r = Kind<std::tuple_element_t<I, Args>>::convert(slots[I]);
+     if (!r) {
+       add_note(sig.params[I]);
+       return false;
+     }
+     std::get<I>(values) = std::move(*r);
+     return true;
+   }()),
+   ...);
+  if (!ok) return nullptr;
+  return Fn(std::move(std::get<I>(values))...);
+}
+
+PyObject* signature_mismatch(std::string_view name);
+
+template <FixedString Name, auto Fn>
+PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
+  return guarded([&]() -> PyObject* {
+    constexpr std::size_t N = FnTraits<decltype(Fn)>::arity;
+    static const Signature* sig = signature_of(Name.view());
+    if (sig == nullptr || sig->params.size() != N) return signature_mismatch(Name.view());
+    PyObject* slots[N > 0 ? N : 1] = {};
+    if (!match(*sig, args, kwargs, slots)) return nullptr;
+    return convert_and_call<Fn>(*sig, slots, std::make_index_sequence<N>{});
+  });
+}
+
+template <auto Fn>
+PyObject* noargs_entry(PyObject*, PyObject*) {
+  return guarded([] { return Fn(); });
+}
+
+}  // namespace args
+
+// One module function as a family file provides it.
+struct Binding {
+  std::string_view name;
+  PyCFunction function;
+  int flags;
+};
+
+template <FixedString Name, auto Fn>
+inline Binding bind() {
+  if constexpr (args::FnTraits<decltype(Fn)>::arity == 0) {
+    return Binding{Name.view(), &args::noargs_entry<Fn>, METH_NOARGS | METH_STATIC};
+  } else {
+    return Binding{Name.view(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args::entry<Name, Fn>)),
+                   METH_VARARGS | METH_KEYWORDS | METH_STATIC};
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,408 @@
+#define VELMORA_NUMPY_OWNER
+#include "python/convert.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/numeric.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kUnsupported = "unsupported Python object; expected a JSON-compatible value";
+
+// Guards the recursion of the converters against self-containing containers.
+class RecursionGuard {
+ public:
+  RecursionGuard() : ok_(Py_EnterRecursiveCall(" while converting a Python object") == 0) {}
+  ~RecursionGuard() {
+    if (ok_) Py_LeaveRecursiveCall();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+std::optional<std::string> utf8_of(PyObject* str) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  if (!data) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+bool is_numpy_bool(PyObject* object) {
+  PyTypeObject* type = Py_TYPE(object);
+  PyRef module(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+  if (!module) {
+    PyErr_Clear();
+    return false;
+  }
+  if (!PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) return false;
+  PyRef name(PyType_GetName(type));
+  if (!name) {
+    PyErr_Clear();
+    return false;
+  }
+  return PyUnicode_CompareWithASCIIString(name.get(), "bool_") == 0 ||
+         PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0;
+}
+
+std::optional<JsonValue> integer_of(PyObject* object) {
+  PyRef index(PyNumber_Index(object));
+  if (!index) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+  if (overflow == 0) {
+    if (v == -1 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return std::nullopt;
+    }
+    return JsonValue(static_cast<std::int64_t>(v));
+  }
+  if (overflow > 0) {
+    const unsigned long long u = PyLong_AsUnsignedLongLong(index.get());
+    if (!PyErr_Occurred()) return JsonValue(static_cast<std::uint64_t>(u));
+    PyErr_Clear();
+  }
+  return std::nullopt;
+}
+
+std::optional<JsonValue> convert_any(PyObject* object);
+
+std::optional<JsonValue> convert_items(PyObject* iterable) {
+  PyRef it(PyObject_GetIter(iterable));
+  if (!it) return std::nullopt;
+  JsonArray out;
+  while (PyObject* raw = PyIter_Next(it.get())) {
+    PyRef item(raw);
+    auto v = convert_any(item.get());
+    if (!v) return std::nullopt;
+    out.push_back(std::move(*v));
+  }
+  if (PyErr_Occurred()) return std::nullopt;
+  return JsonValue(std::move(out));
+}
+
+std::optional<JsonValue> convert_any(PyObject* object) {
+  if (object == Py_None) return JsonValue();
+  if (PyUnicode_Check(object)) {
+    auto s = utf8_of(object);
+    if (!s) {
+      convert::err(kUnsupported);
+      return std::nullopt;
+    }
+    return JsonValue(std::move(*s));
+  }
+  if (PyBool_Check(object)) return JsonValue(object == Py_True);
+  const bool is_array = is_ndarray(object);
+  const bool is_vector = is_array && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) > 0;
+  if (!is_vector) {
+    if (!PyLong_Check(object) && !PyFloat_Check(object) && is_numpy_bool(object)) {
+      const int truth = PyObject_IsTrue(object);
+      if (truth >= 0) return JsonValue(truth == 1);
+      PyErr_Clear();
+    }
+    if (auto i = integer_of(object)) return i;
+    if (!PyDict_Check(object) && !PyList_Check(object) && !PyTuple_Check(object)) {
+      const double d = PyFloat_AsDouble(object);
+      if (!(d == -1.0 && PyErr_Occurred())) return JsonValue(d);
+      PyErr_Clear();
+    }
+  }
+  RecursionGuard guard;
+  if (!guard.ok()) return std::nullopt;
+  if (PyDict_Check(object)) {
+    // Iterate a snapshot of the items: code run while converting a value can
+    // change the dict but never make us read a stale entry.
+    PyRef items(PyDict_Items(object));
+    if (!items) return std::nullopt;
+    JsonObject out;
+    const Py_ssize_t n = PyList_Size(items.get());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
+      PyObject* key = PyTuple_GetItem(pair, 0);
+      PyObject* value = PyTuple_GetItem(pair, 1);
+      std::optional<std::string> k;
+      if (PyUnicode_Check(key)) k = utf8_of(key);
+      if (!k) {
+        convert::err("dict keys must be strings");
+        return std::nullopt;
+      }
+      auto v = convert_any(value);
+      if (!v) return std::nullopt;
+      out.insert_or_assign(std::move(*k), std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  if (PyList_Check(object)) {
+    JsonArray out;
+    const Py_ssize_t start_len = PyList_Size(object);
+    out.reserve(static_cast<std::size_t>(start_len));
+    for (Py_ssize_t i = 0; i < start_len && i < PyList_Size(object); ++i) {
+      PyObject* borrowed = PyList_GetItem(object, i);
+      if (!borrowed) return std::nullopt;
+      Py_INCREF(borrowed);
+      PyRef item(borrowed);
+      auto v = convert_any(item.get());
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  if (PyTuple_Check(object)) {
+    JsonArray out;
+    const Py_ssize_t n = PyTuple_Size(object);
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      auto v = convert_any(PyTuple_GetItem(object, i));
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  if (is_vector) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) {
+      const npy_intp n = PyArray_DIM(arr, 0);
+      const npy_intp stride = PyArray_STRIDE(arr, 0);
+      const char* data = static_cast<const char*>(PyArray_DATA(arr));
+      JsonArray out;
+      out.reserve(static_cast<std::size_t>(n));
+      for (npy_intp i = 0; i < n; ++i) {
+        double d;
+        std::memcpy(&d, data + i * stride, sizeof d);
+        out.emplace_back(d);
+      }
+      return JsonValue(std::move(out));
+    }
+  }
+  PyRef it(PyObject_GetIter(object));
+  if (!it) {
+    PyErr_Clear();
+    convert::err(kUnsupported);
+    return std::nullopt;
+  }
+  return convert_items(object);
+}
+
+// --- JsonValue -> Python --------------------------------------------------
+
+PyArray_Descr* descr(int type) { return PyArray_DescrFromType(type); }
+
+PyObject* new_array(int type, npy_intp length, const void* data, std::size_t bytes) {
+  if (!ensure_numpy()) return nullptr;
+  npy_intp dims[1] = {length};
+  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(type), 1, dims, nullptr, nullptr, 0, nullptr);
+  if (arr && bytes) std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), data, bytes);
+  return arr;
+}
+
+PyObject* array_to_py(const JsonArray& a) {
+  const bool all_numbers = std::all_of(a.begin(), a.end(), [](const JsonValue& v) { return v.is_number() || v.is_null(); });
+  if (all_numbers) {
+    std::vector<double> xs;
+    xs.reserve(a.size());
+    for (const auto& v : a) xs.push_back(v.is_null() ? velmora_core::kNaN : v.as_f64());
+    return convert::f64_out(xs);
+  }
+  const bool bools = std::all_of(a.begin(), a.end(), [](const JsonValue& v) { return v.is_bool() || v.is_null(); });
+  if (bools) {
+    const bool any_null = std::any_of(a.begin(), a.end(), [](const JsonValue& v) { return v.is_null(); });
+    if (!any_null) {
+      std::vector<npy_bool> bs;
+      bs.reserve(a.size());
+      for (const auto& v : a) bs.push_back(v.as_bool() ? 1 : 0);
+      return new_array(NPY_BOOL, static_cast<npy_intp>(bs.size()), bs.data(), bs.size() * sizeof(npy_bool));
+    }
+  }
+  const bool nested = !a.empty() && std::all_of(a.begin(), a.end(), [](const JsonValue& v) { return v.is_array(); });
+  if (nested && !bools) {
+    std::vector<double> flat;
+    std::size_t columns = 0;
+    for (std::size_t r = 0; r < a.size(); ++r) {
+      std::size_t count = 0;
+      for (const auto& e : a[r].as_array()) {
+        if (e.is_number()) {
+          flat.push_back(e.as_f64());
+          ++count;
+        }
+      }
+      if (r == 0) {
+        columns = count;
+      } else if (count != columns) {
+        return convert::err("invalid length: " + std::to_string(count) + ", but expected " + std::to_string(columns));
+      }
+    }
+    if (!ensure_numpy()) return nullptr;
+    npy_intp dims[2] = {static_cast<npy_intp>(a.size()), static_cast<npy_intp>(columns)};
+    PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 2, dims, nullptr, nullptr, 0, nullptr);
+    if (arr && !flat.empty()) {
+      std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), flat.data(), flat.size() * sizeof(double));
+    }
+    return arr;
+  }
+  PyRef list(PyList_New(static_cast<Py_ssize_t>(a.size())));
+  if (!list) return nullptr;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    PyObject* item = convert::json_to_py(a[i]);
+    if (!item) return nullptr;
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals
+  }
+  return list.release();
+}
+
+// Upper-cases one character (UTF-8 sequence) by the Unicode default mapping.
+void append_upper(std::string& out, std::string_view ch) {
+  if (ch.size() == 1) {
+    const char c = ch[0];
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return;
+  }
+  PyRef s(PyUnicode_DecodeUTF8(ch.data(), static_cast<Py_ssize_t>(ch.size()), "strict"));
+  PyRef upper(s ? PyObject_CallMethod(s.get(), "upper", nullptr) : nullptr);
+  std::optional<std::string> text = upper ? utf8_of(upper.get()) : std::nullopt;
+  if (!text) {
+    PyErr_Clear();
+    out += ch;
+    return;
+  }
+  out += *text;
+}
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+std::string camel_key(const std::string& key) {
+  std::string out;
+  out.reserve(key.size());
+  bool after_underscore = false;
+  for (std::size_t i = 0; i < key.size();) {
+    const std::size_t len = std::min(utf8_length(static_cast<unsigned char>(key[i])), key.size() - i);
+    if (key[i] == '_') {
+      after_underscore = true;
+    } else if (after_underscore) {
+      append_upper(out, std::string_view(key).substr(i, len));
+      after_underscore = false;
+    } else {
+      out.append(key, i, len);
+    }
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace convert {
+
+PyObject* err(std::string_view message) {
+  PyRef text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+  if (text) PyErr_SetObject(PyExc_ValueError, text.get());
+  return nullptr;
+}
+
+std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
+
+PyObject* json_to_py(const JsonValue& value) {
+  struct Visitor {
+    PyObject* operator()(std::monostate) const { Py_RETURN_NONE; }
+    PyObject* operator()(bool b) const { return PyBool_FromLong(b ? 1 : 0); }
+    PyObject* operator()(std::uint64_t u) const { return PyLong_FromUnsignedLongLong(u); }
+    PyObject* operator()(std::int64_t i) const { return PyLong_FromLongLong(i); }
+    PyObject* operator()(double d) const { return PyFloat_FromDouble(d); }
+    PyObject* operator()(const std::string& s) const {
+      return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
+    }
+    PyObject* operator()(const JsonArray& a) const { return array_to_py(a); }
+    PyObject* operator()(const JsonObject& o) const {
+      PyRef dict(PyDict_New());
+      if (!dict) return nullptr;
+      for (const auto& [k, v] : o) {
+        PyRef item(json_to_py(v));
+        if (!item) return nullptr;
+        PyRef key(PyUnicode_DecodeUTF8(k.data(), static_cast<Py_ssize_t>(k.size()), "replace"));
+        if (!key || PyDict_SetItem(dict.get(), key.get(), item.get()) < 0) return nullptr;
+      }
+      return dict.release();
+    }
+  };
+  return std::visit(Visitor{}, value.storage());
+}
+
+PyObject* f64_out(std::span<const double> values) {
+  return new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
+}
+
+PyObject* i8_out(std::span<const std::int8_t> values) {
+  return new_array(NPY_BYTE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
+}
+
+PyObject* u32_out_owned(std::vector<std::uint32_t> values) {
+  return new_array(NPY_UINT, static_cast<npy_intp>(values.size()), values.data(), values.size() * sizeof(std::uint32_t));
+}
+
+PyObject* bool_out(std::span<const bool> values) {
+  std::vector<npy_bool> bs(values.begin(), values.end());
+  return new_array(NPY_BOOL, static_cast<npy_intp>(bs.size()), bs.data(), bs.size() * sizeof(npy_bool));
+}
+
+JsonValue normalize_config(JsonValue value) {
+  if (value.is_array()) {
+    for (auto& e : value.as_array()) e = normalize_config(std::move(e));
+    return value;
+  }
+  if (!value.is_object()) return value;
+  std::vector<std::pair<std::string, JsonValue>> entries;
+  auto& object = value.as_object();
+  entries.reserve(object.size());
+  // Entries come in ascending byte order of their incoming keys; a stable sort
+  // of the rewritten keys keeps that order among equal keys, and the last of
+  // each run (the greatest incoming key) survives.
+  for (auto node = object.begin(); node != object.end(); ++node) {
+    std::string key = node->first.find('_') == std::string::npos ? node->first : camel_key(node->first);
+    entries.emplace_back(std::move(key), normalize_config(std::move(node->second)));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  JsonObject out;
+  for (auto& [k, v] : entries) out.insert_or_assign(std::move(k), std::move(v));
+  return JsonValue(std::move(out));
+}
+
+}  // namespace convert
+
+bool is_ndarray(PyObject* object) {
+  if (!ensure_numpy()) {
+    PyErr_Clear();
+    return false;
+  }
+  return PyArray_Check(object);
+}
+
+bool ensure_numpy() {
+  // Runs under the interpreter lock; a concurrent first import is harmless.
+  static bool loaded = false;
+  if (loaded) return true;
+  if (_import_array() < 0) {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_ImportError, "the NumPy array interface is unavailable");
+    return false;
+  }
+  loaded = true;
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+// Conversions between Python objects and owned C++ data.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/config.hpp"
+#include "core/json.hpp"
+#include "python/python.hpp"
+
+namespace velmora {
+
+using velmora_core::JsonArray;
+using velmora_core::JsonObject;
+using velmora_core::JsonValue;
+
+// A Python exception has been set; the caller returns nullptr.
+struct PyErrorSet {};
+template <class T>
+using PyResult = std::expected<T, PyErrorSet>;
+inline constexpr std::unexpected<PyErrorSet> py_error{PyErrorSet{}};
+
+namespace convert {
+
+// The one error maker of the frame: sets ValueError(message) and answers
+// nullptr so that a binding can `return err(...)`.
+PyObject* err(std::string_view message);
+
+// Python object -> JsonValue. Nullopt with an exception set on failure.
+std::optional<JsonValue> any_to_json(PyObject* object);
+
+// JsonValue -> new Python object (number arrays become float64 arrays).
+PyObject* json_to_py(const JsonValue& value);
+
+// New one-dimensional arrays holding a copy of the values.
+PyObject* f64_out(std::span<const double> values);
+PyObject* i8_out(std::span<const std::int8_t> values);
+PyObject* u32_out_owned(std::vector<std::uint32_t> values);
+PyObject* bool_out(std::span<const bool> values);
+
+// Rewrites every object key containing an underscore to camelCase, at every
+// depth; on collisions the greatest incoming key wins.
+JsonValue normalize_config(JsonValue value);
+
+// Reads an optional, already normalised configuration into R; on failure
+// raises ValueError "invalid config: {reason}".
+template <velmora_core::ConfigRecord R>
+PyResult<std::optional<R>> deserialize_cfg(const std::optional<JsonValue>& config) {
+  auto r = velmora_core::read_optional_config<R>(config);
+  if (!r) {
+    err("invalid config: " + r.error());
+    return py_error;
+  }
+  return std::move(*r);
+}
+
+}  // namespace convert
+}  // namespace velmora

@@ -1,0 +1,30 @@
+// The module functions each binding file provides. The function table in
+// module.cpp fixes names, order and signatures; a name that no family
+// provides raises NotImplementedError.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "python/args.hpp"
+
+namespace velmora::families {
+
+using Family = std::span<const Binding> (*)();
+
+std::span<const Binding> warmup();
+std::span<const Binding> statistics();
+std::span<const Binding> momentum();
+std::span<const Binding> patterns();
+std::span<const Binding> trend();
+std::span<const Binding> volatility();
+std::span<const Binding> volume();
+std::span<const Binding> factors();
+std::span<const Binding> fundamental_strategies();
+std::span<const Binding> registry();
+
+inline constexpr std::array<Family, 10> all() {
+  return {&warmup, &statistics, &momentum, &patterns, &trend, &volatility, &volume, &factors, &fundamental_strategies, &registry};
+}
+
+}  // namespace velmora::families

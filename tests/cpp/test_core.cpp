@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "core/config.hpp"
+#include "core/format.hpp"
+#include "core/json.hpp"
+#include "indicators/error.hpp"
+#include "strategies/framework/error.hpp"
+
+using namespace velmora_core;
+
+TEST(Format, FloatsInMessages) {
+  EXPECT_EQ(format_float(14.0), "14.0");
+  EXPECT_EQ(format_float(2.5), "2.5");
+  EXPECT_EQ(format_float(0.001), "0.001");
+  EXPECT_EQ(format_float(100000.0), "100000.0");
+  EXPECT_EQ(format_float(1e16), "1e+16");
+  EXPECT_EQ(format_float(1.5e20), "1.5e+20");
+  EXPECT_EQ(format_float(1e-7), "1e-7");
+  EXPECT_EQ(format_float(2.5e-6), "2.5e-6");
+  EXPECT_EQ(format_float(0.00001), "0.00001");
+  EXPECT_EQ(format_float(0.0), "0.0");
+  EXPECT_EQ(format_float(-3.25), "-3.25");
+  EXPECT_EQ(format_float(123456789012345.0), "123456789012345.0");
+  EXPECT_EQ(format_float(1234567890123456.0), "1234567890123456.0");
+}
+
+TEST(Format, PlainFloats) {
+  EXPECT_EQ(format_plain(100.0), "100");
+  EXPECT_EQ(format_plain(0.5), "0.5");
+  EXPECT_EQ(format_plain(0.0), "0");
+  EXPECT_EQ(format_plain(1e20), "100000000000000000000");
+  EXPECT_EQ(format_plain(1e-7), "0.0000001");
+}
+
+TEST(Format, Unexpected) {
+  EXPECT_EQ(describe_unexpected(JsonValue()), "null");
+  EXPECT_EQ(describe_unexpected(JsonValue(true)), "boolean `true`");
+  EXPECT_EQ(describe_unexpected(JsonValue(std::int64_t{-3})), "integer `-3`");
+  EXPECT_EQ(describe_unexpected(JsonValue(std::string("a\"b\\\n\x01'"))), "string \"a\\\"b\\\\\\n\\u{1}'\"");
+  EXPECT_EQ(describe_unexpected(JsonValue(JsonArray{})), "sequence");
+  EXPECT_EQ(describe_unexpected(JsonValue(JsonObject{})), "map");
+}
+
+TEST(Json, RoundTrip) {
+  auto v = parse_json(R"([{"param_name": "period", "min": 5.0, "max": 30, "step": -1}])");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(write_json(*v), R"([{"max":30,"min":5.0,"param_name":"period","step":-1}])");
+  EXPECT_FALSE(parse_json("[1,"));
+  EXPECT_FALSE(parse_json("{\"a\" 1}"));
+}
+
+struct ThreeFields {
+  std::optional<std::uint32_t> period;
+  std::optional<double> oversold;
+  std::optional<std::string> source;
+  static constexpr std::string_view name = "ThreeFields";
+  static constexpr auto fields() {
+    return std::array{field("period", &ThreeFields::period), field("oversold", &ThreeFields::oversold, "Lower level"),
+                      field("source", &ThreeFields::source)};
+  }
+};
+
+TEST(Config, ReadsObjectAndArrayForms) {
+  auto r = read_config<ThreeFields>(*parse_json(R"({"period": 14, "oversold": 25})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->period, 14u);
+  EXPECT_EQ(r->oversold, 25.0);
+  EXPECT_FALSE(r->source);
+  auto a = read_config<ThreeFields>(*parse_json(R"([14, null, "x"])"));
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->oversold);
+  EXPECT_EQ(a->source, "x");
+}
+
+TEST(Config, ReasonTexts) {
+  auto reason = [](const char* text) { return read_config<ThreeFields>(*parse_json(text)).error(); };
+  EXPECT_EQ(reason(R"({"period": 14.0})"), "invalid type: floating point `14.0`, expected u32");
+  EXPECT_EQ(reason(R"({"period": -1})"), "invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(reason(R"({"period": 4294967296})"), "invalid value: integer `4294967296`, expected u32");
+  EXPECT_EQ(reason(R"({"foo": 1})"), "unknown field `foo`, expected one of `period`, `oversold`, `source`");
+  EXPECT_EQ(reason(R"([1])"), "invalid length 1, expected struct ThreeFields with 3 elements");
+  EXPECT_EQ(reason(R"([1, 2, "a", 4])"), "invalid length 4, expected fewer elements in array");
+  EXPECT_EQ(reason(R"("x")"), "invalid type: string \"x\", expected struct ThreeFields");
+  EXPECT_EQ(reason(R"({"source": 5})"), "invalid type: integer `5`, expected a string");
+}
+
+TEST(Config, SchemaAndJson) {
+  EXPECT_EQ(config_schema_text<ThreeFields>("Three fields"),
+            R"({"$schema":"http://json-schema.org/draft-07/schema#","title":"ThreeFields","description":"Three fields",)"
+            R"("type":"object","properties":{"oversold":{"description":"Lower level","type":["number","null"],)"
+            R"("format":"double"},"period":{"type":["integer","null"],"format":"uint32","minimum":0.0},)"
+            R"("source":{"type":["string","null"]}},"additionalProperties":false})");
+  ThreeFields t{14, std::nullopt, "close"};
+  EXPECT_EQ(write_json(config_to_json(t)), R"({"oversold":null,"period":14,"source":"close"})");
+}
+
+TEST(Errors, DisplayTexts) {
+  using namespace indicators_core;
+  EXPECT_EQ(IndicatorError{InvalidPeriod{0}}.message(), "Period must be greater than 0, got 0");
+  EXPECT_EQ((IndicatorError{InsufficientData{26, 10}}.message()), "Input array must have at least 26 elements, got 10");
+  EXPECT_EQ(IndicatorError{NoInputs{}}.message(), "At least one array must be provided");
+  EXPECT_EQ(IndicatorError{Computation{""}}.message(), "");
+  std::vector<double> a(10), b(10), c(9);
+  EXPECT_EQ(check_equal_lengths({a, b, c})->message(), "Arrays must have equal length: Array at index 2 has length 9, expected 10");
+  auto s = strategies_core::StrategyError::insufficient_data("Insufficient data: x");
+  EXPECT_EQ(s.message(), "Insufficient data: Insufficient data: x");
+  EXPECT_EQ(strategies_core::StrategyError::from(IndicatorError{InvalidPeriod{0}}).code(), 0u);
+}
