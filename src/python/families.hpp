@@ -22,9 +22,12 @@ std::span<const Binding> volume();
 std::span<const Binding> factors();
 std::span<const Binding> fundamental_strategies();
 std::span<const Binding> registry();
+std::span<const Binding> runner();
 
-inline constexpr std::array<Family, 10> all() {
-  return {&warmup, &statistics, &momentum, &patterns, &trend, &volatility, &volume, &factors, &fundamental_strategies, &registry};
+inline constexpr std::array<Family, 11> all() {
+  return {&warmup,  &statistics, &momentum, &patterns,
+          &trend,   &volatility, &volume,   &factors,
+          &fundamental_strategies, &registry, &runner};
 }
 
 }  // namespace velmora::families

@@ -1,0 +1,55 @@
+// The common road of the indicator functions: configuration reading with the
+// zero-check keys, and the conversion of results and indicator errors.
+//
+//   PyObject* rsi(Series closings, OptJson config) {
+//     if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
+//     auto cfg = indicators::read_config<RSIConfig>(std::move(config), {"period"});
+//     if (!cfg) return nullptr;
+//     return convert::f64_out(momentum::rsi(closings, cfg->value_or(RSIConfig{})));
+//   }
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "python/args.hpp"
+#include "python/convert.hpp"
+#include "python/validation.hpp"
+
+namespace velmora::indicators {
+
+// Normalises the keys, refuses the integer 0 under any zero-check key (named
+// in snake_case in messages, looked up in camelCase) and reads the record;
+// absent config gives an absent record.
+template <velmora_core::ConfigRecord R>
+PyResult<std::optional<R>> read_config(OptJson config, std::initializer_list<std::string_view> zero_keys = {});
+
+// Raises the zero message of the first key holding the integer 0.
+bool check_zero_keys(const JsonValue& normalized, std::initializer_list<std::string_view> zero_keys);
+
+template <velmora_core::ConfigRecord R>
+PyResult<std::optional<R>> read_config(OptJson config, std::initializer_list<std::string_view> zero_keys) {
+  if (!config) return std::optional<R>{};
+  JsonValue normalized = convert::normalize_config(std::move(*config));
+  if (!check_zero_keys(normalized, zero_keys)) return py_error;
+  return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
+}
+
+// ValueError with the error's display text.
+PyObject* indicator_error(const indicators_core::IndicatorError& error);
+
+// A fallible series: the float64 array or the error.
+PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result);
+
+// A record of named series (or floats) written through JSON, so that
+// non-finite values become NaN in arrays and None as scalars, and keys come
+// in byte order.
+using NamedField = std::pair<std::string_view, JsonValue>;
+PyObject* record_out(std::initializer_list<NamedField> fields);
+
+}  // namespace velmora::indicators
