@@ -211,4 +211,136 @@ std::string config_schema_text(std::string_view doc) {
   return schema_text(R::name, doc, std::move(props));
 }
 
+// ---------------------------------------------------------------------------
+// Input records (filings, factor values, price bars, ...): plain structs whose
+// fields are required or optional, read from a JSON object (keys matched byte
+// for byte, unknown keys skipped, the first missing required field in field
+// order refused) or from an array of exactly as many elements as fields.
+//
+//   struct Bar {
+//     double time = 0.0;
+//     std::optional<double> volume;
+//     static constexpr std::string_view name = "Bar";
+//     static constexpr auto record_fields() {
+//       return std::array{record_field<&Bar::time>("time"), record_field<&Bar::volume>("volume")};
+//     }
+//   };
+//
+// A field's value is consumed by the read (texts move into the record).
+
+template <class R>
+struct RecordField {
+  std::string_view key;
+  bool required;
+  std::expected<void, std::string> (*read)(R&, JsonValue&);
+};
+
+template <class R>
+concept InputRecord = requires {
+  { R::name } -> std::convertible_to<std::string_view>;
+  R::record_fields();
+};
+
+template <InputRecord R>
+std::expected<R, std::string> read_record(JsonValue&& value);
+
+// Field values by member type: a number for a 64-bit float (integers are
+// converted), null or a number for an optional one, a string for text, a
+// nested record by the record rules.
+inline std::expected<void, std::string> read_record_value(double& out, JsonValue& v) {
+  auto r = read_f64(v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+inline std::expected<void, std::string> read_record_value(std::optional<double>& out, JsonValue& v) {
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  auto r = read_f64(v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+inline std::expected<void, std::string> read_record_value(std::string& out, JsonValue& v) {
+  if (!v.is_string()) return std::unexpected(wrong_type_reason(v, "a string"));
+  out = std::move(v.as_string());
+  return {};
+}
+template <InputRecord R>
+std::expected<void, std::string> read_record_value(R& out, JsonValue& v) {
+  auto r = read_record<R>(std::move(v));
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = std::move(*r);
+  return {};
+}
+
+template <auto Member>
+struct RecordMember;
+template <class R, class T, T R::*M>
+struct RecordMember<M> {
+  using Record = R;
+  using Type = T;
+};
+
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+
+template <auto Member>
+constexpr RecordField<typename RecordMember<Member>::Record> record_field(std::string_view key) {
+  using R = typename RecordMember<Member>::Record;
+  using T = typename RecordMember<Member>::Type;
+  return RecordField<R>{key, !is_optional_v<T>,
+                        [](R& record, JsonValue& v) { return read_record_value(record.*Member, v); }};
+}
+
+template <InputRecord R>
+std::expected<R, std::string> read_record(JsonValue&& value) {
+  static constexpr auto fs = R::record_fields();
+  constexpr std::size_t n = fs.size();
+  R record{};
+  if (value.is_object()) {
+    std::array<bool, n> supplied{};
+    for (auto& [key, v] : value.as_object()) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (fs[i].key != key) continue;
+        if (auto r = fs[i].read(record, v); !r) return std::unexpected(std::move(r.error()));
+        supplied[i] = true;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (fs[i].required && !supplied[i]) return std::unexpected(missing_field_reason(fs[i].key));
+    }
+    return record;
+  }
+  if (value.is_array()) {
+    auto& a = value.as_array();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i >= a.size()) return std::unexpected(too_short_reason(a.size(), R::name, n));
+      if (auto r = fs[i].read(record, a[i]); !r) return std::unexpected(std::move(r.error()));
+    }
+    if (a.size() > n) return std::unexpected(too_long_reason(a.size()));
+    return record;
+  }
+  return std::unexpected(wrong_type_reason(value, "struct " + std::string(R::name)));
+}
+
+// Reads every element of a record list in order; the first failure gives
+// "invalid {name}: {reason}" and nothing else is read.
+template <InputRecord R>
+std::expected<std::vector<R>, std::string> read_record_list(std::vector<JsonValue>&& list, std::string_view name) {
+  std::vector<R> out;
+  out.reserve(list.size());
+  for (JsonValue& element : list) {
+    auto r = read_record<R>(std::move(element));
+    if (!r) return std::unexpected("invalid " + std::string(name) + ": " + r.error());
+    out.push_back(std::move(*r));
+  }
+  return out;
+}
+
 }  // namespace velmora_core

@@ -1,7 +1,234 @@
+// Module functions of the momentum indicators.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/numeric.hpp"
+#include "indicators/momentum/momentum.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
 
 namespace velmora::families {
 
-std::span<const Binding> momentum() { return {}; }
+namespace {
+
+namespace mom = indicators_core::momentum;
+using indicators::indicator_error;
+using indicators::read_config;
+using indicators::record_out;
+using indicators::result_or_err;
+
+// ---------------------------------------------------------------------------
+// Single-series oscillators.
+
+PyObject* rsi_fn(Series closings, OptJson config) {
+  if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
+  auto cfg = read_config<mom::RSIConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  return convert::f64_out(mom::rsi(closings, *cfg));
+}
+
+PyObject* macd_fn(Series closes, OptJson config) {
+  if (auto e = validation::validate_non_empty(closes.size(), "closes")) return convert::err(*e);
+  auto cfg = read_config<mom::MACDConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  auto result = mom::macd(closes, *cfg);
+  if (!result) return indicator_error(result.error());
+  return record_out({{"macd", JsonValue(result->macd)},
+                     {"signal", JsonValue(result->signal)},
+                     {"histogram", JsonValue(result->histogram)}});
+}
+
+PyObject* ppo_fn(Series prices, OptJson config) {
+  if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
+  auto cfg = read_config<mom::PercentagePriceOscillatorConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  auto result = mom::percentage_price_oscillator(prices, *cfg);
+  if (!result) return indicator_error(result.error());
+  return record_out({{"ppo_result", JsonValue(result->ppo_result)},
+                     {"signal", JsonValue(result->signal)},
+                     {"histogram", JsonValue(result->histogram)}});
+}
+
+// Shared by `percentage_volume_oscillator` and `pvo`.
+PyObject* pvo_fn(Series volumes, OptJson config) {
+  if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
+  auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
+                                                                {"fast_period", "slow_period", "signal_period"});
+  if (!cfg) return nullptr;
+  const auto result = mom::percentage_volume_oscillator(volumes, *cfg);
+  return record_out({{"pvo_result", JsonValue(result.pvo_result)},
+                     {"signal_period", JsonValue(result.signal_period)},
+                     {"histogram", JsonValue(result.histogram)}});
+}
+
+PyObject* kst_fn(Series prices, OptJson config) {
+  if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
+  auto cfg = read_config<mom::KSTConfig>(std::move(config),
+                                         {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
+                                          "sma2_period", "sma3_period", "sma4_period", "signal_period"});
+  if (!cfg) return nullptr;
+  const auto result = mom::kst(prices, *cfg);
+  return record_out({{"kst", JsonValue(result.kst)}, {"signal", JsonValue(result.signal)}});
+}
+
+PyObject* momentum_index_fn(Series prices, OptJson config) {
+  if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
+  auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  return convert::f64_out(mom::momentum_index(prices, *cfg));
+}
+
+PyObject* roc_fn(Series values, OptJson config) {
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
+  auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(mom::price_rate_of_change(values, *cfg));
+}
+
+// ---------------------------------------------------------------------------
+// Multi-series oscillators.
+
+PyObject* qstick_fn(Series opens, Series closes, OptJson config) {
+  if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
+  auto cfg = read_config<mom::QstickConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  return convert::f64_out(mom::qstick(opens, closes, *cfg));
+}
+
+PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
+    return convert::err(*e);
+  auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
+  if (!cfg) return nullptr;
+  const auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
+  return record_out({{"k", JsonValue(result.k)}, {"d", JsonValue(result.d)}});
+}
+
+PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
+    return convert::err(*e);
+  auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(mom::williams_r(highs, lows, closings, *cfg));
+}
+
+// Shared by `ultimate_oscillator` and `uo`.
+PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
+    return convert::err(*e);
+  auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config), {"period1", "period2", "period3"});
+  if (!cfg) return nullptr;
+  return convert::f64_out(mom::ultimate_oscillator(highs, lows, closings, *cfg));
+}
+
+PyObject* larsson_fn(Series highs, Series lows) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
+  const auto result = mom::larsson(highs, lows);
+  const std::vector<double> states(result.signal.begin(), result.signal.end());
+  return record_out({{"v1", JsonValue(result.v1)}, {"v2", JsonValue(result.v2)}, {"signal", JsonValue(states)}});
+}
+
+PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
+  auto cfg = read_config<mom::AwesomeOscillatorConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(mom::awesome_oscillator(highs, lows, *cfg));
+}
+
+// Shared by `chaikin_oscillator` and `cmo`.
+PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+  if (auto e = validation::validate_arrays(
+          {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
+    return convert::err(*e);
+  auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
+  if (!cfg) return nullptr;
+  const auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
+  return record_out({{"ad_result", JsonValue(result.ad_result)}, {"cmo_result", JsonValue(result.cmo_result)}});
+}
+
+// ---------------------------------------------------------------------------
+// Ichimoku. The leading spans carry `medium` zeros in front, and medium may be
+// any 32-bit value, so the spans are written straight into zero-filled arrays
+// instead of through a JSON array of every value. Non-finite values become
+// NaN, as they do for every other record result.
+
+PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
+  if (!ensure_numpy()) return nullptr;
+  const std::size_t total = velmora_core::sat_add(lead, tail.size());
+  if (total > static_cast<std::size_t>(std::numeric_limits<npy_intp>::max()) / sizeof(double)) {
+    return PyErr_NoMemory();
+  }
+  npy_intp dims[1] = {static_cast<npy_intp>(total)};
+  PyObject* array = PyArray_Zeros(1, dims, PyArray_DescrFromType(NPY_DOUBLE), 0);
+  if (array == nullptr) return nullptr;
+  double* data = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    data[lead + k] = std::isfinite(tail[k]) ? tail[k] : velmora_core::kNaN;
+  }
+  return array;
+}
+
+// Shared by `ichimoku_cloud` and `ichimoku`.
+PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
+    return convert::err(*e);
+  auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});
+  if (!cfg) return nullptr;
+  const auto result = mom::ichimoku_cloud(highs, lows, closings, *cfg);
+
+  PyRef dict(PyDict_New());
+  if (!dict) return nullptr;
+  struct Item {
+    const char* key;
+    std::size_t lead;
+    std::span<const double> values;
+  };
+  // Keys in byte order; each array is made only once the previous one exists.
+  const Item items[] = {
+      {"kijun", 0, result.kijun},
+      {"lagging_span", 0, result.lagging_span},
+      {"ssa", result.ssa.lead, result.ssa.tail},
+      {"ssb", result.ssb.lead, result.ssb.tail},
+      {"tenkan", 0, result.tenkan},
+  };
+  for (const Item& item : items) {
+    PyRef value(shifted_out(item.lead, item.values));
+    if (!value) return nullptr;
+    if (PyDict_SetItemString(dict.get(), item.key, value.get()) != 0) return nullptr;
+  }
+  return dict.release();
+}
+
+}  // namespace
+
+std::span<const Binding> momentum() {
+  static const Binding table[] = {
+      bind<"awesome_oscillator", &awesome_fn>(),
+      bind<"chaikin_oscillator", &chaikin_fn>(),
+      bind<"cmo", &chaikin_fn>(),
+      bind<"ichimoku_cloud", &ichimoku_fn>(),
+      bind<"ichimoku", &ichimoku_fn>(),
+      bind<"kst", &kst_fn>(),
+      bind<"larsson", &larsson_fn>(),
+      bind<"macd", &macd_fn>(),
+      bind<"momentum_index", &momentum_index_fn>(),
+      bind<"percentage_price_oscillator", &ppo_fn>(),
+      bind<"pvo", &pvo_fn>(),
+      bind<"percentage_volume_oscillator", &pvo_fn>(),
+      bind<"price_rate_of_change", &roc_fn>(),
+      bind<"qstick", &qstick_fn>(),
+      bind<"rsi", &rsi_fn>(),
+      bind<"stochastic_oscillator", &stochastic_fn>(),
+      bind<"ultimate_oscillator", &ultimate_fn>(),
+      bind<"uo", &ultimate_fn>(),
+      bind<"williams_r", &williams_r_fn>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -1,7 +1,191 @@
+// Module functions of the chart and candlestick pattern detectors and their
+// helpers (peaks, troughs, line fit, zig-zag filter).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/numeric.hpp"
+#include "indicators/patterns/break_of_structure.hpp"
+#include "indicators/patterns/cup_and_handle.hpp"
+#include "indicators/patterns/double_top_bottom.hpp"
+#include "indicators/patterns/elliott_wave.hpp"
+#include "indicators/patterns/engulfing.hpp"
+#include "indicators/patterns/flags_pennants.hpp"
+#include "indicators/patterns/head_and_shoulders.hpp"
+#include "indicators/patterns/helpers.hpp"
+#include "indicators/patterns/power_of_three.hpp"
+#include "indicators/patterns/stars.hpp"
+#include "indicators/patterns/triangles.hpp"
+#include "indicators/patterns/wedges.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
+#include "python/validation.hpp"
+
+namespace velmora::indicators {
+
+namespace pat = indicators_core::patterns;
+
+namespace {
+
+std::optional<std::string> validate_ohlc(const Series& opens, const Series& highs, const Series& lows,
+                                         const Series& closes) {
+  return validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
+}
+
+std::optional<std::string> validate_hlc(const Series& highs, const Series& lows, const Series& closes) {
+  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
+}
+
+PyObject* indices_out(const pat::helpers::IndexList& indices) {
+  std::vector<std::uint32_t> out;
+  out.reserve(indices.size());
+  for (std::size_t p : indices) out.push_back(velmora_core::cap_u32(p));
+  return convert::u32_out_owned(std::move(out));
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: no validation, an empty array is answered as such.
+
+PyObject* find_peaks_fn(Series values, U32 lookaround) {
+  return indices_out(pat::helpers::find_peaks_internal(values, lookaround));
+}
+
+PyObject* find_troughs_fn(Series values, U32 lookaround) {
+  return indices_out(pat::helpers::find_troughs_internal(values, lookaround));
+}
+
+PyObject* linear_regression_fn(Series points) {
+  const pat::helpers::Coefficients c = pat::helpers::linear_regression_internal(points);
+  return convert::f64_out(c);
+}
+
+PyObject* zig_zag_filter_fn(Series values, F64 deviation) {
+  return convert::f64_out(pat::helpers::zig_zag_filter_internal(values, deviation));
+}
+
+// ---------------------------------------------------------------------------
+// Detectors over opens, highs, lows, closes.
+
+PyObject* cup_and_handle_fn(Series opens, Series highs, Series lows, Series closes, OptF64 cup_depth,
+                            OptF64 handle_retracement, OptU32 min_duration) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(
+      pat::cup_and_handle::cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration));
+}
+
+PyObject* double_bottom_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
+                           OptU32 min_separation, OptU32 lookaround) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(
+      pat::double_bottom::double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround));
+}
+
+PyObject* double_top_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
+                        OptU32 min_separation, OptU32 lookaround) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::double_top::double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround));
+}
+
+PyObject* elliott_wave_fn(Series opens, Series highs, Series lows, Series closes, OptF64 wave2_retracement,
+                          OptF64 wave4_retracement, OptF64 wave3_min_extension, OptU32 min_wave_separation,
+                          OptU32 lookaround, OptF64 retracement_tolerance) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::elliott_wave::elliott_wave(opens, highs, lows, closes, wave2_retracement,
+                                                       wave4_retracement, wave3_min_extension, min_wave_separation,
+                                                       lookaround, retracement_tolerance));
+}
+
+PyObject* bullish_engulfing_fn(Series opens, Series highs, Series lows, Series closes) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::engulfing::bullish_engulfing(opens, highs, lows, closes));
+}
+
+PyObject* bearish_engulfing_fn(Series opens, Series highs, Series lows, Series closes) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::engulfing::bearish_engulfing(opens, highs, lows, closes));
+}
+
+PyObject* flags_pennants_fn(Series opens, Series highs, Series lows, Series closes, OptU32 pole_length,
+                            OptU32 consolidation_bars, OptF64 breakout_threshold) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::flags_pennants::flags_pennants(opens, highs, lows, closes, pole_length,
+                                                           consolidation_bars, breakout_threshold));
+}
+
+PyObject* head_and_shoulders_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_distance,
+                                OptF64 tolerance, OptF64 deviation) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::head_and_shoulders::head_and_shoulders(opens, highs, lows, closes, min_distance,
+                                                                   tolerance, deviation));
+}
+
+PyObject* stars_fn(Series opens, Series highs, Series lows, Series closes, OptF64 body_ratio_threshold,
+                   OptF64 gap_threshold) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::stars::stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold));
+}
+
+PyObject* triangles_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_points, OptF64 tolerance,
+                       OptF64 convergence_tolerance) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(
+      pat::triangles::triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance));
+}
+
+PyObject* wedges_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_points,
+                    OptF64 slope_tolerance, OptU32 lookback) {
+  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::wedges::wedges(opens, highs, lows, closes, min_points, slope_tolerance, lookback));
+}
+
+// ---------------------------------------------------------------------------
+// Detectors over highs, lows, closes.
+
+PyObject* break_of_structure_fn(Series highs, Series lows, Series closes, OptU32 lookaround, OptText mode,
+                                OptU32 trendline_points) {
+  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
+                                                                   trendline_points));
+}
+
+PyObject* power_of_three_fn(Series highs, Series lows, Series closes, OptU32 accumulation_period,
+                            OptF64 accumulation_threshold, OptF64 manipulation_threshold, OptU32 manipulation_bars) {
+  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
+  return result_or_err(pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
+                                                           accumulation_threshold, manipulation_threshold,
+                                                           manipulation_bars));
+}
+
+}  // namespace
+
+}  // namespace velmora::indicators
 
 namespace velmora::families {
 
-std::span<const Binding> patterns() { return {}; }
+std::span<const Binding> patterns() {
+  using namespace velmora::indicators;
+  static const Binding table[] = {
+      bind<"cup_and_handle", &cup_and_handle_fn>(),
+      bind<"double_bottom", &double_bottom_fn>(),
+      bind<"double_top", &double_top_fn>(),
+      bind<"elliott_wave", &elliott_wave_fn>(),
+      bind<"bullish_engulfing", &bullish_engulfing_fn>(),
+      bind<"bearish_engulfing", &bearish_engulfing_fn>(),
+      bind<"flags_pennants", &flags_pennants_fn>(),
+      bind<"head_and_shoulders", &head_and_shoulders_fn>(),
+      bind<"find_peaks", &find_peaks_fn>(),
+      bind<"find_troughs", &find_troughs_fn>(),
+      bind<"linear_regression", &linear_regression_fn>(),
+      bind<"zig_zag_filter", &zig_zag_filter_fn>(),
+      bind<"stars", &stars_fn>(),
+      bind<"triangles", &triangles_fn>(),
+      bind<"wedges", &wedges_fn>(),
+      bind<"break_of_structure", &break_of_structure_fn>(),
+      bind<"power_of_three", &power_of_three_fn>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -1,7 +1,117 @@
+// Registry queries over the indicator and factor catalogues. Every answer is
+// rebuilt from the descriptor lists on each call; ids and categories are
+// compared byte for byte.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "factors/registry.hpp"
+#include "indicators/registry.hpp"
 #include "python/families.hpp"
 
 namespace velmora::families {
+namespace {
 
-std::span<const Binding> registry() { return {}; }
+using factors_core::registry::FactorDescriptor;
+using indicators_core::registry::IndicatorDescriptor;
+
+JsonValue entry_of(const IndicatorDescriptor& d) {
+  JsonObject o;
+  o.emplace("category", JsonValue(d.category));
+  o.emplace("description", JsonValue(d.description));
+  o.emplace("id", JsonValue(d.id));
+  o.emplace("name", JsonValue(d.name));
+  return JsonValue(std::move(o));
+}
+
+JsonValue entry_of(const FactorDescriptor& d) {
+  JsonObject o;
+  o.emplace("category", JsonValue(d.category));
+  o.emplace("description", JsonValue(d.description));
+  o.emplace("id", JsonValue(d.id));
+  o.emplace("name", JsonValue(d.name));
+  o.emplace("needs_prices", JsonValue(d.needs_prices));
+  return JsonValue(std::move(o));
+}
+
+// {"<key>": {id: entry}}, ids in byte order.
+template <class D>
+PyObject* whole_registry(const std::vector<const D*>& list, std::string_view key) {
+  JsonObject by_id;
+  for (const D* d : list) by_id.insert_or_assign(std::string(d->id), entry_of(*d));
+  JsonObject outer;
+  outer.emplace(std::string(key), JsonValue(std::move(by_id)));
+  return convert::json_to_py(JsonValue(std::move(outer)));
+}
+
+// The first descriptor in list order with this id, or None.
+template <class D>
+PyObject* by_id(const std::vector<const D*>& list, const std::string& id) {
+  for (const D* d : list) {
+    if (d->id == id) return convert::json_to_py(entry_of(*d));
+  }
+  Py_RETURN_NONE;
+}
+
+// Every descriptor of the category, in list order (an empty answer becomes an
+// empty float64 array through the JSON conversion).
+template <class D>
+PyObject* by_category(const std::vector<const D*>& list, const std::string& category) {
+  JsonArray out;
+  for (const D* d : list) {
+    if (d->category == category) out.push_back(entry_of(*d));
+  }
+  return convert::json_to_py(JsonValue(std::move(out)));
+}
+
+// Distinct categories in ascending byte order.
+template <class D>
+PyObject* categories(const std::vector<const D*>& list) {
+  std::vector<std::string_view> names;
+  names.reserve(list.size());
+  for (const D* d : list) names.push_back(d->category);
+  std::stable_sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  JsonArray out;
+  out.reserve(names.size());
+  for (auto n : names) out.emplace_back(n);
+  return convert::json_to_py(JsonValue(std::move(out)));
+}
+
+PyObject* get_factor_registry() {
+  return whole_registry(factors_core::registry::get_factor_descriptors(), "factors");
+}
+PyObject* get_factor_by_id(Text id) { return by_id(factors_core::registry::get_factor_descriptors(), id); }
+PyObject* get_factors_by_category(Text category) {
+  return by_category(factors_core::registry::get_factor_descriptors(), category);
+}
+PyObject* get_all_factor_categories() { return categories(factors_core::registry::get_factor_descriptors()); }
+
+PyObject* get_indicator_registry() {
+  return whole_registry(indicators_core::registry::get_indicator_descriptors(), "indicators");
+}
+PyObject* get_indicator_by_id(Text id) { return by_id(indicators_core::registry::get_indicator_descriptors(), id); }
+PyObject* get_indicators_by_category(Text category) {
+  return by_category(indicators_core::registry::get_indicator_descriptors(), category);
+}
+PyObject* get_all_indicator_categories() {
+  return categories(indicators_core::registry::get_indicator_descriptors());
+}
+
+}  // namespace
+
+std::span<const Binding> registry() {
+  static const Binding table[] = {
+      bind<"get_factor_registry", &get_factor_registry>(),
+      bind<"get_factor_by_id", &get_factor_by_id>(),
+      bind<"get_factors_by_category", &get_factors_by_category>(),
+      bind<"get_all_factor_categories", &get_all_factor_categories>(),
+      bind<"get_indicator_registry", &get_indicator_registry>(),
+      bind<"get_indicator_by_id", &get_indicator_by_id>(),
+      bind<"get_indicators_by_category", &get_indicators_by_category>(),
+      bind<"get_all_indicator_categories", &get_all_indicator_categories>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -1,7 +1,97 @@
+// Module functions of the statistics and market-breadth indicators.
+#include <utility>
+
+#include "indicators/market/breadth.hpp"
+#include "indicators/statistics/statistics.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
 
 namespace velmora::families {
 
-std::span<const Binding> statistics() { return {}; }
+namespace {
+
+namespace stats = indicators_core::statistics;
+namespace market = indicators_core::market;
+using indicators::read_config;
+using indicators::result_or_err;
+
+// Two series of one length, named as the function's parameters.
+std::optional<std::string> check_pair(const Series& first, std::string_view first_name, const Series& second,
+                                      std::string_view second_name) {
+  return validation::validate_arrays({{first, first_name}, {second, second_name}});
+}
+
+PyObject* cointegration_fn(Series values1, Series values2, OptJson config) {
+  if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
+  auto cfg = read_config<stats::CointegrationConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(stats::cointegration(values1, values2, *cfg));
+}
+
+// Shared by `correlation` and `pearson_correlation`.
+PyObject* correlation_fn(Series values1, Series values2, OptJson config) {
+  if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
+  auto cfg = read_config<stats::CorrelationConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(stats::correlation(values1, values2, *cfg));
+}
+
+PyObject* percent_rank_fn(Series values, OptJson config) {
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
+  auto cfg = read_config<stats::PercentRankConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(stats::percent_rank(values, *cfg));
+}
+
+PyObject* percentile_linear_fn(Series values, OptJson config) {
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
+  auto cfg = read_config<stats::PercentileLinearInterpolationConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  const auto record = cfg->value_or(stats::PercentileLinearInterpolationConfig{});
+  return result_or_err(stats::percentile_linear_interpolation(values, record.period, record.percentage));
+}
+
+PyObject* percentile_nearest_fn(Series values, OptJson config) {
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
+  auto cfg = read_config<stats::PercentileNearestRankConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  const auto record = cfg->value_or(stats::PercentileNearestRankConfig{});
+  return result_or_err(stats::percentile_nearest_rank(values, record.period, record.percentage));
+}
+
+PyObject* value_when_fn(Series condition, Series source, OptJson config) {
+  if (auto e = check_pair(condition, "condition", source, "source")) return convert::err(*e);
+  auto cfg = read_config<stats::ValueWhenConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  const auto occurrence = cfg->value_or(stats::ValueWhenConfig{}).occurrence.value_or(stats::kValueWhenOccurrence);
+  return result_or_err(stats::value_when(condition, source, occurrence));
+}
+
+PyObject* advance_decline_fn(Series advances, Series declines) {
+  if (auto e = check_pair(advances, "advances", declines, "declines")) return convert::err(*e);
+  return convert::f64_out(market::advance_decline_line(advances, declines));
+}
+
+PyObject* mcclellan_fn(Series advances, Series declines) {
+  if (auto e = check_pair(advances, "advances", declines, "declines")) return convert::err(*e);
+  return result_or_err(market::mcclellan_oscillator(advances, declines));
+}
+
+}  // namespace
+
+std::span<const Binding> statistics() {
+  static const Binding table[] = {
+      bind<"cointegration", &cointegration_fn>(),
+      bind<"correlation", &correlation_fn>(),
+      bind<"pearson_correlation", &correlation_fn>(),
+      bind<"percent_rank", &percent_rank_fn>(),
+      bind<"percentile_linear_interpolation", &percentile_linear_fn>(),
+      bind<"percentile_nearest_rank", &percentile_nearest_fn>(),
+      bind<"value_when", &value_when_fn>(),
+      bind<"advance_decline_line", &advance_decline_fn>(),
+      bind<"mcclellan_oscillator", &mcclellan_fn>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

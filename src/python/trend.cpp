@@ -1,7 +1,279 @@
+// Module functions of the trend indicators: moving averages and their
+// oscillators, directional and regression measures, stops, pivots and the
+// market-trend classifier.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/internal.hpp"
+#include "indicators/trend/common.hpp"
+#include "indicators/trend/trend.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
+#include "python/validation.hpp"
 
-namespace velmora::families {
+namespace velmora {
 
-std::span<const Binding> trend() { return {}; }
+namespace {
 
-}  // namespace velmora::families
+namespace ic = indicators_core;
+namespace tr = indicators_core::trend;
+
+using indicators::NamedField;
+using indicators::record_out;
+using indicators::result_or_err;
+
+using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
+
+// "{name} must not be empty".
+PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
+
+// Integer series (trend signs) as a JSON array; they reach Python as floats.
+JsonValue ints_json(const std::vector<std::int32_t>& xs) {
+  JsonArray a;
+  a.reserve(xs.size());
+  for (std::int32_t x : xs) a.emplace_back(static_cast<std::int64_t>(x));
+  return JsonValue(std::move(a));
+}
+
+// Lenient profile: an empty series, then a period of 0, each with the frame's
+// own message; non-finite values pass to the primitive.
+template <std::uint32_t Default, Primitive Fn>
+PyObject* lenient_average(Series values, OptU32 period) {
+  const std::uint32_t p = period.value_or(Default);
+  if (values.empty()) return empty_error("values");
+  if (auto e = validation::validate_positive(p, "period")) return convert::err(*e);
+  return convert::f64_out(Fn(values, p));
+}
+
+// Strict profile: an empty series, then InvalidPeriod(0), then the
+// non-finite refusal, the last two as indicator errors.
+template <std::uint32_t Default, Primitive Fn>
+PyObject* strict_average(Series values, OptU32 period) {
+  const std::uint32_t p = period.value_or(Default);
+  if (values.empty()) return empty_error("values");
+  if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
+  return convert::f64_out(Fn(values, p));
+}
+
+// An average whose core operation runs the period and finiteness checks
+// itself (and owns the default period).
+template <auto Core>
+PyObject* core_average(Series values, OptU32 period) {
+  if (values.empty()) return empty_error("values");
+  return result_or_err(Core(values, period));
+}
+
+PyObject* absolute_price_oscillator_fn(Series closes, OptU32 fast_period, OptU32 slow_period) {
+  if (closes.empty()) return empty_error("closes");
+  return result_or_err(tr::absolute_price_oscillator::absolute_price_oscillator(closes, fast_period, slow_period));
+}
+
+PyObject* mass_index_fn(Series highs, Series lows, OptU32 ema_period, OptU32 mi_period) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
+  if (ema_period && *ema_period == 0) return convert::err("ema_period must be greater than zero");
+  return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
+}
+
+PyObject* alma_fn(Series values, OptJson config) {
+  if (values.empty()) return empty_error("values");
+  auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(tr::alma::alma(values, *cfg));
+}
+
+PyObject* kama_fn(Series values, OptJson config) {
+  if (values.empty()) return empty_error("values");
+  auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(tr::kama::kama(values, *cfg));
+}
+
+PyObject* vwma_fn(Series closes, Series volumes, OptU32 period) {
+  if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
+  return result_or_err(tr::vwma::vwma(closes, volumes, period));
+}
+
+PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
+    return convert::err(*e);
+  }
+  auto cfg = indicators::read_config<tr::ADXConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  auto r = tr::adx::adx(highs, lows, closings, *cfg);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"adx", JsonValue(r->adx)}, {"minus_di", JsonValue(r->minus_di)}, {"plus_di", JsonValue(r->plus_di)}});
+}
+
+PyObject* aroon_fn(Series highs, Series lows, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
+  auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  auto r = tr::aroon::aroon(highs, lows, *cfg);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"down", JsonValue(r->down)}, {"up", JsonValue(r->up)}});
+}
+
+PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
+    return convert::err(*e);
+  }
+  auto r = tr::vortex::vortex(highs, lows, closings, period);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"minus", JsonValue(r->minus)}, {"plus", JsonValue(r->plus)}});
+}
+
+PyObject* cci_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
+    return convert::err(*e);
+  }
+  auto cfg = indicators::read_config<tr::CCIConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(tr::cci::cci(highs, lows, closings, *cfg));
+}
+
+PyObject* balance_of_power_fn(Series opens, Series highs, Series lows, Series closes) {
+  if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
+    return convert::err(*e);
+  }
+  return result_or_err(tr::balance_of_power::balance_of_power(opens, highs, lows, closes));
+}
+
+PyObject* typical_price_fn(Series highs, Series lows, Series closes) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
+    return convert::err(*e);
+  }
+  return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
+}
+
+PyObject* linreg_fn(Series values, OptJson config) {
+  if (values.empty()) return empty_error("values");
+  auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return result_or_err(tr::linreg::linreg(values, *cfg));
+}
+
+PyObject* chande_forecast_oscillator_fn(Series values) {
+  return result_or_err(tr::chande_forecast_oscillator::chande_forecast_oscillator(values));
+}
+
+PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptJson config) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
+    return convert::err(*e);
+  }
+  auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"psar_result", JsonValue(r->psar_result)}, {"trends", ints_json(r->trends)}});
+}
+
+PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period, OptF64 multiplier) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
+    return convert::err(*e);
+  }
+  if (period && *period == 0) return convert::err("period must be greater than zero");
+  auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"direction", ints_json(r->direction)}, {"super_trend", JsonValue(r->super_trend)}});
+}
+
+PyObject* pivot_points_fn(F64 high, F64 low, F64 close) {
+  const auto r = tr::pivot_points::pivot_points(high, low, close);
+  return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3},
+                     {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}});
+}
+
+PyObject* camarilla_pivot_points_fn(F64 high, F64 low, F64 close) {
+  const auto r = tr::pivot_points::camarilla_pivot_points(high, low, close);
+  return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3},
+                     {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}});
+}
+
+PyObject* fibonacci_pivot_points_fn(F64 high, F64 low, F64 close) {
+  const auto r = tr::pivot_points::fibonacci_pivot_points(high, low, close);
+  return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3}, {"r4", r.r4}, {"r5", r.r5},
+                     {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}, {"s4", r.s4}, {"s5", r.s5}});
+}
+
+PyObject* random_index_fn(Series highs, Series lows, Series closings, OptU32 r_period, OptU32 k_period,
+                          OptU32 d_period) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
+    return convert::err(*e);
+  }
+  auto r = tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period);
+  if (!r) return indicators::indicator_error(r.error());
+  return record_out({{"d", JsonValue(r->d)}, {"j", JsonValue(r->j)}, {"k", JsonValue(r->k)}});
+}
+
+PyObject* since_fn(Series values) { return convert::f64_out(tr::since::since(values)); }
+
+PyObject* classify_market_trend_fn(Records market_data, OptU32 trailing_period_length) {
+  std::vector<tr::MarketBar> bars;
+  bars.reserve(market_data.size());
+  for (const JsonValue& element : market_data) {
+    auto bar = tr::trend_classifier::read_market_bar(element);
+    if (!bar) return convert::err("invalid market_data: " + bar.error());
+    bars.push_back(*bar);
+  }
+  if (auto e = validation::validate_non_empty(bars.size(), "market_data")) return convert::err(*e);
+  auto r = tr::trend_classifier::classify_market_trend(bars, trailing_period_length);
+  if (!r) return indicators::indicator_error(r.error());
+  namespace tc = tr::trend_classifier;
+  return record_out({{"change", r->change},
+                     {"confidence", r->confidence},
+                     {"intensity", r->intensity},
+                     {"regime", tc::text(r->regime)},
+                     {"trend", tc::text(r->trend)},
+                     {"volatility", tc::text(r->volatility)}});
+}
+
+}  // namespace
+
+namespace families {
+
+std::span<const Binding> trend() {
+  static const Binding table[] = {
+      bind<"absolute_price_oscillator", &absolute_price_oscillator_fn>(),
+      bind<"adx", &adx_fn>(),
+      bind<"alma", &alma_fn>(),
+      bind<"aroon", &aroon_fn>(),
+      bind<"balance_of_power", &balance_of_power_fn>(),
+      bind<"cci", &cci_fn>(),
+      bind<"chande_forecast_oscillator", &chande_forecast_oscillator_fn>(),
+      bind<"dema", &core_average<&tr::dema::dema>>(),
+      bind<"ema", &lenient_average<12, &ic::ema_internal>>(),
+      bind<"hma", &core_average<&tr::hma::hma>>(),
+      bind<"kama", &kama_fn>(),
+      bind<"kaufman_efficiency_ratio", &strict_average<10, &tr::kaufman_efficiency_ratio::er_internal>>(),
+      bind<"linreg", &linreg_fn>(),
+      bind<"mass_index", &mass_index_fn>(),
+      bind<"moving_max", &lenient_average<4, &ic::moving_max_internal>>(),
+      bind<"moving_min", &lenient_average<4, &ic::moving_min_internal>>(),
+      bind<"moving_sum", &lenient_average<4, &ic::moving_sum_internal>>(),
+      bind<"parabolic_sar", &parabolic_sar_fn>(),
+      bind<"pivot_points", &pivot_points_fn>(),
+      bind<"fibonacci_pivot_points", &fibonacci_pivot_points_fn>(),
+      bind<"camarilla_pivot_points", &camarilla_pivot_points_fn>(),
+      bind<"random_index", &random_index_fn>(),
+      bind<"rma", &lenient_average<4, &ic::rma_internal>>(),
+      bind<"rolling_moving_average", &strict_average<4, &ic::rma_internal>>(),
+      bind<"since", &since_fn>(),
+      bind<"sma", &lenient_average<2, &ic::sma_internal>>(),
+      bind<"smoothed_moving_average", &strict_average<14, &ic::smma_internal>>(),
+      bind<"super_trend", &super_trend_fn>(),
+      bind<"tema", &core_average<&tr::tema::tema>>(),
+      bind<"tma", &core_average<&tr::tma::tma>>(),
+      bind<"classify_market_trend", &classify_market_trend_fn>(),
+      bind<"trix", &core_average<&tr::trix::trix>>(),
+      bind<"typical_price", &typical_price_fn>(),
+      bind<"vortex", &vortex_fn>(),
+      bind<"vwma", &vwma_fn>(),
+      bind<"wma", &strict_average<14, &ic::wma_internal>>(),
+  };
+  return table;
+}
+
+}  // namespace families
+}  // namespace velmora

@@ -1,7 +1,212 @@
+// Module functions of the volume indicators: accumulation/distribution and
+// Chaikin money flow, on-balance volume, volume price trend, negative volume index, force index, ease of movement, money flow
+// index, VWAP and anchored VWAP, volume profile and volume surge.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "indicators/volume/accumulation_distribution.hpp"
+#include "indicators/volume/anchored_vwap.hpp"
+#include "indicators/volume/chaikin_money_flow.hpp"
+#include "indicators/volume/ease_of_movement.hpp"
+#include "indicators/volume/force_index.hpp"
+#include "indicators/volume/mfi.hpp"
+#include "indicators/volume/negative_volume_index.hpp"
+#include "indicators/volume/obv.hpp"
+#include "indicators/volume/volume_price_trend.hpp"
+#include "indicators/volume/volume_profile.hpp"
+#include "indicators/volume/volume_surge.hpp"
+#include "indicators/volume/vwap.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
+#include "python/validation.hpp"
+
+namespace velmora::indicators {
+
+namespace vol = indicators_core::volume;
+
+namespace {
+
+PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
+
+std::optional<std::string> validate_closes_volumes(const Series& closings, const Series& volumes) {
+  return validation::validate_arrays({{closings, "closings"}, {volumes, "volumes"}});
+}
+
+std::optional<std::string> validate_bars(const Series& highs, const Series& lows, const Series& closings,
+                                         const Series& volumes) {
+  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}});
+}
+
+// ---------------------------------------------------------------------------
+// Accumulation/distribution and Chaikin money flow
+
+PyObject* accumulation_distribution_fn(Series highs, Series lows, Series closings, Series volumes) {
+  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
+  return convert::f64_out(vol::accumulation_distribution(highs, lows, closings, volumes));
+}
+
+PyObject* chaikin_money_flow_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 period) {
+  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
+  const std::uint32_t p = period.value_or(vol::chaikin_money_flow::default_period);
+  if (auto e = validation::validate_positive(p, "period")) return raise_first(e);
+  return convert::f64_out(vol::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p));
+}
+
+// ---------------------------------------------------------------------------
+// Running indices
+
+PyObject* obv_fn(Series closings, Series volumes) {
+  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
+  return convert::f64_out(vol::obv::obv(closings, volumes));
+}
+
+PyObject* volume_price_trend_fn(Series closings, Series volumes) {
+  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
+  return convert::f64_out(vol::volume_price_trend::volume_price_trend(closings, volumes));
+}
+
+PyObject* negative_volume_index_fn(Series closings, Series volumes, OptF64 start) {
+  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
+  return convert::f64_out(vol::negative_volume_index::negative_volume_index(closings, volumes, start));
+}
+
+PyObject* force_index_fn(Series closings, Series volumes, OptJson config) {
+  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
+  auto cfg = read_config<vol::FIConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  // The list form [0] passes the key test above.
+  if (*cfg && (*cfg)->period == 0u) return raise_first(validation::validate_positive(0, "period"));
+  return convert::f64_out(vol::force_index::force_index(closings, volumes, *cfg));
+}
+
+PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 period) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
+    return raise_first(e);
+  }
+  const std::uint32_t p = period.value_or(vol::ease_of_movement::default_period);
+  if (auto e = validation::validate_positive(p, "period")) return raise_first(e);
+  return convert::f64_out(vol::ease_of_movement::ease_of_movement(highs, lows, volumes, p));
+}
+
+// ---------------------------------------------------------------------------
+// Money flow index and VWAP
+
+PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
+  auto cfg = read_config<vol::MFIConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
+}
+
+PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
+  auto cfg = read_config<vol::VWAPConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return convert::f64_out(vol::vwap::vwap(highs, lows, closings, volumes, *cfg));
+}
+
+PyObject* anchored_vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 anchor_index) {
+  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
+  return convert::f64_out(
+      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(0)));
+}
+
+// ---------------------------------------------------------------------------
+// Volume profile and surge
+
+// A float, or None where it is not finite (a new reference).
+PyObject* scalar_out(double x) {
+  if (std::isfinite(x)) return PyFloat_FromDouble(x);
+  Py_INCREF(Py_None);
+  return Py_None;
+}
+
+PyObject* profile_out(const vol::VolumeProfileResult& r) {
+  PyRef dict(PyDict_New());
+  if (!dict) return nullptr;
+  // Inserted in byte order of the keys.
+  const std::pair<const char*, PyObject*> items[] = {
+      {"high_volume_node", scalar_out(r.high_volume_node)},
+      {"low_volume_node", scalar_out(r.low_volume_node)},
+      {"point_of_control", scalar_out(r.point_of_control)},
+      {"price_levels", convert::f64_out(r.price_levels)},
+      {"volumes", convert::f64_out(r.volumes)},
+  };
+  bool ok = true;
+  for (const auto& [key, value] : items) {
+    PyRef owned(value);
+    if (!ok) continue;
+    ok = owned && PyDict_SetItemString(dict.get(), key, owned.get()) == 0;
+  }
+  return ok ? dict.release() : nullptr;
+}
+
+PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bins) {
+  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
+    return raise_first(e);
+  }
+  const std::uint32_t b = bins.value_or(vol::volume_profile::default_bins);
+  if (auto e = validation::validate_positive(b, "bins")) return raise_first(e);
+  std::optional<indicators_core::Result<vol::VolumeProfileResult>> r;
+  try {
+    r.emplace(vol::volume_profile::volume_profile(highs, lows, volumes, b));
+  } catch (const std::bad_alloc&) {
+    PyErr_SetString(PyExc_MemoryError,
+                    ("cannot allocate a volume profile of " + std::to_string(b) + " bins").c_str());
+    return nullptr;
+  }
+  if (!*r) return indicator_error(r->error());
+  return profile_out(**r);
+}
+
+PyObject* volume_surge_fn(Series volumes, OptJson config) {
+  if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
+  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config), {"period"});
+  if (!cfg) return nullptr;
+  const std::vector<bool> flags = vol::volume_surge::volume_surge(volumes, *cfg);
+  // std::vector<bool> is packed; bool_out needs contiguous bools.
+  const auto unpacked = std::make_unique<bool[]>(flags.size());
+  for (std::size_t i = 0; i < flags.size(); ++i) unpacked[i] = flags[i];
+  return convert::bool_out(std::span<const bool>(unpacked.get(), flags.size()));
+}
+
+}  // namespace
+
+}  // namespace velmora::indicators
 
 namespace velmora::families {
 
-std::span<const Binding> volume() { return {}; }
+std::span<const Binding> volume() {
+  using namespace velmora::indicators;
+  static const Binding table[] = {
+      bind<"accumulation_distribution", &accumulation_distribution_fn>(),
+      bind<"ad", &accumulation_distribution_fn>(),
+      bind<"anchored_vwap", &anchored_vwap_fn>(),
+      bind<"chaikin_money_flow", &chaikin_money_flow_fn>(),
+      bind<"cmf", &chaikin_money_flow_fn>(),
+      bind<"ease_of_movement", &ease_of_movement_fn>(),
+      bind<"emv", &ease_of_movement_fn>(),
+      bind<"force_index", &force_index_fn>(),
+      bind<"fi", &force_index_fn>(),
+      bind<"mfi", &mfi_fn>(),
+      bind<"money_flow_index", &mfi_fn>(),
+      bind<"negative_volume_index", &negative_volume_index_fn>(),
+      bind<"nvi", &negative_volume_index_fn>(),
+      bind<"obv", &obv_fn>(),
+      bind<"on_balance_volume", &obv_fn>(),
+      bind<"volume_price_trend", &volume_price_trend_fn>(),
+      bind<"vpt", &volume_price_trend_fn>(),
+      bind<"volume_profile", &volume_profile_fn>(),
+      bind<"volume_surge", &volume_surge_fn>(),
+      bind<"vs", &volume_surge_fn>(),
+      bind<"vwap", &vwap_fn>(),
+      bind<"volume_weighted_average_price", &vwap_fn>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/json.hpp"
@@ -27,5 +28,16 @@ using SignalSeries = std::vector<std::int8_t>;
 // The run operation of a registered strategy: the configuration is absent
 // (defaults) or a value whose keys are already camelCase.
 using RunFn = StrategyResult<SignalSeries> (*)(const StrategyInput&, std::optional<velmora_core::JsonValue>);
+
+// A strategy as the registry queries describe it.
+struct StrategyDefinition {
+  std::string id;
+  std::string name;
+  std::string category;
+  std::vector<std::string> default_timeframes;
+  std::optional<std::string> description;
+
+  friend bool operator==(const StrategyDefinition&, const StrategyDefinition&) = default;
+};
 
 }  // namespace strategies_core

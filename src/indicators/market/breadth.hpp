@@ -1,0 +1,27 @@
+// Market-breadth indicators over per-bar counts of advancing and declining
+// issues.
+#pragma once
+
+#include <cstddef>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::market {
+
+inline constexpr std::size_t kMcClellanFast = 19;
+inline constexpr std::size_t kMcClellanSlow = 39;
+
+// The advance/decline line: a running value that starts at 0.0 and moves by
+// one unit per bar, up when advances outnumber declines, down when declines
+// outnumber advances, unchanged on equal counts or a NaN. The result is as
+// long as the shorter input (empty when either is empty). Never fails.
+Series advance_decline_line(SeriesView advances, SeriesView declines);
+
+// The McClellan oscillator: EMA(19) - EMA(39) of advances - declines, NaN at
+// bars 0 .. 37. Either input empty gives an empty result. Errors
+// (Computation), in this order: unequal lengths, fewer than 39 bars, a NaN or
+// infinite value in either input.
+Result<Series> mcclellan_oscillator(SeriesView advances, SeriesView declines);
+
+}  // namespace indicators_core::market

@@ -1,0 +1,33 @@
+// Awesome oscillator: fast minus slow SMA of the median price.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct AwesomeOscillatorConfig {
+  std::optional<std::uint32_t> fast_period;  // default 5
+  std::optional<std::uint32_t> slow_period;  // default 34
+  static constexpr std::string_view name = "AwesomeOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("fastPeriod", &AwesomeOscillatorConfig::fast_period),
+                      velmora_core::field("slowPeriod", &AwesomeOscillatorConfig::slow_period)};
+  }
+};
+
+inline constexpr std::uint32_t kAwesomeDefaultFast = 5;
+inline constexpr std::uint32_t kAwesomeDefaultSlow = 34;
+
+// First value at max(fast, slow) - 1. Errors: InvalidPeriod(0) (fast, then
+// slow), then LengthMismatch for lows of another length than highs.
+Result<Series> awesome_oscillator(SeriesView highs, SeriesView lows,
+                                  const std::optional<AwesomeOscillatorConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

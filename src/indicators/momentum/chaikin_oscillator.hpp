@@ -1,0 +1,37 @@
+// Chaikin oscillator: fast minus slow EMA of the accumulation/distribution line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct ChaikinOscillatorConfig {
+  std::optional<std::uint32_t> fast_period;  // default 3
+  std::optional<std::uint32_t> slow_period;  // default 10
+  static constexpr std::string_view name = "ChaikinOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("fastPeriod", &ChaikinOscillatorConfig::fast_period),
+                      velmora_core::field("slowPeriod", &ChaikinOscillatorConfig::slow_period)};
+  }
+};
+
+inline constexpr std::uint32_t kChaikinDefaultFast = 3;
+inline constexpr std::uint32_t kChaikinDefaultSlow = 10;
+
+struct ChaikinOscillatorResult {
+  Series ad_result;   // accumulation/distribution line
+  Series cmo_result;  // EMA(ad, fast) - EMA(ad, slow)
+};
+
+// Both series as long as the inputs; empty when the four lengths differ. A
+// period of 0 cannot be averaged: the oscillator is then all NaN. Never fails.
+ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                                           const std::optional<ChaikinOscillatorConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

@@ -1,0 +1,48 @@
+// Know Sure Thing: four smoothed rates of change summed, with a signal line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct KSTConfig {
+  std::optional<std::uint32_t> roc1_period;    // default 10
+  std::optional<std::uint32_t> roc2_period;    // default 15
+  std::optional<std::uint32_t> roc3_period;    // default 20
+  std::optional<std::uint32_t> roc4_period;    // default 30
+  std::optional<std::uint32_t> sma1_period;    // default 10
+  std::optional<std::uint32_t> sma2_period;    // default 10
+  std::optional<std::uint32_t> sma3_period;    // default 10
+  std::optional<std::uint32_t> sma4_period;    // default 15
+  std::optional<std::uint32_t> signal_period;  // default 9
+  static constexpr std::string_view name = "KSTConfig";
+  static constexpr auto fields() {
+    using velmora_core::field;
+    return std::array{field("roc1Period", &KSTConfig::roc1_period), field("roc2Period", &KSTConfig::roc2_period),
+                      field("roc3Period", &KSTConfig::roc3_period), field("roc4Period", &KSTConfig::roc4_period),
+                      field("sma1Period", &KSTConfig::sma1_period), field("sma2Period", &KSTConfig::sma2_period),
+                      field("sma3Period", &KSTConfig::sma3_period), field("sma4Period", &KSTConfig::sma4_period),
+                      field("signalPeriod", &KSTConfig::signal_period)};
+  }
+};
+
+struct KSTResult {
+  Series kst;
+  Series signal;
+};
+
+// Rate of change against the magnitude of the value `lookback` bars earlier:
+// (x[i] - p) / |p| * 100, NaN where p is zero or NaN and before the lookback.
+Series kst_roc(SeriesView values, std::size_t lookback);
+
+// kst = sum of the four SMA-smoothed rates (unweighted), signal = SMA of kst.
+// Unusable periods give NaN; empty input gives two empty series. Never fails.
+KSTResult kst(SeriesView prices, const std::optional<KSTConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

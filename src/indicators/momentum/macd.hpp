@@ -1,0 +1,43 @@
+// Moving average convergence divergence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct MACDConfig {
+  std::optional<std::uint32_t> fast_period;    // default 12
+  std::optional<std::uint32_t> slow_period;    // default 26
+  std::optional<std::uint32_t> signal_period;  // default 9
+  static constexpr std::string_view name = "MACDConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("fastPeriod", &MACDConfig::fast_period),
+                      velmora_core::field("slowPeriod", &MACDConfig::slow_period),
+                      velmora_core::field("signalPeriod", &MACDConfig::signal_period)};
+  }
+};
+
+inline constexpr std::uint32_t kMacdDefaultFast = 12;
+inline constexpr std::uint32_t kMacdDefaultSlow = 26;
+inline constexpr std::uint32_t kMacdDefaultSignal = 9;
+
+struct MACDResult {
+  Series macd;
+  Series signal;
+  Series histogram;
+};
+
+// macd = EMA(fast) - EMA(slow); signal = EMA(signal) restarted on the defined
+// part of the macd line; histogram = macd - signal. Each series as long as
+// the input, NaN where undefined. Errors: InvalidPeriod(0) for any zero
+// period; Computation "Input contains a non-finite value (NaN or Infinity)".
+Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

@@ -1,0 +1,36 @@
+#include "indicators/momentum/momentum_index.hpp"
+
+#include "core/numeric.hpp"
+#include "indicators/momentum/common.hpp"
+
+namespace indicators_core::momentum {
+
+Series momentum_index(SeriesView values, const std::optional<MomentumIndexConfig>& config) {
+  const std::size_t n = values.size();
+  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kMomentumIndexDefaultPeriod);
+  Series out(n, velmora_core::kNaN);
+  if (p == 0 || n < p) return out;
+  // Newest minus oldest value of a window of p values: a lag of p - 1 bars.
+  const std::size_t lag = p - 1;
+  for (std::size_t i = lag; i < n; ++i) out[i] = values[i] - values[i - lag];
+  return out;
+}
+
+Result<Series> price_rate_of_change(SeriesView values, const std::optional<PriceRateOfChangeConfig>& config) {
+  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
+  if (p == 0) return fail(InvalidPeriod{0});
+  const std::size_t n = values.size();
+  Series out(n, 0.0);
+  for (std::size_t i = p; i < n; ++i) out[i] = (values[i] / values[i - p] + (-1.0)) * 100.0;
+  return out;
+}
+
+Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config) {
+  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod);
+  const std::size_t n = opens.size() < closes.size() ? opens.size() : closes.size();
+  Series body(n);
+  for (std::size_t i = 0; i < n; ++i) body[i] = closes[i] - opens[i];
+  return sma_internal(body, p);
+}
+
+}  // namespace indicators_core::momentum

@@ -1,0 +1,67 @@
+// Percentage price and volume oscillators: the fast/slow EMA gap as a
+// percentage of the slow EMA, with a signal line and a histogram.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct PercentagePriceOscillatorConfig {
+  std::optional<std::uint32_t> fast_period;    // default 12
+  std::optional<std::uint32_t> slow_period;    // default 26
+  std::optional<std::uint32_t> signal_period;  // default 9
+  static constexpr std::string_view name = "PercentagePriceOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("fastPeriod", &PercentagePriceOscillatorConfig::fast_period),
+                      velmora_core::field("slowPeriod", &PercentagePriceOscillatorConfig::slow_period),
+                      velmora_core::field("signalPeriod", &PercentagePriceOscillatorConfig::signal_period)};
+  }
+};
+
+struct PercentageVolumeOscillatorConfig {
+  std::optional<std::uint32_t> fast_period;    // default 12
+  std::optional<std::uint32_t> slow_period;    // default 26
+  std::optional<std::uint32_t> signal_period;  // default 9
+  static constexpr std::string_view name = "PercentageVolumeOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("fastPeriod", &PercentageVolumeOscillatorConfig::fast_period),
+                      velmora_core::field("slowPeriod", &PercentageVolumeOscillatorConfig::slow_period),
+                      velmora_core::field("signalPeriod", &PercentageVolumeOscillatorConfig::signal_period)};
+  }
+};
+
+inline constexpr std::uint32_t kPercentageOscDefaultFast = 12;
+inline constexpr std::uint32_t kPercentageOscDefaultSlow = 26;
+inline constexpr std::uint32_t kPercentageOscDefaultSignal = 9;
+
+struct PercentagePriceOscillatorResult {
+  Series ppo_result;
+  Series signal;
+  Series histogram;
+};
+
+struct PercentageVolumeOscillatorResult {
+  Series pvo_result;
+  Series signal_period;  // the signal line's values
+  Series histogram;
+};
+
+// Line NaN where either average is NaN, 0 where the slow average is exactly 0.
+// Error: InvalidPeriod(0) when any resolved period is 0.
+Result<PercentagePriceOscillatorResult> percentage_price_oscillator(
+    SeriesView prices, const std::optional<PercentagePriceOscillatorConfig>& config = std::nullopt);
+
+// Line 0 wherever the slow average is exactly 0 (even where the fast one is
+// NaN). A resolved period of 0 cannot be averaged: the three series are then
+// all NaN. Empty input gives three empty series. Never fails.
+PercentageVolumeOscillatorResult percentage_volume_oscillator(
+    SeriesView volumes, const std::optional<PercentageVolumeOscillatorConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

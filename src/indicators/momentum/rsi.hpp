@@ -1,0 +1,29 @@
+// Relative strength index with Wilder-style smoothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct RSIConfig {
+  std::optional<std::uint32_t> period;  // default 14
+  static constexpr std::string_view name = "RSIConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &RSIConfig::period)}; }
+};
+
+inline constexpr std::uint32_t kRsiDefaultPeriod = 14;
+// The value written when the average loss is exactly zero (100 - 100 / 101).
+inline constexpr double kRsiNoLoss = 99.00990099009901;
+
+// One value per input. NaN up to index period - 2; the first value stands at
+// period - 1. A period below 2, or a series not longer than the period,
+// gives all NaN. NaN changes count as neither gain nor loss.
+Series rsi(SeriesView values, const std::optional<RSIConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

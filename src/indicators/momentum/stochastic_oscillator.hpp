@@ -1,0 +1,38 @@
+// Stochastic oscillator (%K and its %D average).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct StochConfig {
+  std::optional<std::uint32_t> k_period;  // default 14; 0 means the default
+  std::optional<std::uint32_t> d_period;  // default 3; 0 means the default
+  static constexpr std::string_view name = "StochConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("kPeriod", &StochConfig::k_period),
+                      velmora_core::field("dPeriod", &StochConfig::d_period)};
+  }
+};
+
+inline constexpr std::uint32_t kStochDefaultK = 14;
+inline constexpr std::uint32_t kStochDefaultD = 3;
+
+struct StochResult {
+  Series k;
+  Series d;
+};
+
+// %K over full windows of k_period bars (NaN where the range is 1e-10 or
+// less), %D the simple average of %K over d_period from index k_period - 1.
+// Unequal input lengths give two empty series; never fails.
+StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
+                                  const std::optional<StochConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

@@ -1,0 +1,29 @@
+// Williams %R on a -100..0 scale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct WilliamsRConfig {
+  std::optional<std::uint32_t> period;  // default 14
+  static constexpr std::string_view name = "WilliamsRConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &WilliamsRConfig::period)}; }
+};
+
+inline constexpr std::uint32_t kWilliamsRDefaultPeriod = 14;
+
+// Trailing (partial at the start) windows, so values exist from index 0; a
+// range of 1e-10 or less gives 0. Errors: InvalidPeriod(0); LengthMismatch
+// (lows, then closes, against highs).
+Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
+                          const std::optional<WilliamsRConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::momentum

@@ -1,0 +1,61 @@
+// The boundary lines of the triangle and wedge detectors: least-squares lines
+// through the latest swing points of a trailing window.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
+#include "indicators/patterns/helpers.hpp"
+
+namespace indicators_core::patterns::boundary {
+
+struct Line {
+  double slope = 0.0;
+  double intercept = 0.0;
+  double mean = 0.0;  // sum of the fitted prices / number of points
+
+  double at(std::size_t x) const { return slope * static_cast<double>(x) + intercept; }
+};
+
+// The line through the last `points` swing positions below `end` (the window
+// starting at `begin`); refitted only when that set of positions changes.
+class LatestSwingLine {
+ public:
+  LatestSwingLine(std::span<const std::size_t> swings, SeriesView prices, std::size_t points)
+      : swings_(swings), prices_(prices), points_(points) {}
+
+  // Nullptr when the window [begin, end) holds fewer than `points` swings
+  // (an empty window when begin >= end).
+  const Line* fit(std::size_t begin, std::size_t end) {
+    const std::size_t last = common::count_below(swings_, end);  // swings before `end`
+    const std::size_t first = common::count_below(swings_, begin);
+    if (first > last || last - first < points_) return nullptr;
+    if (last != fitted_last_) {
+      std::vector<double> flat;
+      flat.reserve(2 * points_);
+      double total = 0.0;
+      for (std::size_t k = last - points_; k < last; ++k) {
+        const double y = prices_[swings_[k]];
+        flat.push_back(static_cast<double>(swings_[k]));
+        flat.push_back(y);
+        total += y;
+      }
+      const helpers::Coefficients c = helpers::linear_regression_internal(flat);
+      line_ = Line{c[0], c[1], total / static_cast<double>(points_)};
+      fitted_last_ = last;
+    }
+    return &line_;
+  }
+
+ private:
+  std::span<const std::size_t> swings_;
+  SeriesView prices_;
+  std::size_t points_;
+  std::size_t fitted_last_ = common::npos;
+  Line line_;
+};
+
+}  // namespace indicators_core::patterns::boundary

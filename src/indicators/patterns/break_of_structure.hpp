@@ -1,0 +1,37 @@
+// Break of structure and change of character: the close crossing the latest
+// confirmed swing level, a trendline through the latest swing points, or
+// either of the two.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::break_of_structure {
+
+inline constexpr std::uint32_t default_lookaround = 2;
+inline constexpr std::uint32_t default_trendline_points = 3;
+inline constexpr const char* default_mode = "horizontal";
+
+enum class Mode { Horizontal, Trendline, Either };
+
+// "trendline" and "either" in any letter case select those modes; every other
+// text (and an absent one) is horizontal.
+Mode parse_mode(const std::optional<std::string>& mode);
+
+// Codes per bar: 1 bullish break of structure, 2 bullish change of character
+// (the break follows lower highs and lower lows), -1 bearish break, -2
+// bearish change of character (after higher highs and higher lows), 0 none
+// or both directions at once. A swing point counts at bar i once it is
+// confirmed, s + lookaround < i. Fewer than 2 * lookaround + 5 bars or fewer
+// than two trendline points give zeros in every mode. Errors: LengthMismatch
+// (lows, then closes, against highs).
+Result<Series> break_of_structure(SeriesView highs, SeriesView lows, SeriesView closes,
+                                  std::optional<std::uint32_t> lookaround = std::nullopt,
+                                  std::optional<std::string> mode = std::nullopt,
+                                  std::optional<std::uint32_t> trendline_points = std::nullopt);
+
+}  // namespace indicators_core::patterns::break_of_structure

@@ -1,0 +1,81 @@
+// Candlestick shapes of one, two and three candles. Each detector marks the
+// last candle of an occurrence with 1 (bullish variant) or -1 (bearish).
+//
+//   hammer / hanging_man             single_candle_signal, lower shadow, bullish / bearish
+//   inverted_hammer / shooting_star  single_candle_signal, upper shadow, bullish / bearish
+//   bullish_ / bearish_harami        harami_internal
+//   piercing_line / dark_cloud_cover piercing_internal
+//   tweezer_bottom / tweezer_top     tweezer_internal
+//   three_white_soldiers / three_black_crows  soldiers_internal
+//   three_inside_up / _down          inside_internal
+//   three_outside_up / _down         outside_internal
+//   abandoned_baby                   abandoned_baby (both directions)
+//
+// Every detector checks highs, lows and closes against the opens' length
+// (LengthMismatch) and otherwise never fails; comparisons with NaN are false.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::candlesticks {
+
+inline constexpr double default_single_body_ratio = 0.3;
+inline constexpr double default_shadow_multiplier = 2.0;
+inline constexpr std::uint32_t default_trend_bars = 5;
+inline constexpr double default_harami_body_ratio = 0.5;
+inline constexpr double default_shadow_tolerance = 0.001;
+inline constexpr double default_soldiers_min_body_ratio = 0.5;
+inline constexpr double default_inside_min_body_ratio = 0.3;
+inline constexpr double default_outside_min_body_ratio = 0.5;
+inline constexpr double default_baby_body_ratio = 0.1;
+inline constexpr double default_baby_min_body_ratio = 0.3;
+
+// One candle with a small body (ratio <= body_ratio) and a long shadow (at
+// least shadow_multiplier times the body, the other shadow at most the body),
+// after trend_bars bars of falling (bullish) or rising (bearish) closes.
+Result<Series> single_candle_signal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                    std::optional<double> body_ratio, std::optional<double> shadow_multiplier,
+                                    std::optional<std::uint32_t> trend_bars, bool bullish, bool lower_shadow);
+
+// A second body inside the first, of opposite colour and at most body_ratio
+// times its size.
+Result<Series> harami_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                               std::optional<double> body_ratio, bool bullish);
+
+// Piercing line (bullish) / dark cloud cover (bearish): the second candle
+// opens beyond the first candle's range and closes past the first body's
+// midpoint without engulfing it.
+Result<Series> piercing_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                 bool bullish);
+
+// Two lows (bullish) or highs (bearish) equal within shadow_tolerance (of the
+// later value) after three bars of falling / rising closes.
+Result<Series> tweezer_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                std::optional<double> shadow_tolerance, bool bullish);
+
+// Three strong candles of one colour, each opening inside the previous body
+// and closing beyond the previous close.
+Result<Series> soldiers_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                 std::optional<double> min_body_ratio, bool bullish);
+
+// Three inside up / down: a second body inside the first, then a strong third
+// candle closing beyond the first candle's open (up) or close (down).
+Result<Series> inside_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                               std::optional<double> min_body_ratio, bool bullish);
+
+// Three outside up / down: a strong second candle engulfing the first, then a
+// third of the same colour closing beyond it.
+Result<Series> outside_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                std::optional<double> min_body_ratio, bool bullish);
+
+// A small-bodied baby (ratio <= body_ratio) gapped away from a strong first
+// candle and from a strong third candle of the other colour; 1 below a
+// bearish first candle, -1 above a bullish one.
+Result<Series> abandoned_baby(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                              std::optional<double> body_ratio, std::optional<double> min_body_ratio);
+
+}  // namespace indicators_core::patterns::candlesticks

@@ -1,0 +1,111 @@
+#include "indicators/patterns/common.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace indicators_core::patterns::common {
+
+double max_of(SeriesView values, std::size_t first, std::size_t last) {
+  double best = -kInf;
+  for (std::size_t k = first; k <= last; ++k) best = std::fmax(best, values[k]);
+  return best;
+}
+
+double min_of(SeriesView values, std::size_t first, std::size_t last) {
+  double best = kInf;
+  for (std::size_t k = first; k <= last; ++k) best = std::fmin(best, values[k]);
+  return best;
+}
+
+namespace {
+
+// `dominates(a, b)`: a window holding a can forget b (b is older and no better).
+template <class Dominates>
+Series trailing_extreme(SeriesView values, std::size_t width, double empty, Dominates dominates) {
+  Series out(values.size(), empty);
+  if (width == 0) return out;
+  std::deque<std::size_t> window;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    if (!std::isnan(values[j])) {
+      while (!window.empty() && dominates(values[j], values[window.back()])) window.pop_back();
+      window.push_back(j);
+    }
+    // Oldest position still inside: j - width + 1 (none dropped while j < width).
+    while (!window.empty() && j >= width && window.front() <= j - width) window.pop_front();
+    if (!window.empty()) out[j] = values[window.front()];
+  }
+  return out;
+}
+
+constexpr std::size_t kDirectScan = 32;
+
+// First leaf >= from whose stored value satisfies `hit`, in the subtree of
+// `node` covering [lo, hi).
+template <class Hit>
+std::size_t descend(const std::vector<double>& tree, std::size_t node, std::size_t lo, std::size_t hi,
+                    std::size_t from, Hit hit) {
+  if (hi <= from || !hit(tree[node])) return npos;
+  if (hi - lo == 1) return lo;
+  const std::size_t mid = lo + (hi - lo) / 2;
+  const std::size_t left = descend(tree, 2 * node, lo, mid, from, hit);
+  if (left != npos) return left;
+  return descend(tree, 2 * node + 1, mid, hi, from, hit);
+}
+
+template <class Pick>
+void build_tree(std::vector<double>& tree, std::size_t& leaves, SeriesView values, double nan_as, Pick pick) {
+  leaves = 1;
+  while (leaves < values.size()) leaves *= 2;
+  tree.assign(2 * leaves, nan_as);
+  for (std::size_t k = 0; k < values.size(); ++k) tree[leaves + k] = std::isnan(values[k]) ? nan_as : values[k];
+  for (std::size_t node = leaves - 1; node >= 1; --node) tree[node] = pick(tree[2 * node], tree[2 * node + 1]);
+}
+
+}  // namespace
+
+Series trailing_max(SeriesView values, std::size_t width) {
+  return trailing_extreme(values, width, -kInf, [](double a, double b) { return a >= b; });
+}
+
+Series trailing_min(SeriesView values, std::size_t width) {
+  return trailing_extreme(values, width, kInf, [](double a, double b) { return a <= b; });
+}
+
+std::size_t LevelSearch::first_below(std::size_t from, double level) {
+  const std::size_t n = values_.size();
+  const std::size_t direct_end = from >= n ? n : std::min(n, from + kDirectScan);
+  for (std::size_t k = from; k < direct_end; ++k) {
+    if (values_[k] < level) return k;
+  }
+  if (direct_end >= n) return npos;
+  if (min_tree_.empty()) {
+    build_tree(min_tree_, leaves_, values_, kInf, [](double a, double b) { return std::min(a, b); });
+  }
+  return descend(min_tree_, 1, 0, leaves_, direct_end, [level](double v) { return v < level; });
+}
+
+std::size_t LevelSearch::first_above(std::size_t from, double level) {
+  const std::size_t n = values_.size();
+  const std::size_t direct_end = from >= n ? n : std::min(n, from + kDirectScan);
+  for (std::size_t k = from; k < direct_end; ++k) {
+    if (values_[k] > level) return k;
+  }
+  if (direct_end >= n) return npos;
+  if (max_tree_.empty()) {
+    build_tree(max_tree_, leaves_, values_, -kInf, [](double a, double b) { return std::max(a, b); });
+  }
+  return descend(max_tree_, 1, 0, leaves_, direct_end, [level](double v) { return v > level; });
+}
+
+std::span<const std::size_t> between(std::span<const std::size_t> sorted, std::size_t lo, std::size_t hi) {
+  auto first = std::upper_bound(sorted.begin(), sorted.end(), lo);
+  auto last = std::lower_bound(first, sorted.end(), hi);
+  return {first, last};
+}
+
+std::size_t count_below(std::span<const std::size_t> sorted, std::size_t limit) {
+  return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), limit) - sorted.begin());
+}
+
+}  // namespace indicators_core::patterns::common

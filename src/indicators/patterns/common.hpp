@@ -1,0 +1,61 @@
+// Pieces shared by the pattern detectors: the length check of the bar series,
+// NaN-ignoring range extremes, the confirmation search ("first bar from here
+// on whose value crosses a level") and position ranges in sorted lists.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::common {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// highs, lows and closes against opens (inputs 1, 2, 3), first mismatch.
+inline std::optional<IndicatorError> check_bars(SeriesView opens, SeriesView highs, SeriesView lows,
+                                                SeriesView closes) {
+  return check_equal_lengths({opens, highs, lows, closes});
+}
+
+// Largest / smallest of values[first ..= last], NaN ignored, starting from
+// -inf / +inf (so a window without a number gives -inf / +inf).
+double max_of(SeriesView values, std::size_t first, std::size_t last);
+double min_of(SeriesView values, std::size_t first, std::size_t last);
+
+// Trailing window extremes over values[j - width + 1 ..= j] (shorter at the
+// start), NaN ignored; -inf / +inf where the window holds no number (always
+// for width 0). Monotonic deque, O(n) for any width.
+Series trailing_max(SeriesView values, std::size_t width);
+Series trailing_min(SeriesView values, std::size_t width);
+
+// Answers "the first k >= from with values[k] < level" (or > level). A NaN
+// value never qualifies and a NaN level matches nothing. Short distances are
+// scanned directly; longer searches descend a lazily built extreme tree, so a
+// detector with many unconfirmed candidates stays O(n log n).
+class LevelSearch {
+ public:
+  explicit LevelSearch(SeriesView values) : values_(values) {}
+
+  std::size_t first_below(std::size_t from, double level);
+  std::size_t first_above(std::size_t from, double level);
+
+ private:
+  SeriesView values_;
+  std::vector<double> min_tree_;  // NaN stored as +inf
+  std::vector<double> max_tree_;  // NaN stored as -inf
+  std::size_t leaves_ = 0;
+};
+
+// The part of an ascending position list strictly between lo and hi.
+std::span<const std::size_t> between(std::span<const std::size_t> sorted, std::size_t lo, std::size_t hi);
+
+// The number of entries of an ascending position list below `limit`.
+std::size_t count_below(std::span<const std::size_t> sorted, std::size_t limit);
+
+}  // namespace indicators_core::patterns::common

@@ -1,0 +1,28 @@
+// Cup and handle: a rounded dip between two rims followed by a shallow
+// pullback, marked at the first close above the pullback's highest high.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::cup_and_handle {
+
+inline constexpr double default_cup_depth = 0.15;
+inline constexpr double default_handle_retracement = 0.3;
+inline constexpr std::uint32_t default_min_duration = 20;
+
+// Cup bottoms are the troughs of the lows (look-around 5) at least D/2 bars
+// from both ends; the rims are the highest highs within D/2 bars on each
+// side, the handle the D/4 + 1 bars after the right rim (at least six bars
+// needed). +1.0 at the first later close above the handle's high; never -1.0.
+// Fewer than min_duration bars give zeros; opens take part in the length
+// check only.
+Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                              std::optional<double> cup_depth = std::nullopt,
+                              std::optional<double> handle_retracement = std::nullopt,
+                              std::optional<std::uint32_t> min_duration = std::nullopt);
+
+}  // namespace indicators_core::patterns::cup_and_handle

@@ -1,0 +1,24 @@
+// Diamond top and bottom: a broadening phase followed by a narrowing phase,
+// read from four lines fitted through the swing points of a trailing window,
+// and a breakout through the narrowing edges.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::diamond {
+
+// For every bar i >= lookback, the swing highs and lows (look-around 1)
+// strictly between i - lookback and i are split at their middles (each half
+// needing min_points); lines through the first halves must widen and lines
+// through the second halves narrow, each slope relative to its mean price
+// beyond +-tolerance. Bottom: +1.0 when the close breaks above the upper
+// narrowing edge by more than breakout_threshold; top: -1.0 below the lower
+// one. Fewer than lookback + 10 bars give zeros; opens are never read.
+Result<Series> diamond_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                double tolerance, double breakout_threshold, bool bottom, std::uint32_t min_points,
+                                std::uint32_t lookback);
+
+}  // namespace indicators_core::patterns::diamond

@@ -1,0 +1,62 @@
+#include "indicators/patterns/double_top_bottom.hpp"
+
+#include <cmath>
+
+#include "indicators/patterns/common.hpp"
+#include "indicators/patterns/helpers.hpp"
+
+namespace indicators_core::patterns {
+
+namespace {
+
+// Both forms in one walk: `top` selects swing highs, a neckline from the lows
+// and a confirmation below it; otherwise swing lows, a neckline from the highs
+// and a confirmation above it.
+Result<Series> double_extreme(bool top, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                              double tolerance, std::size_t min_separation, std::size_t lookaround) {
+  if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
+  const std::size_t n = opens.size();
+  Series out(n, 0.0);
+  const SeriesView extremes = top ? highs : lows;
+  const SeriesView opposite = top ? lows : highs;
+  const helpers::IndexList points =
+      top ? helpers::find_peaks_internal(extremes, lookaround) : helpers::find_troughs_internal(extremes, lookaround);
+  if (points.size() < 2) return out;
+  common::LevelSearch search(closes);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const std::size_t p = points[i - 1];
+    const std::size_t q = points[i];
+    if (q - p < min_separation) continue;
+    const double ratio = std::fabs(extremes[p] - extremes[q]) / extremes[p];
+    if (ratio > tolerance) continue;
+    if (top) {
+      const double neckline = common::min_of(opposite, p, q - 1);
+      const std::size_t k = search.first_below(q + 1, neckline);
+      if (k != common::npos) out[k] = -1.0;
+    } else {
+      const double neckline = common::max_of(opposite, p, q - 1);
+      const std::size_t k = search.first_above(q + 1, neckline);
+      if (k != common::npos) out[k] = 1.0;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Series> double_top::double_top(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<double> tolerance, std::optional<std::uint32_t> min_separation,
+                                      std::optional<std::uint32_t> lookaround) {
+  return double_extreme(true, opens, highs, lows, closes, tolerance.value_or(default_tolerance),
+                        min_separation.value_or(default_min_separation), lookaround.value_or(default_lookaround));
+}
+
+Result<Series> double_bottom::double_bottom(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                            std::optional<double> tolerance,
+                                            std::optional<std::uint32_t> min_separation,
+                                            std::optional<std::uint32_t> lookaround) {
+  return double_extreme(false, opens, highs, lows, closes, tolerance.value_or(default_tolerance),
+                        min_separation.value_or(default_min_separation), lookaround.value_or(default_lookaround));
+}
+
+}  // namespace indicators_core::patterns

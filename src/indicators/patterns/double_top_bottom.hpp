@@ -1,0 +1,41 @@
+// Double top and double bottom: two swing extremes of about equal height,
+// confirmed by the first later close beyond the extreme price between them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::double_top {
+
+inline constexpr double default_tolerance = 0.03;
+inline constexpr std::uint32_t default_min_separation = 10;
+inline constexpr std::uint32_t default_lookaround = 2;
+
+// -1.0 at the first close below the lowest low of bars p .. q-1 after each
+// pair of consecutive swing highs (p, q) that lie at least min_separation
+// bars apart and differ by at most tolerance * highs[p]; 0.0 elsewhere. The
+// opens take part in the length check only.
+Result<Series> double_top(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                          std::optional<double> tolerance = std::nullopt,
+                          std::optional<std::uint32_t> min_separation = std::nullopt,
+                          std::optional<std::uint32_t> lookaround = std::nullopt);
+
+}  // namespace indicators_core::patterns::double_top
+
+namespace indicators_core::patterns::double_bottom {
+
+inline constexpr double default_tolerance = 0.03;
+inline constexpr std::uint32_t default_min_separation = 10;
+inline constexpr std::uint32_t default_lookaround = 2;
+
+// The mirror image over swing lows: +1.0 at the first close above the highest
+// high of bars p .. q-1.
+Result<Series> double_bottom(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                             std::optional<double> tolerance = std::nullopt,
+                             std::optional<std::uint32_t> min_separation = std::nullopt,
+                             std::optional<std::uint32_t> lookaround = std::nullopt);
+
+}  // namespace indicators_core::patterns::double_bottom

@@ -1,0 +1,33 @@
+// Elliott-wave structures in the swing points: impulses (+-1) and
+// correction-continuation patterns (+-2), marked at their confirmation bars.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::elliott_wave {
+
+inline constexpr double default_wave2_retracement = 0.618;
+inline constexpr double default_wave4_retracement = 0.382;
+inline constexpr double default_wave3_min_extension = 1.618;
+inline constexpr std::uint32_t default_min_wave_separation = 5;
+inline constexpr std::uint32_t default_lookaround = 2;
+inline constexpr double default_retracement_tolerance = 0.1;
+
+// Four passes over the swing highs and lows (found with `lookaround`), each
+// writing over earlier marks at the same bar: bullish impulse (+1), bearish
+// impulse (-1), bullish correction-continuation (+2), bearish (-2). Fewer
+// than 20 bars, or fewer than two swing highs or lows, give zeros; opens take
+// part in the length check only.
+Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                            std::optional<double> wave2_retracement = std::nullopt,
+                            std::optional<double> wave4_retracement = std::nullopt,
+                            std::optional<double> wave3_min_extension = std::nullopt,
+                            std::optional<std::uint32_t> min_wave_separation = std::nullopt,
+                            std::optional<std::uint32_t> lookaround = std::nullopt,
+                            std::optional<double> retracement_tolerance = std::nullopt);
+
+}  // namespace indicators_core::patterns::elliott_wave

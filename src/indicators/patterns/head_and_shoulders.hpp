@@ -1,0 +1,29 @@
+// Head and shoulders (bearish, on swing highs) and its inverse (bullish, on
+// swing lows), both found in one call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::head_and_shoulders {
+
+inline constexpr std::uint32_t default_min_distance = 5;
+inline constexpr double default_tolerance = 0.02;
+inline constexpr double default_deviation = 0.0;
+
+// Consecutive swing triples (look-around 2) whose middle point stands out,
+// whose shoulders differ by at most tolerance times their mean and lie at
+// least min_distance bars from the head; -1.0 at the first later low below
+// the neckline of a top, +1.0 at the first later high above the neckline of an
+// inverse pattern (a bar hit by both keeps +1.0). A deviation above 0 first
+// passes highs and lows through the zig-zag filter. Fewer than 15 bars give
+// zeros; opens and closes take part in the length check only.
+Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                  std::optional<std::uint32_t> min_distance = std::nullopt,
+                                  std::optional<double> tolerance = std::nullopt,
+                                  std::optional<double> deviation = std::nullopt);
+
+}  // namespace indicators_core::patterns::head_and_shoulders

@@ -1,0 +1,67 @@
+// Building blocks of the chart-pattern detectors: swing-point finders, the
+// least-squares line over a flat point list, the percentage zig-zag filter
+// and the line fit through prices at chosen bar positions. None of them fails.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::helpers {
+
+using IndexList = std::vector<std::size_t>;
+// [slope, intercept] of y = slope * x + intercept.
+using Coefficients = std::array<double, 2>;
+
+// Positions j (ascending) whose value is strictly above every value within
+// `lookaround` bars on both sides. Neighbours are compared left then right for
+// k = 1, 2, ...; a comparison with NaN never rejects. Empty when
+// n <= 2 * lookaround; with lookaround 0 every position qualifies.
+IndexList find_peaks_internal(SeriesView values, std::size_t lookaround);
+
+// The mirror image: positions strictly below all neighbours in the window.
+IndexList find_troughs_internal(SeriesView values, std::size_t lookaround);
+
+// Running sums of a least-squares line fit, accumulated in point order from
+// 0.0. Shared by every fit so that all of them round alike.
+struct LineSums {
+  double sx = 0.0;
+  double sy = 0.0;
+  double sxy = 0.0;
+  double sxx = 0.0;
+  std::size_t count = 0;
+
+  void add(double x, double y) {
+    sx += x;
+    sy += y;
+    sxy += x * y;
+    sxx += x * x;
+    ++count;
+  }
+  // [0, 0] with fewer than two points; slope 0 when the x spread vanishes
+  // (|den| <= 1e-10, NaN included), intercept = (Sy - Sx * slope) / n.
+  Coefficients solve() const;
+};
+
+// Least-squares line through the flat point list x0, y0, x1, y1, ...;
+// [0, 0] for fewer than two pairs or an odd length.
+Coefficients linear_regression_internal(SeriesView points);
+
+// Each value that moved at least `deviation` (a fraction of the last pivot's
+// value) away from the last pivot becomes the new pivot and is kept; between
+// pivots the last pivot's value is repeated. A NaN change never makes a pivot.
+Series zig_zag_filter_internal(SeriesView values, double deviation);
+
+struct LineFit {
+  Coefficients coefficients;
+  double mean;  // mean of the sampled prices; NaN for no index
+};
+
+// Line through (p, values[p]) for the indices p in their given order, and the
+// mean of the sampled prices. Every index must lie inside `values`.
+LineFit fit_line(std::span<const std::size_t> indices, SeriesView values);
+
+}  // namespace indicators_core::patterns::helpers

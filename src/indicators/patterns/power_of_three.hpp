@@ -1,0 +1,30 @@
+// Power of three: accumulation in a tight range, a false break beyond one
+// side (manipulation), then a close beyond the other side (distribution).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::power_of_three {
+
+inline constexpr std::uint32_t default_accumulation_period = 20;
+inline constexpr double default_accumulation_threshold = 0.015;
+inline constexpr double default_manipulation_threshold = 0.005;
+inline constexpr std::uint32_t default_manipulation_bars = 5;
+
+// At bar i the manipulation window is the B bars i-B .. i-1 and the
+// accumulation window the A bars before it. +1 when the manipulation dipped
+// below the range low by more than M, the previous close is back inside the
+// range and the close breaks above the range high; -1 for the mirror case.
+// Zeros when n <= A + B, accumulation_threshold <= 0 or M < 0. Errors:
+// LengthMismatch (lows, then closes, against highs).
+Result<Series> power_of_three(SeriesView highs, SeriesView lows, SeriesView closes,
+                              std::optional<std::uint32_t> accumulation_period = std::nullopt,
+                              std::optional<double> accumulation_threshold = std::nullopt,
+                              std::optional<double> manipulation_threshold = std::nullopt,
+                              std::optional<std::uint32_t> manipulation_bars = std::nullopt);
+
+}  // namespace indicators_core::patterns::power_of_three

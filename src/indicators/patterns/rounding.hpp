@@ -1,0 +1,28 @@
+// Rounding top and rounding bottom: the curvature of a parabola fitted to
+// the closes of a trailing window, with a close crossing the window's midpoint.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::rounding {
+
+// For every bar i >= lookback, the parabola fitted to closes[i - L ..= i] (x =
+// 0 .. L) gives curvature = a * L * L / mean. Bottom: curvature >=
+// curvature_tolerance (or NaN) and the close crossing above the midpoint of the
+// window's first and last close marks +1.0. Top: curvature <=
+// -curvature_tolerance (or NaN) and a cross below marks -1.0. Fewer than
+// lookback + 2 bars give zeros. With lookback 0 bar 0 has no previous close
+// and is never marked. Only the closes are read.
+Result<Series> rounding_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                 double curvature_tolerance, bool bottom, std::uint32_t lookback);
+
+// Least-squares parabola y = a x^2 + b x + c through (k, y[k]), k = 0 .. n-1,
+// solved by Gaussian elimination with partial pivoting; [a, b, c], all 0 for
+// fewer than three points or a (near) singular system.
+std::array<double, 3> fit_parabola(SeriesView y);
+
+}  // namespace indicators_core::patterns::rounding

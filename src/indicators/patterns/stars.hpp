@@ -1,0 +1,24 @@
+// Morning and evening stars: a real body, a small star standing apart from
+// the first candle's range, and a larger body in the opposite direction.
+#pragma once
+
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::stars {
+
+inline constexpr double default_body_ratio_threshold = 0.3;
+inline constexpr double default_gap_threshold = 0.001;
+
+// 1 at the third candle of a morning star (bearish first candle, star body
+// above the first high * (1 - gap), bullish third candle), -1 at the third
+// candle of an evening star (bullish first, star body below the first low *
+// (1 + gap), bearish third). The star's body must be below
+// body_ratio_threshold times the first body, the third body above the star's.
+Result<Series> stars(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                     std::optional<double> body_ratio_threshold = std::nullopt,
+                     std::optional<double> gap_threshold = std::nullopt);
+
+}  // namespace indicators_core::patterns::stars

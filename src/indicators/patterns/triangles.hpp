@@ -1,0 +1,28 @@
+// Ascending, descending and symmetrical triangles: lines through the latest
+// swing highs and lows of a trailing 120-bar window, marked at the breakout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::triangles {
+
+inline constexpr std::uint32_t default_min_points = 4;
+inline constexpr double default_tolerance = 0.01;
+inline constexpr double default_convergence_tolerance = 0.001;
+
+// For every bar u >= 120, lines through the latest min_points swing highs and
+// swing lows (look-around 1) of bars u-120 ..= u-1. Ascending (flat upper,
+// rising lower): 1 on an upward break; descending (flat lower, falling upper):
+// -1 on a downward break; symmetrical (falling upper, rising lower): 1 up or
+// -1 down. Fewer than 121 bars give zeros; opens take part in the length check
+// only.
+Result<Series> triangles(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                         std::optional<std::uint32_t> min_points = std::nullopt,
+                         std::optional<double> tolerance = std::nullopt,
+                         std::optional<double> convergence_tolerance = std::nullopt);
+
+}  // namespace indicators_core::patterns::triangles

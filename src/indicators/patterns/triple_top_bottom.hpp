@@ -1,0 +1,22 @@
+// Triple top and triple bottom: three swing extremes of about equal height,
+// the middle one the most extreme, confirmed by a close through the neckline.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::triple_top_bottom {
+
+// Consecutive swing highs (bottom = false) or swing lows (bottom = true) a, b,
+// c found with `lookaround`, at least min_separation bars apart, each within
+// tolerance of their mean (relative to the mean), the middle one at least as
+// extreme as the others. Top: -1.0 at the first close after c below the
+// lowest low of a ..= c; bottom: +1.0 at the first close above the highest
+// high of a ..= c. Opens take part in the length check only.
+Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                          double tolerance, bool bottom, std::uint32_t min_separation,
+                                          std::uint32_t lookaround);
+
+}  // namespace indicators_core::patterns::triple_top_bottom

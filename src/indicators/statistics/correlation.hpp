@@ -1,0 +1,36 @@
+// Rolling Pearson correlation of two series.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::statistics {
+
+inline constexpr std::uint32_t kCorrelationPeriod = 14;
+
+// Window of the correlation; absent means 14.
+struct CorrelationConfig {
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "CorrelationConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &CorrelationConfig::period)}; }
+};
+
+// The Pearson correlation of values1 and values2 over the `period` bars
+// ending at each bar, from period - 1 on (NaN before). Pairs holding a NaN
+// are skipped; fewer than two usable pairs give NaN; a window in which
+// either series is (nearly) constant, i.e. c*Sxx - Sx*Sx or c*Syy - Sy*Sy at
+// most 1e-10, gives 0.0. Each window is summed afresh from zero in window
+// order. Errors, in this order: period 0 (InvalidPeriod 0), values2 of
+// another length than values1 (LengthMismatch for index 1). Fewer values
+// than the period give all NaN. The result is as long as values1.
+Result<Series> correlation(SeriesView values1, SeriesView values2,
+                           const std::optional<CorrelationConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::statistics

@@ -1,0 +1,61 @@
+// Rolling percentiles of a series (linear interpolation and nearest rank).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::statistics {
+
+inline constexpr std::uint32_t kPercentilePeriod = 14;
+inline constexpr double kPercentilePercentage = 50.0;
+
+// Window length (default 14) and wanted percentile in percent (default 50;
+// any value is accepted, values outside 0..100 select the extremes).
+struct PercentileLinearInterpolationConfig {
+  std::optional<std::uint32_t> period;
+  std::optional<double> percentage;
+
+  static constexpr std::string_view name = "PercentileLinearInterpolationConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &PercentileLinearInterpolationConfig::period),
+                      velmora_core::field("percentage", &PercentileLinearInterpolationConfig::percentage)};
+  }
+};
+
+struct PercentileNearestRankConfig {
+  std::optional<std::uint32_t> period;
+  std::optional<double> percentage;
+
+  static constexpr std::string_view name = "PercentileNearestRankConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &PercentileNearestRankConfig::period),
+                      velmora_core::field("percentage", &PercentileNearestRankConfig::percentage)};
+  }
+};
+
+// The q-th percentile of the `period` values ending at each bar, from
+// period - 1 on (NaN before; all NaN with fewer values than the period).
+// Each window is ordered afresh (-0.0 before +0.0).
+//
+// Linear interpolation: r = P * (q / 100) - 0.5 clamped to [0, P - 1]; the
+// value between the order statistics floor(r) and ceil(r), weighted by the
+// fraction of r. A NaN q counts as the smallest value.
+//
+// Nearest rank: the order statistic ceil(P * (q / 100)) - 1, limited to
+// 0 .. P - 1.
+//
+// Errors, in this order: period 0 (InvalidPeriod 0); any NaN or infinite
+// input value (Computation "Input contains a non-finite value (NaN or
+// Infinity)"), whatever the length.
+Result<Series> percentile_linear_interpolation(SeriesView values, std::optional<std::uint32_t> period = std::nullopt,
+                                               std::optional<double> percentage = std::nullopt);
+Result<Series> percentile_nearest_rank(SeriesView values, std::optional<std::uint32_t> period = std::nullopt,
+                                       std::optional<double> percentage = std::nullopt);
+
+}  // namespace indicators_core::statistics

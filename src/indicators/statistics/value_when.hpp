@@ -1,0 +1,33 @@
+// The source value at the N-th most recent bar on which a condition held.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::statistics {
+
+inline constexpr std::uint32_t kValueWhenOccurrence = 1;
+
+// Which occurrence to pick, counting back from the current bar; absent
+// means 1 (the most recent true bar).
+struct ValueWhenConfig {
+  std::optional<std::uint32_t> occurrence;
+
+  static constexpr std::string_view name = "ValueWhenConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("occurrence", &ValueWhenConfig::occurrence)}; }
+};
+
+// out[i] = source[j] where j <= i is the `occurrence`-th bar, counting back
+// from i itself, whose condition is true (not equal to 0.0; NaN is true,
+// -0.0 false); NaN while fewer true bars exist. occurrence 0 never matches
+// (all NaN). Error: source of another length than condition
+// (LengthMismatch for index 1). The result is as long as condition.
+Result<Series> value_when(SeriesView condition, SeriesView source, std::uint32_t occurrence = kValueWhenOccurrence);
+
+}  // namespace indicators_core::statistics

@@ -1,0 +1,22 @@
+// Absolute price oscillator: fast EMA minus slow EMA.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::absolute_price_oscillator {
+
+inline constexpr std::uint32_t kDefaultFast = 14;
+inline constexpr std::uint32_t kDefaultSlow = 30;
+
+// EMA(values, fast) − EMA(values, slow); NaN before max(fast, slow) − 1.
+// Error: InvalidPeriod(0) when either period is 0 (fast tested first).
+// Absent periods mean 14 and 30. Nothing else is tested: an empty series
+// gives an empty result, NaN flows through, fast may exceed slow.
+Result<Series> absolute_price_oscillator(SeriesView values, std::optional<std::uint32_t> fast = std::nullopt,
+                                         std::optional<std::uint32_t> slow = std::nullopt);
+
+}  // namespace indicators_core::trend::absolute_price_oscillator

@@ -1,0 +1,38 @@
+// Average directional index with Wilder smoothing and no NaN warm-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::adx {
+
+struct ADXConfig {
+  static constexpr std::uint32_t default_period = 14;
+
+  std::optional<std::uint32_t> period;  // smoothing window; 0 is refused
+
+  static constexpr std::string_view name = "ADXConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &ADXConfig::period)}; }
+};
+
+// Every series is as long as the input and written from bar 0.
+struct ADXResult {
+  Series plus_di;   // 100 · smoothed +DM / smoothed true range (0 where that range is not positive)
+  Series minus_di;  // 100 · smoothed −DM / smoothed true range
+  Series adx;       // running average of DX = 100 · |+DI − −DI| / (+DI + −DI)
+};
+
+// Errors, in order: LengthMismatch (lows, then closes, against highs);
+// InvalidPeriod(0) for a period of 0; Computation "Not enough data points.
+// Need at least {p+1}, got {n}" when the input is not longer than the
+// period. An absent config or period means 14.
+Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes,
+                      const std::optional<ADXConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::trend::adx

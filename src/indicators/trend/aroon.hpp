@@ -1,0 +1,35 @@
+// Aroon: how long the moving extremes of highs and lows have held.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::aroon {
+
+struct AroonConfig {
+  static constexpr std::uint32_t default_period = 25;
+
+  std::optional<std::uint32_t> period;  // window of the moving extremes; 0 is accepted
+
+  static constexpr std::string_view name = "AroonConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &AroonConfig::period)}; }
+};
+
+struct AroonResult {
+  Series up;    // (p − bars the moving maximum of the highs has held) / p · 100
+  Series down;  // (p − bars the moving minimum of the lows has held) / p · 100
+};
+
+// The hold counter restarts whenever the moving extreme changes value (a NaN
+// extreme counts as a change); the lines are not clamped at 0, so an extreme
+// held longer than p bars drives them negative. Written from bar 0.
+// Error: LengthMismatch (lows against highs). Empty input gives empty lines.
+Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::trend::aroon

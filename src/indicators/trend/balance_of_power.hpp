@@ -1,0 +1,13 @@
+// Balance of power: (close − open) / (high − low).
+#pragma once
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::balance_of_power {
+
+// (c − o) / (h − l) where |h − l| > 1e-10, else 0 (so a NaN high or low
+// gives 0). Error: LengthMismatch (highs, lows, closes against opens).
+Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes);
+
+}  // namespace indicators_core::trend::balance_of_power

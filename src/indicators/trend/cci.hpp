@@ -1,0 +1,32 @@
+// Commodity channel index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::cci {
+
+struct CCIConfig {
+  static constexpr std::uint32_t default_period = 20;
+
+  std::optional<std::uint32_t> period;  // window of the mean and mean deviation; 0 is refused
+
+  static constexpr std::string_view name = "CCIConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &CCIConfig::period)}; }
+};
+
+// (tp − SMA(tp)) / (0.015 · mean deviation) over the typical price tp, from
+// bar p − 1 on (NaN before it and where the average is NaN); 0 where the
+// mean deviation is 0. Non-finite input flows through.
+// Errors, in order: LengthMismatch (lows, then closes, against highs);
+// InvalidPeriod(0) for a period of 0. An absent period means 20.
+Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes,
+                   const std::optional<CCIConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::trend::cci

@@ -1,0 +1,20 @@
+// Double exponential moving average: 2·EMA − EMA(EMA).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::dema {
+
+inline constexpr std::uint32_t kDefaultPeriod = 12;
+
+// Position i holds (e1 + e1) − e2 with e1 = EMA(values) and e2 the EMA of e1
+// from e1's first defined position; NaN before 2·period − 2.
+// Errors: InvalidPeriod(0) for a period of 0, then Computation for a NaN or
+// infinite value. An absent period means 12.
+Result<Series> dema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::dema

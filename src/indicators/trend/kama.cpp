@@ -1,0 +1,36 @@
+#include "indicators/trend/kama.hpp"
+
+#include "core/numeric.hpp"
+#include "indicators/trend/common.hpp"
+#include "indicators/trend/kaufman_efficiency_ratio.hpp"
+
+namespace indicators_core::trend::kama {
+
+Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config) {
+  const KAMAConfig cfg = config.value_or(KAMAConfig{});
+  const std::size_t period = cfg.period.value_or(KAMAConfig::default_period);
+  const std::uint32_t fast = cfg.fast.value_or(KAMAConfig::default_fast);
+  const std::uint32_t slow = cfg.slow.value_or(KAMAConfig::default_slow);
+  if (period == 0 || fast == 0 || slow == 0) return detail::zero_period_error();
+  if (!detail::all_finite({values})) return detail::non_finite_error();
+  const std::size_t n = values.size();
+  Series out(n, velmora_core::kNaN);
+  if (period >= n) return out;
+
+  const Series er = kaufman_efficiency_ratio::er_internal(values, period);
+  double sum = 0.0;
+  for (std::size_t j = 1; j <= period; ++j) sum += values[j];
+  double k = sum / static_cast<double>(period);
+  out[period] = k;
+  // Smoothing constants in double: fast + 1 never wraps.
+  const double fast_sc = 2.0 / (static_cast<double>(fast) + 1.0);
+  const double slow_sc = 2.0 / (static_cast<double>(slow) + 1.0);
+  for (std::size_t i = period + 1; i < n; ++i) {
+    const double sc = er[i] * (fast_sc - slow_sc) + slow_sc;
+    k = k + (values[i] - k) * (sc * sc);
+    out[i] = k;
+  }
+  return out;
+}
+
+}  // namespace indicators_core::trend::kama

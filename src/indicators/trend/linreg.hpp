@@ -1,0 +1,37 @@
+// Rolling linear regression value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::linreg {
+
+struct LinRegConfig {
+  static constexpr std::uint32_t default_period = 14;
+  static constexpr std::uint32_t default_offset = 0;
+
+  std::optional<std::uint32_t> period;  // window length; 0 is refused
+  std::optional<std::uint32_t> offset;  // bar of the window, counted from its oldest, where the line is read
+
+  static constexpr std::string_view name = "LinRegConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &LinRegConfig::period),
+                      velmora_core::field("offset", &LinRegConfig::offset)};
+  }
+};
+
+// For every bar i ≥ p − 1 a least-squares line is fitted to the p values
+// ending at i (x = bars before i, so the oldest has x = p − 1) and read at the
+// window's bar `offset` counted from the oldest, i.e. at x = p − 1 − offset.
+// An offset above p − 1 reads the line beyond bar i (extrapolation). NaN
+// before p − 1, for p = 1, and when the series is shorter than p.
+// Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
+Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config = std::nullopt);
+
+}  // namespace indicators_core::trend::linreg

@@ -1,0 +1,26 @@
+// Mass index: the moving sum of the ratio of a single to a double EMA of the
+// bar range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::mass_index {
+
+inline constexpr std::uint32_t kDefaultEmaPeriod = 9;
+inline constexpr std::uint32_t kDefaultMiPeriod = 25;
+
+// range = highs − lows; e1 = EMA(range), e2 = EMA(e1) chained; ratio = e1/e2
+// (0 where e2 is 0); the result is the moving sum of the ratio over
+// mi_period, run from the ratio's first defined position (partial sums at
+// its start, NaN before it). First defined position 2·ema_period − 2.
+// Errors: LengthMismatch (lows against highs); InvalidPeriod(0) for an
+// ema_period of 0, which has no exponential window. A mi_period of 0 gives 0
+// at every defined position. Absent periods mean 9 and 25.
+Result<Series> mass_index(SeriesView highs, SeriesView lows, std::optional<std::uint32_t> ema_period = std::nullopt,
+                          std::optional<std::uint32_t> mi_period = std::nullopt);
+
+}  // namespace indicators_core::trend::mass_index

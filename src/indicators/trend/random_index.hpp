@@ -1,0 +1,32 @@
+// Random index: K, D and J lines over the close's place in the recent range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::random_index {
+
+inline constexpr std::uint32_t kDefaultRPeriod = 9;
+inline constexpr std::uint32_t kDefaultKPeriod = 3;
+inline constexpr std::uint32_t kDefaultDPeriod = 3;
+
+struct RandomIndexResult {
+  Series k;  // SMA of the raw position over k_period
+  Series d;  // SMA of k over d_period
+  Series j;  // 3k − 2d
+};
+
+// Raw position = (close − lowest low) / (highest high − lowest low) · 100 over
+// the r_period bars ending at each bar (shorter windows at the start; 0 acts
+// as 1), 0 where the range is not above 1e-10. No period is refused: a
+// k_period or d_period of 0 or beyond the length gives NaN lines.
+// Error: LengthMismatch (lows, then closes, against highs).
+Result<RandomIndexResult> random_index(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       std::optional<std::uint32_t> r_period = std::nullopt,
+                                       std::optional<std::uint32_t> k_period = std::nullopt,
+                                       std::optional<std::uint32_t> d_period = std::nullopt);
+
+}  // namespace indicators_core::trend::random_index

@@ -1,0 +1,32 @@
+// SuperTrend: a stop line one ATR band-width from the bar's mid-price.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::super_trend {
+
+inline constexpr std::uint32_t kDefaultPeriod = 14;
+inline constexpr double kDefaultMultiplier = 3.0;
+
+struct SuperTrendResult {
+  Series super_trend;                   // the stop line; 0.0 before bar period − 1
+  std::vector<std::int32_t> direction;  // +1 close above the line, −1 otherwise; 0 before bar period − 1
+};
+
+// Bands mid ± multiplier · RMA(true range, period). From bar period on the
+// line is the upper band when the previous upper band is at or above the
+// previous close, else the lower band. Fewer bars than the period give two
+// series of zeros.
+// Errors: LengthMismatch (lows, then closes, against highs); InvalidPeriod(0)
+// for a period of 0, for which the running average has no window.
+// Absent values mean 14 and 3.0.
+Result<SuperTrendResult> super_trend(SeriesView highs, SeriesView lows, SeriesView closes,
+                                     std::optional<std::uint32_t> period = std::nullopt,
+                                     std::optional<double> multiplier = std::nullopt);
+
+}  // namespace indicators_core::trend::super_trend

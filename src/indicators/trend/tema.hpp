@@ -1,0 +1,28 @@
+// Triple exponential moving average and the triple stack it is built on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::tema {
+
+inline constexpr std::uint32_t kDefaultPeriod = 2;
+
+// e1 = EMA(values), e2 = EMA(e1), e3 = EMA(e2), each later stage run from the
+// earlier stage's first defined position on.
+struct TripleEma {
+  Series e1;
+  Series e2;
+  Series e3;
+};
+TripleEma triple_ema(SeriesView values, std::size_t period);
+
+// Position i holds (3·e1 − 3·e2) + e3; NaN before 3·period − 3.
+// Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
+// An absent period means 2.
+Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::tema

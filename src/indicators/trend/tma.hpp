@@ -1,0 +1,19 @@
+// Triangular moving average: a simple average of a simple average.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::tma {
+
+inline constexpr std::uint32_t kDefaultPeriod = 4;
+
+// SMA(SMA(values, ⌊p/2⌋ + 1), p − ⌊p/2⌋); NaN before p − 1.
+// Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
+// An absent period means 4.
+Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::tma

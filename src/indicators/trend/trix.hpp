@@ -1,0 +1,20 @@
+// TRIX: the one-bar change ratio of the triple exponential stack.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::trix {
+
+inline constexpr std::uint32_t kDefaultPeriod = 4;
+
+// Position i ≥ 1 holds (e3[i] − e3[i−1]) / e3[i−1] (a plain ratio, not a
+// percentage), 0 where e3[i−1] is 0, NaN where either is NaN; position 0 is
+// NaN. Errors: InvalidPeriod(0), then Computation for a NaN or infinite
+// value. An absent period means 4.
+Result<Series> trix(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::trix

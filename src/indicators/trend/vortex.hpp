@@ -1,0 +1,27 @@
+// Vortex indicator: windowed upward and downward movement over true range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::vortex {
+
+inline constexpr std::uint32_t kDefaultPeriod = 14;
+
+struct VortexResult {
+  Series plus;   // Σ|high − previous low| / Σ true range over the window
+  Series minus;  // Σ|low − previous high| / Σ true range over the window
+};
+
+// The bar before bar 0 counts as a bar whose high, low and close are 0. Sums
+// are moving sums (partial before bar p − 1); both ratios are 0 where the
+// true-range sum is 0. Absent period: 14; 0 gives zeros for finite input.
+// Errors, in order: Computation "Arrays cannot be empty" when any series is
+// empty; LengthMismatch (lows, then closes, against highs).
+Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes,
+                            std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::vortex

@@ -1,0 +1,21 @@
+// Volume-weighted moving average.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::trend::vwma {
+
+inline constexpr std::uint32_t kDefaultPeriod = 20;
+
+// Moving sum of close·volume over moving sum of volume (0 where the volume
+// sum is 0); partial windows at the start, no NaN warm-up. A period of 0
+// gives 0 everywhere; an absent period means 20.
+// Errors, in order: LengthMismatch (volumes against closes); Computation for
+// a NaN or infinite close, then volume; Computation "Arrays cannot be empty".
+Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::trend::vwma

@@ -1,0 +1,26 @@
+// Acceleration bands: SMAs of the widened highs, the closes and the narrowed lows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+
+namespace indicators_core::volatility::acceleration_bands {
+
+inline constexpr std::uint32_t default_period = 20;
+inline constexpr double default_multiplier = 4.0;
+
+// factor = (high - low) / (high + low) where |high + low| > 1e-10, else 0;
+// upper = SMA((factor * m + 1) * high), middle = SMA(close),
+// lower = SMA((1 - factor * m) * low); NaN below period - 1.
+// Errors, in this order: LengthMismatch (lows, then closes, against highs);
+// Computation "Highs, lows, and closings arrays cannot be empty";
+// InvalidPeriod(0). Non-finite input is not refused.
+Result<BBResult> ab(SeriesView highs, SeriesView lows, SeriesView closes,
+                    std::optional<std::uint32_t> period = std::nullopt,
+                    std::optional<double> multiplier = std::nullopt);
+
+}  // namespace indicators_core::volatility::acceleration_bands

@@ -1,0 +1,19 @@
+// Annualised volatility of log returns over an expanding window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility::annualized_volatility {
+
+inline constexpr std::uint32_t default_periods = 252;
+
+// The input is read as price levels. out[0] = out[1] = 0; for i >= 2, out[i]
+// is the sample standard deviation (divisor i - 1) of the i log returns
+// ln(v[j+1] / v[j]), j < i, times sqrt(periods); a NaN result is stored as 0.
+// No error.
+Series annualized_volatility(SeriesView returns, std::optional<std::uint32_t> periods = std::nullopt);
+
+}  // namespace indicators_core::volatility::annualized_volatility

@@ -1,0 +1,38 @@
+// Average true range: Wilder's running average of the true range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+struct ATRConfig {
+  static constexpr std::uint32_t default_period = 14;
+
+  std::optional<std::uint32_t> period;  // window of the running average; 0 is refused
+
+  static constexpr std::string_view name = "ATRConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &ATRConfig::period)}; }
+};
+
+struct ATRResult {
+  Series tr_line;   // true range of every bar
+  Series atr_line;  // running average of tr_line (no NaN warm-up)
+};
+
+namespace average_true_range {
+
+// Errors: LengthMismatch (lows, then closes, against highs); InvalidPeriod(0)
+// for an explicit period of 0. Non-finite input is not refused. An absent
+// config or period means 14.
+Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes,
+                      const std::optional<ATRConfig>& config = std::nullopt);
+
+}  // namespace average_true_range
+}  // namespace indicators_core::volatility

@@ -1,0 +1,28 @@
+// Normalised width of three bands and its exponential average.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+
+namespace indicators_core::volatility {
+
+struct BBWResult {
+  Series width;      // (upper - lower) / middle; 0 where middle is 0; NaN where a band is NaN
+  Series width_ema;  // EMA of width over the period
+};
+
+namespace bollinger_bands_width {
+
+inline constexpr std::uint32_t default_period = 90;
+
+// Errors, in this order: Computation "Bollinger bands result cannot be empty"
+// (empty upper band); Computation "Bollinger bands arrays must have the same
+// length"; InvalidPeriod(0). An absent period means 90.
+Result<BBWResult> bbw(BBResult bb, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace bollinger_bands_width
+}  // namespace indicators_core::volatility

@@ -1,0 +1,34 @@
+// Chandelier exit: trailing stops three average true ranges from the window
+// extremes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+// The stops, each as long as the input. (`long` and `short` are C++ keywords;
+// the Python dict calls them "long" and "short".)
+struct CEResult {
+  Series long_stop;   // highest high of the window - 3 * ATR
+  Series short_stop;  // lowest low of the window + 3 * ATR
+};
+
+namespace chandelier_exit {
+
+inline constexpr std::uint32_t default_period = 22;
+
+// The window of bar i is the `period` bars ending at i (shorter at the start:
+// no warm-up); NaN highs/lows are passed over. ATR is the Wilder running
+// average of the true range over `period`.
+// Errors, in this order: LengthMismatch (lows, then closes, against highs);
+// Computation "Highs, lows, and closings arrays cannot be empty";
+// InvalidPeriod(0). Non-finite input is not refused.
+Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes,
+                    std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace chandelier_exit
+}  // namespace indicators_core::volatility

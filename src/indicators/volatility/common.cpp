@@ -1,0 +1,51 @@
+#include "indicators/volatility/common.hpp"
+
+#include <cmath>
+#include <deque>
+#include <limits>
+
+namespace indicators_core::volatility::detail {
+
+bool all_finite(std::initializer_list<SeriesView> series) {
+  for (SeriesView s : series) {
+    for (double x : s) {
+      if (!std::isfinite(x)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// `better(a, b)` is true when a should replace b as the window extreme.
+template <class Better>
+Series window_extreme(SeriesView values, std::size_t period, double empty, Better better) {
+  Series out(values.size(), empty);
+  std::deque<std::size_t> candidates;  // indices of non-NaN values, extremes first
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double x = values[i];
+    if (!std::isnan(x)) {
+      while (!candidates.empty() && !better(values[candidates.back()], x)) candidates.pop_back();
+      candidates.push_back(i);
+    }
+    // First bar of the window, computed without wrapping: i + 1 - min(i + 1, period).
+    const std::size_t first = period >= i + 1 ? 0 : i + 1 - period;
+    while (!candidates.empty() && candidates.front() < first) candidates.pop_front();
+    if (!candidates.empty()) out[i] = values[candidates.front()];
+  }
+  return out;
+}
+
+}  // namespace
+
+Series window_max(SeriesView values, std::size_t period) {
+  return window_extreme(values, period, -std::numeric_limits<double>::infinity(),
+                        [](double kept, double incoming) { return kept > incoming; });
+}
+
+Series window_min(SeriesView values, std::size_t period) {
+  return window_extreme(values, period, std::numeric_limits<double>::infinity(),
+                        [](double kept, double incoming) { return kept < incoming; });
+}
+
+}  // namespace indicators_core::volatility::detail

@@ -1,0 +1,23 @@
+// Donchian channel: highest and lowest close of the trailing window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+
+namespace indicators_core::volatility::donchian_channel {
+
+inline constexpr std::uint32_t default_period = 4;
+
+// upper[i] / lower[i]: largest / smallest value of the `period` values ending
+// at i and including it (shorter windows at the start, no warm-up);
+// middle = (upper + lower) * 0.5.
+// Errors, in this order: Computation "Closings array cannot be empty";
+// InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
+// Infinity)".
+Result<BBResult> dc(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::volatility::donchian_channel

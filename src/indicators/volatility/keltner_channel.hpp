@@ -1,0 +1,22 @@
+// Keltner channel: EMA of the closes +/- twice the average true range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+
+namespace indicators_core::volatility::keltner_channel {
+
+inline constexpr std::uint32_t default_period = 20;
+
+// middle = EMA(closes, period); band = 2 * RMA(true range, period);
+// upper/lower = middle +/- band where both are defined (NaN below period - 1).
+// Errors: LengthMismatch (lows, then closes, against highs); InvalidPeriod(0).
+// Empty inputs give three empty series; non-finite input is not refused.
+Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
+                    std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::volatility::keltner_channel

@@ -1,0 +1,18 @@
+// Largest fall from a running peak inside a trailing window, in percent.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility::max_drawdown {
+
+// For each j >= period - 1: the largest (peak - x) / peak * 100 over the
+// window ending at j, with peak the running maximum inside the window (a
+// higher value before the window does not count); 0.0 before that.
+// Errors, in this order: InvalidPeriod(0); Computation "Input contains a
+// non-finite value (NaN or Infinity)". An empty input gives an empty series.
+Result<Series> max_drawdown(SeriesView values, std::uint32_t period);
+
+}  // namespace indicators_core::volatility::max_drawdown

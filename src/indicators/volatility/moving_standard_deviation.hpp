@@ -1,0 +1,33 @@
+// Moving population standard deviation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+struct MSTDConfig {
+  static constexpr std::uint32_t default_period = 4;
+
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "MSTDConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &MSTDConfig::period)}; }
+};
+
+namespace moving_standard_deviation {
+
+// sqrt(m2 / period) of each window by the running-mean update, the window
+// recomputed for each index (the arithmetic of std_dev_internal). NaN below
+// period - 1. Errors, in this order: InvalidPeriod(0); Computation "Input
+// contains a non-finite value (NaN or Infinity)".
+Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config = std::nullopt);
+
+}  // namespace moving_standard_deviation
+}  // namespace indicators_core::volatility

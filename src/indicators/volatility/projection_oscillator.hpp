@@ -1,0 +1,43 @@
+// Projection oscillator: position of the close inside bands built from the
+// least-squares slopes of the highs and the lows, with an EMA of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+struct ProjectionOscillatorResult {
+  Series po_result;   // the oscillator, defined from bar 0
+  Series spo_result;  // EMA of po_result over `smooth` (NaN below smooth - 1)
+};
+
+namespace projection_oscillator {
+
+inline constexpr std::uint32_t default_period = 14;
+inline constexpr std::uint32_t default_smooth = 3;
+
+// One (slope, intercept) pair per element of y: the least-squares line through
+// the points (x[k], y[k]) of the trailing window of `period` positions ending
+// at each position (shorter at the start); sums run oldest first. A window
+// whose determinant is not above 1e-10 in magnitude (a single point, or
+// period 0) gives (0, 0). x must be at least as long as y; positions beyond
+// the end of x have no abscissa and give (0, 0).
+std::vector<std::pair<double, double>> moving_least_square(std::size_t period, std::span<const std::uint64_t> x,
+                                                           SeriesView y);
+
+// Errors, in this order: LengthMismatch (lows, then closes, against highs);
+// Computation "Highs, lows, and closings arrays cannot be empty";
+// InvalidPeriod(0) for period, then for smooth. Non-finite input is not refused.
+Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period = std::nullopt,
+                                      std::optional<std::uint32_t> smooth = std::nullopt);
+
+}  // namespace projection_oscillator
+}  // namespace indicators_core::volatility

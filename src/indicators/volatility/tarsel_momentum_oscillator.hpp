@@ -1,0 +1,61 @@
+// Tarsel momentum oscillator: four component scores on a -100..100 scale
+// (time on the present side of an EMA midline, distance from it, separation
+// of a fast and a slow EMA, re-centred RSI) and their mean.
+//
+// It belongs to the momentum indicators (namespace
+// indicators_core::momentum) and lives beside the Tarsel ribbons, whose
+// midline and true-range average it shares in kind.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::momentum {
+
+struct TarselMomentumOscillatorConfig {
+  static constexpr std::uint32_t default_period = 20;
+  static constexpr std::uint32_t default_fast_period = 10;
+  static constexpr std::uint32_t default_slow_period = 30;
+  static constexpr std::uint32_t default_rsi_period = 14;
+
+  std::optional<std::uint32_t> period;       // midline and true-range average; sets the duration scale
+  std::optional<std::uint32_t> fast_period;  // fast EMA
+  std::optional<std::uint32_t> slow_period;  // slow EMA
+  std::optional<std::uint32_t> rsi_period;   // relative strength index
+
+  static constexpr std::string_view name = "TarselMomentumOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &TarselMomentumOscillatorConfig::period),
+                      velmora_core::field("fastPeriod", &TarselMomentumOscillatorConfig::fast_period),
+                      velmora_core::field("slowPeriod", &TarselMomentumOscillatorConfig::slow_period),
+                      velmora_core::field("rsiPeriod", &TarselMomentumOscillatorConfig::rsi_period)};
+  }
+};
+
+// Five series as long as the input, NaN where undefined (everything below
+// period - 1, where the midline is undefined).
+struct TarselMomentumOscillatorResult {
+  Series duration;    // bars since the last midline crossing, signed by side, 100 after 2 * period bars
+  Series price_move;  // (close - midline) / ATR * 10, clamped
+  Series separation;  // (fast EMA - slow EMA) / ATR * 10, clamped
+  Series level;       // (RSI - 50) * 2, clamped
+  Series combined;    // mean of the components defined at the bar
+};
+
+namespace tarsel_momentum_oscillator {
+
+// Errors, in this order: LengthMismatch (lows, then closes, against highs);
+// Computation "Input contains a non-finite value (NaN or Infinity)";
+// InvalidPeriod(0) for any period 0.
+Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
+    SeriesView highs, SeriesView lows, SeriesView closes,
+    const std::optional<TarselMomentumOscillatorConfig>& config = std::nullopt);
+
+}  // namespace tarsel_momentum_oscillator
+}  // namespace indicators_core::momentum

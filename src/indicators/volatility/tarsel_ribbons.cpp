@@ -1,0 +1,49 @@
+#include "indicators/volatility/tarsel_ribbons.hpp"
+
+#include <cmath>
+
+#include "core/numeric.hpp"
+#include "indicators/volatility/common.hpp"
+
+namespace indicators_core::volatility::tarsel_ribbons {
+
+Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
+                                           const std::optional<TarselRibbonsConfig>& config) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
+
+  const TarselRibbonsConfig c = config.value_or(TarselRibbonsConfig{});
+  const std::uint32_t period = c.period.value_or(TarselRibbonsConfig::default_period);
+  const std::uint32_t atr_period = c.atr_period.value_or(TarselRibbonsConfig::default_atr_period);
+  const double m1 = c.s1_mult.value_or(TarselRibbonsConfig::default_s1_mult);
+  const double m2 = c.s2_mult.value_or(TarselRibbonsConfig::default_s2_mult);
+  const double m3 = c.s3_mult.value_or(TarselRibbonsConfig::default_s3_mult);
+  if (period == 0 || atr_period == 0) return detail::zero_period_error();
+  if (!std::isfinite(m1) || !std::isfinite(m2) || !std::isfinite(m3)) {
+    return computation_error("TarselRibbons multipliers must be finite");
+  }
+  if (m1 <= 0.0 || m2 <= 0.0 || m3 <= 0.0) return computation_error("TarselRibbons multipliers must be > 0");
+
+  const std::size_t n = highs.size();
+  const Series atr = rma_internal(tr_internal(highs, lows, closes), atr_period);
+  TarselRibbonsResult out;
+  out.midline = ema_internal(closes, period);
+  for (Series* s : {&out.s1, &out.r1, &out.s2, &out.r2, &out.s3, &out.r3, &out.mid_upper, &out.mid_lower}) {
+    s->assign(n, velmora_core::kNaN);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double mid = out.midline[i];
+    if (std::isnan(mid) || std::isnan(atr[i])) continue;
+    out.r1[i] = mid + m1 * atr[i];
+    out.s1[i] = mid - m1 * atr[i];
+    out.r2[i] = mid + m2 * atr[i];
+    out.s2[i] = mid - m2 * atr[i];
+    out.r3[i] = mid + m3 * atr[i];
+    out.s3[i] = mid - m3 * atr[i];
+    out.mid_upper[i] = (out.r1[i] + mid) * 0.5;
+    out.mid_lower[i] = (mid + out.s1[i]) * 0.5;
+  }
+  return out;
+}
+
+}  // namespace indicators_core::volatility::tarsel_ribbons

@@ -1,0 +1,63 @@
+// Tarsel ribbons: an EMA midline with three pairs of bands at multiples of
+// the average true range and two half-way lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+struct TarselRibbonsConfig {
+  static constexpr std::uint32_t default_period = 20;
+  static constexpr std::uint32_t default_atr_period = 14;
+  static constexpr double default_s1_mult = 1.5;
+  static constexpr double default_s2_mult = 2.5;
+  static constexpr double default_s3_mult = 3.5;
+
+  std::optional<std::uint32_t> period;      // EMA period of the midline
+  std::optional<std::uint32_t> atr_period;  // running-average period of the true range
+  std::optional<double> s1_mult;            // multiplier of the (s1, r1) pair
+  std::optional<double> s2_mult;            // multiplier of the (s2, r2) pair
+  std::optional<double> s3_mult;            // multiplier of the (s3, r3) pair
+
+  static constexpr std::string_view name = "TarselRibbonsConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &TarselRibbonsConfig::period),
+                      velmora_core::field("atrPeriod", &TarselRibbonsConfig::atr_period),
+                      velmora_core::field("s1Mult", &TarselRibbonsConfig::s1_mult),
+                      velmora_core::field("s2Mult", &TarselRibbonsConfig::s2_mult),
+                      velmora_core::field("s3Mult", &TarselRibbonsConfig::s3_mult)};
+  }
+};
+
+// Nine series as long as the input, NaN below period - 1.
+struct TarselRibbonsResult {
+  Series midline;    // EMA of the closes
+  Series s1;         // midline - s1Mult * atr
+  Series r1;         // midline + s1Mult * atr
+  Series s2;
+  Series r2;
+  Series s3;
+  Series r3;
+  Series mid_upper;  // (r1 + midline) * 0.5
+  Series mid_lower;  // (midline + s1) * 0.5
+};
+
+namespace tarsel_ribbons {
+
+// Errors, in this order: LengthMismatch (lows, then closes, against highs);
+// Computation "Input contains a non-finite value (NaN or Infinity)";
+// InvalidPeriod(0) (period, then atrPeriod); Computation "TarselRibbons
+// multipliers must be finite"; Computation "TarselRibbons multipliers must be
+// > 0". Empty inputs give nine empty series.
+Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
+                                           const std::optional<TarselRibbonsConfig>& config = std::nullopt);
+
+}  // namespace tarsel_ribbons
+}  // namespace indicators_core::volatility

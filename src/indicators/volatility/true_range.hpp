@@ -1,0 +1,16 @@
+// True range of a bar series.
+#pragma once
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility::true_range {
+
+// tr[0] = high[0] - low[0]; later bars take the largest of high - low,
+// high - previous close and previous close - low (the last two floored at 0).
+// Errors: LengthMismatch (lows, then closes, against highs); Computation
+// "Input contains a non-finite value (NaN or Infinity)". Empty inputs give an
+// empty series.
+Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes);
+
+}  // namespace indicators_core::volatility::true_range

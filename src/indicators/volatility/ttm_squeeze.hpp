@@ -1,0 +1,41 @@
+// Squeeze detector: Bollinger bands inside the Keltner channel, and the
+// direction in which the bands leave it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility::ttm_squeeze {
+
+inline constexpr std::uint32_t default_bb_period = 20;
+inline constexpr double default_bb_std_dev = 2.0;
+inline constexpr std::uint32_t default_kc_period = 20;
+
+struct TTMSqueezeResult {
+  // True where all four bands are defined and the Bollinger bands lie inside
+  // the Keltner channel (bounds included).
+  std::vector<bool> in_squeeze;
+  // "up" or "down" on the bar that ends a squeeze (and passes the direction
+  // test), absent elsewhere.
+  std::vector<std::optional<std::string>> breakout;
+};
+
+// Bollinger: SMA(bb_period) +/- k * population deviation. Keltner:
+// EMA(kc_period) of the closes +/- 2 * RMA(true range, kc_period).
+// Errors: LengthMismatch (lows, then closes, against highs); InvalidPeriod(0)
+// for either period. Non-finite input is not refused.
+Result<TTMSqueezeResult> ttm_squeeze(SeriesView highs, SeriesView lows, SeriesView closes,
+                                     std::optional<std::uint32_t> bb_period = std::nullopt,
+                                     std::optional<double> bb_std_dev = std::nullopt,
+                                     std::optional<std::uint32_t> kc_period = std::nullopt);
+
+}  // namespace indicators_core::volatility::ttm_squeeze
+
+namespace indicators_core::volatility {
+using ttm_squeeze::TTMSqueezeResult;
+}

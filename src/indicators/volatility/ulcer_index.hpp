@@ -1,0 +1,24 @@
+// Ulcer index: root mean square of the percentage distances below the
+// trailing window maximum.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility::ulcer_index {
+
+inline constexpr std::uint32_t default_period = 14;
+
+// d[i] = (v[i] - max[i]) / max[i] * 100 with max the rolling maximum of the
+// full window ending at i; out = sqrt(SMA(d^2, period)), the SMA a running sum.
+// A mean of squares that rounding leaves slightly below 0 counts as 0. The
+// first value stands at 2 * period - 2; a window maximum of 0 makes d NaN.
+// Errors, in this order: Computation "Closings array cannot be empty";
+// InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
+// Infinity)".
+Result<Series> ulcer_index(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+}  // namespace indicators_core::volatility::ulcer_index

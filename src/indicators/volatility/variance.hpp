@@ -1,0 +1,34 @@
+// Rolling population variance by the mean-of-squares formula.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volatility {
+
+struct VarianceConfig {
+  static constexpr std::uint32_t default_period = 14;
+
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "VarianceConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &VarianceConfig::period)}; }
+};
+
+namespace variance {
+
+// out[i] = s2 / period - (s1 / period)^2 with s1, s2 the sums of v and v^2 over
+// the window ending at i (oldest first, recomputed per window). Not clamped:
+// a constant window may give a tiny negative value. NaN below period - 1.
+// Errors, in this order: InvalidPeriod(0); Computation "Input contains a
+// non-finite value (NaN or Infinity)".
+Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config = std::nullopt);
+
+}  // namespace variance
+}  // namespace indicators_core::volatility

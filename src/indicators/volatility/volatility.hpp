@@ -1,0 +1,23 @@
+// Every volatility indicator core, for callers that use several of them.
+#pragma once
+
+#include "indicators/volatility/acceleration_bands.hpp"
+#include "indicators/volatility/annualized_volatility.hpp"
+#include "indicators/volatility/average_true_range.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/bollinger_bands_width.hpp"
+#include "indicators/volatility/chandelier_exit.hpp"
+#include "indicators/volatility/dev.hpp"
+#include "indicators/volatility/donchian_channel.hpp"
+#include "indicators/volatility/keltner_channel.hpp"
+#include "indicators/volatility/max_drawdown.hpp"
+#include "indicators/volatility/moving_standard_deviation.hpp"
+#include "indicators/volatility/projection_oscillator.hpp"
+#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/volatility/tarsel_ribbons.hpp"
+#include "indicators/volatility/tarsel_width_percentile.hpp"
+#include "indicators/volatility/true_range.hpp"
+#include "indicators/volatility/ttm_squeeze.hpp"
+#include "indicators/volatility/ulcer_index.hpp"
+#include "indicators/volatility/variance.hpp"
+#include "indicators/volatility/z_score.hpp"

@@ -1,0 +1,16 @@
+// Anchored VWAP: the cumulative typical-price VWAP from a chosen bar on.
+#pragma once
+
+#include <cstddef>
+
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume::anchored_vwap {
+
+// NaN before the anchor; from it on, running sums of tp * v and v (tp =
+// (h + l + c) / 3) and out[i] = their quotient, unguarded (a zero volume sum
+// gives NaN or an infinity). An anchor at or beyond the last bar + 1 gives all
+// NaN. Unequal lengths give an empty series.
+Series anchored_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes, std::size_t anchor);
+
+}  // namespace indicators_core::volume::anchored_vwap

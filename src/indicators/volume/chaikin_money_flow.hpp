@@ -1,0 +1,20 @@
+// Chaikin money flow: the volume-weighted mean of the money-flow multiplier
+// over a trailing window.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume::chaikin_money_flow {
+
+inline constexpr std::uint32_t default_period = 20;  // supplied by callers
+
+// Over the bars max(0, j + 1 - period) .. j: sum(mfm * volume) / sum(volume),
+// or 0 where the volume sum is 0 (partial windows at the start, no NaN
+// warm-up). Each full window is summed afresh from its oldest bar. Unequal
+// lengths, empty input and a period of 0 give an empty series.
+Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                          std::uint32_t period);
+
+}  // namespace indicators_core::volume::chaikin_money_flow

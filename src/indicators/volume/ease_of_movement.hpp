@@ -1,0 +1,22 @@
+// Ease of movement: midpoint change per unit of volume-scaled range,
+// smoothed by a simple moving average.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume::ease_of_movement {
+
+inline constexpr std::uint32_t default_period = 14;  // supplied by callers
+inline constexpr double kVolumeScale = 1e8;
+inline constexpr double kRangeThreshold = 1e-10;
+
+// mid = (h + l) * 0.5; distance[0] = mid[0], distance[i] = mid[i] - mid[i-1];
+// box = (v / 1e8) / (h - l) when |h - l| > 1e-10, else 0; raw = distance / box,
+// or 0 where box is 0; out = sma_internal(raw, period). Unequal lengths (lows,
+// then volumes, against highs), empty input and a period of 0 give an empty
+// series.
+Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period);
+
+}  // namespace indicators_core::volume::ease_of_movement

@@ -1,0 +1,32 @@
+// Force index: the exponential average of price change times volume.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume {
+
+struct FIConfig {
+  static constexpr std::uint32_t default_period = 13;
+
+  std::optional<std::uint32_t> period;  // window of the exponential average
+
+  static constexpr std::string_view name = "FIConfig";
+  static constexpr auto fields() { return std::array{velmora_core::field("period", &FIConfig::period)}; }
+};
+
+namespace force_index {
+
+// force[0] = c[0] * v[0] (the first close stands for its change), force[i] =
+// (c[i] - c[i-1]) * v[i]; out = ema_internal(force, period): NaN before bar
+// period - 1. An absent config or period means 13. Unequal lengths, empty
+// input and a period of 0 give an empty series.
+Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config = std::nullopt);
+
+}  // namespace force_index
+}  // namespace indicators_core::volume

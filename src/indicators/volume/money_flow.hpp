@@ -1,0 +1,20 @@
+// The money-flow multiplier: where the close stands in the bar's range, from
+// -1 at the low to +1 at the high.
+#pragma once
+
+#include <cmath>
+
+namespace indicators_core::volume {
+
+// Ranges at or below this absolute size count as flat.
+inline constexpr double kMoneyFlowRangeThreshold = 1e-10;
+
+// ((close - low) - (high - close)) / (high - low) when |high - low| > 1e-10,
+// else 0 (a NaN high or low also gives 0).
+inline double money_flow_multiplier(double high, double low, double close) {
+  const double range = high - low;
+  if (!(std::fabs(range) > kMoneyFlowRangeThreshold)) return 0.0;
+  return ((close - low) - (high - close)) / range;
+}
+
+}  // namespace indicators_core::volume

@@ -1,0 +1,39 @@
+// Volume surge: flags bars whose volume exceeds a multiple of its simple
+// moving average.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume {
+
+struct VolumeSurgeConfig {
+  static constexpr std::uint32_t default_period = 20;
+  static constexpr double default_multiplier = 2.0;
+
+  std::optional<std::uint32_t> period;  // window of the average volume; not range-checked
+  std::optional<double> multiplier;     // factor applied to the average volume
+
+  static constexpr std::string_view name = "VolumeSurgeConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &VolumeSurgeConfig::period),
+                      velmora_core::field("multiplier", &VolumeSurgeConfig::multiplier)};
+  }
+};
+
+namespace volume_surge {
+
+// out[i] = volumes[i] > sma_internal(volumes, period)[i] * multiplier
+// (strictly; false where the average is NaN, so false before bar period - 1
+// and everywhere for a period of 0). An input shorter than the period gives an
+// empty series.
+std::vector<bool> volume_surge(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config = std::nullopt);
+
+}  // namespace volume_surge
+}  // namespace indicators_core::volume

@@ -1,0 +1,44 @@
+// Volume-weighted average price over a rolling window or within fixed-length
+// sessions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::volume {
+
+struct VWAPConfig {
+  static constexpr std::uint32_t default_period = 14;
+
+  std::optional<std::uint32_t> period;          // rolling window; unused by the session mode
+  std::optional<std::string> price_source;      // "hlc3" selects the typical price, anything else the closes
+  std::optional<bool> anchored;                 // true: session mode; false or absent: rolling mode
+  std::optional<std::uint32_t> session_length;  // bars per session; 0 or absent: one session
+
+  static constexpr std::string_view name = "VWAPConfig";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &VWAPConfig::period),
+                      velmora_core::field("priceSource", &VWAPConfig::price_source),
+                      velmora_core::field("anchored", &VWAPConfig::anchored),
+                      velmora_core::field("sessionLength", &VWAPConfig::session_length)};
+  }
+};
+
+namespace vwap {
+
+// Rolling mode: trailing sums (moving_sum_internal, partial windows at the
+// start) of price * volume and of volume; out = SPV / SV, or 0 where SV is 0.
+// Session mode: whole-input cumulative sums, differenced at the start of each
+// session of session_length bars; 0 where the session's volume so far is 0.
+// Every bar is written. Unequal lengths and empty input give an empty series.
+Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+            const std::optional<VWAPConfig>& config = std::nullopt);
+
+}  // namespace vwap
+}  // namespace indicators_core::volume

@@ -1,0 +1,150 @@
+// The static record every technical strategy contributes, and the generic
+// code that derives its operations from one compact definition.
+//
+// A definition is a struct with
+//
+//   using Config = SomeConfig;                     // a field-table record
+//   static constexpr std::string_view id, name, category, description;
+//   static constexpr std::array<std::string_view, N> timeframes;
+//   static constexpr std::string_view bounds;      // optional: stored bounds text
+//   static Config defaults();                      // every field at its default
+//   static StrategyResult<SignalSeries> run(const StrategyInput&, const Config&);
+//
+// `run` receives the record with every unset field replaced by its default.
+// A strategy whose checks depend on whether a configuration was given at all
+// declares instead
+//
+//   static StrategyResult<SignalSeries> run_given(const StrategyInput&, const std::optional<Config>&);
+//
+// and resolves the fields itself (`resolve_config`). `describe<D>()` turns the
+// definition into its descriptor: the run operation reads the configuration
+// with the fixed messages, the defaults operation writes the defaults
+// document, the schema operation builds the JSON Schema text once.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/config.hpp"
+#include "core/json.hpp"
+#include "strategies/framework/error.hpp"
+#include "strategies/framework/types.hpp"
+
+namespace strategies_core {
+
+using DefaultsFn = velmora_core::JsonValue (*)();
+using SchemaFn = std::string_view (*)();
+
+struct StrategyDescriptor {
+  std::string_view id;
+  std::string_view name;
+  std::string_view category;
+  std::span<const std::string_view> default_timeframes;
+  std::string_view description;
+  RunFn run;
+  DefaultsFn defaults;
+  SchemaFn params_schema;
+  std::string_view output = "signal";
+};
+
+// A descriptor as the module that owns it hands it to the registration table.
+using DescriptorFn = const StrategyDescriptor& (*)();
+
+// Reads an optional configuration into C; a failure becomes the Config error
+// "Invalid config for {C}: {reason}".
+template <velmora_core::ConfigRecord C>
+StrategyResult<std::optional<C>> read_strategy_config(const std::optional<velmora_core::JsonValue>& config) {
+  auto r = velmora_core::read_optional_config<C>(config);
+  if (!r) return std::unexpected(StrategyError::config("Invalid config for " + std::string(C::name) + ": " + r.error()));
+  return std::move(*r);
+}
+
+namespace detail {
+
+// Field by field at compile time, so only the member types the record has
+// are instantiated.
+template <velmora_core::ConfigRecord C, std::size_t... I>
+void fill_unset(C& out, const C& defaults, std::index_sequence<I...>) {
+  [[maybe_unused]] static constexpr auto fs = C::fields();
+  (
+      [&] {
+        constexpr auto member = std::get<fs[I].member.index()>(fs[I].member);
+        if (!(out.*member)) out.*member = defaults.*member;
+      }(),
+      ...);
+}
+
+}  // namespace detail
+
+// Every unset field of `given` takes its value from `defaults`.
+template <velmora_core::ConfigRecord C>
+C resolve_config(const std::optional<C>& given, C defaults) {
+  if (!given) return defaults;
+  C out = *given;
+  detail::fill_unset(out, defaults, std::make_index_sequence<C::fields().size()>{});
+  return out;
+}
+
+// The defaults document: {"optimization_bounds": ..., "params": ...}.
+// Bounds come from a stored JSON text (null when it does not parse), or are an
+// empty list for a strategy that stores none.
+velmora_core::JsonValue defaults_document(velmora_core::JsonValue params, std::optional<std::string_view> bounds_text);
+
+// The definition of a descriptor, text for text, and its metadata record (the
+// JSON form that the definition registry reads back).
+StrategyDefinition definition_of(const StrategyDescriptor& d);
+velmora_core::JsonValue metadata_record(const StrategyDescriptor& d);
+
+namespace detail {
+
+template <class D>
+StrategyResult<SignalSeries> run_wrapped(const StrategyInput& input, std::optional<velmora_core::JsonValue> config) {
+  using C = typename D::Config;
+  auto given = read_strategy_config<C>(config);
+  config.reset();
+  if (!given) return std::unexpected(std::move(given.error()));
+  if constexpr (requires { D::run_given(input, *given); }) {
+    return D::run_given(input, *given);
+  } else {
+    return D::run(input, resolve_config<C>(*given, D::defaults()));
+  }
+}
+
+template <class D>
+velmora_core::JsonValue defaults_of() {
+  std::optional<std::string_view> bounds;
+  if constexpr (requires { D::bounds; }) bounds = D::bounds;
+  return defaults_document(velmora_core::config_to_json(D::defaults()), bounds);
+}
+
+template <class D>
+std::string_view schema_of() {
+  // Built on the first request under the static-initialisation guard, then
+  // kept for the life of the process.
+  static const std::string text = velmora_core::config_schema_text<typename D::Config>(D::Config::doc);
+  return text;
+}
+
+}  // namespace detail
+
+template <class D>
+constexpr StrategyDescriptor describe() {
+  return StrategyDescriptor{
+      D::id,
+      D::name,
+      D::category,
+      std::span<const std::string_view>(D::timeframes),
+      D::description,
+      &detail::run_wrapped<D>,
+      &detail::defaults_of<D>,
+      &detail::schema_of<D>,
+      "signal",
+  };
+}
+
+}  // namespace strategies_core

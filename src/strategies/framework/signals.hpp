@@ -1,0 +1,88 @@
+// Crossing tests and the small data helpers every strategy loop uses.
+//
+// A crossing needs two consecutive bars: every test answers false at bar 0
+// and where i is not an index of each series it reads. The previous bar may
+// touch the level (<=, >=), the current bar must be strictly beyond it; any
+// NaN among the compared values makes the answer false.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "strategies/framework/types.hpp"
+
+namespace strategies_core {
+
+using SeriesView = std::span<const double>;
+
+inline bool crosses_above_level(SeriesView s, std::size_t i, double level) {
+  return i >= 1 && i < s.size() && s[i - 1] <= level && s[i] > level;
+}
+
+inline bool crosses_below_level(SeriesView s, std::size_t i, double level) {
+  return i >= 1 && i < s.size() && s[i - 1] >= level && s[i] < level;
+}
+
+inline bool crosses_above(SeriesView a, SeriesView b, std::size_t i) {
+  return i >= 1 && i < a.size() && i < b.size() && a[i - 1] <= b[i - 1] && a[i] > b[i];
+}
+
+inline bool crosses_below(SeriesView a, SeriesView b, std::size_t i) {
+  return i >= 1 && i < a.size() && i < b.size() && a[i - 1] >= b[i - 1] && a[i] < b[i];
+}
+
+// True when the range of the n bars ending at i, relative to closes[i], is at
+// most t. Evaluated from i = n on (one bar after the first full window); NaN
+// highs and lows are passed over, a NaN ratio answers false. An index or
+// window outside the series answers false.
+inline bool is_consolidating(SeriesView highs, SeriesView lows, SeriesView closes, std::size_t i, std::size_t n,
+                             double t) {
+  if (i < n || i >= closes.size() || i >= highs.size() || i >= lows.size()) return false;
+  double hi = -std::numeric_limits<double>::infinity();
+  double lo = std::numeric_limits<double>::infinity();
+  for (std::size_t j = i + 1 - n; j <= i && n > 0; ++j) {
+    if (highs[j] > hi) hi = highs[j];
+    if (lows[j] < lo) lo = lows[j];
+  }
+  return (hi - lo) / closes[i] <= t;
+}
+
+// An optional series, or the closes standing in for it when absent.
+inline SeriesView series_or_closes(const std::optional<std::vector<double>>& series, const StrategyInput& input) {
+  return series ? SeriesView(*series) : SeriesView(input.closes);
+}
+
+// True when every series has the length of the first.
+inline bool equal_lengths(std::initializer_list<SeriesView> series) {
+  if (series.size() == 0) return true;
+  const std::size_t n = series.begin()->size();
+  for (const auto& s : series) {
+    if (s.size() != n) return false;
+  }
+  return true;
+}
+
+// n signals, signal i given by rule(i) (1, -1 or 0).
+template <class Rule>
+SignalSeries signals_by_rule(std::size_t n, Rule&& rule) {
+  SignalSeries out(n, 0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int8_t>(rule(i));
+  return out;
+}
+
+// The oscillator rule shared by the level strategies: 1 when `osc` rises
+// through `oversold`, else -1 when it falls through `overbought`, else 0.
+inline SignalSeries rise_fall_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought) {
+  return signals_by_rule(n, [&](std::size_t i) {
+    if (crosses_above_level(osc, i, oversold)) return 1;
+    if (crosses_below_level(osc, i, overbought)) return -1;
+    return 0;
+  });
+}
+
+}  // namespace strategies_core

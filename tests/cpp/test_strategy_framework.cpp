@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "strategies/framework/descriptor.hpp"
+#include "strategies/framework/registry.hpp"
+#include "strategies/framework/signals.hpp"
+
+using namespace strategies_core;
+using velmora_core::JsonArray;
+using velmora_core::JsonObject;
+using velmora_core::JsonValue;
+using velmora_core::parse_json;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Rec {
+  std::optional<std::uint32_t> period;
+  std::optional<double> level;
+  std::optional<std::vector<double>> xs;
+  static constexpr std::string_view name = "Rec";
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &Rec::period), velmora_core::field("level", &Rec::level),
+                      velmora_core::field("xs", &Rec::xs)};
+  }
+};
+
+
+const StrategyDescriptor& by_id(std::string_view id) {
+  for (const auto* d : registered_strategies()) {
+    if (d->id == id) return *d;
+  }
+  throw std::runtime_error("no strategy " + std::string(id));
+}
+
+std::string run_error(std::string_view id, const StrategyInput& input, std::optional<JsonValue> config) {
+  auto r = by_id(id).run(input, std::move(config));
+  return r ? std::string("<ok>") : r.error().message();
+}
+
+}  // namespace
+
+TEST(StrategyError, DisplayTexts) {
+  EXPECT_EQ(StrategyError::validation("RSI period must be at least 2").message(),
+            "Validation error: RSI period must be at least 2");
+  EXPECT_EQ(StrategyError::insufficient_data("Insufficient data: x").message(), "Insufficient data: Insufficient data: x");
+  EXPECT_EQ(StrategyError::config("c").message(), "Config error: c");
+  EXPECT_EQ(StrategyError::volumes_required("v").message(), "Volumes required: v");
+  EXPECT_EQ(StrategyError::not_found("s").message(), "Strategy not found: s");
+  const auto e = StrategyError::from(indicators_core::IndicatorError{indicators_core::InvalidPeriod{0}});
+  EXPECT_EQ(e.message(), "Period must be greater than 0, got 0");
+  EXPECT_EQ(e.code(), 0u);
+  EXPECT_EQ(StrategyError::config("c").code(), 9u);
+}
+
+TEST(StrategyCrossings, LevelCrossings) {
+  const std::vector<double> up{30, 31}, flat_below{29, 30}, flat{30, 30}, down{70, 69.9};
+  EXPECT_TRUE(crosses_above_level(up, 1, 30));
+  EXPECT_FALSE(crosses_above_level(flat_below, 1, 30));
+  EXPECT_FALSE(crosses_above_level(flat, 1, 30));
+  EXPECT_TRUE(crosses_below_level(down, 1, 70));
+  EXPECT_FALSE(crosses_below_level(flat, 1, 30));
+  // Bar 0 and indices past the end never cross.
+  EXPECT_FALSE(crosses_above_level(up, 0, 0));
+  EXPECT_FALSE(crosses_above_level(up, 2, 0));
+  const std::vector<double> with_nan{kNaN, 31};
+  EXPECT_FALSE(crosses_above_level(with_nan, 1, 30));
+}
+
+TEST(StrategyCrossings, SeriesCrossings) {
+  const std::vector<double> a{1, 3}, b{2, 2}, short_b{2}, nan_a{kNaN, 3};
+  EXPECT_TRUE(crosses_above(a, b, 1));
+  EXPECT_FALSE(crosses_above(a, short_b, 1));
+  EXPECT_FALSE(crosses_above(nan_a, b, 1));
+  EXPECT_FALSE(crosses_above(a, b, 0));
+  EXPECT_TRUE(crosses_below(b, a, 1));
+  const std::vector<double> eq{2, 2};
+  EXPECT_FALSE(crosses_below(eq, b, 1));
+}
+
+TEST(StrategyCrossings, Consolidation) {
+  const std::vector<double> highs{12, 10.5, 11, 10.5}, lows{8, 10, 10, 10}, closes{50, 50, 50, 50};
+  EXPECT_FALSE(is_consolidating(highs, lows, closes, 2, 3, 0.02));  // window not yet evaluated
+  EXPECT_TRUE(is_consolidating(highs, lows, closes, 3, 3, 0.02));   // bars 1..3: (11 - 10) / 50
+  EXPECT_FALSE(is_consolidating(highs, lows, closes, 3, 3, 0.019));
+  EXPECT_TRUE(is_consolidating(highs, lows, closes, 3, 0, 0.0));  // empty window: -inf
+  const std::vector<double> zero_closes{0, 0, 0, 0};
+  EXPECT_FALSE(is_consolidating(lows, lows, zero_closes, 3, 3, 0.02));  // 0 / 0
+  EXPECT_FALSE(is_consolidating(highs, lows, closes, 4, 3, 0.02));      // past the end
+}
+
+TEST(StrategyRegistration, TableAndRunMap) {
+  const auto table = registered_strategies();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.front()->id, "buy_and_hold");
+  std::set<std::string_view> ids;
+  for (const auto* d : table) {
+    EXPECT_TRUE(ids.insert(d->id).second) << d->id;
+    EXPECT_EQ(d->output, "signal");
+    EXPECT_FALSE(d->default_timeframes.empty());
+    EXPECT_EQ(strategy_run_map().find(d->id), d->run);
+  }
+  EXPECT_EQ(strategy_run_map().size(), table.size());
+  EXPECT_EQ(&strategy_run_map(), &strategy_run_map());
+  EXPECT_EQ(strategy_run_map().find("RSI"), nullptr);
+  EXPECT_EQ(strategy_run_map().find("buy_and_hold "), nullptr);
+}
+
+TEST(StrategyRegistration, DefinitionRegistry) {
+  const auto registry = get_strategy_registry();
+  EXPECT_EQ(registry.entries().size(), registered_strategies().size());
+  for (const auto& [key, definition] : registry.entries()) {
+    EXPECT_EQ(key, definition.id);
+    EXPECT_TRUE(definition.description.has_value());
+    EXPECT_EQ(definition, definition_of(by_id(key)));  // overrides repeat the descriptor texts
+  }
+  const auto* pr = registry.find("percent_rank_ranking");
+  ASSERT_NE(pr, nullptr);
+  EXPECT_EQ(pr->category, "statistics");
+  EXPECT_EQ(pr->default_timeframes, (std::vector<std::string>{"1h", "4h", "1d"}));
+  for (const auto& row : metadata_overrides()) EXPECT_TRUE(definition_from_json(row.metadata()).has_value()) << row.id;
+}
+
+TEST(StrategyDefinitionJson, Writing) {
+  StrategyDefinition d{"x", "X", "special", {"1d"}, std::nullopt};
+  EXPECT_EQ(velmora_core::write_json(definition_to_json(d)),
+            R"({"category":"special","default_timeframes":["1d"],"description":null,"id":"x","name":"X"})");
+  d.description = "text";
+  auto back = definition_from_json(definition_to_json(d));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, d);
+}
+
+TEST(StrategyDefinitionJson, Reading) {
+  struct Case {
+    const char* json;
+    const char* error;  // nullptr: reads
+  };
+  const Case cases[] = {
+      {R"({"id":"a","name":"A","category":"c","default_timeframes":["1h"],"extra":1})", nullptr},
+      {R"({"id":"a","name":"A","category":"c","default_timeframes":["1h"],"description":null})", nullptr},
+      {R"(["a","A","c",["1h"],"d"])", nullptr},
+      {R"(["a","A","c",["1h"],null])", nullptr},
+      {R"({"id":"a","name":"A","category":"c"})", "missing field `default_timeframes`"},
+      {R"({"name":"A","category":"c","default_timeframes":[]})", "missing field `id`"},
+      {R"({"id":"a","name":"A","category":"c","default_timeframes":[1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"id":"a","name":"A","category":"c","default_timeframes":"1h"})", "invalid type: string \"1h\", expected a sequence"},
+      {R"(["a","A","c",["1h"]])", "invalid length 4, expected struct StrategyDefinition with 5 elements"},
+      {R"(["a","A","c",["1h"],null,1])", "invalid length 6, expected fewer elements in array"},
+      {R"(5)", "invalid type: integer `5`, expected struct StrategyDefinition"},
+  };
+  for (const auto& c : cases) {
+    auto r = definition_from_json(*parse_json(c.json));
+    if (c.error == nullptr) {
+      EXPECT_TRUE(r.has_value()) << c.json << ": " << (r ? "" : r.error());
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.json;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+TEST(StrategyConfigReading, MessagesCarryTheRecordName) {
+  StrategyInput input;
+  input.closes = {1.0, 2.0, 3.0};
+  EXPECT_EQ(run_error("buy_and_hold", input, *parse_json(R"({"period":5})")),
+            "Config error: Invalid config for BuyAndHoldConfig: unknown field `period`, there are no fields");
+  EXPECT_EQ(run_error("buy_and_hold", input, *parse_json("[1]")),
+            "Config error: Invalid config for BuyAndHoldConfig: invalid length 1, expected fewer elements in array");
+  EXPECT_EQ(run_error("buy_and_hold", input, *parse_json(R"("x")")),
+            "Config error: Invalid config for BuyAndHoldConfig: invalid type: string \"x\", expected struct "
+            "BuyAndHoldConfig");
+  EXPECT_EQ(run_error("percent_rank_ranking", input, *parse_json("[20, 80]")),
+            "Config error: Invalid config for PercentRankConfig: invalid length 2, expected struct PercentRankConfig "
+            "with 3 elements");
+  EXPECT_EQ(run_error("cointegration_pair_trading", input, *parse_json(R"({"secondCloses":[1, null, 3]})")),
+            "Config error: Invalid config for CointegrationConfig: invalid type: null, expected f64");
+}
+
+TEST(StrategyConfigReading, ResolveFillsUnsetFieldsOnly) {
+  const Rec defaults{14, 30.0, std::vector<double>{}};
+  const Rec r = resolve_config<Rec>(Rec{7, std::nullopt, std::nullopt}, defaults);
+  EXPECT_EQ(r.period, 7u);
+  EXPECT_EQ(r.level, 30.0);
+  EXPECT_EQ(r.xs, std::vector<double>{});
+  EXPECT_EQ(resolve_config<Rec>(std::nullopt, defaults).period, 14u);
+}

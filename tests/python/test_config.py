@@ -1,0 +1,208 @@
+"""JSON conversion, key normalisation and configuration reading, seen through
+functions whose configuration records are small and well known."""
+import math
+
+import numpy as np
+import pytest
+
+import velmora
+
+CLOSES = np.linspace(1.0, 30.0, 40)
+
+
+def bb_error(config):
+    with pytest.raises(ValueError) as e:
+        velmora.bollinger_bands(CLOSES, config)
+    return str(e.value)
+
+
+class TestReading:
+    def test_absent_and_empty_are_defaults(self):
+        a = velmora.bollinger_bands(CLOSES)
+        for cfg in (None, {}, [None, None]):
+            b = velmora.bollinger_bands(CLOSES, cfg)
+            for k in a:
+                np.testing.assert_array_equal(a[k], b[k])
+
+    def test_snake_case_and_integer_float(self):
+        a = velmora.bollinger_bands(CLOSES, {"std_dev": 2.5})
+        b = velmora.bollinger_bands(CLOSES, {"stdDev": 2.5})
+        np.testing.assert_array_equal(a["upper"], b["upper"])
+        c = velmora.bollinger_bands(CLOSES, {"stdDev": 2})
+        d = velmora.bollinger_bands(CLOSES, {"stdDev": 2.0})
+        np.testing.assert_array_equal(c["upper"], d["upper"])
+
+    @pytest.mark.parametrize(
+        "config, reason",
+        [
+            ({"period": 14.0}, "invalid type: floating point `14.0`, expected u32"),
+            ({"period": -1}, "invalid value: integer `-1`, expected u32"),
+            ({"period": 4294967296}, "invalid value: integer `4294967296`, expected u32"),
+            ({"period": True}, "invalid type: boolean `true`, expected u32"),
+            ({"period": "20"}, 'invalid type: string "20", expected u32'),
+            ({"period": [14]}, "invalid type: sequence, expected u32"),
+            ({"period": {"a": 1}}, "invalid type: map, expected u32"),
+            ({"period": 10**20}, "invalid type: floating point `1e+20`, expected u32"),
+            ({"period": 2**63}, "invalid value: integer `9223372036854775808`, expected u32"),
+            ({"period": 2**64}, "invalid type: floating point `1.8446744073709552e+19`, expected u32"),
+            ({"period": -(2**63) - 1}, "invalid type: floating point `-9.223372036854776e+18`, expected u32"),
+            ({"foo": 1}, "unknown field `foo`, expected `period` or `stdDev`"),
+            ({"Period": 14}, "unknown field `Period`, expected `period` or `stdDev`"),
+            ({"_period": 14}, "unknown field `Period`, expected `period` or `stdDev`"),
+            ({"zeta": 1, "period": "x"}, 'invalid type: string "x", expected u32'),
+            ({"alpha": 1, "period": "x"}, "unknown field `alpha`, expected `period` or `stdDev`"),
+            ({"stdDev": "x"}, 'invalid type: string "x", expected f64'),
+            ({"stdDev": 'a"b\\c\n\t'}, 'invalid type: string "a\\"b\\\\c\\n\\t", expected f64'),
+            ([], "invalid length 0, expected struct BBConfig with 2 elements"),
+            ([20], "invalid length 1, expected struct BBConfig with 2 elements"),
+            ([20, 2.0, 1], "invalid length 3, expected fewer elements in array"),
+            (["x", 2.0, 1], 'invalid type: string "x", expected u32'),
+            (20, "invalid type: integer `20`, expected struct BBConfig"),
+            ("x", 'invalid type: string "x", expected struct BBConfig'),
+            (2.5, "invalid type: floating point `2.5`, expected struct BBConfig"),
+            (True, "invalid type: boolean `true`, expected struct BBConfig"),
+            (float("nan"), "invalid type: null, expected struct BBConfig"),
+            (np.array([20.0, 2.5]), "invalid type: floating point `20.0`, expected u32"),
+        ],
+    )
+    def test_reason_texts(self, config, reason):
+        assert bb_error(config) == "invalid config: " + reason
+
+    def test_array_forms(self):
+        a = velmora.bollinger_bands(CLOSES, [20, 2.5])
+        b = velmora.bollinger_bands(CLOSES, (20, 2.5))
+        c = velmora.bollinger_bands(CLOSES, np.array([20, 2]))
+        d = velmora.bollinger_bands(CLOSES, {"period": 20, "stdDev": 2.0})
+        np.testing.assert_array_equal(a["upper"], b["upper"])
+        np.testing.assert_array_equal(c["upper"], d["upper"])
+
+    @pytest.mark.parametrize("value", [None, float("nan"), float("inf")])
+    def test_null_field_is_absent(self, value):
+        a = velmora.bollinger_bands(CLOSES, {"stdDev": value})
+        np.testing.assert_array_equal(a["upper"], velmora.bollinger_bands(CLOSES)["upper"])
+
+    def test_one_field_record_text(self):
+        with pytest.raises(ValueError, match=r"^invalid config: invalid length 0, expected struct ATRConfig with 1 element$"):
+            velmora.atr(CLOSES, CLOSES, CLOSES, [])
+        with pytest.raises(ValueError, match=r"^invalid config: unknown field `foo`, expected `period`$"):
+            velmora.atr(CLOSES, CLOSES, CLOSES, {"foo": 1})
+
+    def test_three_field_record_text(self):
+        with pytest.raises(ValueError) as e:
+            velmora.ultimate_oscillator(CLOSES, CLOSES, CLOSES, {"foo": 1})
+        assert str(e.value) == "invalid config: unknown field `foo`, expected one of `period1`, `period2`, `period3`"
+
+    @pytest.mark.parametrize(
+        "config, reason",
+        [
+            ({"anchored": 1}, "invalid type: integer `1`, expected a boolean"),
+            ({"priceSource": 5}, "invalid type: integer `5`, expected a string"),
+        ],
+    )
+    def test_bool_and_string_fields(self, config, reason):
+        with pytest.raises(ValueError) as e:
+            velmora.vwap(CLOSES, CLOSES, CLOSES, CLOSES, config)
+        assert str(e.value) == "invalid config: " + reason
+
+
+class TestConversion:
+    @pytest.mark.parametrize(
+        "value, found",
+        [
+            (np.bool_(True), "boolean `true`"),
+            (np.int64(7), None),
+            (np.float32(0.5), "floating point `0.5`"),
+            ((1, 2), "sequence"),
+            ({3, 1}, "sequence"),
+            (b"AB", "sequence"),
+            (range(3), "sequence"),
+            ({}, "map"),
+            (np.array([5.0]), "sequence"),
+        ],
+    )
+    def test_python_values(self, value, found):
+        if found is None:
+            velmora.bollinger_bands(CLOSES, {"period": value})
+            return
+        assert bb_error({"period": value}) == f"invalid config: invalid type: {found}, expected u32"
+
+    @pytest.mark.parametrize(
+        "config, message",
+        [
+            ({1: "x"}, "dict keys must be strings"),
+            ({"ok": {2: "y"}}, "dict keys must be strings"),
+            ({"period": object()}, "unsupported Python object; expected a JSON-compatible value"),
+            ({"period": 1 + 2j}, "unsupported Python object; expected a JSON-compatible value"),
+            ({"period": 10**400}, "unsupported Python object; expected a JSON-compatible value"),
+            ({"period": "\ud800"}, "unsupported Python object; expected a JSON-compatible value"),
+            (["\ud800"], "unsupported Python object; expected a JSON-compatible value"),
+        ],
+    )
+    def test_refused(self, config, message):
+        with pytest.raises(ValueError) as e:
+            velmora.bollinger_bands(CLOSES, config)
+        assert str(e.value) == message
+        assert e.value.__notes__[-1] == "while processing 'config'"
+
+    def test_self_containing_containers_stop(self):
+        a = []
+        a.append(a)
+        with pytest.raises(RecursionError):
+            velmora.bollinger_bands(CLOSES, a)
+        d = {}
+        d["x"] = d
+        with pytest.raises(RecursionError):
+            velmora.bollinger_bands(CLOSES, d)
+
+    def test_deep_nesting_stops(self):
+        v = 1
+        for _ in range(100000):
+            v = [v]
+        with pytest.raises(RecursionError):
+            velmora.bollinger_bands(CLOSES, v)
+
+    def test_dict_changed_while_converting(self):
+        class Evil:
+            def __init__(self, d):
+                self.d = d
+
+            def __index__(self):
+                self.d.clear()
+                return 20
+
+        d = {"period": None, "stdDev": 2.0}
+        d["period"] = Evil(d)
+        velmora.bollinger_bands(CLOSES, d)  # no crash, no stale read
+
+    def test_iterator_error_propagates(self):
+        def gen():
+            yield 1
+            raise KeyError("boom")
+
+        with pytest.raises(KeyError):
+            velmora.bollinger_bands(CLOSES, gen())
+
+
+class TestNormalisation:
+    @pytest.mark.parametrize(
+        "config",
+        [
+            {"stdDev": "bad", "std_dev": 2.0},  # 'std_dev' > 'stdDev' in bytes: it wins
+            {"std_dev": 2.0, "std__dev": "bad"},  # 'std__dev' < 'std_dev': the single underscore wins
+            {"std_Dev": "bad", "std_dev": 2.0},
+        ],
+    )
+    def test_collisions_keep_greatest_incoming_key(self, config):
+        velmora.bollinger_bands(CLOSES, config)
+
+    @pytest.mark.parametrize(
+        "key, seen",
+        [("min__criteria___met", "minCriteriaMet"), ("period_1", "period1"), ("s1_mult", "s1Mult"),
+         ("Fast_period", "FastPeriod"), ("std_DEV", "stdDEV"), ("_", ""), ("a_\u00df", "aSS")],
+    )
+    def test_key_rule(self, key, seen):
+        assert bb_error({key: 1}) == f"invalid config: unknown field `{seen}`, expected `period` or `stdDev`"
+
+    def test_trailing_underscore_collides(self):
+        # 'period_' rewrites to 'period' and wins over 'period'
+        assert bb_error({"period": 5, "period_": "x"}) == 'invalid config: invalid type: string "x", expected u32'
