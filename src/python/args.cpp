@@ -184,7 +184,7 @@ PyResult<Json> to_json(PyObject* object) {
 PyResult<Records> to_records(PyObject* object) {
   if (PyUnicode_Check(object) || !PySequence_Check(object)) {
     if (PyUnicode_Check(object)) {
-      PyErr_SetString(PyExc_TypeError, "'str' object cannot be read as a list of records");
+      PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
     } else {
       type_error_not_instance(object, "Sequence");
     }

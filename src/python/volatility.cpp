@@ -2,12 +2,6 @@
 // range and its average, dispersion and drawdown measures, the projection
 // oscillator, the squeeze and the Tarsel indicators.
 
-// GCC 12 reports a false "may be used uninitialized" for the empty optional
-// that the argument road returns for an omitted unsigned argument.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <expected>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 // Module functions of the volume indicators: accumulation/distribution and
-// Chaikin money flow, on-balance volume, volume price trend, negative volume index, force index, ease of movement, money flow
-// index, VWAP and anchored VWAP, volume profile and volume surge.
+// Chaikin money flow, on-balance volume, volume price trend, negative volume
+// index, force index, ease of movement, money flow index, VWAP and anchored
+// VWAP, volume profile and volume surge.
 #include <cmath>
 #include <memory>
 #include <new>

@@ -85,9 +85,9 @@ TEST(TrendCore, PeriodErrors) {
   EXPECT_EQ(message_of(tema::tema(kThree, 0)), zero);
   EXPECT_EQ(message_of(tma::tma(kThree, 0)), zero);
   EXPECT_EQ(message_of(trix::trix(kThree, 0)), zero);
-  EXPECT_EQ(message_of(alma::alma(kThree, alma::ALMAConfig{.period = 0})), zero);
-  EXPECT_EQ(message_of(kama::kama(kThree, kama::KAMAConfig{.slow = 0})), zero);
-  EXPECT_EQ(message_of(linreg::linreg(kThree, linreg::LinRegConfig{.period = 0})), zero);
+  EXPECT_EQ(message_of(alma::alma(kThree, alma::ALMAConfig{0u, std::nullopt, std::nullopt})), zero);
+  EXPECT_EQ(message_of(kama::kama(kThree, kama::KAMAConfig{std::nullopt, std::nullopt, 0u})), zero);
+  EXPECT_EQ(message_of(linreg::linreg(kThree, linreg::LinRegConfig{0u, std::nullopt})), zero);
   EXPECT_EQ(message_of(cci::cci(kThree, kThree, kThree, cci::CCIConfig{.period = 0})), zero);
   EXPECT_EQ(message_of(adx::adx(kThree, kThree, kThree, adx::ADXConfig{.period = 0})), zero);
   EXPECT_EQ(message_of(absolute_price_oscillator::absolute_price_oscillator(kThree, 3, 0)), zero);

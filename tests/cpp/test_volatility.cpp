@@ -185,6 +185,33 @@ TEST(VolatilityCores, MovingLeastSquare) {
   }
 }
 
+TEST(VolatilityCores, MovingLeastSquareEqualsSummingEachWindowAfresh) {
+  const std::size_t n = 60;
+  std::vector<std::uint64_t> x(n);
+  Series y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = i;
+    y[i] = 100.0 + 7.3 * std::sin(0.7 * static_cast<double>(i)) + 0.01 * static_cast<double>(i * i);
+  }
+  for (std::size_t period : {1u, 2u, 7u, 59u, 60u, 4294967295u}) {
+    const auto fit = vol::projection_oscillator::moving_least_square(period, x, y);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t first = period >= i + 1 ? 0 : i + 1 - period;
+      const double m = static_cast<double>(i + 1 - first);
+      double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
+      for (std::size_t k = first; k <= i; ++k) {
+        const double xk = static_cast<double>(x[k]);
+        sx += xk, sxx += xk * xk, sy += y[k], sxy += xk * y[k];
+      }
+      const double d = m * sxx - sx * sx;
+      const double slope = std::fabs(d) > 1e-10 ? (m * sxy - sx * sy) / d : 0.0;
+      const double intercept = std::fabs(d) > 1e-10 ? (sy - sx * slope) / m : 0.0;
+      EXPECT_EQ(fit[i].first, slope) << "period " << period << " index " << i;
+      EXPECT_EQ(fit[i].second, intercept) << "period " << period << " index " << i;
+    }
+  }
+}
+
 TEST(VolatilityCores, RankAgainstPrecedingValues) {
   namespace twp = vol::tarsel_width_percentile;
   expect_series(twp::rank_against_preceding(Series{kNan, 2, 3, 3, 2.5}, 3), {kNan, kNan, kNan, 100.0, 1.0 / 3.0 * 100.0});

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "indicators/volume/anchored_vwap.hpp"
@@ -31,6 +32,14 @@ using std::vector;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint32_t kBig = 4294967295u;
+
+// Records with one field set, the others absent.
+template <class R, class T>
+R with(std::optional<T> R::*member, T value) {
+  R record{};
+  record.*member = value;
+  return record;
+}
 
 const vector<double> kEmpty{};
 const vector<double> kTwo{1.0, 2.0};
@@ -66,22 +75,23 @@ TEST(VolumeDirect, EmptyInputGivesAnEmptySeries) {
   EXPECT_TRUE(mfi::mfi(kEmpty, kEmpty, kEmpty, kEmpty).empty());
   EXPECT_TRUE(vwap::vwap(kEmpty, kEmpty, kEmpty, kEmpty).empty());
   EXPECT_TRUE(anchored_vwap::anchored_vwap(kEmpty, kEmpty, kEmpty, kEmpty, 0).empty());
-  EXPECT_TRUE(volume_surge::volume_surge(kEmpty, VolumeSurgeConfig{.period = 0, .multiplier = {}}).empty());
+  EXPECT_TRUE(volume_surge::volume_surge(kEmpty, with(&VolumeSurgeConfig::period, 0u)).empty());
 }
 
 TEST(VolumeDirect, ZeroPeriodsGiveAnEmptySeries) {
   EXPECT_TRUE(chaikin_money_flow::chaikin_money_flow(kThree, kThree, kThree, kThree, 0).empty());
   EXPECT_TRUE(ease_of_movement::ease_of_movement(kThree, kThree, kThree, 0).empty());
-  EXPECT_TRUE(force_index::force_index(kThree, kThree, FIConfig{.period = 0}).empty());
+  EXPECT_TRUE(force_index::force_index(kThree, kThree, with(&FIConfig::period, 0u)).empty());
 }
 
 TEST(VolumeDirect, ZeroPeriodsThatAreComputedThrough) {
   // Every window sum is 0: VWAP and MFI answer 0, the surge flags are false.
   const vector<double> p{3.0, 4.0, 5.0};
-  EXPECT_EQ(vwap::vwap(p, p, p, kThree, VWAPConfig{.period = 0}), (vector<double>{0.0, 0.0, 0.0}));
-  EXPECT_EQ(mfi::mfi(p, p, p, kThree, MFIConfig{.period = 0}), (vector<double>{0.0, 0.0, 0.0}));
-  EXPECT_EQ(volume_surge::volume_surge(kThree, VolumeSurgeConfig{.period = 0, .multiplier = 0.0}),
-            (vector<bool>{false, false, false}));
+  EXPECT_EQ(vwap::vwap(p, p, p, kThree, with(&VWAPConfig::period, 0u)), (vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(mfi::mfi(p, p, p, kThree, with(&MFIConfig::period, 0u)), (vector<double>{0.0, 0.0, 0.0}));
+  auto surge = with(&VolumeSurgeConfig::period, 0u);
+  surge.multiplier = 0.0;
+  EXPECT_EQ(volume_surge::volume_surge(kThree, surge), (vector<bool>{false, false, false}));
 }
 
 TEST(VolumeDirect, DefaultsApplyPerField) {
@@ -95,7 +105,7 @@ TEST(VolumeDirect, DefaultsApplyPerField) {
   ASSERT_EQ(fi_empty.size(), fi_default.size());
   for (std::size_t i = 12; i < c.size(); ++i) EXPECT_EQ(fi_empty[i], fi_default[i]);
   // The surge record with only a multiplier keeps the period of 20.
-  EXPECT_TRUE(volume_surge::volume_surge(c, VolumeSurgeConfig{.period = {}, .multiplier = 0.0}).empty());
+  EXPECT_TRUE(volume_surge::volume_surge(c, with(&VolumeSurgeConfig::multiplier, 0.0)).empty());
 }
 
 TEST(VolumeDirect, MultiplierThreshold) {

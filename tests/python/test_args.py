@@ -178,3 +178,24 @@ def test_non_finite_values_reach_the_computation(value, last):
     # a NaN leaves the running window; an infinity poisons the running sum
     out = velmora.sma([1.0, value, 3.0, 4.0, 5.0], 2)
     np.testing.assert_array_equal(out[4:], [last])
+
+
+class TestRecordLists:
+    def test_str_is_never_a_record_list(self):
+        with pytest.raises(TypeError) as e:
+            velmora.classify_market_trend("abc")
+        assert str(e.value) == "Can't extract `str` to `Vec`"
+        assert notes(e)[-1] == "while processing 'market_data'"
+
+    @pytest.mark.parametrize("value, message", [(None, "'None' is not an instance of 'Sequence'"),
+                                                (5, "'int' object is not an instance of 'Sequence'")])
+    def test_not_a_sequence(self, value, message):
+        with pytest.raises(TypeError) as e:
+            velmora.classify_market_trend(value)
+        assert str(e.value) == message
+
+    def test_element_conversion_error(self):
+        with pytest.raises(ValueError) as e:
+            velmora.classify_market_trend([{"open": object()}])
+        assert str(e.value) == "unsupported Python object; expected a JSON-compatible value"
+        assert notes(e)[-1] == "while processing 'market_data'"

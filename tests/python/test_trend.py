@@ -864,6 +864,7 @@ def test_classifier_too_few_bars(n):
 def test_classifier_flat():
     out = velmora.classify_market_trend(bars([100.0] * 12))
     assert list(out) == ["change", "confidence", "intensity", "regime", "trend", "volatility"]
+    assert all(type(out[key]) is float for key in ("change", "confidence", "intensity"))
     assert out == {
         "change": 0.0,
         "confidence": 1.0,

@@ -239,6 +239,15 @@ class TestBandWidth:
         expected = (bands["upper"] - bands["lower"]) / bands["middle"]
         np.testing.assert_array_equal(r["width"], expected)
         assert np.isnan(r["width"][:4]).all() and not np.isnan(r["width"][4:]).any()
+        # the average starts after the bands' warm-up instead of staying NaN
+        w = expected
+        assert np.isnan(r["width_ema"][:6]).all()
+        assert r["width_ema"][6] == (w[4] + w[5] + w[6]) / 3
+        assert not np.isnan(r["width_ema"][6:]).any()
+
+    def test_nan_after_first_width_still_poisons_average(self):
+        r = velmora.bbw({"upper": [12.0, 12.0, None, 12.0], "middle": [10.0] * 4, "lower": [8.0] * 4}, 1)
+        np.testing.assert_array_equal(r["width_ema"], [0.4, 0.4, np.nan, np.nan])
 
     def test_null_inside_a_band_is_nan(self):
         r = velmora.bbw({"upper": [None, 12.0], "middle": [10.0, float("inf")], "lower": [8.0, 8.0]}, 1)

@@ -606,6 +606,13 @@ class TestVolumeProfile:
         # bar 1 (NaN high) sits in bin 0..1; bar 2 (NaN low) from bin 0 to the top
         exact(out["volumes"], [5.0 + 2.0 + 2.0, 5.0 + 2.0 + 2.0, 2.0])
 
+    def test_non_finite_prices_come_back_as_none(self):
+        # no finite low: the levels are NaN in the array and the three prices None
+        out = velmora.volume_profile([2.0, 4.0], [NAN, NAN], [1.0, 1.0], 2)
+        assert np.isnan(out["price_levels"]).all()
+        exact(out["volumes"], [2.0, 0.0])
+        assert out["point_of_control"] is out["high_volume_node"] is out["low_volume_node"] is None
+
     def test_bins_argument_errors(self):
         raises(velmora.volume_profile, [2.0], [1.0], [1.0], 0, match="bins must be greater than zero")
         raises(velmora.volume_profile, [2.0], [1.0, 1.0], [1.0], 0, match="lows has length 2, expected 1")

@@ -1,5 +1,6 @@
 #include "indicators/volatility/bollinger_bands_width.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/numeric.hpp"
@@ -23,7 +24,14 @@ Result<BBWResult> bbw(BBResult bb, std::optional<std::uint32_t> period) {
     if (std::isnan(u) || std::isnan(m) || std::isnan(l)) continue;
     out.width[i] = m != 0.0 ? (u - l) / m : 0.0;
   }
-  out.width_ema = ema_internal(out.width, p);
+  // Bands straight from the Bollinger computation start with NaN during its
+  // warm-up: the average starts at the first defined width, so that warm-up
+  // does not poison it. A NaN after that point still does.
+  std::size_t start = 0;
+  while (start < n && std::isnan(out.width[start])) ++start;
+  out.width_ema.assign(n, velmora_core::kNaN);
+  const Series tail = ema_internal(SeriesView(out.width).subspan(start), p);
+  std::copy(tail.begin(), tail.end(), out.width_ema.begin() + static_cast<std::ptrdiff_t>(start));
   return out;
 }
 

@@ -10,6 +10,11 @@ std::vector<std::pair<double, double>> moving_least_square(std::size_t period, s
                                                            SeriesView y) {
   std::vector<std::pair<double, double>> out;
   out.reserve(y.size());
+  // While the window still starts at position 0 its sums are prefix sums: the
+  // same additions in the same order as summing the window afresh, so they
+  // are carried from one position to the next. Once the window slides, each
+  // window is summed afresh, oldest point first.
+  double px = 0.0, pxx = 0.0, py = 0.0, pxy = 0.0;
   for (std::size_t i = 0; i < y.size(); ++i) {
     if (i >= x.size()) {
       out.emplace_back(0.0, 0.0);
@@ -18,12 +23,21 @@ std::vector<std::pair<double, double>> moving_least_square(std::size_t period, s
     const std::size_t first = period >= i + 1 ? 0 : i + 1 - period;
     const double m = static_cast<double>(i + 1 - first);
     double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
-    for (std::size_t k = first; k <= i; ++k) {
-      const double xk = static_cast<double>(x[k]);
-      sx += xk;
-      sxx += xk * xk;
-      sy += y[k];
-      sxy += xk * y[k];
+    if (first == 0) {
+      const double xi = static_cast<double>(x[i]);
+      px += xi;
+      pxx += xi * xi;
+      py += y[i];
+      pxy += xi * y[i];
+      sx = px, sxx = pxx, sy = py, sxy = pxy;
+    } else {
+      for (std::size_t k = first; k <= i; ++k) {
+        const double xk = static_cast<double>(x[k]);
+        sx += xk;
+        sxx += xk * xk;
+        sy += y[k];
+        sxy += xk * y[k];
+      }
     }
     const double d = m * sxx - sx * sx;
     if (std::fabs(d) > 1e-10) {

@@ -1,6 +1,6 @@
 #include "indicators/volume/accumulation_distribution.hpp"
 
-#include <cmath>
+#include "indicators/volume/money_flow.hpp"
 
 namespace indicators_core::volume {
 
@@ -10,10 +10,7 @@ Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView c
   Series out(n);
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double range = highs[i] - lows[i];
-    // Close location value; a flat or undefined range contributes nothing.
-    const double location = std::fabs(range) > 1e-10 ? ((closes[i] - lows[i]) - (highs[i] - closes[i])) / range : 0.0;
-    sum += location * volumes[i];
+    sum += money_flow_multiplier(highs[i], lows[i], closes[i]) * volumes[i];
     out[i] = sum;
   }
   return out;
