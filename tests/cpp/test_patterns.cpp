@@ -310,7 +310,11 @@ TEST(Diamond, WindowAndPointLimits) {
   EXPECT_TRUE(marks(*diamond_on(path, true, 20)).empty());  // n = L + 9
   EXPECT_EQ(marks(*diamond_on(path, true, 19)), (std::map<std::size_t, double>{{28, 1.0}}));
   EXPECT_TRUE(marks(*diamond_on(path, true, 0xFFFFFFFFu, 0xFFFFFFFFu)).empty());
-  EXPECT_TRUE(marks(*diamond_on(path, true, 17, 0)).empty() || true);  // must not read out of range
+  // min_points 0 asks nothing of the halves beyond what the window holds.
+  EXPECT_EQ(marks(*diamond_on(path, true, 17, 0)), (std::map<std::size_t, double>{{28, 1.0}}));
+  // Lookback 0 and 1: the open window (i - L, i) is empty at every bar.
+  EXPECT_TRUE(marks(*diamond_on(path, true, 0, 0)).empty());
+  EXPECT_TRUE(marks(*diamond_on(path, true, 1, 0)).empty());
 }
 
 // ---------------------------------------------------------------------------

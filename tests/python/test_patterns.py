@@ -165,8 +165,7 @@ class TestDoubleTopBottom:
         ],
     )
     def test_double_top(self, bars, kwargs, expected):
-        params = {"tolerance": None, "min_separation": 4 if "min_separation" not in kwargs else None,
-                  "lookaround": 1}
+        params = {"tolerance": None, "min_separation": 4, "lookaround": 1}
         params.update(kwargs)
         assert marks(velmora.double_top(*bars, **params)) == expected
 
@@ -236,7 +235,7 @@ class TestHeadAndShoulders:
         mh, ml, mc = mirror(highs, lows, closes, c=20.0)
         assert marks(velmora.head_and_shoulders(opens, mh, ml, mc, 4, None, None)) == {13: 1.0}
 
-    def test_confirmation_uses_the_low_not_the_close(self):
+    def test_opens_and_closes_are_never_read(self):
         opens, highs, lows, closes = hs_bars()
         closes = np.full(15, NAN)
         opens = np.full(15, NAN)
@@ -247,7 +246,8 @@ class TestHeadAndShoulders:
         assert marks(velmora.head_and_shoulders(*hs_bars(), 4, None, deviation)) == {13: -1.0}
 
     def test_zig_zag_filter_applies_with_positive_deviation(self):
-        # With a 10x deviation nothing moves far enough: flat series, no swings.
+        # No high moves 10x away from the first one: the filtered highs are flat,
+        # so no swing high (and no top) remains.
         assert marks(velmora.head_and_shoulders(*hs_bars(), 4, None, 10.0)) == {}
 
 
