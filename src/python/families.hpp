@@ -21,13 +21,17 @@ std::span<const Binding> volatility();
 std::span<const Binding> volume();
 std::span<const Binding> factors();
 std::span<const Binding> fundamental_strategies();
+std::span<const Binding> value_strategies();
+std::span<const Binding> quality_strategies();
+std::span<const Binding> growth_strategies();
+std::span<const Binding> blended_strategies();
 std::span<const Binding> registry();
 std::span<const Binding> runner();
 
-inline constexpr std::array<Family, 11> all() {
-  return {&warmup,  &statistics, &momentum, &patterns,
-          &trend,   &volatility, &volume,   &factors,
-          &fundamental_strategies, &registry, &runner};
+inline constexpr std::array<Family, 15> all() {
+  return {&warmup,  &statistics, &momentum, &patterns,          &trend,            &volatility,
+          &volume,  &factors,    &runner,   &registry,          &value_strategies, &quality_strategies,
+          &growth_strategies,    &blended_strategies,          &fundamental_strategies};
 }
 
 }  // namespace velmora::families
