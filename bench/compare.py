@@ -6,7 +6,9 @@
 
 Every indicator is run on the same deterministic synthetic OHLCV data (a
 seeded random walk) at 1,000,000 bars and at 100 bars (per-call overhead).
-Times are the best of N repeats (timeit with the garbage collector off).
+Times are the best of N repeats (timeit, garbage collector off; at
+1,000,000 bars the first call, which also yields the output that is
+compared, counts as one of the repeats).
 For each peer the table shows the ratio peer time / velmora time (above 1
 means velmora is faster) and, where both libraries define the indicator the
 same way, the largest absolute difference of their outputs after the
@@ -21,7 +23,7 @@ Benchmark only: nothing here asserts anything.
 from __future__ import annotations
 
 import argparse
-import math
+import os
 import platform
 import sys
 import time
@@ -29,10 +31,15 @@ import timeit
 from dataclasses import dataclass, field
 from typing import Any, Callable
 
-import numpy as np
+# NumPy's BLAS worker threads spin after array work and steal cycles from the
+# timed calls on a busy machine; nothing here needs them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+
+import numpy as np  # noqa: E402
 
 try:
-    import velmora
+    import velmora  # noqa: E402
 except ImportError as exc:  # pragma: no cover - nothing to measure without it
     sys.exit(f"velmora is not importable ({exc}); build it and put it on PYTHONPATH")
 
@@ -231,11 +238,10 @@ def build_cases() -> list[Case]:
         TL(lambda b: talib.EMA(b.close, 20), one, Agree()),
         TU(lambda b: tulipy.ema(b.close, 20), one, Differs(ema_seed, from_bar=2000)),
         TA(lambda b: ta.trend.EMAIndicator(F(b, "close"), 20).ema_indicator(), one, Differs(ema_seed, from_bar=2000)))
-    wma_note = "velmora weights the oldest bar of the window most (p..1), peers the newest"
     add("WMA(20)", "wma", lambda b: V.wma(b.close, 20), one,
-        TL(lambda b: talib.WMA(b.close, 20), one, Differs(wma_note)),
-        TU(lambda b: tulipy.wma(b.close, 20), one, Differs(wma_note)),
-        TA(lambda b: ta.trend.WMAIndicator(F(b, "close"), 20).wma(), one, Differs(wma_note)))
+        TL(lambda b: talib.WMA(b.close, 20), one, Agree()),
+        TU(lambda b: tulipy.wma(b.close, 20), one, Agree()),
+        TA(lambda b: ta.trend.WMAIndicator(F(b, "close"), 20).wma(), one, Agree()))
     rsi_note = "velmora's first value stands at bar p-1 (one extra smoothing step); converges"
     add("RSI(14)", "rsi", lambda b: V.rsi(b.close, {"period": 14}), one,
         TL(lambda b: talib.RSI(b.close, 14), one, Differs(rsi_note, from_bar=2000)),
@@ -261,7 +267,7 @@ def build_cases() -> list[Case]:
            Differs("TA-Lib seeds with the mean of TR[1..p] at bar p; " + wilder_seed, from_bar=2000)),
         TU(lambda b: tulipy.atr(b.high, b.low, b.close, 14), one, Agree()),
         TA(lambda b: ta.volatility.AverageTrueRange(F(b, "high"), F(b, "low"), F(b, "close"), 14).average_true_range(),
-           one, Agree()))
+           one, Agree(extra=13)))
     adx_note = "TA-Lib smooths Wilder sums seeded over bars 1..p-1; " + wilder_seed + "; converges"
     add("ADX(14)", "adx", lambda b: V.adx(b.high, b.low, b.close, {"period": 14}), keys("adx"),
         TL(lambda b: talib.ADX(b.high, b.low, b.close, 14), one, Differs(adx_note, from_bar=3000)),
@@ -413,21 +419,37 @@ VELMORA_ONLY: list[tuple[str, Callable[[Bars], Any]]] = [
 class Settings:
     repeats_large: int
     repeats_small: int
-    calls_small: int            # calls per repeat at SMALL bars
-    slow_budget: float          # a call slower than this (s) is timed once only
-    skip_slow_peer: float       # at LARGE bars, skip a peer whose single call exceeds this (s)
-    only: set[str]
+    calls_small: int            # at most this many calls per repeat at SMALL bars
+    repeat_budget: float        # ... and about this many seconds per repeat
+    slow_peer: float            # at LARGE bars, skip a peer whose estimated call exceeds this (s)
+    only: set[str] = field(default_factory=set)
 
 
-def best_time(fn: Callable[[], Any], repeats: int, number: int, budget: float) -> tuple[float, int]:
-    """Best seconds per call over `repeats` runs of `number` calls (gc off).
-    A call slower than `budget` on its first timed run is not repeated."""
-    timer = timeit.Timer(fn)
-    first = timer.timeit(number) / number
-    if first * number > budget or repeats <= 1:
-        return first, 1
-    rest = timer.repeat(repeats - 1, number)
-    return min([first] + [t / number for t in rest]), repeats
+PROBE = 10_000  # bars used to estimate a peer's time at LARGE bars before running it
+
+
+def timed(fn: Callable[[], Any]) -> tuple[Any, float]:
+    t0 = time.perf_counter()
+    result = fn()
+    return result, time.perf_counter() - t0
+
+
+def best_time(fn: Callable[[], Any], repeats: int, number: int, first: float | None = None) -> float:
+    """Best seconds per call over `repeats` runs of `number` calls, timeit
+    style (garbage collector off).  `first`, if given, is an already measured
+    single call that counts as one of the runs."""
+    samples = [] if first is None else [first]
+    todo = repeats - len(samples)
+    if todo > 0:
+        samples += [t / number for t in timeit.Timer(fn).repeat(todo, number)]
+    return min(samples)
+
+
+def calls_per_repeat(single: float, st: Settings, large: bool) -> int:
+    """1 at LARGE bars; at SMALL bars enough calls to fill the repeat budget."""
+    if large:
+        return 1
+    return max(1, min(st.calls_small, int(st.repeat_budget / max(single, 1e-7))))
 
 
 def unavailable(exc: BaseException) -> str:
@@ -486,43 +508,44 @@ def check_outputs(case: Case, peer: Peer, vres: Any, pres: Any, n: int) -> tuple
     if rel.offset_at is not None:
         k = rel.offset_at
         worst = max(float(np.nanmax(np.abs((a - a[k]) - (b - b[k])))) for a, b in zip(va, pa))
-        note += f"; after removing the offset max|diff| {fmt_diff(worst)}"
+        note += f"; without the offset max abs diff {fmt_diff(worst)}"
     elif rel.from_bar is not None and n > rel.from_bar:
         worst = 0.0
         for a, b in zip(va, pa):
             w, _ = max_abs_diff(a, b, rel.from_bar)
             worst = max(worst, w)
-        note += f"; max|diff| {fmt_diff(worst)} from bar {rel.from_bar}"
+        note += f"; max abs diff {fmt_diff(worst)} from bar {rel.from_bar}"
     return "def differs", note
 
 
-def run_case(case: Case, bars: Bars, st: Settings, large: bool) -> list[Row]:
+def run_case(case: Case, bars: Bars, probe: Bars, st: Settings, large: bool) -> list[Row]:
     n = len(bars)
-    rows: list[Row] = []
     reps = st.repeats_large if large else st.repeats_small
-    number = 1 if large else st.calls_small
     try:
-        vres = case.call(bars)
+        vres, first = timed(lambda: case.call(bars))
     except Exception as exc:  # noqa: BLE001 - reported, never fatal
         return [Row(case.name, n, "-", None, None, "-", "-", f"velmora.{case.velmora_fn} skipped: {unavailable(exc)}")]
-    vt, _ = best_time(lambda: case.call(bars), reps, number, st.slow_budget)
+    vt = best_time(lambda: case.call(bars), reps, calls_per_repeat(first, st, large), first if large else None)
+    rows: list[Row] = []
     if not case.peers:
         rows.append(Row(case.name, n, "-", vt, None, "-", "-", "no peer installed"))
     for peer in case.peers:
         label = peer.lib + (f" ({peer.composed})" if peer.composed else "")
         try:
-            t0 = time.perf_counter()
-            pres = peer.call(bars)
-            single = time.perf_counter() - t0
+            if large:
+                # a peer that loops in Python would take minutes here: estimate first
+                _, t_probe = timed(lambda: peer.call(probe))
+                estimate = t_probe * n / len(probe)
+                if estimate > st.slow_peer:
+                    rows.append(Row(case.name, n, label, vt, None, "-", "-",
+                                    f"peer skipped: about {fmt_time(estimate)} per call "
+                                    f"(scaled from {len(probe):,} bars)"))
+                    continue
+            pres, pfirst = timed(lambda: peer.call(bars))
         except Exception as exc:  # noqa: BLE001
             rows.append(Row(case.name, n, label, vt, None, "-", "-", f"peer failed: {unavailable(exc)}"))
             continue
-        slow_note = ""
-        if large and single > st.skip_slow_peer:
-            pt = single
-            slow_note = f"peer timed once ({fmt_time(single)} per call)"
-        else:
-            pt, _ = best_time(lambda: peer.call(bars), reps, number, st.slow_budget)
+        pt = best_time(lambda: peer.call(bars), reps, calls_per_repeat(pfirst, st, large), pfirst if large else None)
         try:
             diff, note = check_outputs(case, peer, vres, pres, n)
         except Exception as exc:  # noqa: BLE001
@@ -531,7 +554,7 @@ def run_case(case: Case, bars: Bars, st: Settings, large: bool) -> list[Row]:
         if peer.lib == "TA-Lib" and not peer.composed:
             limit = GOAL_LARGE if large else GOAL_SMALL
             goal = "met" if vt <= pt * limit else f"MISSED (>{limit:g}x)"
-        rows.append(Row(case.name, n, label, vt, pt, goal, diff, "; ".join(x for x in (note, slow_note) if x)))
+        rows.append(Row(case.name, n, label, vt, pt, goal, diff, note))
     return rows
 
 
@@ -545,6 +568,15 @@ def print_table(title: str, header: list[str], body: list[list[str]]) -> None:
     sys.stdout.flush()
 
 
+def lib_version(module: Any, dist: str) -> str:
+    try:
+        from importlib.metadata import version
+
+        return version(dist)
+    except Exception:  # noqa: BLE001
+        return getattr(module, "__version__", "?")
+
+
 def describe_machine() -> str:
     parts = [platform.python_implementation() + " " + platform.python_version(), platform.machine()]
     try:
@@ -555,47 +587,69 @@ def describe_machine() -> str:
                     break
     except OSError:
         pass
+    parts.append(f"{os.cpu_count()} logical CPUs")
+    try:
+        parts.append("load average " + " ".join(f"{x:.1f}" for x in os.getloadavg()))
+    except OSError:
+        pass
     libs = [f"numpy {np.__version__}"]
-    for mod, label in ((talib, "TA-Lib"), (tulipy, "tulipy"), (pd, "pandas"), (ta, "ta")):
+    for mod, label, dist in ((talib, "TA-Lib", "ta-lib"), (tulipy, "tulipy", "tulipy"), (pd, "pandas", "pandas"),
+                             (ta, "ta", "ta")):
         if mod is not None:
-            libs.append(f"{label} {getattr(mod, '__version__', '?')}")
+            libs.append(f"{label} {lib_version(mod, dist)}")
     return ", ".join(parts) + "; " + ", ".join(libs)
 
 
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--quick", action="store_true", help="fewer repeats; finishes in under a minute")
-    ap.add_argument("--only", default="", help="comma-separated substrings of indicator names to run")
+    ap.add_argument("--only", default="", help="comma-separated substrings of indicator or function names")
     ap.add_argument("--seed", type=int, default=20240601)
     args = ap.parse_args()
 
     if args.quick:
-        st = Settings(repeats_large=2, repeats_small=3, calls_small=200, slow_budget=0.3, skip_slow_peer=0.5,
-                      only=set())
+        st = Settings(repeats_large=2, repeats_small=3, calls_small=500, repeat_budget=0.01, slow_peer=0.3)
     else:
-        st = Settings(repeats_large=7, repeats_small=7, calls_small=2000, slow_budget=3.0, skip_slow_peer=5.0,
-                      only=set())
+        st = Settings(repeats_large=7, repeats_small=7, calls_small=5000, repeat_budget=0.1, slow_peer=3.0)
     st.only = {s.strip().lower() for s in args.only.split(",") if s.strip()}
 
     started = time.perf_counter()
     large = make_bars(LARGE, args.seed)
     small = make_bars(SMALL, args.seed + 1)
+    probe = make_bars(PROBE, args.seed + 2)
     print(f"velmora benchmark ({'quick' if args.quick else 'full'} mode)")
     print(describe_machine())
     print(f"data: seeded random walk (seed {args.seed}); best of {st.repeats_large} at {LARGE:,} bars, "
-          f"best of {st.repeats_small} x {st.calls_small} calls at {SMALL} bars")
+          f"best of {st.repeats_small} repeats of up to {st.calls_small} calls at {SMALL} bars")
+    sys.stdout.flush()
 
     cases = [c for c in build_cases()
              if not st.only or any(s in c.name.lower() or s in c.velmora_fn for s in st.only)]
     header = ["indicator", "bars", "peer", "velmora", "peer time", "peer/velmora", "goal", "max abs diff", "note"]
     rows: list[Row] = []
-    for bars, is_large in ((large, True), (small, False)):
-        for case in cases:
-            rows.extend(run_case(case, bars, st, is_large))
-    rows.sort(key=lambda r: (next(i for i, c in enumerate(cases) if c.name == r.indicator), -r.bars))
-    print_table("velmora against peers", header,
+    for case in cases:
+        for bars, is_large in ((large, True), (small, False)):
+            rows.extend(run_case(case, bars, probe, st, is_large))
+    print_table("velmora against peers (peer/velmora above 1: velmora is faster)", header,
                 [[r.indicator, f"{r.bars:,}", r.peer, fmt_time(r.velmora_s), fmt_time(r.peer_s), r.ratio, r.goal,
                   r.diff, r.note] for r in rows])
+
+    summary: list[list[str]] = []
+    for case in cases:
+        pair = {r.bars: r for r in rows
+                if r.indicator == case.name and r.peer == "TA-Lib" and r.velmora_s is not None}
+        if LARGE not in pair or SMALL not in pair:
+            continue
+        big, little = pair[LARGE], pair[SMALL]
+        goal = "met" if big.goal == little.goal == "met" else "MISSED " + " and ".join(
+            f"{r.bars:,} bars" for r in (big, little) if r.goal.startswith("MISSED"))
+        summary.append([case.name, fmt_time(big.velmora_s), fmt_time(big.peer_s), big.ratio,
+                        fmt_time(little.velmora_s), fmt_time(little.peer_s), little.ratio, big.diff, goal])
+    if summary:
+        print_table("summary against TA-Lib (ratio = TA-Lib time / velmora time; goal: >= "
+                    f"{1 / GOAL_LARGE:.2f} at {LARGE:,} bars, >= {1 / GOAL_SMALL:.2f} at {SMALL} bars)",
+                    ["indicator", f"velmora {LARGE:,}", "TA-Lib", "ratio", f"velmora {SMALL}", "TA-Lib", "ratio",
+                     "max abs diff", "goal"], summary)
 
     solo: list[list[str]] = []
     for name, fn in VELMORA_ONLY:
@@ -604,20 +658,21 @@ def main() -> int:
         cells = [name]
         for bars, is_large in ((large, True), (small, False)):
             try:
-                fn(bars)
+                _, first = timed(lambda: fn(bars))
             except Exception as exc:  # noqa: BLE001
                 cells += ["-", f"skipped: {unavailable(exc)}"]
                 continue
-            t, _ = best_time(lambda: fn(bars), st.repeats_large if is_large else st.repeats_small,
-                             1 if is_large else st.calls_small, st.slow_budget)
+            t = best_time(lambda: fn(bars), st.repeats_large if is_large else st.repeats_small,
+                          calls_per_repeat(first, st, is_large), first if is_large else None)
             cells += [fmt_time(t), f"{len(bars) / t / 1e6:.1f} Mbar/s"]
         solo.append(cells)
-    print_table("velmora functions on their own (default configuration unless noted in the source)",
+    print_table("velmora functions on their own",
                 ["function", f"{LARGE:,} bars", "throughput", f"{SMALL} bars (per call)", "throughput"], solo)
 
+    met = [r for r in rows if r.goal == "met"]
     missed = [r for r in rows if r.goal.startswith("MISSED")]
-    print(f"\nTA-Lib goal (<= {GOAL_LARGE:g}x its time at {LARGE:,} bars, <= {GOAL_SMALL:g}x at {SMALL} bars): "
-          f"{sum(r.goal == 'met' for r in rows)} met, {len(missed)} missed")
+    print(f"\nTA-Lib goal (velmora <= {GOAL_LARGE:g}x its time at {LARGE:,} bars, <= {GOAL_SMALL:g}x at {SMALL} bars): "
+          f"{len(met)} met, {len(missed)} missed")
     for r in missed:
         print(f"  missed: {r.indicator} at {r.bars:,} bars (TA-Lib/velmora = {r.ratio})")
     for note in NOTES:

@@ -1,5 +1,67 @@
-"""A short tour of velmora over the bundled sample data."""
+"""A short tour of velmora over the bundled sample data (260 daily bars)."""
+from pathlib import Path
+
+import numpy as np
+
 import velmora
 
-print(f"velmora offers {len(velmora.__all__)} functions")
-print("first:", ", ".join(velmora.__all__[:3]), "...")
+DATA = Path(__file__).with_name("data") / "sample_ohlcv.csv"
+
+
+def last(values, digits=2):
+    """The last defined value of a series, rounded."""
+    defined = values[~np.isnan(values)]
+    return round(float(defined[-1]), digits) if defined.size else None
+
+
+def try_call(label, fn, *args):
+    try:
+        return fn(*args)
+    except NotImplementedError:
+        print(f"  {label}: not available yet")
+        return None
+
+
+def main():
+    bars = np.genfromtxt(DATA, delimiter=",", names=True)
+    opens, highs, lows, closes, volumes = (bars[k] for k in ("open", "high", "low", "close", "volume"))
+    print(f"velmora: {len(velmora.__all__)} functions; sample: {len(closes)} bars, last close {closes[-1]:.2f}")
+
+    print("\nIndicators")
+    print("  RSI(14):", last(velmora.rsi(closes, {"period": 14})))
+    macd = velmora.macd(closes)
+    print("  MACD line / signal:", last(macd["macd"], 3), "/", last(macd["signal"], 3))
+    bands = velmora.bollinger_bands(closes, {"period": 20, "std_dev": 2.0})
+    print("  Bollinger lower / middle / upper:", last(bands["lower"]), last(bands["middle"]), last(bands["upper"]))
+    print("  ATR(14):", last(velmora.atr(highs, lows, closes, {"period": 14})["atr_line"]))
+    adx = velmora.adx(highs, lows, closes)
+    print("  ADX:", last(adx["adx"]) if isinstance(adx, dict) else last(adx))
+    print("  OBV:", last(velmora.obv(closes, volumes), 0))
+    peaks = velmora.find_peaks(closes, 5)
+    print(f"  {len(peaks)} swing highs (lookaround 5), last at bar {int(peaks[-1]) if len(peaks) else None}")
+    print("  warm-up of MACD(12, 26, 9):", velmora.calculate_macd_warmup(12, 26, 9), "bars")
+
+    print("\nTechnical strategies (1 buy, -1 sell)")
+    bar_input = {"closes": closes, "opens": opens, "highs": highs, "lows": lows, "volumes": volumes}
+    for strategy_id in ("rsi", "stochastic", "ichimoku_cloud", "macd_crossover", "bollinger_bands_breakout"):
+        if velmora.get_strategy_by_id(strategy_id) is None:
+            continue
+        signals = velmora.run_strategy(strategy_id, bar_input)
+        print(f"  {strategy_id}: {int((signals == 1).sum())} buys, {int((signals == -1).sum())} sells")
+
+    print("\nCatalogues")
+    print("  indicator categories:", ", ".join(velmora.get_all_indicator_categories()))
+    print("  strategy categories:", ", ".join(velmora.get_all_categories()))
+    factors = velmora.get_factor_registry()["factors"]
+    print("  factors:", len(factors), "in", len(velmora.get_all_factor_categories()), "categories")
+    print("  indicators:", len(velmora.get_indicator_registry()["indicators"]))
+
+    filing = {"symbol": "DEMO", "date": 1735603200000.0, "filing_date": 1738281600000.0, "period": "FY",
+              "data": {"book_value_per_share": 25.0, "price": float(closes[-1])}}
+    result = try_call("price_to_book", velmora.price_to_book, [filing])
+    if result is not None:
+        print("  price to book of a sample filing:", result)
+
+
+if __name__ == "__main__":
+    main()

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "core/format.hpp"
 
@@ -228,6 +229,27 @@ class Parser {
 };
 
 }  // namespace
+
+std::expected<JsonMatrix, std::string> json_matrix(const JsonArray& rows) {
+  JsonMatrix m;
+  m.rows = rows.size();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::size_t count = 0;
+    if (rows[r].is_array()) {
+      for (const auto& e : rows[r].as_array()) {
+        if (!e.is_number() && !e.is_null()) continue;
+        m.values.push_back(e.is_null() ? std::numeric_limits<double>::quiet_NaN() : e.as_f64());
+        ++count;
+      }
+    }
+    if (r == 0) {
+      m.columns = count;
+    } else if (count != m.columns) {
+      return std::unexpected("invalid length: " + std::to_string(count) + ", but expected " + std::to_string(m.columns));
+    }
+  }
+  return m;
+}
 
 std::string write_json(const JsonValue& value) {
   std::string out;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <span>
@@ -106,6 +107,17 @@ class JsonValue {
  private:
   Storage v_;
 };
+
+// An array of arrays read as a row-major float matrix: each row holds its
+// inner array's numbers, a null standing as NaN in its column, other values
+// left out; rows of unequal length give "invalid length: {count}, but
+// expected {columns}".
+struct JsonMatrix {
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::vector<double> values;
+};
+std::expected<JsonMatrix, std::string> json_matrix(const JsonArray& rows);
 
 // Compact JSON text (no whitespace). Floats in shortest round-trip form with
 // at least one decimal ("0.0", "2.5", "1e+16").

@@ -31,11 +31,16 @@ Series copy_vector(PyArrayObject* arr) {
   const npy_intp n = PyArray_DIM(arr, 0);
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  Series out(static_cast<std::size_t>(n));
-  if (stride == static_cast<npy_intp>(sizeof(double))) {
-    if (n > 0) std::memcpy(out.data(), data, static_cast<std::size_t>(n) * sizeof(double));
-  } else {
-    for (npy_intp i = 0; i < n; ++i) std::memcpy(&out[static_cast<std::size_t>(i)], data + i * stride, sizeof(double));
+  if (stride == static_cast<npy_intp>(sizeof(double)) && n > 0) {
+    const auto* first = reinterpret_cast<const double*>(data);
+    return Series(first, first + n);  // one block copy, no zero fill first
+  }
+  Series out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (npy_intp i = 0; i < n; ++i) {
+    double x;
+    std::memcpy(&x, data + i * stride, sizeof(double));
+    out.push_back(x);
   }
   return out;
 }

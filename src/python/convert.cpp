@@ -226,27 +226,14 @@ PyObject* array_to_py(const JsonArray& a) {
   }
   const bool nested = !a.empty() && std::all_of(a.begin(), a.end(), [](const JsonValue& v) { return v.is_array(); });
   if (nested && !bools) {
-    std::vector<double> flat;
-    std::size_t columns = 0;
-    for (std::size_t r = 0; r < a.size(); ++r) {
-      std::size_t count = 0;
-      for (const auto& e : a[r].as_array()) {
-        if (e.is_number()) {
-          flat.push_back(e.as_f64());
-          ++count;
-        }
-      }
-      if (r == 0) {
-        columns = count;
-      } else if (count != columns) {
-        return convert::err("invalid length: " + std::to_string(count) + ", but expected " + std::to_string(columns));
-      }
-    }
+    auto matrix = velmora_core::json_matrix(a);
+    if (!matrix) return convert::err(matrix.error());
     if (!ensure_numpy()) return nullptr;
-    npy_intp dims[2] = {static_cast<npy_intp>(a.size()), static_cast<npy_intp>(columns)};
+    npy_intp dims[2] = {static_cast<npy_intp>(matrix->rows), static_cast<npy_intp>(matrix->columns)};
     PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 2, dims, nullptr, nullptr, 0, nullptr);
-    if (arr && !flat.empty()) {
-      std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), flat.data(), flat.size() * sizeof(double));
+    if (arr && !matrix->values.empty()) {
+      std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), matrix->values.data(),
+                  matrix->values.size() * sizeof(double));
     }
     return arr;
   }
@@ -345,6 +332,39 @@ PyObject* json_to_py(const JsonValue& value) {
 
 PyObject* f64_out(std::span<const double> values) {
   return new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
+}
+
+PyObject* f64_out(std::vector<double>&& values) {
+  if (values.empty()) return f64_out(std::span<const double>(values));
+  if (!ensure_numpy()) return nullptr;
+  auto* owned = new std::vector<double>(std::move(values));
+  PyObject* base = PyCapsule_New(owned, "velmora.buffer", [](PyObject* capsule) {
+    delete static_cast<std::vector<double>*>(PyCapsule_GetPointer(capsule, "velmora.buffer"));
+  });
+  if (!base) {
+    delete owned;
+    return nullptr;
+  }
+  npy_intp dims[1] = {static_cast<npy_intp>(owned->size())};
+  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, owned->data(),
+                                       NPY_ARRAY_CARRAY, nullptr);
+  if (!arr) {
+    Py_DECREF(base);
+    return nullptr;
+  }
+  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
+    Py_DECREF(arr);
+    return nullptr;
+  }
+  return arr;
+}
+
+PyObject* f64_out_finite(std::span<const double> values) {
+  PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), nullptr, 0);
+  if (!arr) return nullptr;
+  double* out = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)));
+  for (std::size_t i = 0; i < values.size(); ++i) out[i] = std::isfinite(values[i]) ? values[i] : velmora_core::kNaN;
+  return arr;
 }
 
 PyObject* i8_out(std::span<const std::int8_t> values) {

@@ -39,6 +39,10 @@ PyObject* json_to_py(const JsonValue& value);
 
 // New one-dimensional arrays holding a copy of the values.
 PyObject* f64_out(std::span<const double> values);
+// Takes over the vector's memory (no copy); the array's base owns it.
+PyObject* f64_out(std::vector<double>&& values);
+// As f64_out, with every non-finite value written as NaN (the JSON rule).
+PyObject* f64_out_finite(std::span<const double> values);
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);

@@ -1,5 +1,6 @@
 #include "python/indicator_road.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace velmora::indicators {
@@ -42,9 +43,23 @@ PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& resu
 }
 
 PyObject* record_out(std::initializer_list<NamedField> fields) {
-  JsonObject o;
-  for (const auto& [k, v] : fields) o.insert_or_assign(std::string(k), v);
-  return convert::json_to_py(JsonValue(std::move(o)));
+  std::vector<const NamedField*> ordered;
+  ordered.reserve(fields.size());
+  for (const auto& f : fields) ordered.push_back(&f);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const NamedField* a, const NamedField* b) { return a->key < b->key; });
+  PyRef dict(PyDict_New());
+  if (!dict) return nullptr;
+  for (const NamedField* f : ordered) {
+    PyRef item;
+    if (const auto* series = std::get_if<std::span<const double>>(&f->value)) {
+      item = PyRef(convert::f64_out_finite(*series));
+    } else {
+      item = PyRef(convert::json_to_py(std::get<JsonValue>(f->value)));
+    }
+    if (!item) return nullptr;
+    if (PyDict_SetItemString(dict.get(), std::string(f->key).c_str(), item.get()) < 0) return nullptr;
+  }
+  return dict.release();
 }
 
 }  // namespace velmora::indicators

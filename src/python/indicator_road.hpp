@@ -14,6 +14,8 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/config.hpp"
 #include "indicators/error.hpp"
@@ -46,10 +48,18 @@ PyObject* indicator_error(const indicators_core::IndicatorError& error);
 // A fallible series: the float64 array or the error.
 PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result);
 
-// A record of named series (or floats) written through JSON, so that
-// non-finite values become NaN in arrays and None as scalars, and keys come
-// in byte order.
-using NamedField = std::pair<std::string_view, JsonValue>;
+// A record of named series (or other values) as a dict whose keys come in
+// byte order. A series becomes a float64 array in which every non-finite
+// value is NaN, and a non-finite scalar becomes None, exactly as the record
+// would read after a trip through JSON, without building the JSON arrays.
+struct NamedField {
+  std::string_view key;
+  std::variant<std::span<const double>, JsonValue> value;
+
+  NamedField(std::string_view k, const std::vector<double>& series) : key(k), value(std::span<const double>(series)) {}
+  NamedField(std::string_view k, JsonValue v) : key(k), value(std::move(v)) {}
+  NamedField(std::string_view k, double x) : key(k), value(JsonValue(x)) {}
+};
 PyObject* record_out(std::initializer_list<NamedField> fields);
 
 }  // namespace velmora::indicators

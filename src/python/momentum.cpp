@@ -38,9 +38,9 @@ PyObject* macd_fn(Series closes, OptJson config) {
   if (!cfg) return nullptr;
   auto result = mom::macd(closes, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"macd", JsonValue(result->macd)},
-                     {"signal", JsonValue(result->signal)},
-                     {"histogram", JsonValue(result->histogram)}});
+  return record_out({{"macd", result->macd},
+                     {"signal", result->signal},
+                     {"histogram", result->histogram}});
 }
 
 PyObject* ppo_fn(Series prices, OptJson config) {
@@ -49,9 +49,9 @@ PyObject* ppo_fn(Series prices, OptJson config) {
   if (!cfg) return nullptr;
   auto result = mom::percentage_price_oscillator(prices, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"ppo_result", JsonValue(result->ppo_result)},
-                     {"signal", JsonValue(result->signal)},
-                     {"histogram", JsonValue(result->histogram)}});
+  return record_out({{"ppo_result", result->ppo_result},
+                     {"signal", result->signal},
+                     {"histogram", result->histogram}});
 }
 
 // Shared by `percentage_volume_oscillator` and `pvo`.
@@ -61,9 +61,9 @@ PyObject* pvo_fn(Series volumes, OptJson config) {
                                                                 {"fast_period", "slow_period", "signal_period"});
   if (!cfg) return nullptr;
   const auto result = mom::percentage_volume_oscillator(volumes, *cfg);
-  return record_out({{"pvo_result", JsonValue(result.pvo_result)},
-                     {"signal_period", JsonValue(result.signal_period)},
-                     {"histogram", JsonValue(result.histogram)}});
+  return record_out({{"pvo_result", result.pvo_result},
+                     {"signal_period", result.signal_period},
+                     {"histogram", result.histogram}});
 }
 
 PyObject* kst_fn(Series prices, OptJson config) {
@@ -73,7 +73,7 @@ PyObject* kst_fn(Series prices, OptJson config) {
                                           "sma2_period", "sma3_period", "sma4_period", "signal_period"});
   if (!cfg) return nullptr;
   const auto result = mom::kst(prices, *cfg);
-  return record_out({{"kst", JsonValue(result.kst)}, {"signal", JsonValue(result.signal)}});
+  return record_out({{"kst", result.kst}, {"signal", result.signal}});
 }
 
 PyObject* momentum_index_fn(Series prices, OptJson config) {
@@ -106,7 +106,7 @@ PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config
   auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
   if (!cfg) return nullptr;
   const auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
-  return record_out({{"k", JsonValue(result.k)}, {"d", JsonValue(result.d)}});
+  return record_out({{"k", result.k}, {"d", result.d}});
 }
 
 PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson config) {
@@ -130,7 +130,7 @@ PyObject* larsson_fn(Series highs, Series lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   const auto result = mom::larsson(highs, lows);
   const std::vector<double> states(result.signal.begin(), result.signal.end());
-  return record_out({{"v1", JsonValue(result.v1)}, {"v2", JsonValue(result.v2)}, {"signal", JsonValue(states)}});
+  return record_out({{"v1", result.v1}, {"v2", result.v2}, {"signal", states}});
 }
 
 PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
@@ -148,7 +148,7 @@ PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes,
   auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
   if (!cfg) return nullptr;
   const auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
-  return record_out({{"ad_result", JsonValue(result.ad_result)}, {"cmo_result", JsonValue(result.cmo_result)}});
+  return record_out({{"ad_result", result.ad_result}, {"cmo_result", result.cmo_result}});
 }
 
 // ---------------------------------------------------------------------------

@@ -103,7 +103,7 @@ PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
   if (!cfg) return nullptr;
   auto r = tr::adx::adx(highs, lows, closings, *cfg);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"adx", JsonValue(r->adx)}, {"minus_di", JsonValue(r->minus_di)}, {"plus_di", JsonValue(r->plus_di)}});
+  return record_out({{"adx", r->adx}, {"minus_di", r->minus_di}, {"plus_di", r->plus_di}});
 }
 
 PyObject* aroon_fn(Series highs, Series lows, OptJson config) {
@@ -112,7 +112,7 @@ PyObject* aroon_fn(Series highs, Series lows, OptJson config) {
   if (!cfg) return nullptr;
   auto r = tr::aroon::aroon(highs, lows, *cfg);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"down", JsonValue(r->down)}, {"up", JsonValue(r->up)}});
+  return record_out({{"down", r->down}, {"up", r->up}});
 }
 
 PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
@@ -121,7 +121,7 @@ PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
   }
   auto r = tr::vortex::vortex(highs, lows, closings, period);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"minus", JsonValue(r->minus)}, {"plus", JsonValue(r->plus)}});
+  return record_out({{"minus", r->minus}, {"plus", r->plus}});
 }
 
 PyObject* cci_fn(Series highs, Series lows, Series closings, OptJson config) {
@@ -166,7 +166,7 @@ PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptJson c
   if (!cfg) return nullptr;
   auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"psar_result", JsonValue(r->psar_result)}, {"trends", ints_json(r->trends)}});
+  return record_out({{"psar_result", r->psar_result}, {"trends", ints_json(r->trends)}});
 }
 
 PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period, OptF64 multiplier) {
@@ -176,7 +176,7 @@ PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period
   if (period && *period == 0) return convert::err("period must be greater than zero");
   auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"direction", ints_json(r->direction)}, {"super_trend", JsonValue(r->super_trend)}});
+  return record_out({{"direction", ints_json(r->direction)}, {"super_trend", r->super_trend}});
 }
 
 PyObject* pivot_points_fn(F64 high, F64 low, F64 close) {
@@ -204,7 +204,7 @@ PyObject* random_index_fn(Series highs, Series lows, Series closings, OptU32 r_p
   }
   auto r = tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"d", JsonValue(r->d)}, {"j", JsonValue(r->j)}, {"k", JsonValue(r->k)}});
+  return record_out({{"d", r->d}, {"j", r->j}, {"k", r->k}});
 }
 
 PyObject* since_fn(Series values) { return convert::f64_out(tr::since::since(values)); }

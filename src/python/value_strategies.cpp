@@ -1,8 +1,89 @@
-// Module functions of the value strategies.
+// Module functions of the value strategies: each reads its record lists and
+// configuration through the fundamental strategy road and runs its rule.
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 #include "python/families.hpp"
+#include "python/fundamental_road.hpp"
+#include "strategies/fundamentals/value/value.hpp"
 
 namespace velmora::families {
+namespace {
 
-std::span<const Binding> value_strategies() { return {}; }
+namespace sv = strategies_core::fundamentals::value;
+using records::Bar;
+using records::FactorPoint;
+using records::FundamentalPoint;
+
+// The configuration record a rule reads (its last parameter).
+template <class F>
+struct RuleConfig;
+template <class R, class... A>
+struct RuleConfig<R (*)(A...)> {
+  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+};
+template <auto Rule>
+using ConfigOf = typename RuleConfig<decltype(Rule)>::type;
+
+// `factors` alone.
+template <auto Rule>
+PyObject* factor_screen(Records factors, OptJson config) {
+  return fundamentals::screen<FactorPoint, ConfigOf<Rule>>(
+      std::move(factors), "factors", std::move(config),
+      [](std::span<const FactorPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+// `points` alone.
+template <auto Rule>
+PyObject* filing_screen(Records points, OptJson config) {
+  return fundamentals::screen<FundamentalPoint, ConfigOf<Rule>>(
+      std::move(points), "points", std::move(config),
+      [](std::span<const FundamentalPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+// `points` judged against `prices`; one signal per filing.
+template <auto Rule>
+PyObject* priced_screen(Records points, Records prices, OptJson config) {
+  return fundamentals::screen2<FundamentalPoint, Bar, ConfigOf<Rule>>(
+      std::move(points), "points", std::move(prices), "prices", std::move(config),
+      [](std::span<const FundamentalPoint> filings, std::span<const Bar> bars, const ConfigOf<Rule>& cfg) {
+        return Rule(filings, bars, cfg);
+      });
+}
+
+}  // namespace
+
+std::span<const Binding> value_strategies() {
+  static const Binding table[] = {
+      bind<"value_strategy", &factor_screen<&sv::value_strategy>>(),
+      bind<"classic_value_strategy", &factor_screen<&sv::classic_value_strategy>>(),
+      bind<"benjamin_graham_strategy", &filing_screen<&sv::benjamin_graham_strategy>>(),
+      bind<"bill_miller_strategy", &filing_screen<&sv::bill_miller_strategy>>(),
+      bind<"john_templeton_strategy", &filing_screen<&sv::john_templeton_strategy>>(),
+      bind<"walter_schloss_strategy", &filing_screen<&sv::walter_schloss_strategy>>(),
+      bind<"free_cash_flow_analysis_strategy", &filing_screen<&sv::free_cash_flow_analysis_strategy>>(),
+      bind<"wacc_vs_roic_spread_strategy", &filing_screen<&sv::wacc_vs_roic_spread_strategy>>(),
+      bind<"ev_ebitda_fair_value_strategy", &filing_screen<&sv::ev_ebitda_fair_value_strategy>>(),
+      bind<"cash_burn_runway_strategy", &filing_screen<&sv::cash_burn_runway_strategy>>(),
+      bind<"debt_ebitdar_stress_test_strategy", &filing_screen<&sv::debt_ebitdar_stress_test_strategy>>(),
+      bind<"ev_fcf_10yr_band_strategy", &filing_screen<&sv::ev_fcf_10yr_band_strategy>>(),
+      bind<"ev_revenue_multiples_strategy", &filing_screen<&sv::ev_revenue_multiples_strategy>>(),
+      bind<"ev_sales_fair_value_strategy", &filing_screen<&sv::ev_sales_fair_value_strategy>>(),
+      bind<"interest_coverage_buffer_strategy", &filing_screen<&sv::interest_coverage_buffer_strategy>>(),
+      bind<"net_cash_position_toggle_strategy", &filing_screen<&sv::net_cash_position_toggle_strategy>>(),
+      bind<"normal_pe_future_fair_value_strategy", &filing_screen<&sv::normal_pe_future_fair_value_strategy>>(),
+      bind<"ocf_coverage_dividends_strategy", &filing_screen<&sv::ocf_coverage_dividends_strategy>>(),
+      bind<"price_sales_fair_value_strategy", &filing_screen<&sv::price_sales_fair_value_strategy>>(),
+      bind<"price_to_owner_earnings_strategy", &filing_screen<&sv::price_to_owner_earnings_strategy>>(),
+      bind<"quick_ratio_stress_test_strategy", &filing_screen<&sv::quick_ratio_stress_test_strategy>>(),
+      bind<"return_of_capital_vs_growth_strategy", &filing_screen<&sv::return_of_capital_vs_growth_strategy>>(),
+      bind<"working_capital_health_strategy", &filing_screen<&sv::working_capital_health_strategy>>(),
+      bind<"intrinsic_value_multi_metric_strategy", &priced_screen<&sv::intrinsic_value_multi_metric_strategy>>(),
+      bind<"margin_of_safety_target_price_strategy", &priced_screen<&sv::margin_of_safety_target_price_strategy>>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -48,7 +48,7 @@ std::optional<std::string> validate_bars(const Series& highs, const Series& lows
 
 PyObject* bands_out(const indicators_core::Result<vol::BBResult>& r) {
   if (!r) return indicator_error(r.error());
-  return record_out({{"upper", JsonValue(r->upper)}, {"middle", JsonValue(r->middle)}, {"lower", JsonValue(r->lower)}});
+  return record_out({{"upper", r->upper}, {"middle", r->middle}, {"lower", r->lower}});
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +125,7 @@ PyObject* true_range(Series highs, Series lows, Series closings) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = vol::true_range::tr(highs, lows, closings);
   if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", JsonValue(*r)}});
+  return record_out({{"tr_line", *r}});
 }
 
 PyObject* average_true_range(Series highs, Series lows, Series closings, OptJson config) {
@@ -134,7 +134,7 @@ PyObject* average_true_range(Series highs, Series lows, Series closings, OptJson
   if (!cfg) return nullptr;
   auto r = vol::average_true_range::atr(highs, lows, closings, *cfg);
   if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", JsonValue(r->tr_line)}, {"atr_line", JsonValue(r->atr_line)}});
+  return record_out({{"tr_line", r->tr_line}, {"atr_line", r->atr_line}});
 }
 
 // ---------------------------------------------------------------------------
@@ -152,7 +152,7 @@ PyObject* bollinger_bands_width(Json bb, OptU32 period) {
   if (!bands) return nullptr;
   auto r = vol::bollinger_bands_width::bbw(std::move(*bands), period);
   if (!r) return indicator_error(r.error());
-  return record_out({{"width", JsonValue(r->width)}, {"width_ema", JsonValue(r->width_ema)}});
+  return record_out({{"width", r->width}, {"width_ema", r->width_ema}});
 }
 
 PyObject* acceleration_bands(Series highs, Series lows, Series closings, OptU32 period, OptF64 multiplier) {
@@ -174,7 +174,7 @@ PyObject* chandelier_exit(Series highs, Series lows, Series closings, OptU32 per
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = vol::chandelier_exit::ce(highs, lows, closings, period);
   if (!r) return indicator_error(r.error());
-  return record_out({{"long", JsonValue(r->long_stop)}, {"short", JsonValue(r->short_stop)}});
+  return record_out({{"long", r->long_stop}, {"short", r->short_stop}});
 }
 
 PyObject* ttm_squeeze(Series highs, Series lows, Series closes, OptU32 bb_period, OptF64 bb_std_dev,
@@ -236,7 +236,7 @@ PyObject* projection_oscillator(Series highs, Series lows, Series closings, OptU
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = vol::projection_oscillator::po(highs, lows, closings, period, smooth);
   if (!r) return indicator_error(r.error());
-  return record_out({{"po_result", JsonValue(r->po_result)}, {"spo_result", JsonValue(r->spo_result)}});
+  return record_out({{"po_result", r->po_result}, {"spo_result", r->spo_result}});
 }
 
 // ---------------------------------------------------------------------------
@@ -248,15 +248,15 @@ PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptJson confi
   if (!cfg) return nullptr;
   auto r = vol::tarsel_ribbons::tarsel_ribbons(highs, lows, closes, *cfg);
   if (!r) return indicator_error(r.error());
-  return record_out({{"midline", JsonValue(r->midline)},
+  return record_out({{"midline", r->midline},
                      {"s1", JsonValue(r->s1)},
                      {"r1", JsonValue(r->r1)},
                      {"s2", JsonValue(r->s2)},
                      {"r2", JsonValue(r->r2)},
                      {"s3", JsonValue(r->s3)},
                      {"r3", JsonValue(r->r3)},
-                     {"mid_upper", JsonValue(r->mid_upper)},
-                     {"mid_lower", JsonValue(r->mid_lower)}});
+                     {"mid_upper", r->mid_upper},
+                     {"mid_lower", r->mid_lower}});
 }
 
 }  // namespace
@@ -277,11 +277,11 @@ PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, O
   if (!cfg) return nullptr;
   auto r = mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator(highs, lows, closes, *cfg);
   if (!r) return indicator_error(r.error());
-  return record_out({{"duration", JsonValue(r->duration)},
-                     {"price_move", JsonValue(r->price_move)},
-                     {"separation", JsonValue(r->separation)},
-                     {"level", JsonValue(r->level)},
-                     {"combined", JsonValue(r->combined)}});
+  return record_out({{"duration", r->duration},
+                     {"price_move", r->price_move},
+                     {"separation", r->separation},
+                     {"level", r->level},
+                     {"combined", r->combined}});
 }
 
 }  // namespace velmora::indicators

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/config.hpp"
 #include "core/format.hpp"
 #include "core/json.hpp"
@@ -105,4 +107,22 @@ TEST(Errors, DisplayTexts) {
   auto s = strategies_core::StrategyError::insufficient_data("Insufficient data: x");
   EXPECT_EQ(s.message(), "Insufficient data: Insufficient data: x");
   EXPECT_EQ(strategies_core::StrategyError::from(IndicatorError{InvalidPeriod{0}}).code(), 0u);
+}
+
+TEST(Json, MatrixKeepsNullColumns) {
+  auto m = json_matrix(parse_json("[[1, null, 2], [3, 4, 5]]")->as_array());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->rows, 2u);
+  EXPECT_EQ(m->columns, 3u);
+  EXPECT_EQ(m->values[0], 1.0);
+  EXPECT_TRUE(std::isnan(m->values[1]));
+  EXPECT_EQ(m->values[5], 5.0);
+  auto empty_rows = json_matrix(parse_json("[[], []]")->as_array());
+  ASSERT_TRUE(empty_rows);
+  EXPECT_EQ(empty_rows->columns, 0u);
+  EXPECT_EQ(json_matrix(parse_json("[[1, 2], [3]]")->as_array()).error(), "invalid length: 1, but expected 2");
+  // strings and booleans are left out of their row
+  auto mixed = json_matrix(parse_json(R"([[1, "x", true, 2], [3, 4]])")->as_array());
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(mixed->columns, 2u);
 }

@@ -3,8 +3,46 @@
 
 namespace strategies_core {
 
-std::span<const DescriptorFn> tables::composite() { return {}; }
+namespace composite {
+const StrategyDescriptor& adx_rsi();
+const StrategyDescriptor& bb_rsi();
+const StrategyDescriptor& double_top_stochastic();
+const StrategyDescriptor& flag_pennant_macd();
+const StrategyDescriptor& ma_rsi();
+const StrategyDescriptor& macd_rsi();
+const StrategyDescriptor& macd_stochastic();
+const StrategyDescriptor& mfi_obv();
+const StrategyDescriptor& obv_rsi();
+const StrategyDescriptor& roc_obv_rsi();
+const StrategyDescriptor& rsi_macd();
+const StrategyDescriptor& triangle_rsi();
+const StrategyDescriptor& volume_profile_rsi();
+const StrategyDescriptor& vwap_ema_rsi();
+const StrategyDescriptor& vwap_macd();
+velmora_core::JsonValue flag_pennant_macd_strategy_metadata();
+velmora_core::JsonValue macd_rsi_strategy_metadata();
+}  // namespace composite
 
-std::span<const MetadataOverride> tables::composite_overrides() { return {}; }
+std::span<const DescriptorFn> tables::composite() {
+  static constexpr DescriptorFn rows[] = {
+      &composite::adx_rsi,         &composite::bb_rsi,
+      &composite::double_top_stochastic, &composite::flag_pennant_macd,
+      &composite::ma_rsi,          &composite::macd_rsi,
+      &composite::macd_stochastic, &composite::mfi_obv,
+      &composite::obv_rsi,         &composite::roc_obv_rsi,
+      &composite::rsi_macd,        &composite::triangle_rsi,
+      &composite::volume_profile_rsi, &composite::vwap_ema_rsi,
+      &composite::vwap_macd,
+  };
+  return rows;
+}
+
+std::span<const MetadataOverride> tables::composite_overrides() {
+  static const MetadataOverride rows[] = {
+      {"flag_pennant_macd_continuation", &composite::flag_pennant_macd_strategy_metadata},
+      {"macd_rsi_momentum", &composite::macd_rsi_strategy_metadata},
+  };
+  return rows;
+}
 
 }  // namespace strategies_core

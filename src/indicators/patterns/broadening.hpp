@@ -1,0 +1,30 @@
+// Broadening formation (megaphone): a rising resistance line through the
+// recent swing highs and a falling support line through the recent swing
+// lows, marked where the close breaks out through either line.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::broadening {
+
+inline constexpr std::uint32_t default_min_points = 3;
+inline constexpr double default_tolerance = 0.0005;
+inline constexpr std::uint32_t default_lookback = 120;
+
+// Swing highs and lows (look-around 1) of the whole series; each bar i from
+// `lookback` on fits a line through the swing highs and one through the swing
+// lows strictly inside (i - lookback, i), each needing min_points. When the
+// resistance slope / its mean high exceeds `tolerance` and the support slope /
+// its mean low is below -tolerance, +1.0 where the close crosses above the
+// resistance line (previous close at or below it), else -1.0 where it crosses
+// below the support line. Fewer than lookback + 5 bars, or fewer than
+// min_points swing highs or lows in the series, give zeros. Errors:
+// LengthMismatch (highs, lows, closes against the opens, of which only the
+// length is read).
+Result<Series> broadening(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                          std::uint32_t min_points, double tolerance, std::uint32_t lookback);
+
+}  // namespace indicators_core::patterns::broadening

@@ -1,0 +1,33 @@
+// Sloped parallel price channels: lines through the recent swing highs and
+// swing lows that rise (or fall) together at about the same relative rate,
+// marked where the close breaks out in the channel's own direction.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/error.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::patterns::channels {
+
+inline constexpr std::uint32_t default_min_points = 3;
+inline constexpr double default_min_slope = 0.0005;
+inline constexpr double default_parallelism_tolerance = 0.5;
+inline constexpr std::uint32_t default_lookback = 120;
+
+// Swing highs and lows (look-around 1) of the whole series; each bar i from
+// `lookback` on fits an upper line through the swing highs and a lower line
+// through the swing lows strictly inside (i - lookback, i), each needing
+// min_points. With a = upper slope / mean high and b = lower slope / mean
+// low, the channel rises when both exceed min_slope and falls when both are
+// below -min_slope, and counts only when |a - b| <= parallelism_tolerance *
+// max(|a|, |b|). A rising channel marks +1.0 where the close crosses above the
+// upper line; otherwise a falling one marks -1.0 where it crosses below the
+// lower line. Fewer than lookback + 5 bars, or fewer than min_points swing
+// highs or lows in the series, give zeros. Errors: LengthMismatch (highs,
+// lows, closes against the opens, of which only the length is read).
+Result<Series> channels(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                        std::uint32_t min_points, double min_slope, double parallelism_tolerance,
+                        std::uint32_t lookback);
+
+}  // namespace indicators_core::patterns::channels

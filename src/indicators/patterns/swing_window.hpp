@@ -1,0 +1,60 @@
+// Lines through the swing points of a trailing window, shared by the
+// broadening, channel and rectangle detectors: for a judged bar i the window
+// holds the swing positions p with i - lookback < p < i (both ends excluded)
+// and the line is `fit_line` over all of them.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
+#include "indicators/patterns/helpers.hpp"
+
+namespace indicators_core::patterns::swing_window {
+
+// A fitted line with its value at a bar position.
+struct WindowLine {
+  helpers::LineFit fit{};
+
+  double slope() const { return fit.coefficients[0]; }
+  double intercept() const { return fit.coefficients[1]; }
+  double mean() const { return fit.mean; }
+  // slope / mean of the fitted prices (NaN for an empty window).
+  double relative_slope() const { return slope() / mean(); }
+  double at(std::size_t x) const { return slope() * static_cast<double>(x) + intercept(); }
+};
+
+// The window lists of one swing list over one price series. Consecutive
+// bars mostly share a window, so the fit is redone only when the set of
+// points changes; every fit is the full `fit_line` over the window, so the
+// result equals a fresh fit per bar.
+class TrailingFit {
+ public:
+  TrailingFit(std::span<const std::size_t> swings, SeriesView prices) : swings_(swings), prices_(prices) {}
+
+  // The swing positions strictly between i - lookback and i (i >= lookback).
+  std::span<const std::size_t> window(std::size_t i, std::size_t lookback) const {
+    return common::between(swings_, i - lookback, i);
+  }
+
+  const WindowLine& fit(std::span<const std::size_t> points) {
+    if (!fitted_ || points.data() != first_ || points.size() != count_) {
+      line_.fit = helpers::fit_line(points, prices_);
+      first_ = points.data();
+      count_ = points.size();
+      fitted_ = true;
+    }
+    return line_;
+  }
+
+ private:
+  std::span<const std::size_t> swings_;
+  SeriesView prices_;
+  bool fitted_ = false;
+  const std::size_t* first_ = nullptr;
+  std::size_t count_ = 0;
+  WindowLine line_;
+};
+
+}  // namespace indicators_core::patterns::swing_window

@@ -1,0 +1,55 @@
+// Pieces shared by the composite strategies.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "strategies/framework/checks.hpp"
+#include "strategies/framework/signals.hpp"
+
+namespace strategies_core::composite {
+
+inline constexpr std::array<std::string_view, 3> kTimeframes{"15m", "1h", "4h"};
+
+inline constexpr std::string_view kHighsLowsCloses = "Highs, lows, and closes arrays must have the same length";
+inline constexpr std::string_view kHighsLowsClosesVolumes =
+    "Highs, lows, closes, and volumes arrays must have the same length";
+inline constexpr std::string_view kClosesVolumes = "Closes and volumes arrays must have the same length";
+
+// True when an optional series is given with a length other than n.
+inline bool differs(const std::optional<std::vector<double>>& series, std::size_t n) {
+  return series && series->size() != n;
+}
+
+// The insufficient-data error whose detail names its strategy itself:
+// "Insufficient data: {what} requires at least {required} data points, got {n}".
+inline std::unexpected<StrategyError> too_few(std::string_view what, std::uint64_t required, std::size_t n) {
+  return insufficient("Insufficient data: " + std::string(what) + " requires at least " + std::to_string(required) +
+                      " data points, got " + std::to_string(n));
+}
+
+// Value at i, NaN beyond the series (every comparison with it is false).
+inline double at(SeriesView s, std::size_t i) {
+  return i < s.size() ? s[i] : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The rule of the two MACD/RSI strategies: from bar `required` on, the MACD
+// line crossing above its signal line with the RSI below `oversold` buys;
+// crossing below with the RSI above `overbought` sells.
+inline SignalSeries macd_rsi_signals(SeriesView macd, SeriesView signal, SeriesView rsi, std::size_t n,
+                                     std::uint64_t required, double oversold, double overbought) {
+  return signals_by_rule(n, [&](std::size_t i) {
+    if (i < required) return 0;
+    if (crosses_above(macd, signal, i) && at(rsi, i) < oversold) return 1;
+    if (crosses_below(macd, signal, i) && at(rsi, i) > overbought) return -1;
+    return 0;
+  });
+}
+
+}  // namespace strategies_core::composite

@@ -1,0 +1,245 @@
+// Configuration records of the composite strategies. RsiMacdConfig serves
+// both MACD/RSI strategies; the OBV + RSI strategy reads the strategy-side
+// RSIConfig of the momentum strategies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+
+namespace strategies_core::configs {
+
+using velmora_core::field;
+
+struct AdxRsiConfig {
+  std::optional<std::uint32_t> adx_period;
+  std::optional<double> trend_threshold;  // the ADX must stand above it
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "AdxRsiConfig";
+  static constexpr std::string_view doc = "ADX RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("adxPeriod", &AdxRsiConfig::adx_period),
+                      field("trendThreshold", &AdxRsiConfig::trend_threshold),
+                      field("rsiPeriod", &AdxRsiConfig::rsi_period), field("oversold", &AdxRsiConfig::oversold),
+                      field("overbought", &AdxRsiConfig::overbought)};
+  }
+};
+
+struct BbRsiConfig {
+  std::optional<std::uint32_t> bb_period;
+  std::optional<double> bb_std_dev;
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> rsi_oversold;
+  std::optional<double> rsi_overbought;
+
+  static constexpr std::string_view name = "BbRsiConfig";
+  static constexpr std::string_view doc = "BB RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("bbPeriod", &BbRsiConfig::bb_period), field("bbStdDev", &BbRsiConfig::bb_std_dev),
+                      field("rsiPeriod", &BbRsiConfig::rsi_period),
+                      field("rsiOversold", &BbRsiConfig::rsi_oversold),
+                      field("rsiOverbought", &BbRsiConfig::rsi_overbought)};
+  }
+};
+
+struct DoubleTopStochasticConfig {
+  std::optional<std::uint32_t> min_distance;  // bars between the two extremes
+  std::optional<double> tolerance;            // relative height difference of the extremes
+  std::optional<std::uint32_t> k_period;
+  std::optional<std::uint32_t> d_period;
+  std::optional<double> oversold;    // accepted and reported; no rule reads it
+  std::optional<double> overbought;  // accepted and reported; no rule reads it
+
+  static constexpr std::string_view name = "DoubleTopStochasticConfig";
+  static constexpr std::string_view doc = "Double Top Stochastic Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("minDistance", &DoubleTopStochasticConfig::min_distance),
+                      field("tolerance", &DoubleTopStochasticConfig::tolerance),
+                      field("kPeriod", &DoubleTopStochasticConfig::k_period),
+                      field("dPeriod", &DoubleTopStochasticConfig::d_period),
+                      field("oversold", &DoubleTopStochasticConfig::oversold),
+                      field("overbought", &DoubleTopStochasticConfig::overbought)};
+  }
+};
+
+struct FlagsPennantsMacdConfig {
+  std::optional<std::uint32_t> pole_length;
+  std::optional<std::uint32_t> consolidation_bars;
+  std::optional<double> breakout_threshold;
+  std::optional<std::uint32_t> additional_buffer;  // accepted and reported; no rule reads it
+  std::optional<std::uint32_t> macd_fast_period;
+  std::optional<std::uint32_t> macd_slow_period;
+  std::optional<std::uint32_t> macd_signal_period;
+
+  static constexpr std::string_view name = "FlagsPennantsMacdConfig";
+  static constexpr std::string_view doc = "Flag/Pennant + MACD Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("poleLength", &FlagsPennantsMacdConfig::pole_length),
+                      field("consolidationBars", &FlagsPennantsMacdConfig::consolidation_bars),
+                      field("breakoutThreshold", &FlagsPennantsMacdConfig::breakout_threshold),
+                      field("additionalBuffer", &FlagsPennantsMacdConfig::additional_buffer),
+                      field("macdFastPeriod", &FlagsPennantsMacdConfig::macd_fast_period),
+                      field("macdSlowPeriod", &FlagsPennantsMacdConfig::macd_slow_period),
+                      field("macdSignalPeriod", &FlagsPennantsMacdConfig::macd_signal_period)};
+  }
+};
+
+struct MaRsiConfig {
+  std::optional<std::uint32_t> ma_period;
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "MaRsiConfig";
+  static constexpr std::string_view doc = "MA RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("maPeriod", &MaRsiConfig::ma_period), field("rsiPeriod", &MaRsiConfig::rsi_period),
+                      field("oversold", &MaRsiConfig::oversold), field("overbought", &MaRsiConfig::overbought)};
+  }
+};
+
+struct RsiMacdConfig {
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> rsi_oversold;
+  std::optional<double> rsi_overbought;
+  std::optional<std::uint32_t> macd_fast_period;
+  std::optional<std::uint32_t> macd_slow_period;
+  std::optional<std::uint32_t> macd_signal_period;
+
+  static constexpr std::string_view name = "RsiMacdConfig";
+  static constexpr std::string_view doc = "RSI MACD Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("rsiPeriod", &RsiMacdConfig::rsi_period),
+                      field("rsiOversold", &RsiMacdConfig::rsi_oversold),
+                      field("rsiOverbought", &RsiMacdConfig::rsi_overbought),
+                      field("macdFastPeriod", &RsiMacdConfig::macd_fast_period),
+                      field("macdSlowPeriod", &RsiMacdConfig::macd_slow_period),
+                      field("macdSignalPeriod", &RsiMacdConfig::macd_signal_period)};
+  }
+};
+
+struct MacdStochasticConfig {
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
+  std::optional<std::uint32_t> k_period;
+  std::optional<std::uint32_t> d_period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "MacdStochasticConfig";
+  static constexpr std::string_view doc = "MACD Stochastic Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("fastPeriod", &MacdStochasticConfig::fast_period),
+                      field("slowPeriod", &MacdStochasticConfig::slow_period),
+                      field("signalPeriod", &MacdStochasticConfig::signal_period),
+                      field("kPeriod", &MacdStochasticConfig::k_period),
+                      field("dPeriod", &MacdStochasticConfig::d_period),
+                      field("oversold", &MacdStochasticConfig::oversold),
+                      field("overbought", &MacdStochasticConfig::overbought)};
+  }
+};
+
+// `overbought` is declared before `oversold`; the array form follows it.
+struct MfiObvConfig {
+  std::optional<std::uint32_t> mfi_period;
+  std::optional<double> overbought;
+  std::optional<double> oversold;
+
+  static constexpr std::string_view name = "MfiObvConfig";
+  static constexpr std::string_view doc = "MFI OBV Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("mfiPeriod", &MfiObvConfig::mfi_period), field("overbought", &MfiObvConfig::overbought),
+                      field("oversold", &MfiObvConfig::oversold)};
+  }
+};
+
+struct RocObvRsiConfig {
+  std::optional<std::uint32_t> obv_roc_period;  // rate-of-change period of the on-balance volume
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> rsi_overbought;
+  std::optional<double> rsi_oversold;
+
+  static constexpr std::string_view name = "RocObvRsiConfig";
+  static constexpr std::string_view doc = "ROC OBV RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("obvRocPeriod", &RocObvRsiConfig::obv_roc_period),
+                      field("rsiPeriod", &RocObvRsiConfig::rsi_period),
+                      field("rsiOverbought", &RocObvRsiConfig::rsi_overbought),
+                      field("rsiOversold", &RocObvRsiConfig::rsi_oversold)};
+  }
+};
+
+struct TriangleRsiConfig {
+  std::optional<std::uint32_t> min_points;  // swing points per boundary line
+  std::optional<double> slope_tolerance;    // largest slope of a flat line
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "TriangleRsiConfig";
+  static constexpr std::string_view doc = "Triangle RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("minPoints", &TriangleRsiConfig::min_points),
+                      field("slopeTolerance", &TriangleRsiConfig::slope_tolerance),
+                      field("rsiPeriod", &TriangleRsiConfig::rsi_period),
+                      field("oversold", &TriangleRsiConfig::oversold),
+                      field("overbought", &TriangleRsiConfig::overbought)};
+  }
+};
+
+struct VolumeProfileRsiConfig {
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> rsi_oversold;
+  std::optional<double> rsi_overbought;
+  std::optional<std::uint32_t> volume_profile_bins;
+
+  static constexpr std::string_view name = "VolumeProfileRsiConfig";
+  static constexpr std::string_view doc = "Volume Profile RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("rsiPeriod", &VolumeProfileRsiConfig::rsi_period),
+                      field("rsiOversold", &VolumeProfileRsiConfig::rsi_oversold),
+                      field("rsiOverbought", &VolumeProfileRsiConfig::rsi_overbought),
+                      field("volumeProfileBins", &VolumeProfileRsiConfig::volume_profile_bins)};
+  }
+};
+
+struct VwapEmaRsiConfig {
+  std::optional<std::uint32_t> ema_fast_period;
+  std::optional<std::uint32_t> ema_slow_period;
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> rsi_oversold;    // accepted and reported; the rule uses the fixed level 50
+  std::optional<double> rsi_overbought;  // accepted and reported; the rule uses the fixed level 50
+
+  static constexpr std::string_view name = "VwapEmaRsiConfig";
+  static constexpr std::string_view doc = "VWAP EMA RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("emaFastPeriod", &VwapEmaRsiConfig::ema_fast_period),
+                      field("emaSlowPeriod", &VwapEmaRsiConfig::ema_slow_period),
+                      field("rsiPeriod", &VwapEmaRsiConfig::rsi_period),
+                      field("rsiOversold", &VwapEmaRsiConfig::rsi_oversold),
+                      field("rsiOverbought", &VwapEmaRsiConfig::rsi_overbought)};
+  }
+};
+
+struct VwapMacdConfig {
+  std::optional<std::uint32_t> macd_fast_period;
+  std::optional<std::uint32_t> macd_slow_period;
+  std::optional<std::uint32_t> macd_signal_period;
+
+  static constexpr std::string_view name = "VwapMacdConfig";
+  static constexpr std::string_view doc = "VWAP MACD Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("macdFastPeriod", &VwapMacdConfig::macd_fast_period),
+                      field("macdSlowPeriod", &VwapMacdConfig::macd_slow_period),
+                      field("macdSignalPeriod", &VwapMacdConfig::macd_signal_period)};
+  }
+};
+
+}  // namespace strategies_core::configs

@@ -1,0 +1,52 @@
+// RSI + MACD confirmation: the rule of the MACD + RSI momentum strategy under
+// its own identity and texts.
+#include <algorithm>
+
+#include "indicators/momentum/macd.hpp"
+#include "indicators/momentum/rsi.hpp"
+#include "strategies/composite/common.hpp"
+#include "strategies/composite/configs.hpp"
+#include "strategies/framework/descriptor.hpp"
+
+namespace strategies_core::composite {
+
+namespace {
+
+struct RsiMacd {
+  using Config = configs::RsiMacdConfig;
+  static constexpr std::string_view id = "rsi_macd_confirmation";
+  static constexpr std::string_view name = "RSI + MACD Confirmation";
+  static constexpr std::string_view category = "composite";
+  static constexpr auto timeframes = kTimeframes;
+  static constexpr std::string_view description = "RSI + MACD confirmation";
+  static constexpr std::string_view bounds =
+      R"([{"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "rsiOversold", "min": 10.0, "max": 40.0, "step": 5.0}, {"param_name": "rsiOverbought", "min": 60.0, "max": 90.0, "step": 5.0}, {"param_name": "macdFastPeriod", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "macdSlowPeriod", "min": 20.0, "max": 50.0, "step": 1.0}, {"param_name": "macdSignalPeriod", "min": 5.0, "max": 20.0, "step": 1.0}])";
+
+  static Config defaults() { return {14, 30.0, 70.0, 12, 26, 9}; }
+
+  static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
+    const std::uint32_t rsi_period = *c.rsi_period;
+    const std::uint32_t slow = *c.macd_slow_period;
+    const std::uint32_t signal_period = *c.macd_signal_period;
+    const SeriesView closes = input.closes;
+    const std::size_t n = closes.size();
+
+    const std::uint64_t required = std::max(std::uint64_t{rsi_period} + 1, std::uint64_t{slow} + signal_period);
+    if (n < required) return too_few("RSI MACD", required, n);
+
+    const auto rsi = indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{rsi_period});
+    auto lines = indicators_core::momentum::macd(
+        closes, indicators_core::momentum::MACDConfig{*c.macd_fast_period, slow, signal_period});
+    if (!lines) return indicator_failed(std::move(lines.error()));
+    return macd_rsi_signals(lines->macd, lines->signal, rsi, n, required, *c.rsi_oversold, *c.rsi_overbought);
+  }
+};
+
+}  // namespace
+
+const StrategyDescriptor& rsi_macd() {
+  static constexpr StrategyDescriptor d = describe<RsiMacd>();
+  return d;
+}
+
+}  // namespace strategies_core::composite

@@ -1,0 +1,60 @@
+// Aroon strategy: Aroon Up rising through the overbought level (a fresh high
+// after a stretch without one) buys; Aroon Down falling through the oversold
+// level (a long stretch without a fresh low) sells.
+#include "indicators/trend/aroon.hpp"
+#include "strategies/framework/descriptor.hpp"
+#include "strategies/trend/common.hpp"
+#include "strategies/trend/configs.hpp"
+
+namespace strategies_core::trend {
+
+namespace {
+
+struct Aroon {
+  using Config = configs::AroonConfig;
+  static constexpr std::string_view id = "aroon";
+  static constexpr std::string_view name = "Aroon Trend";
+  static constexpr std::string_view category = "trend";
+  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr std::string_view description =
+      "Generates buy signals when Aroon Up crosses over overbought level and sell signals when Aroon Down crosses "
+      "under oversold level";
+  static constexpr std::string_view bounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 30.0, "step": 1.0},
+		{"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0},
+		{"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}
+	])";
+
+  static Config defaults() { return {14, 70.0, 30.0}; }
+
+  static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
+    const std::uint32_t period = *c.period;
+    const double overbought = *c.overbought;
+    const double oversold = *c.oversold;
+    // The closes only stand in for absent highs or lows.
+    const SeriesView highs = series_or_closes(input.highs, input);
+    const SeriesView lows = series_or_closes(input.lows, input);
+
+    if (!within(period, 2u, 100u)) return invalid("Aroon period must be between 2 and 100");
+    const std::size_t m = highs.size();
+    if (m < period) return insufficient("Insufficient data for Aroon strategy");
+
+    auto r = indicators_core::trend::aroon::aroon(highs, lows, indicators_core::trend::aroon::AroonConfig{period});
+    if (!r) return indicator_failed(std::move(r.error()));
+    return signals_by_rule(m, [&](std::size_t i) {
+      if (i < period) return 0;
+      if (crosses_above_level(r->up, i, overbought)) return 1;
+      if (crosses_below_level(r->down, i, oversold)) return -1;
+      return 0;
+    });
+  }
+};
+
+}  // namespace
+
+const StrategyDescriptor& aroon() {
+  static constexpr StrategyDescriptor d = describe<Aroon>();
+  return d;
+}
+
+}  // namespace strategies_core::trend

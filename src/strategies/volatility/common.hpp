@@ -1,0 +1,43 @@
+// Small pieces shared by the volatility strategies.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "strategies/framework/signals.hpp"
+#include "strategies/framework/types.hpp"
+
+namespace strategies_core::volatility {
+
+// The timeframes most of these strategies are meant for.
+inline constexpr std::array<std::string_view, 3> kIntradayTimeframes{"15m", "1h", "4h"};
+inline constexpr std::array<std::string_view, 3> kSwingTimeframes{"1h", "4h", "1d"};
+
+// The optimisation row of a period searched from 5 to 50.
+inline constexpr std::string_view kPeriodBounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
+	])";
+
+// s[i], or NaN past the end of s (every comparison with it is then false).
+inline double value_at(SeriesView s, std::size_t i) {
+  return i < s.size() ? s[i] : std::numeric_limits<double>::quiet_NaN();
+}
+
+// n signals: 0 on the bars before `first`, rule(i) from there on.
+template <class Rule>
+SignalSeries signals_from(std::size_t n, std::size_t first, Rule&& rule) {
+  return signals_by_rule(n, [&](std::size_t i) { return i < first ? 0 : rule(i); });
+}
+
+// The level rule of the "quiet buys, loud sells" strategies: +1 when `value`
+// lies strictly below `level`, -1 when strictly above, 0 on the level or NaN.
+inline int below_buys_above_sells(double value, double level) {
+  if (level > value) return 1;
+  if (value > level) return -1;
+  return 0;
+}
+
+}  // namespace strategies_core::volatility

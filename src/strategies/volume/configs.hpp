@@ -1,0 +1,148 @@
+// Configuration records of the volume strategies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/config.hpp"
+
+namespace strategies_core::configs {
+
+using velmora_core::field;
+
+struct AccumulationDistributionConfig {
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "AccumulationDistributionConfig";
+  static constexpr std::string_view doc = "Accumulation Distribution Strategy configuration";
+  static constexpr auto fields() { return std::array{field("period", &AccumulationDistributionConfig::period)}; }
+};
+
+struct ChaikinMoneyFlowConfig {
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "ChaikinMoneyFlowConfig";
+  static constexpr std::string_view doc = "Chaikin Money Flow Strategy configuration";
+  static constexpr auto fields() { return std::array{field("period", &ChaikinMoneyFlowConfig::period)}; }
+};
+
+struct EaseOfMovementConfig {
+  std::optional<std::uint32_t> period;
+
+  static constexpr std::string_view name = "EaseOfMovementConfig";
+  static constexpr std::string_view doc = "Ease of Movement Strategy configuration";
+  static constexpr auto fields() { return std::array{field("period", &EaseOfMovementConfig::period)}; }
+};
+
+struct ForceIndexConfig {
+  std::optional<std::uint32_t> period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "ForceIndexConfig";
+  static constexpr std::string_view doc = "Force Index Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("period", &ForceIndexConfig::period), field("oversold", &ForceIndexConfig::oversold),
+                      field("overbought", &ForceIndexConfig::overbought)};
+  }
+};
+
+struct MoneyFlowIndexConfig {
+  std::optional<std::uint32_t> period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "MoneyFlowIndexConfig";
+  static constexpr std::string_view doc = "Money Flow Index Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("period", &MoneyFlowIndexConfig::period),
+                      field("oversold", &MoneyFlowIndexConfig::oversold),
+                      field("overbought", &MoneyFlowIndexConfig::overbought)};
+  }
+};
+
+struct NegativeVolumeIndexConfig {
+  std::optional<std::uint32_t> period;  // validated only
+  std::optional<double> start;          // starting level of the index and the crossing level
+
+  static constexpr std::string_view name = "NegativeVolumeIndexConfig";
+  static constexpr std::string_view doc = "Negative Volume Index Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("period", &NegativeVolumeIndexConfig::period),
+                      field("start", &NegativeVolumeIndexConfig::start)};
+  }
+};
+
+struct OBVConfig {
+  std::optional<std::uint32_t> lookback_period;  // bars in each of the two compared windows
+
+  static constexpr std::string_view name = "OBVConfig";
+  static constexpr std::string_view doc = "OBV Strategy configuration";
+  static constexpr auto fields() { return std::array{field("lookbackPeriod", &OBVConfig::lookback_period)}; }
+};
+
+struct ObvConfirmationConfig {
+  std::optional<std::uint32_t> obv_period;    // window of the OBV average
+  std::optional<std::uint32_t> price_period;  // warm-up only
+
+  static constexpr std::string_view name = "ObvConfirmationConfig";
+  static constexpr std::string_view doc = "OBV Confirmation Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("obvPeriod", &ObvConfirmationConfig::obv_period),
+                      field("pricePeriod", &ObvConfirmationConfig::price_period)};
+  }
+};
+
+struct VolumePriceTrendConfig {
+  std::optional<std::uint32_t> min_criteria_met;
+  std::optional<double> vpt_threshold;
+
+  static constexpr std::string_view name = "VolumePriceTrendConfig";
+  static constexpr std::string_view doc = "Volume Price Trend Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("minCriteriaMet", &VolumePriceTrendConfig::min_criteria_met),
+                      field("vptThreshold", &VolumePriceTrendConfig::vpt_threshold)};
+  }
+};
+
+struct VolumeWeightedAveragePriceConfig {
+  std::optional<std::uint32_t> period;  // warm-up only
+
+  static constexpr std::string_view name = "VolumeWeightedAveragePriceConfig";
+  static constexpr std::string_view doc = "Volume Weighted Average Price Strategy configuration";
+  static constexpr auto fields() { return std::array{field("period", &VolumeWeightedAveragePriceConfig::period)}; }
+};
+
+struct VwapBreakoutConfig {
+  std::optional<std::uint32_t> period;  // warm-up only
+  std::optional<double> breakout_threshold;
+
+  static constexpr std::string_view name = "VwapBreakoutConfig";
+  static constexpr std::string_view doc = "VWAP Breakout Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("period", &VwapBreakoutConfig::period),
+                      field("breakoutThreshold", &VwapBreakoutConfig::breakout_threshold)};
+  }
+};
+
+struct VwapReversionConfig {
+  std::optional<std::uint32_t> period;  // warm-up only
+  std::optional<double> deviation_threshold;
+
+  static constexpr std::string_view name = "VwapReversionConfig";
+  static constexpr std::string_view doc = "VWAP Reversion Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("period", &VwapReversionConfig::period),
+                      field("deviationThreshold", &VwapReversionConfig::deviation_threshold)};
+  }
+};
+
+// Bounds text of the strategies whose only tuned parameter is a period of
+// 5 to 50 bars.
+inline constexpr std::string_view kPeriodBounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
+	])";
+
+}  // namespace strategies_core::configs

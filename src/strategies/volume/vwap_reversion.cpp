@@ -1,0 +1,59 @@
+// VWAP reversion strategy: buy where the close drops below the VWAP lowered
+// by the deviation fraction, sell where it rises above the VWAP itself. Both
+// levels are taken from the current bar.
+#include "strategies/framework/checks.hpp"
+#include "strategies/framework/descriptor.hpp"
+#include "strategies/framework/signals.hpp"
+#include "strategies/volume/common.hpp"
+#include "strategies/volume/configs.hpp"
+
+namespace strategies_core::volume {
+
+namespace {
+
+struct VwapReversion {
+  using Config = configs::VwapReversionConfig;
+  static constexpr std::string_view id = "vwap_reversion";
+  static constexpr std::string_view name = "VWAP Reversion";
+  static constexpr std::string_view category = "volume";
+  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr std::string_view description =
+      "Generates buy signals when price crosses below VWAP - deviation threshold, sell signals when price crosses "
+      "above VWAP + deviation threshold";
+  static constexpr std::string_view bounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0},
+		{"param_name": "deviationThreshold", "min": 0.01, "max": 0.1, "step": 0.005}
+	])";
+
+  static Config defaults() { return {14, 0.02}; }
+
+  static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
+    const std::uint32_t period = *c.period;
+    const double deviation = *c.deviation_threshold;
+    const PriceVolumeBars bars = price_volume_bars(input);
+    const std::size_t n = bars.closes.size();
+
+    if (!bars.equal_lengths()) return invalid(std::string(kUnequalLengths));
+    if (!within(period, 5u, 50u)) return invalid("Period must be between 5 and 50");
+    if (!within(deviation, 0.001, 0.1)) return invalid("Deviation threshold must be between 0.001 and 0.1");
+    if (n <= period) return insufficient("Insufficient data for VWAP Reversion strategy");
+
+    const auto vwap = block_vwap(bars, period);
+    const double factor = 1.0 - deviation;
+    return signals_by_rule(n, [&](std::size_t i) {
+      if (i < period) return 0;
+      if (crosses_below_level(bars.closes, i, factor * vwap[i])) return 1;
+      if (crosses_above_level(bars.closes, i, vwap[i])) return -1;
+      return 0;
+    });
+  }
+};
+
+}  // namespace
+
+const StrategyDescriptor& vwap_reversion() {
+  static constexpr StrategyDescriptor d = describe<VwapReversion>();
+  return d;
+}
+
+}  // namespace strategies_core::volume
