@@ -2,6 +2,8 @@
 // byte for byte, and their metadata records.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,4 +224,113 @@ TEST(CompositeStrategySchemas, OverrideRowsRepeatTheDescriptors) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->name, "Flag/Pennant + MACD Continuation");
   EXPECT_EQ(entry->description, "Flag/Pennant + MACD continuation");
+}
+
+// Runs with values Python cannot hand over (its input arrives through JSON,
+// which has no NaN or infinity).
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<double> zigzag(std::size_t n) {
+  std::vector<double> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 + static_cast<double>(i % 7) * 1.5 - static_cast<double>(i % 3);
+  return out;
+}
+
+StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
+                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
+  const auto* d = find_descriptor(id);
+  if (d == nullptr) return std::unexpected(StrategyError::not_found(std::string(id)));
+  return d->run(input, std::move(config));
+}
+
+velmora_core::JsonValue config_of(std::string_view text) { return *velmora_core::parse_json(text); }
+
+}  // namespace
+
+TEST(CompositeStrategyRuns, NonFiniteClosesAreRefusedByTheirIndicators) {
+  struct Case {
+    const char* id;
+    double value;
+    const char* config;
+    const char* message;
+  };
+  const char* non_finite = "Input contains a non-finite value (NaN or Infinity)";
+  const Case cases[] = {
+      {"bb_rsi_breakout", kNaN, nullptr, non_finite},
+      {"flag_pennant_macd_continuation", kInf, nullptr, non_finite},
+      {"ma_rsi_trend_following", kNaN, nullptr, non_finite},
+      // The zero period is reported before any close is looked at.
+      {"ma_rsi_trend_following", kNaN, R"({"maPeriod":0})", "Period must be greater than 0, got 0"},
+      {"macd_rsi_momentum", -kInf, nullptr, non_finite},
+      {"rsi_macd_confirmation", kNaN, nullptr, non_finite},
+      {"macd_stochastic_confirmation", kNaN, nullptr, non_finite},
+      {"vwap_ema_rsi_trend", kNaN, nullptr, non_finite},
+      {"vwap_ema_rsi_trend", kNaN, R"({"emaFastPeriod":0})", "Period must be greater than 0, got 0"},
+      {"vwap_macd_momentum", kNaN, nullptr, non_finite},
+  };
+  for (const auto& c : cases) {
+    StrategyInput input;
+    input.closes = zigzag(60);
+    input.closes[30] = c.value;
+    auto config = c.config ? std::optional(config_of(c.config)) : std::nullopt;
+    const auto r = run(c.id, input, std::move(config));
+    ASSERT_FALSE(r.has_value()) << c.id;
+    EXPECT_EQ(r.error().kind, StrategyError::Kind::Indicator) << c.id;
+    EXPECT_EQ(r.error().message(), c.message) << c.id;
+  }
+}
+
+TEST(CompositeStrategyRuns, AveragesFailBeforeTheLengthComparison) {
+  StrategyInput input;
+  input.closes = zigzag(40);
+  input.closes[5] = kNaN;
+  input.volumes = std::vector<double>{1.0};
+  const auto r = run("vwap_ema_rsi_trend", input);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "Input contains a non-finite value (NaN or Infinity)");
+}
+
+TEST(CompositeStrategyRuns, NanWhereNothingRefusesItGivesQuietBars) {
+  // Closes with a NaN for the strategies without a finiteness test, and NaN
+  // highs, lows or volumes for all: every run answers one value per bar, and
+  // the bars whose values are NaN do not signal.
+  const char* ids[] = {"adx_rsi_trend_momentum", "double_top_stochastic_reversal", "mfi_obv_volume_flow",
+                       "obv_rsi_volume_confirmation", "roc_obv_rsi_momentum", "triangle_rsi_breakout",
+                       "volume_profile_rsi"};
+  for (const char* id : ids) {
+    StrategyInput input;
+    input.closes = zigzag(200);
+    input.closes[100] = kNaN;
+    const auto r = run(id, input);
+    ASSERT_TRUE(r.has_value()) << id;
+    EXPECT_EQ(r->size(), 200u) << id;
+    EXPECT_EQ((*r)[100], 0) << id;
+  }
+  const char* all_ids[] = {"vwap_macd_momentum", "vwap_ema_rsi_trend", "volume_profile_rsi", "mfi_obv_volume_flow",
+                           "macd_stochastic_confirmation", "adx_rsi_trend_momentum"};
+  for (const char* id : all_ids) {
+    StrategyInput input;
+    input.closes = zigzag(120);
+    input.highs = std::vector<double>(120, kNaN);
+    input.lows = zigzag(120);
+    input.volumes = std::vector<double>(120, kNaN);
+    const auto r = run(id, input);
+    ASSERT_TRUE(r.has_value()) << id << ": " << r.error().message();
+    EXPECT_EQ(r->size(), 120u) << id;
+  }
+}
+
+TEST(CompositeStrategyRuns, VolumeProfileWithNanVolumes) {
+  // NaN bin volumes sort as equal to everything; the run stays in bounds and
+  // a NaN median or bin volume never signals.
+  StrategyInput input;
+  input.closes = zigzag(80);
+  input.volumes = std::vector<double>(80, 1000.0);
+  (*input.volumes)[10] = kNaN;
+  const auto r = run("volume_profile_rsi", input, config_of(R"({"rsiPeriod":2,"volumeProfileBins":5})"));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->size(), 80u);
 }

@@ -61,7 +61,8 @@ std::vector<Expected> expected_documents() {
        schema("ForceIndexConfig", "Force Index Strategy configuration",
               prop("overbought", kF64) + "," + prop("oversold", kF64) + "," + prop("period", kU32)),
        R"({"optimization_bounds":[)" + period + "," + bound("oversold", "-0.5", "-0.01", "0.01") + "," +
-           bound("overbought", "0.01", "0.5", "0.01") + R"(],"params":{"overbought":0.1,"oversold":-0.1,"period":13}})"},
+           bound("overbought", "0.01", "0.5", "0.01") +
+           R"(],"params":{"overbought":0.1,"oversold":-0.1,"period":13}})"},
       {"money_flow_index",
        schema("MoneyFlowIndexConfig", "Money Flow Index Strategy configuration",
               prop("overbought", kF64) + "," + prop("oversold", kF64) + "," + prop("period", kU32)),

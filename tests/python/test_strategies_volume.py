@@ -498,7 +498,9 @@ class TestMoneyFlowIndex:
         assert run(self.SID, inp, {"oversold": 0, "overbought": mfi[rise - 1]})[rise] == -1
 
     @pytest.mark.parametrize("seed", SEEDS)
-    @pytest.mark.parametrize("config", [{"oversold": 30, "overbought": 70}, {"period": 5, "oversold": 40, "overbought": 60}])
+    @pytest.mark.parametrize(
+        "config", [{"oversold": 30, "overbought": 70}, {"period": 5, "oversold": 40, "overbought": 60}]
+    )
     def test_rule_against_indicator(self, seed, config):
         inp = bars(300, seed)
         mfi = velmora.mfi(inp["highs"], inp["lows"], inp["closes"], inp["volumes"])
@@ -521,7 +523,8 @@ class TestNegativeVolumeIndex:
             ([10.0, 5.0], [100.0, 120.0], None, [0, 0]),
             ([10.0], [100.0], None, [0]),
             ([10.0, 11.0, 9.0, 12.0], [4.0, 3.0, 2.0, 1.0], {"start": 0.0}, [0, 0, 0, 0]),
-            ([10.0, 11.0, 10.0, 12.0], [4.0, 3.0, 2.0, 1.0], {"period": 50, "start": 10.0}, [0, 1, 0, 1]),  # lands on the level at bar 2
+            # lands exactly on the level at bar 2, rises from it at bar 3
+            ([10.0, 11.0, 10.0, 12.0], [4.0, 3.0, 2.0, 1.0], {"period": 50, "start": 10.0}, [0, 1, 0, 1]),
             ([10.0, 11.0, 9.0, 12.0], [4.0, 3.0, 2.0, 1.0], {"start": 10.0}, [0, 1, -1, 1]),
         ],
     )

@@ -1,4 +1,4 @@
-// Pieces shared by the composite strategies.
+// Helpers shared by the composite strategies.
 #pragma once
 
 #include <array>

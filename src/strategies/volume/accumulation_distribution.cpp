@@ -34,7 +34,8 @@ struct AccumulationDistribution {
     if (!within<std::size_t>(period, 5, 50)) return invalid("Period must be between 5 and 50");
     if (n <= period) return insufficient("Insufficient data for Accumulation/Distribution strategy");
 
-    const auto ad = indicators_core::volume::accumulation_distribution(bars.highs, bars.lows, bars.closes, bars.volumes);
+    const auto ad =
+        indicators_core::volume::accumulation_distribution(bars.highs, bars.lows, bars.closes, bars.volumes);
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < period) return 0;
       const bool ad_up = ad[i] > ad[i - period];

@@ -1,6 +1,8 @@
 // Helpers shared by the volume strategies.
 #pragma once
 
+#include <cstdint>
+
 #include "indicators/internal.hpp"
 #include "strategies/framework/signals.hpp"
 #include "strategies/framework/types.hpp"

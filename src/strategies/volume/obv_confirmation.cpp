@@ -45,8 +45,8 @@ struct ObvConfirmation {
 
     const auto obv = indicators_core::volume::obv::obv(closes, volumes);
     if (!std::ranges::all_of(obv, [](double v) { return std::isfinite(v); })) {
-      return indicator_failed(
-          indicators_core::IndicatorError{indicators_core::Computation{"Input contains a non-finite value (NaN or Infinity)"}});
+      return indicator_failed(indicators_core::IndicatorError{
+          indicators_core::Computation{"Input contains a non-finite value (NaN or Infinity)"}});
     }
     const auto average = indicators_core::sma_internal(obv, obv_period);
     return signals_by_rule(n, [&](std::size_t i) {
