@@ -56,12 +56,23 @@ def main():
     print("  factors:", len(factors), "in", len(velmora.get_all_factor_categories()), "categories")
     print("  indicators:", len(velmora.get_indicator_registry()["indicators"]))
 
-    filing = {"symbol": "DEMO", "date": 1735603200000.0, "filing_date": 1738281600000.0, "period": "FY",
-              "data": {"book_value_per_share": 25.0, "price": float(closes[-1])}}
-    result = try_call("price_to_book", velmora.price_to_book, [filing])
-    if result is not None:
-        print("  price to book of a sample filing:", result)
-
+    print("\nFundamentals")
+    filings = [
+        {"symbol": "DEMO", "date": 1704067200000.0 + q * 7776000000.0, "filing_date": 1706745600000.0 + q * 7776000000.0,
+         "period": f"Q{q + 1}",
+         "data": {"revenue": 1000.0 + 40 * q, "net_income": 120.0 + 6 * q, "shareholders_equity": 900.0 + 20 * q,
+                  "total_debt": 300.0, "total_assets": 2000.0, "market_cap": 2600.0 + 100 * q,
+                  "current_assets": 700.0, "current_liabilities": 400.0, "operating_cash_flow": 150.0,
+                  "capital_expenditure": -40.0, "shares_outstanding": 100.0, "eps": 1.2 + 0.06 * q}}
+        for q in range(4)
+    ]
+    for factor in ("price_to_book", "return_on_equity", "debt_to_equity", "current_ratio"):
+        points = try_call(factor, getattr(velmora, factor), filings)
+        if points is not None and len(points):
+            print(f"  {factor}:", ", ".join(f"{p['value']:.3f}" for p in points))
+    signals = try_call("benjamin_graham_strategy", velmora.benjamin_graham_strategy, filings)
+    if signals is not None:
+        print("  benjamin_graham_strategy signals:", signals.tolist())
 
 if __name__ == "__main__":
     main()

@@ -627,15 +627,15 @@ class TestMacdRsi:
         assert 1 in expected and -1 in expected
 
     def test_rsi_levels_are_strict(self):
-        # Rising closes keep the RSI at its no-loss value: a level equal to it
-        # does not confirm.
-        c = bars(200, 1)["closes"]
+        # Rising closes with a bump every seventh bar: the RSI stays at its
+        # no-loss value while the MACD line crosses its signal line now and
+        # then. A level just above that value confirms; a level equal to it does not.
         no_loss = 99.00990099009901
         rising = [100.0 + i + (0.5 if i % 7 == 0 else 0.0) for i in range(80)]
-        assert velmora.rsi(rising)[40] == no_loss
+        assert set(velmora.rsi(rising)[13:]) == {no_loss}
         for sid in ("macd_rsi_momentum", "rsi_macd_confirmation"):
+            assert run(sid, {"closes": rising}, {"rsiOversold": 100.0}).count(1) > 0
             assert 1 not in run(sid, {"closes": rising}, {"rsiOversold": no_loss})
-            assert len(run(sid, {"closes": c})) == 200
 
 
 class TestMacdStochastic:

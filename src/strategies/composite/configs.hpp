@@ -242,4 +242,37 @@ struct VwapMacdConfig {
   }
 };
 
+
+struct VwapRsiConfig {
+  std::optional<std::uint32_t> vwap_period;
+  std::optional<std::uint32_t> rsi_period;
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "VwapRsiConfig";
+  static constexpr std::string_view doc = "VWAP RSI Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("vwapPeriod", &VwapRsiConfig::vwap_period), field("rsiPeriod", &VwapRsiConfig::rsi_period),
+                      field("oversold", &VwapRsiConfig::oversold), field("overbought", &VwapRsiConfig::overbought)};
+  }
+};
+
+struct VwapStochasticConfig {
+  std::optional<std::uint32_t> vwap_period;
+  std::optional<std::uint32_t> k_period;
+  std::optional<std::uint32_t> d_period;  // only lengthens the data requirement; %D is not read
+  std::optional<double> oversold;
+  std::optional<double> overbought;
+
+  static constexpr std::string_view name = "VwapStochasticConfig";
+  static constexpr std::string_view doc = "VWAP Stochastic Strategy configuration";
+  static constexpr auto fields() {
+    return std::array{field("vwapPeriod", &VwapStochasticConfig::vwap_period),
+                      field("kPeriod", &VwapStochasticConfig::k_period),
+                      field("dPeriod", &VwapStochasticConfig::d_period),
+                      field("oversold", &VwapStochasticConfig::oversold),
+                      field("overbought", &VwapStochasticConfig::overbought)};
+  }
+};
+
 }  // namespace strategies_core::configs

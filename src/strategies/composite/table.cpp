@@ -19,6 +19,8 @@ const StrategyDescriptor& triangle_rsi();
 const StrategyDescriptor& volume_profile_rsi();
 const StrategyDescriptor& vwap_ema_rsi();
 const StrategyDescriptor& vwap_macd();
+const StrategyDescriptor& vwap_rsi();
+const StrategyDescriptor& vwap_stochastic();
 velmora_core::JsonValue flag_pennant_macd_strategy_metadata();
 velmora_core::JsonValue macd_rsi_strategy_metadata();
 }  // namespace composite
@@ -32,7 +34,8 @@ std::span<const DescriptorFn> tables::composite() {
       &composite::obv_rsi,         &composite::roc_obv_rsi,
       &composite::rsi_macd,        &composite::triangle_rsi,
       &composite::volume_profile_rsi, &composite::vwap_ema_rsi,
-      &composite::vwap_macd,
+      &composite::vwap_macd,       &composite::vwap_rsi,
+      &composite::vwap_stochastic,
   };
   return rows;
 }

@@ -1,7 +1,5 @@
 // Hull moving average strategies: the direction of the HMA on every bar, and
 // the distance of an ALMA from the HMA beyond a threshold on every bar.
-#include <cmath>
-
 #include "indicators/trend/alma.hpp"
 #include "indicators/trend/hma.hpp"
 #include "strategies/framework/descriptor.hpp"

@@ -34,7 +34,8 @@ struct ParabolicSar {
     if (highs.size() < 2) return insufficient("Insufficient data for Parabolic SAR strategy");
 
     using indicators_core::trend::parabolic_sar::PSARConfig;
-    auto r = indicators_core::trend::parabolic_sar::parabolic_sar(highs, lows, closes, PSARConfig{*c.step, *c.max_step});
+    auto r = indicators_core::trend::parabolic_sar::parabolic_sar(highs, lows, closes,
+                                                                  PSARConfig{*c.step, *c.max_step});
     if (!r) return indicator_failed(std::move(r.error()));
     const SeriesView sar = r->psar_result;
 

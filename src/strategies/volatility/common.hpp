@@ -1,4 +1,4 @@
-// Small pieces shared by the volatility strategies.
+// Helpers shared by the volatility strategies.
 #pragma once
 
 #include <array>
