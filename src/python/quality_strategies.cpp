@@ -1,8 +1,77 @@
-// Module functions of the quality strategies.
+// Module functions of the quality strategies: each reads its record list and
+// configuration through the fundamental strategy road and runs its rule.
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 #include "python/families.hpp"
+#include "python/fundamental_road.hpp"
+#include "strategies/fundamentals/quality/quality.hpp"
 
 namespace velmora::families {
+namespace {
 
-std::span<const Binding> quality_strategies() { return {}; }
+namespace sq = strategies_core::fundamentals::quality;
+using records::FactorPoint;
+using records::FundamentalPoint;
+
+// The configuration record a rule reads (its last parameter).
+template <class F>
+struct RuleConfig;
+template <class R, class... A>
+struct RuleConfig<R (*)(A...)> {
+  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+};
+template <auto Rule>
+using ConfigOf = typename RuleConfig<decltype(Rule)>::type;
+
+// `factors` alone.
+template <auto Rule>
+PyObject* factor_screen(Records factors, OptJson config) {
+  return fundamentals::screen<FactorPoint, ConfigOf<Rule>>(
+      std::move(factors), "factors", std::move(config),
+      [](std::span<const FactorPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+// `points` alone.
+template <auto Rule>
+PyObject* filing_screen(Records points, OptJson config) {
+  return fundamentals::screen<FundamentalPoint, ConfigOf<Rule>>(
+      std::move(points), "points", std::move(config),
+      [](std::span<const FundamentalPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+}  // namespace
+
+std::span<const Binding> quality_strategies() {
+  static const Binding table[] = {
+      bind<"quality_strategy", &factor_screen<&sq::quality_strategy>>(),
+      bind<"capex_discipline_strategy", &filing_screen<&sq::capex_discipline_strategy>>(),
+      bind<"cash_conversion_cycle_analysis_strategy", &filing_screen<&sq::cash_conversion_cycle_analysis_strategy>>(),
+      bind<"cash_conversion_cycle_check_strategy", &filing_screen<&sq::cash_conversion_cycle_check_strategy>>(),
+      bind<"charlie_munger_strategy", &filing_screen<&sq::charlie_munger_strategy>>(),
+      bind<"philip_fisher_strategy", &filing_screen<&sq::philip_fisher_strategy>>(),
+      bind<"dupont_roe_strategy", &filing_screen<&sq::dupont_roe_strategy>>(),
+      bind<"return_on_capital_strategy", &filing_screen<&sq::return_on_capital_strategy>>(),
+      bind<"operating_margin_strategy", &filing_screen<&sq::operating_margin_strategy>>(),
+      bind<"earnings_quality_analysis_strategy", &filing_screen<&sq::earnings_quality_analysis_strategy>>(),
+      bind<"ebitda_margin_strategy", &filing_screen<&sq::ebitda_margin_strategy>>(),
+      bind<"gross_profit_analysis_strategy", &filing_screen<&sq::gross_profit_analysis_strategy>>(),
+      bind<"operating_cashflow_analysis_strategy", &filing_screen<&sq::operating_cashflow_analysis_strategy>>(),
+      bind<"operating_leverage_trend_strategy", &filing_screen<&sq::operating_leverage_trend_strategy>>(),
+      bind<"five_year_margin_expansion_strategy", &filing_screen<&sq::five_year_margin_expansion_strategy>>(),
+      bind<"ebitda_growth_vs_competition_strategy", &filing_screen<&sq::ebitda_growth_vs_competition_strategy>>(),
+      bind<"eps_vs_fcf_divergence_strategy", &filing_screen<&sq::eps_vs_fcf_divergence_strategy>>(),
+      bind<"expense_surprise_detector_strategy", &filing_screen<&sq::expense_surprise_detector_strategy>>(),
+      bind<"revenue_assets_efficiency_strategy", &filing_screen<&sq::revenue_assets_efficiency_strategy>>(),
+      bind<"revenue_diversification_proxy_strategy", &filing_screen<&sq::revenue_diversification_proxy_strategy>>(),
+      bind<"revenue_per_employee_strategy", &filing_screen<&sq::revenue_per_employee_strategy>>(),
+      bind<"rnd_intensity_tracker_strategy", &filing_screen<&sq::rnd_intensity_tracker_strategy>>(),
+      bind<"roic_durability_sweep_strategy", &filing_screen<&sq::roic_durability_sweep_strategy>>(),
+      bind<"working_capital_efficiency_strategy", &filing_screen<&sq::working_capital_efficiency_strategy>>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

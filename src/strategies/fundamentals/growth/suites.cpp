@@ -42,8 +42,6 @@ std::uint32_t count(std::initializer_list<bool> criteria) {
   return n;
 }
 
-bool growth_vote_count_ok(const FundamentalPointData&, double) { return false; }
-
 // ---------------------------------------------------------------------------
 // Growth suite: five votes.
 
