@@ -1,52 +1,79 @@
 // Moving-window primitives. The seeds, warm-up fills and NaN rules here are
 // what every indicator built on them inherits, so each function keeps its
-// exact order of floating-point operations.
+// exact order of floating-point operations. Where a window is recomputed for
+// every bar (weighted average, standard deviation), several windows run side
+// by side in two-lane vectors: each lane performs exactly the operations of
+// the scalar loop, in the same order, so only the overlap of the independent
+// dependency chains changes, never a bit of the result.
 #include "indicators/internal.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace indicators_core {
 
 namespace {
 
 using velmora_core::kNaN;
+using kernels::kChains;
+using kernels::load2;
+using kernels::splat;
+using kernels::v2d;
 
-Series all_nan(std::size_t n) { return Series(n, kNaN); }
+}  // namespace
 
-// Trailing extreme over values[max(0, i-p+1) .. i] (empty window when p = 0)
-// with the semantics of a fold that starts at the newest value and takes a
-// window value only when it is strictly better: NaN window values are
-// skipped, a NaN newest value gives NaN, and among equal extremes the newest
-// value wins if it is one of them, else the oldest. A monotonic queue of
-// indices (best first, ties kept in arrival order) gives this in O(n).
+void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::size_t kMinBytes = std::size_t{1} << 22;
+  if (data == nullptr || bytes < kMinBytes) return;
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
+  }();
+  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t end = begin + bytes;
+  begin = (begin + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  // Only advice: a refusal changes nothing but the number of page faults.
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+Series make_series(std::size_t n, double fill) {
+  Series out;
+  out.reserve(n);
+  advise_huge_pages(out.data(), n * sizeof(double));
+  out.assign(n, fill);
+  return out;
+}
+
+namespace {
+
+Series all_nan(std::size_t n) { return make_series(n, kNaN); }
+
+// The trailing extreme over values[max(0, i-p+1) .. i] for every bar; see
+// kernels::TrailingExtreme for the fold it reproduces.
 template <class Better>
-Series trailing_extreme(SeriesView values, std::size_t period, Better better) {
+Series trailing_extreme(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out(n);
-  std::vector<std::size_t> queue(n);
-  std::size_t head = 0;
-  std::size_t tail = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = values[i];
-    // The window of bar i starts at s; a period of 0 leaves it empty.
-    const std::size_t s = i >= period ? i - period + 1 : 0;
-    if (period > 0 && !std::isnan(x)) {
-      while (tail > head && better(x, values[queue[tail - 1]])) --tail;
-      queue[tail++] = i;
-    }
-    while (tail > head && queue[head] < s) ++head;
-    if (std::isnan(x) || tail == head) {
-      out[i] = x;
-      continue;
-    }
-    const double best = values[queue[head]];
-    // The fold keeps the newest value unless something is strictly better.
-    out[i] = better(best, x) ? best : x;
-  }
+  Series out = make_series(n, 0.0);
+  kernels::TrailingExtreme<Better> extreme(values.data(), n, period);
+  double* o = out.data();
+  for (std::size_t i = 0; i < n; ++i) o[i] = extreme.at(i);
   return out;
 }
 
@@ -57,23 +84,31 @@ Series sma_internal(SeriesView values, std::size_t period) {
   Series out = all_nan(n);
   if (period == 0 || period > n) return out;
   const double p = static_cast<double>(period);
+  const double* v = values.data();
+  double* o = out.data();
   double sum = 0.0;
   std::size_t nan_count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(values[i])) {
+  for (std::size_t i = 0; i < period; ++i) {
+    if (std::isnan(v[i])) {
       ++nan_count;
     } else {
-      sum += values[i];
+      sum += v[i];
     }
-    if (i >= period) {
-      const double leaving = values[i - period];
-      if (std::isnan(leaving)) {
-        --nan_count;
-      } else {
-        sum -= leaving;
-      }
+  }
+  if (nan_count == 0) o[period - 1] = sum / p;
+  for (std::size_t i = period; i < n; ++i) {
+    if (std::isnan(v[i])) {
+      ++nan_count;
+    } else {
+      sum += v[i];
     }
-    if (i + 1 >= period && nan_count == 0) out[i] = sum / p;
+    const double leaving = v[i - period];
+    if (std::isnan(leaving)) {
+      --nan_count;
+    } else {
+      sum -= leaving;
+    }
+    if (nan_count == 0) o[i] = sum / p;
   }
   return out;
 }
@@ -81,20 +116,34 @@ Series sma_internal(SeriesView values, std::size_t period) {
 Series ema_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (n == 0) return {};
-  if (period == 0) return all_nan(n);
   Series out = all_nan(n);
-  const Series seed = sma_internal(values, period);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isnan(seed[i])) out[i] = seed[i];
-  }
-  if (n > period) {
-    const double a = 2.0 / (static_cast<double>(period) + 1.0);
-    const double b = 1.0 - a;
-    for (std::size_t i = period - 1; i + 1 < n; ++i) {
-      const double kept = out[i] * b;
-      const double added = values[i + 1] * a;
-      out[i + 1] = kept + added;
+  if (period == 0 || period > n) return out;
+  const double* v = values.data();
+  double* o = out.data();
+  // The seed is the simple average of the first window (NaN if it holds a
+  // NaN), then the recursion runs from it.
+  double sum = 0.0;
+  bool nan_in_window = false;
+  for (std::size_t i = 0; i < period; ++i) {
+    if (std::isnan(v[i])) {
+      nan_in_window = true;
+    } else {
+      sum += v[i];
     }
+  }
+  double prev = kNaN;
+  if (!nan_in_window) {
+    const double seed = sum / static_cast<double>(period);
+    if (!std::isnan(seed)) prev = seed;
+  }
+  o[period - 1] = prev;
+  const double a = 2.0 / (static_cast<double>(period) + 1.0);
+  const double b = 1.0 - a;
+  for (std::size_t i = period; i < n; ++i) {
+    const double kept = prev * b;
+    const double added = v[i] * a;
+    prev = kept + added;
+    o[i] = prev;
   }
   return out;
 }
@@ -105,32 +154,65 @@ Series smma_internal(SeriesView values, std::size_t period) {
   if (period == 0 || n < period) return out;
   const double p = static_cast<double>(period);
   const double p_minus_1 = static_cast<double>(period - 1);
+  const double* v = values.data();
+  double* o = out.data();
   double sum = 0.0;
-  for (std::size_t i = 0; i < period; ++i) sum += values[i];
-  out[period - 1] = sum / p;
-  for (std::size_t i = period; i < n; ++i) out[i] = (out[i - 1] * p_minus_1 + values[i]) / p;
+  for (std::size_t i = 0; i < period; ++i) sum += v[i];
+  double prev = sum / p;
+  o[period - 1] = prev;
+  for (std::size_t i = period; i < n; ++i) {
+    prev = (prev * p_minus_1 + v[i]) / p;
+    o[i] = prev;
+  }
   return out;
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (period == 0) return all_nan(n);
-  Series out(n);
+  Series out = make_series(n, 0.0);
   const double p = static_cast<double>(period);
   const double p_minus_1 = static_cast<double>(period - 1);
+  const double* v = values.data();
+  double* o = out.data();
+  const std::size_t warm = std::min(period, n);
   double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i < period) {
-      sum += values[i];
-      out[i] = sum / static_cast<double>(i + 1);
-    } else {
-      sum = out[i - 1] * p_minus_1;
-      sum += values[i];
-      out[i] = sum / p;
-    }
+  for (std::size_t i = 0; i < warm; ++i) {
+    sum += v[i];
+    o[i] = sum / static_cast<double>(i + 1);
+  }
+  double prev = warm > 0 ? o[warm - 1] : 0.0;
+  for (std::size_t i = warm; i < n; ++i) {
+    sum = prev * p_minus_1;
+    sum += v[i];
+    prev = sum / p;
+    o[i] = prev;
   }
   return out;
 }
+
+namespace {
+
+// Weighted sums of kChains * 2 consecutive windows starting at s, s+1, ...
+template <std::size_t L>
+void wma_block(const double* s, std::size_t period, double denom, double* o) {
+  v2d acc[L];
+#pragma GCC unroll 16
+  for (std::size_t j = 0; j < L; ++j) acc[j] = splat(0.0);
+  for (std::size_t k = 0; k < period; ++k) {
+    const v2d w = splat(static_cast<double>(k + 1));
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) acc[j] += w * load2(s + k + 2 * j);
+  }
+  const v2d d = splat(denom);
+#pragma GCC unroll 16
+  for (std::size_t j = 0; j < L; ++j) {
+    const v2d r = acc[j] / d;
+    std::memcpy(o + 2 * j, &r, sizeof r);
+  }
+}
+
+}  // namespace
 
 Series wma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
@@ -138,54 +220,116 @@ Series wma_internal(SeriesView values, std::size_t period) {
   if (period == 0 || period > n) return out;
   // period <= n, so the integer triangle number cannot overflow.
   const double denom = static_cast<double>(period * (period + 1) / 2);
-  for (std::size_t e = period - 1; e < n; ++e) {
+  const double* v = values.data();
+  double* o = out.data();
+  std::size_t e = period - 1;
+  for (; n - e >= 2 * kChains; e += 2 * kChains) wma_block<kChains>(v + (e + 1 - period), period, denom, o + e);
+  for (; n - e >= 2; e += 2) wma_block<1>(v + (e + 1 - period), period, denom, o + e);
+  for (; e < n; ++e) {
     const std::size_t start = e + 1 - period;
     double sum = 0.0;
     // Oldest value weighs 1, the newest weighs period.
-    for (std::size_t k = 0; k < period; ++k) sum += static_cast<double>(k + 1) * values[start + k];
-    out[e] = sum / denom;
+    for (std::size_t k = 0; k < period; ++k) sum += static_cast<double>(k + 1) * v[start + k];
+    o[e] = sum / denom;
   }
   return out;
 }
+
+namespace {
+
+// Welford's running mean and sum of squares over 2 * L consecutive windows.
+// Dividing by a power of two equals multiplying by its exact reciprocal, so
+// those steps skip the division.
+template <std::size_t L>
+void std_dev_block(const double* s, std::size_t period, double p, double* o) {
+  v2d mean[L];
+  v2d sq[L];
+#pragma GCC unroll 16
+  for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = splat(0.0);
+  for (std::size_t k = 1; k <= period; ++k) {
+    const double* xk = s + (k - 1);
+    if ((k & (k - 1)) == 0) {
+      const v2d inv = splat(1.0 / static_cast<double>(k));
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const v2d x = load2(xk + 2 * j);
+        const v2d d = x - mean[j];
+        mean[j] = d * inv + mean[j];
+        sq[j] += (x - mean[j]) * d;
+      }
+    } else {
+      const v2d kd = splat(static_cast<double>(k));
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const v2d x = load2(xk + 2 * j);
+        const v2d d = x - mean[j];
+        mean[j] = d / kd + mean[j];
+        sq[j] += (x - mean[j]) * d;
+      }
+    }
+  }
+  const v2d pv = splat(p);
+#pragma GCC unroll 16
+  for (std::size_t j = 0; j < L; ++j) {
+    const v2d var = sq[j] / pv;
+    for (int l = 0; l < 2; ++l) {
+      if (!std::isnan(mean[j][l])) o[2 * j + static_cast<std::size_t>(l)] = std::sqrt(var[l]);
+    }
+  }
+}
+
+}  // namespace
 
 Series std_dev_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   Series out = all_nan(n);
   if (period == 0 || period > n) return out;
   const double p = static_cast<double>(period);
-  for (std::size_t e = period - 1; e < n; ++e) {
+  const double* v = values.data();
+  double* o = out.data();
+  std::size_t e = period - 1;
+  for (; n - e >= 2 * kChains; e += 2 * kChains) std_dev_block<kChains>(v + (e + 1 - period), period, p, o + e);
+  for (; n - e >= 2; e += 2) std_dev_block<1>(v + (e + 1 - period), period, p, o + e);
+  for (; e < n; ++e) {
     const std::size_t start = e + 1 - period;
     double mean = 0.0;
     double sq = 0.0;
     for (std::size_t k = 1; k <= period; ++k) {
-      const double x = values[start + k - 1];
+      const double x = v[start + k - 1];
       const double d = x - mean;
       mean = d / static_cast<double>(k) + mean;
       sq += (x - mean) * d;
     }
-    if (!std::isnan(mean)) out[e] = std::sqrt(sq / p);
+    if (!std::isnan(mean)) o[e] = std::sqrt(sq / p);
   }
   return out;
 }
 
 Series moving_sum_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out(n);
+  Series out = make_series(n, 0.0);
+  const double* v = values.data();
+  double* o = out.data();
+  const std::size_t warm = std::min(period, n);
   double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sum += values[i];
-    if (i >= period) sum -= values[i - period];
-    out[i] = sum;
+  for (std::size_t i = 0; i < warm; ++i) {
+    sum += v[i];
+    o[i] = sum;
+  }
+  for (std::size_t i = warm; i < n; ++i) {
+    sum += v[i];
+    sum -= v[i - period];
+    o[i] = sum;
   }
   return out;
 }
 
 Series moving_max_internal(SeriesView values, std::size_t period) {
-  return trailing_extreme(values, period, [](double a, double b) { return a > b; });
+  return trailing_extreme<kernels::Greater>(values, period);
 }
 
 Series moving_min_internal(SeriesView values, std::size_t period) {
-  return trailing_extreme(values, period, [](double a, double b) { return a < b; });
+  return trailing_extreme<kernels::Less>(values, period);
 }
 
 Series rolling_max(SeriesView values, std::size_t window) {
@@ -194,19 +338,19 @@ Series rolling_max(SeriesView values, std::size_t window) {
   if (window == 0 || window > n) return out;
   // Monotonic queue of non-NaN indices, largest first; ties keep the oldest
   // in front, as a left-to-right fold that takes strictly larger values does.
-  std::vector<std::size_t> queue(n);
-  std::size_t head = 0;
-  std::size_t tail = 0;
+  const double* v = values.data();
+  double* o = out.data();
+  kernels::IndexRing queue(window + 1);
   for (std::size_t i = 0; i < n; ++i) {
-    const double x = values[i];
+    const double x = v[i];
     if (!std::isnan(x)) {
-      while (tail > head && x > values[queue[tail - 1]]) --tail;
-      queue[tail++] = i;
+      while (!queue.empty() && x > v[queue.back()]) queue.pop_back();
+      queue.push_back(i);
     }
     if (i + 1 < window) continue;
     const std::size_t s = i + 1 - window;
-    while (tail > head && queue[head] < s) ++head;
-    out[i] = tail > head ? values[queue[head]] : -std::numeric_limits<double>::infinity();
+    while (!queue.empty() && queue.front() < s) queue.pop_front();
+    o[i] = !queue.empty() ? v[queue.front()] : -std::numeric_limits<double>::infinity();
   }
   return out;
 }
@@ -217,9 +361,11 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
   Series out = all_nan(n);
   if (n == 0) return out;
   if (lows.empty()) return out;
-  out[0] = highs[0] - lows[0];
-  for (std::size_t i = 1; i < n; ++i) {
-    if (i >= lows.size() || i - 1 >= closes.size()) break;
+  double* o = out.data();
+  o[0] = highs[0] - lows[0];
+  // Bars 1 .. end-1 have both a low and the previous close.
+  const std::size_t end = std::min({n, lows.size(), closes.size() + 1});
+  for (std::size_t i = 1; i < end; ++i) {
     const double c = closes[i - 1];
     const double hl = highs[i] - lows[i];
     double hc = highs[i] - c;
@@ -227,7 +373,7 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
     double lc = c - lows[i];
     if (!(lc > 0.0)) lc = 0.0;
     const double m = hl > hc ? hl : hc;
-    out[i] = m > lc ? m : lc;
+    o[i] = m > lc ? m : lc;
   }
   return out;
 }

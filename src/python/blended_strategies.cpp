@@ -1,8 +1,107 @@
-// Module functions of the blended strategies.
+// Module functions of the blended and portfolio strategies: each reads its
+// record lists (or price matrix) and configuration through the fundamental
+// strategy road and runs its core operation.
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include "python/families.hpp"
+#include "python/fundamental_road.hpp"
+#include "python/validation.hpp"
+#include "strategies/fundamentals/blended/portfolio.hpp"
+#include "strategies/fundamentals/blended/strategies.hpp"
 
 namespace velmora::families {
+namespace {
 
-std::span<const Binding> blended_strategies() { return {}; }
+namespace vs = strategies_core::velmoras::strategies;
+namespace vp = strategies_core::velmoras::portfolio;
+using records::Bar;
+using records::FactorPoint;
+using records::FundamentalPoint;
+using records::OnChainDataPoint;
+using records::PredictionMarketPoint;
+
+// The configuration record an operation reads (its last parameter).
+template <class F>
+struct LastParameter;
+template <class R, class... A>
+struct LastParameter<R (*)(A...)> {
+  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+};
+template <auto Operation>
+using ConfigOf = typename LastParameter<decltype(Operation)>::type;
+
+// Two record lists, read and then refused when empty in parameter order.
+template <auto Operation, class First, FixedString FirstName, class Second, FixedString SecondName>
+PyObject* two_lists(Records first, Records second, OptJson config) {
+  using C = ConfigOf<Operation>;
+  return fundamentals::screen2<First, Second, C>(
+      std::move(first), FirstName.view(), std::move(second), SecondName.view(), std::move(config),
+      [](std::span<const First> a, std::span<const Second> b, const C& cfg) { return Operation(a, b, cfg); });
+}
+
+// Filings against price bars.
+template <auto Operation>
+PyObject* filings_and_bars(Records points, Records prices, OptJson config) {
+  return two_lists<Operation, FundamentalPoint, "points", Bar, "prices">(std::move(points), std::move(prices),
+                                                                           std::move(config));
+}
+
+// A matrix of closes, one row per asset.
+template <auto Operation>
+PyObject* price_rows(Matrix closes, OptJson config) {
+  using C = ConfigOf<Operation>;
+  return fundamentals::allocate<C>(std::move(closes), "closes", std::move(config),
+                                   [](vp::PriceRows rows, const C& cfg) { return Operation(rows, cfg); });
+}
+
+PyObject* multi_factor_strategy(Records value_factors, Records quality_factors, Records momentum_factors,
+                                Records prices, OptJson config) {
+  auto value = records::read_records<FactorPoint>(std::move(value_factors), "value_factors");
+  if (!value) return nullptr;
+  auto quality = records::read_records<FactorPoint>(std::move(quality_factors), "quality_factors");
+  if (!quality) return nullptr;
+  auto momentum = records::read_records<FactorPoint>(std::move(momentum_factors), "momentum_factors");
+  if (!momentum) return nullptr;
+  auto bars = records::read_records<Bar>(std::move(prices), "prices");
+  if (!bars) return nullptr;
+  if (!records::check_non_empty({{value->size(), "value_factors"},
+                                 {quality->size(), "quality_factors"},
+                                 {momentum->size(), "momentum_factors"}})) {
+    return nullptr;
+  }
+  if (auto message = validation::validate_non_empty(bars->size(), "prices")) return convert::err(*message);
+  auto cfg = fundamentals::read_strategy_config<vp::MultiFactorConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  return convert::f64_out(vp::multi_factor_strategy(*value, *quality, *momentum, *bars, *cfg));
+}
+
+}  // namespace
+
+std::span<const Binding> blended_strategies() {
+  static const Binding table[] = {
+      bind<"qarp_strategy", &filings_and_bars<&vs::qarp_strategy>>(),
+      bind<"composite_value_momentum_strategy", &filings_and_bars<&vs::composite_value_momentum_strategy>>(),
+      bind<"velmora_value_momentum_strategy", &filings_and_bars<&vs::velmora_value_momentum_strategy>>(),
+      bind<"growth_quality_strategy", &filings_and_bars<&vs::growth_quality_strategy>>(),
+      bind<"value_momentum_pattern_strategy", &filings_and_bars<&vs::value_momentum_pattern_strategy>>(),
+      bind<"multi_factor_value_strategy", &filings_and_bars<&vs::multi_factor_value_strategy>>(),
+      bind<"alternative_data_strategy",
+           &two_lists<&vs::alternative_data_strategy, OnChainDataPoint, "on_chain_data", PredictionMarketPoint,
+                      "prediction_data">>(),
+      bind<"event_driven_strategy",
+           &two_lists<&vs::event_driven_strategy, PredictionMarketPoint, "prediction_data", Bar, "prices">>(),
+      bind<"on_chain_confirmation_strategy",
+           &two_lists<&vs::on_chain_confirmation_strategy, OnChainDataPoint, "on_chain_data", Bar, "prices">>(),
+      bind<"multi_factor_strategy", &multi_factor_strategy>(),
+      bind<"risk_parity_strategy", &price_rows<&vp::risk_parity_strategy>>(),
+      bind<"dual_momentum_strategy", &price_rows<&vp::dual_momentum_strategy>>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

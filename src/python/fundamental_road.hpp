@@ -67,4 +67,16 @@ PyObject* screen2(Records first, std::string_view first_name, Records second, st
   return convert::i8_out(signals);
 }
 
+// A float matrix with one row per asset and a configuration; `rule` maps
+// (rows, config) to one weight per row. No rows is refused with
+// "{name} must not be empty" before the configuration is read.
+template <velmora_core::ConfigRecord Config, class Rule>
+PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& rule) {
+  if (!records::check_non_empty({{rows.size(), name}})) return nullptr;
+  auto cfg = read_strategy_config<Config>(std::move(config));
+  if (!cfg) return nullptr;
+  std::vector<double> weights = rule(std::span<const std::vector<double>>(rows), *cfg);
+  return convert::f64_out(std::move(weights));
+}
+
 }  // namespace velmora::fundamentals

@@ -1,8 +1,95 @@
-// Module functions of the growth strategies.
+// Module functions of the growth, income, solvency and suite strategies: each
+// reads its record list and configuration through the fundamental strategy
+// road and runs its rule.
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 #include "python/families.hpp"
+#include "python/fundamental_road.hpp"
+#include "strategies/fundamentals/growth/growth.hpp"
 
 namespace velmora::families {
+namespace {
 
-std::span<const Binding> growth_strategies() { return {}; }
+namespace sg = strategies_core::fundamentals::growth;
+namespace sc = strategies_core::fundamentals::composite;
+namespace ss = strategies_core::fundamentals::shareholder;
+namespace sv = strategies_core::fundamentals::solvency;
+namespace sr = strategies_core::fundamentals::reit;
+using records::FactorPoint;
+using records::FundamentalPoint;
+
+// The configuration record a rule reads (its last parameter).
+template <class F>
+struct RuleConfig;
+template <class R, class... A>
+struct RuleConfig<R (*)(A...)> {
+  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+};
+template <auto Rule>
+using ConfigOf = typename RuleConfig<decltype(Rule)>::type;
+
+// `factors` alone.
+template <auto Rule>
+PyObject* factor_screen(Records factors, OptJson config) {
+  return fundamentals::screen<FactorPoint, ConfigOf<Rule>>(
+      std::move(factors), "factors", std::move(config),
+      [](std::span<const FactorPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+// `points` alone.
+template <auto Rule>
+PyObject* filing_screen(Records points, OptJson config) {
+  return fundamentals::screen<FundamentalPoint, ConfigOf<Rule>>(
+      std::move(points), "points", std::move(config),
+      [](std::span<const FundamentalPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
+}
+
+// No configuration at all selects the four default metrics; a configuration
+// without `metrics` selects none (every filing passes).
+PyObject* top_quartile_strategy(Records points, OptJson config) {
+  const bool given = config.has_value();
+  return fundamentals::screen<FundamentalPoint, sg::TopQuartileConfig>(
+      std::move(points), "points", std::move(config),
+      [given](std::span<const FundamentalPoint> records, const sg::TopQuartileConfig& cfg) {
+        return sg::top_quartile_strategy(records, given ? cfg : sg::TopQuartileConfig::defaults());
+      });
+}
+
+}  // namespace
+
+std::span<const Binding> growth_strategies() {
+  static const Binding table[] = {
+      bind<"peg_strategy", &factor_screen<&sg::peg_strategy>>(),
+      bind<"altman_z_score_strategy", &factor_screen<&sc::altman_z_score_strategy>>(),
+      bind<"piotroski_strategy", &factor_screen<&sc::piotroski_strategy>>(),
+      bind<"earnings_growth_vs_competition_strategy", &filing_screen<&sg::earnings_growth_vs_competition_strategy>>(),
+      bind<"revenue_growth_analysis_strategy", &filing_screen<&sg::revenue_growth_analysis_strategy>>(),
+      bind<"sustainable_growth_rate_strategy", &filing_screen<&sg::sustainable_growth_rate_strategy>>(),
+      bind<"earnings_reinvestment_rate_strategy", &filing_screen<&sg::earnings_reinvestment_rate_strategy>>(),
+      bind<"top_quartile_strategy", &top_quartile_strategy>(),
+      bind<"qoq_revenue_momentum_strategy", &filing_screen<&sg::qoq_revenue_momentum_strategy>>(),
+      bind<"revenue_growth_vs_competitors_strategy", &filing_screen<&sg::revenue_growth_vs_competitors_strategy>>(),
+      bind<"revenue_growth_vs_competition_strategy", &filing_screen<&sg::revenue_growth_vs_competition_strategy>>(),
+      bind<"revenue_volatility_score_strategy", &filing_screen<&sg::revenue_volatility_score_strategy>>(),
+      bind<"seasonality_index_revenue_strategy", &filing_screen<&sg::seasonality_index_revenue_strategy>>(),
+      bind<"management_earnings_call_tone_analysis_strategy",
+           &filing_screen<&sg::management_earnings_call_tone_analysis_strategy>>(),
+      bind<"earnings_call_revenue_analysis_strategy", &filing_screen<&sg::earnings_call_revenue_analysis_strategy>>(),
+      bind<"high_yield_reit_strategy", &filing_screen<&sr::high_yield_reit_strategy>>(),
+      bind<"dividend_strategy", &filing_screen<&ss::dividend_strategy>>(),
+      bind<"dividend_growth_consistency_strategy", &filing_screen<&ss::dividend_growth_consistency_strategy>>(),
+      bind<"solvency_strategy", &filing_screen<&sv::solvency_strategy>>(),
+      bind<"magic_formula_strategy", &filing_screen<&sc::magic_formula_strategy>>(),
+      bind<"joel_greenblatt_strategy", &filing_screen<&sc::joel_greenblatt_strategy>>(),
+      bind<"growth_investing_suite_strategy", &filing_screen<&sc::growth_investing_suite_strategy>>(),
+      bind<"quality_investing_suite_strategy", &filing_screen<&sc::quality_investing_suite_strategy>>(),
+      bind<"value_investing_suite_strategy", &filing_screen<&sc::value_investing_suite_strategy>>(),
+      bind<"multi_factor_suite_strategy", &filing_screen<&sc::multi_factor_suite_strategy>>(),
+  };
+  return table;
+}
 
 }  // namespace velmora::families

@@ -272,7 +272,8 @@ def test_shared_defaults_documents(name, owner):
 
 
 def test_lookup_by_keyword():
-    with pytest.raises(ValueError, match="^Unknown strategy: peg_strategy$"):
-        velmora.strategy_defaults(name="peg_strategy")
+    assert repr(velmora.strategy_defaults(name="peg_strategy")) == repr(velmora.strategy_defaults("peg_strategy"))
+    with pytest.raises(ValueError, match="^Unknown strategy: peg-strategy$"):
+        velmora.strategy_defaults(name="peg-strategy")
     with pytest.raises(TypeError):
         velmora.strategy_metadata(id="peg_strategy")

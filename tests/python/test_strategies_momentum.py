@@ -8,39 +8,12 @@ import pytest
 
 import velmora
 
-
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
-
-
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
+import helpers
+from helpers import down_through, down_under, error_of, run, up_over, up_through
 
 
 def bars(n, seed):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
-    highs = closes + np.abs(rng.normal(0, 1, n))
-    lows = closes - np.abs(rng.normal(0, 1, n))
-    return {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist()}
-
-
-def up_through(s, i, level):
-    return i >= 1 and i < len(s) and s[i - 1] <= level and s[i] > level
-
-
-def down_through(s, i, level):
-    return i >= 1 and i < len(s) and s[i - 1] >= level and s[i] < level
-
-
-def up_over(a, b, i):
-    return i >= 1 and i < len(a) and i < len(b) and a[i - 1] <= b[i - 1] and a[i] > b[i]
-
-
-def down_under(a, b, i):
-    return i >= 1 and i < len(a) and i < len(b) and a[i - 1] >= b[i - 1] and a[i] < b[i]
+    return helpers.bars(n, seed, volumes=False)
 
 
 def rise_fall(osc, n, oversold, overbought, guard=0):

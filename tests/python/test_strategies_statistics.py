@@ -7,6 +7,8 @@ import pytest
 
 import velmora
 
+from helpers import down_through, up_through
+
 
 def run(strategy, closes, config=None):
     return velmora.run_strategy(strategy, {"closes": closes}, config).tolist()
@@ -21,14 +23,6 @@ def error_of(strategy, closes, config=None):
 def walk(n, seed):
     rng = np.random.RandomState(seed)
     return (100 + np.cumsum(rng.normal(0, 1, n))).tolist()
-
-
-def up_through(s, i, level):
-    return i >= 1 and s[i - 1] <= level and s[i] > level
-
-
-def down_through(s, i, level):
-    return i >= 1 and s[i - 1] >= level and s[i] < level
 
 
 PAIR = ["cointegration_pair_trading", "correlation_pair_trading", "correlation_mean_reversion"]

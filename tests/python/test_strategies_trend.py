@@ -9,14 +9,7 @@ import pytest
 
 import velmora
 
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
-
-
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
+from helpers import down_through, down_under, error_of, run, up_over, up_through
 
 
 def bars(n, seed, volumes=False, opens=False):
@@ -32,22 +25,6 @@ def bars(n, seed, volumes=False, opens=False):
     if opens:
         out["opens"] = (closes + rng.normal(0, 1, n)).tolist()
     return out
-
-
-def up_through(s, i, level):
-    return 1 <= i < len(s) and s[i - 1] <= level and s[i] > level
-
-
-def down_through(s, i, level):
-    return 1 <= i < len(s) and s[i - 1] >= level and s[i] < level
-
-
-def up_over(a, b, i):
-    return 1 <= i < len(a) and i < len(b) and a[i - 1] <= b[i - 1] and a[i] > b[i]
-
-
-def down_under(a, b, i):
-    return 1 <= i < len(a) and i < len(b) and a[i - 1] >= b[i - 1] and a[i] < b[i]
 
 
 def crossing_rule(a, b, n, start):

@@ -8,35 +8,16 @@ import pytest
 
 import velmora
 
-
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
+import helpers
+from helpers import down_under, error_of, run, up_over
 
 
 def closes_run(strategy, closes, config=None):
     return run(strategy, {"closes": closes}, config)
 
 
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
-
-
 def bars(n, seed, spread=1.0):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
-    highs = closes + np.abs(rng.normal(0, spread, n))
-    lows = closes - np.abs(rng.normal(0, spread, n))
-    return {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist()}
-
-
-def up_over(a, b, i):
-    return i >= 1 and a[i - 1] <= b[i - 1] and a[i] > b[i]
-
-
-def down_under(a, b, i):
-    return i >= 1 and a[i - 1] >= b[i - 1] and a[i] < b[i]
+    return helpers.bars(n, seed, spread, volumes=False)
 
 
 def by_rule(n, first, rule):

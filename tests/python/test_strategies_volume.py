@@ -7,33 +7,7 @@ import pytest
 
 import velmora
 
-
-
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
-
-
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
-
-
-def bars(n, seed):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
-    highs = closes + np.abs(rng.normal(0, 1, n))
-    lows = closes - np.abs(rng.normal(0, 1, n))
-    volumes = rng.uniform(1000, 5000, n)
-    return {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist(), "volumes": volumes.tolist()}
-
-
-def up_through(s, i, level):
-    return 1 <= i < len(s) and s[i - 1] <= level and s[i] > level
-
-
-def down_through(s, i, level):
-    return 1 <= i < len(s) and s[i - 1] >= level and s[i] < level
+from helpers import bars, down_through, error_of, run, up_through
 
 
 def level_rule(osc, n, guard, buy, sell):

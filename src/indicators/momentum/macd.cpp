@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -15,10 +17,27 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
     if (!std::isfinite(v)) return computation_error("Input contains a non-finite value (NaN or Infinity)");
   }
 
-  MACDResult out;
-  out.macd = detail::difference(ema_internal(values, f), ema_internal(values, s));
-  out.signal = detail::signal_from_first_defined(out.macd, g);
-  out.histogram = detail::difference(out.macd, out.signal);
+  // One pass: both averages, their difference, the signal average restarted
+  // at the first defined difference, and the histogram.
+  using velmora_core::kNaN;
+  const std::size_t n = values.size();
+  MACDResult out{make_series(n, kNaN), make_series(n, kNaN), make_series(n, kNaN)};
+  kernels::EmaStream fast(f);
+  kernels::EmaStream slow(s);
+  kernels::ChainedEma signal(g);
+  const double* v = values.data();
+  double* line = out.macd.data();
+  double* sig = out.signal.data();
+  double* hist = out.histogram.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = fast.next(v[i]);
+    const double b = slow.next(v[i]);
+    const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
+    const double sg = signal.next(m);
+    line[i] = m;
+    sig[i] = sg;
+    hist[i] = !std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN;
+  }
   return out;
 }
 

@@ -5,26 +5,34 @@
 
 namespace indicators_core::momentum {
 
+namespace {
+
+// A NaN change (NaN on either side) is neither gain nor loss.
+inline double gain_at(const double* v, std::size_t i) {
+  const double d = v[i] - v[i - 1];
+  return d > 0.0 ? d : 0.0;
+}
+
+inline double loss_at(const double* v, std::size_t i) {
+  const double d = v[i] - v[i - 1];
+  return d < 0.0 ? -d : 0.0;
+}
+
+}  // namespace
+
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   const std::size_t n = values.size();
   const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kRsiDefaultPeriod);
-  Series out(n, velmora_core::kNaN);
+  Series out = make_series(n, velmora_core::kNaN);
   if (p < 2 || n <= p) return out;
-
-  // A NaN change (NaN on either side) is neither gain nor loss.
-  Series gain(n, 0.0);
-  Series loss(n, 0.0);
-  for (std::size_t i = 1; i < n; ++i) {
-    const double d = values[i] - values[i - 1];
-    if (d > 0.0) gain[i] = d;
-    if (d < 0.0) loss[i] = -d;
-  }
+  const double* v = values.data();
+  double* o = out.data();
 
   const double pf = static_cast<double>(p);
   double g = 0.0;
   double l = 0.0;
-  for (std::size_t i = 1; i <= p; ++i) g += gain[i];
-  for (std::size_t i = 1; i <= p; ++i) l += loss[i];
+  for (std::size_t i = 1; i <= p; ++i) g += gain_at(v, i);
+  for (std::size_t i = 1; i <= p; ++i) l += loss_at(v, i);
   g /= pf;
   l /= pf;
 
@@ -33,9 +41,9 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   const double h = 1.0 / pf;
   const double c = 1.0 - h;
   for (std::size_t i = p - 1; i < n; ++i) {
-    g = g * c + gain[i] * h;
-    l = l * c + loss[i] * h;
-    out[i] = l == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (g / l + 1.0);
+    g = g * c + gain_at(v, i) * h;
+    l = l * c + loss_at(v, i) * h;
+    o[i] = l == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (g / l + 1.0);
   }
   return out;
 }

@@ -1,22 +1,45 @@
 #include "indicators/momentum/ultimate_oscillator.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
 
+#include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
 namespace {
 
-// Buying pressure over true range for one window: 0 where the TR average is
-// exactly 0, NaN where it is NaN.
-Series pressure_ratio(SeriesView bp, SeriesView tr, std::size_t period) {
-  const Series bp_avg = sma_internal(bp, period);
-  const Series tr_avg = sma_internal(tr, period);
-  Series out(bp.size());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = tr_avg[i] == 0.0 ? 0.0 : bp_avg[i] / tr_avg[i];
-  return out;
-}
+// The simple averages of buying pressure and true range over one window,
+// as sma_internal computes them, fed one bar at a time.
+struct PressureWindow {
+  explicit PressureWindow(std::size_t p, std::size_t n) : period(p), active(p != 0 && p <= n), bp(p), tr(p) {}
+
+  // Buying pressure over true range at bar i: 0 where the TR average is
+  // exactly 0, NaN where either average is undefined.
+  double ratio(std::size_t i, double bp_i, double tr_i, const double* bp_ring, const double* tr_ring,
+               std::size_t mask) {
+    // Both averages NaN: NaN / NaN, which is the first NaN.
+    if (!active) return velmora_core::kNaN;
+    bp.add(bp_i);
+    tr.add(tr_i);
+    if (i >= period) {
+      bp.remove(bp_ring[(i - period) & mask]);
+      tr.remove(tr_ring[(i - period) & mask]);
+    }
+    const double bp_avg = i + 1 >= period ? bp.mean() : velmora_core::kNaN;
+    const double tr_avg = i + 1 >= period ? tr.mean() : velmora_core::kNaN;
+    return tr_avg == 0.0 ? 0.0 : bp_avg / tr_avg;
+  }
+
+  std::size_t period;
+  bool active;
+  kernels::RunningMean bp;
+  kernels::RunningMean tr;
+};
 
 }  // namespace
 
@@ -28,22 +51,52 @@ Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
   const std::size_t p2 = detail::period_or(config ? config->period2 : std::nullopt, kUltimateDefaultPeriod2);
   const std::size_t p3 = detail::period_or(config ? config->period3 : std::nullopt, kUltimateDefaultPeriod3);
 
-  // True low: the smaller of this bar's low and the previous close (the same
-  // bar's close on the first bar); a NaN low gives way to the close.
-  Series bp(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double low = lows[i];
-    const double close = closes[i == 0 ? 0 : i - 1];
-    const double true_low = std::isnan(low) || close < low ? close : low;
-    bp[i] = closes[i] - true_low;
+  Series out = make_series(n, 0.0);
+  if (n == 0) return out;
+  // Buying pressure and true range of the last bars, in rings long enough
+  // for the longest window that fits in the series.
+  std::size_t longest = 0;
+  for (std::size_t p : {p1, p2, p3}) {
+    if (p <= n) longest = std::max(longest, p);
   }
-  const Series tr = tr_internal(highs, lows, closes);
+  const std::size_t slots = std::bit_ceil(longest + 1);
+  const std::size_t mask = slots - 1;
+  const auto bp_ring = std::make_unique_for_overwrite<double[]>(slots);
+  const auto tr_ring = std::make_unique_for_overwrite<double[]>(slots);
+  PressureWindow w1(p1, n);
+  PressureWindow w2(p2, n);
+  PressureWindow w3(p3, n);
 
-  const Series a1 = pressure_ratio(bp, tr, p1);
-  const Series a2 = pressure_ratio(bp, tr, p2);
-  const Series a3 = pressure_ratio(bp, tr, p3);
-  Series out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = (4.0 * a1[i] + 2.0 * a2[i] + a3[i]) * 100.0 / 7.0;
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  double* o = out.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    // True low: the smaller of this bar's low and the previous close (the
+    // same bar's close on the first bar); a NaN low gives way to the close.
+    const double close = c[i == 0 ? 0 : i - 1];
+    const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
+    const double bp = c[i] - true_low;
+    // True range as tr_internal computes it.
+    double tr;
+    if (i == 0) {
+      tr = h[0] - l[0];
+    } else {
+      const double hl = h[i] - l[i];
+      double hc = h[i] - close;
+      if (!(hc > 0.0)) hc = 0.0;
+      double lc = close - l[i];
+      if (!(lc > 0.0)) lc = 0.0;
+      const double m = hl > hc ? hl : hc;
+      tr = m > lc ? m : lc;
+    }
+    bp_ring[i & mask] = bp;
+    tr_ring[i & mask] = tr;
+    const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask);
+    const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask);
+    const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask);
+    o[i] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -12,14 +13,19 @@ Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
   if (p == 0) return fail(InvalidPeriod{0});
   if (auto mismatch = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*mismatch));
 
+  // One pass over the trailing extremes of moving_max_internal and
+  // moving_min_internal.
   const std::size_t n = highs.size();
-  const Series hh = moving_max_internal(highs, p);
-  const Series ll = moving_min_internal(lows, p);
-  Series out(n, 0.0);
+  Series out = make_series(n, 0.0);
+  kernels::TrailingExtreme<kernels::Greater> highest(highs.data(), n, p);
+  kernels::TrailingExtreme<kernels::Less> lowest(lows.data(), n, p);
+  double* o = out.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const double range = hh[i] - ll[i];
+    const double hh = highest.at(i);
+    const double ll = lowest.at(i);
+    const double range = hh - ll;
     // A flat (or NaN) range reads 0.
-    if (std::fabs(range) > 1e-10) out[i] = (hh[i] - closes[i]) / range * -100.0;
+    if (std::fabs(range) > 1e-10) o[i] = (hh - closes[i]) / range * -100.0;
   }
   return out;
 }

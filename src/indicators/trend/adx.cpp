@@ -7,6 +7,44 @@
 
 namespace indicators_core::trend::adx {
 
+namespace {
+
+// True range and directional movement of one bar (bar 0: high - low, no
+// movement).
+struct Movement {
+  double tr;
+  double plus;
+  double minus;
+};
+
+inline Movement movement_at(const double* h, const double* l, const double* c, std::size_t i) {
+  if (i == 0) return {h[0] - l[0], 0.0, 0.0};
+  const double prev_close = c[i - 1];
+  const double tr = std::fmax(std::fmax(h[i] - l[i], std::fabs(h[i] - prev_close)), std::fabs(l[i] - prev_close));
+  const double up = h[i] - h[i - 1];
+  const double down = l[i - 1] - l[i];
+  if (up > 0.0 && up > down) return {tr, up, 0.0};
+  if (down > up && down > 0.0) return {tr, 0.0, down};
+  return {tr, 0.0, 0.0};
+}
+
+// +DI, -DI and DX from the smoothed range and movements; writes the two DI
+// lines and answers DX.
+inline double directional(double s_tr, double s_plus, double s_minus, double* plus_di, double* minus_di) {
+  double plus = 0.0;
+  double minus = 0.0;
+  if (s_tr > 0.0) {
+    plus = s_plus / s_tr * 100.0;
+    minus = s_minus / s_tr * 100.0;
+  }
+  *plus_di = plus;
+  *minus_di = minus;
+  const double sum = plus + minus;
+  return sum > 0.0 ? std::fabs(plus - minus) / sum * 100.0 : 0.0;
+}
+
+}  // namespace
+
 Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   const std::uint64_t p = config ? config->period.value_or(ADXConfig::default_period) : ADXConfig::default_period;
@@ -18,37 +56,58 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
                              std::to_string(n));
   }
 
-  Series tr(n);
-  Series plus_dm(n, 0.0);
-  Series minus_dm(n, 0.0);
-  tr[0] = highs[0] - lows[0];
-  for (std::size_t i = 1; i < n; ++i) {
-    const double prev_close = closes[i - 1];
-    tr[i] = std::fmax(std::fmax(highs[i] - lows[i], std::fabs(highs[i] - prev_close)), std::fabs(lows[i] - prev_close));
-    const double up = highs[i] - highs[i - 1];
-    const double down = lows[i - 1] - lows[i];
-    if (up > 0.0 && up > down) {
-      plus_dm[i] = up;
-    } else if (down > up && down > 0.0) {
-      minus_dm[i] = down;
-    }
-  }
+  // One pass: true range and directional movement, their three Wilder
+  // averages (rma_internal: a running mean for the first p bars, then
+  // (previous * (p - 1) + value) / p), the DI lines, DX and its Wilder
+  // average, with no intermediate series.
+  ADXResult out{make_series(n, 0.0), make_series(n, 0.0), make_series(n, 0.0)};
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  double* plus_di = out.plus_di.data();
+  double* minus_di = out.minus_di.data();
+  double* adx_line = out.adx.data();
 
-  const Series s_tr = rma_internal(tr, p);
-  const Series s_plus = rma_internal(plus_dm, p);
-  const Series s_minus = rma_internal(minus_dm, p);
-
-  ADXResult out{Series(n, 0.0), Series(n, 0.0), {}};
-  Series dx(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s_tr[i] > 0.0) {
-      out.plus_di[i] = s_plus[i] / s_tr[i] * 100.0;
-      out.minus_di[i] = s_minus[i] / s_tr[i] * 100.0;
-    }
-    const double sum = out.plus_di[i] + out.minus_di[i];
-    if (sum > 0.0) dx[i] = std::fabs(out.plus_di[i] - out.minus_di[i]) / sum * 100.0;
+  double sum_tr = 0.0;
+  double sum_plus = 0.0;
+  double sum_minus = 0.0;
+  double sum_dx = 0.0;
+  double s_tr = 0.0;
+  double s_plus = 0.0;
+  double s_minus = 0.0;
+  double s_dx = 0.0;
+  for (std::size_t i = 0; i < p; ++i) {
+    const Movement m = movement_at(h, l, c, i);
+    const double count = static_cast<double>(i + 1);
+    sum_tr += m.tr;
+    s_tr = sum_tr / count;
+    sum_plus += m.plus;
+    s_plus = sum_plus / count;
+    sum_minus += m.minus;
+    s_minus = sum_minus / count;
+    sum_dx += directional(s_tr, s_plus, s_minus, plus_di + i, minus_di + i);
+    s_dx = sum_dx / count;
+    adx_line[i] = s_dx;
   }
-  out.adx = rma_internal(dx, p);
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  for (std::size_t i = p; i < n; ++i) {
+    const Movement m = movement_at(h, l, c, i);
+    double t = s_tr * pm1;
+    t += m.tr;
+    s_tr = t / pf;
+    t = s_plus * pm1;
+    t += m.plus;
+    s_plus = t / pf;
+    t = s_minus * pm1;
+    t += m.minus;
+    s_minus = t / pf;
+    const double dx = directional(s_tr, s_plus, s_minus, plus_di + i, minus_di + i);
+    t = s_dx * pm1;
+    t += dx;
+    s_dx = t / pf;
+    adx_line[i] = s_dx;
+  }
   return out;
 }
 

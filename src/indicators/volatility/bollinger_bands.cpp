@@ -13,15 +13,23 @@ Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
   if (period == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
 
-  const Series sd = std_dev_internal(values, period);
+  // The standard deviation is computed into the upper band's buffer and
+  // replaced there by the band.
   BBResult out;
+  out.upper = std_dev_internal(values, period);
   out.middle = sma_internal(values, period);
-  out.upper.assign(values.size(), velmora_core::kNaN);
-  out.lower.assign(values.size(), velmora_core::kNaN);
+  out.lower = make_series(values.size(), velmora_core::kNaN);
+  double* upper = out.upper.data();
+  double* lower = out.lower.data();
+  const double* middle = out.middle.data();
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (std::isnan(sd[i]) || std::isnan(out.middle[i])) continue;
-    out.upper[i] = sd[i] * k + out.middle[i];
-    out.lower[i] = out.middle[i] - sd[i] * k;
+    const double sd = upper[i];
+    if (std::isnan(sd) || std::isnan(middle[i])) {
+      upper[i] = velmora_core::kNaN;
+      continue;
+    }
+    upper[i] = sd * k + middle[i];
+    lower[i] = middle[i] - sd * k;
   }
   return out;
 }

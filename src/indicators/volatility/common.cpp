@@ -1,8 +1,10 @@
 #include "indicators/volatility/common.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
+
+#include "indicators/kernels.hpp"
 
 namespace indicators_core::volatility::detail {
 
@@ -20,18 +22,23 @@ namespace {
 // `better(a, b)` is true when a should replace b as the window extreme.
 template <class Better>
 Series window_extreme(SeriesView values, std::size_t period, double empty, Better better) {
-  Series out(values.size(), empty);
-  std::deque<std::size_t> candidates;  // indices of non-NaN values, extremes first
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const double x = values[i];
+  const std::size_t n = values.size();
+  Series out = make_series(n, empty);
+  // Indices of non-NaN values, extremes first: at most min(period, n) + 1
+  // at a time.
+  kernels::IndexRing candidates(std::min(period, n) + 1);
+  const double* v = values.data();
+  double* o = out.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = v[i];
     if (!std::isnan(x)) {
-      while (!candidates.empty() && !better(values[candidates.back()], x)) candidates.pop_back();
+      while (!candidates.empty() && !better(v[candidates.back()], x)) candidates.pop_back();
       candidates.push_back(i);
     }
     // First bar of the window, computed without wrapping: i + 1 - min(i + 1, period).
     const std::size_t first = period >= i + 1 ? 0 : i + 1 - period;
     while (!candidates.empty() && candidates.front() < first) candidates.pop_front();
-    if (!candidates.empty()) out[i] = values[candidates.front()];
+    if (!candidates.empty()) o[i] = v[candidates.front()];
   }
   return out;
 }

@@ -48,7 +48,9 @@ struct VwapStochastic {
     const auto vwap = ic::volume::vwap::vwap(highs, lows, closes, series_or_closes(input.volumes, input),
                                              ic::volume::VWAPConfig{vwap_period, std::nullopt, std::nullopt,
                                                                     std::nullopt});
-    const auto stoch = ic::momentum::stochastic_oscillator(highs, lows, closes, ic::momentum::StochConfig{k_period, d_period});
+    // A zero period selects the oscillator's own default there.
+    const auto stoch =
+        ic::momentum::stochastic_oscillator(highs, lows, closes, ic::momentum::StochConfig{k_period, d_period});
     const SeriesView k = stoch.k;
 
     return signals_by_rule(n, [&](std::size_t i) {

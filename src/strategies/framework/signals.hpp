@@ -75,14 +75,53 @@ SignalSeries signals_by_rule(std::size_t n, Rule&& rule) {
   return out;
 }
 
-// The oscillator rule shared by the level strategies: 1 when `osc` rises
-// through `oversold`, else -1 when it falls through `overbought`, else 0.
-inline SignalSeries rise_fall_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought) {
+// n signals, 0 before bar `from`; from there 1 where `s` crosses above
+// `buy_line`, else -1 where it crosses below `sell_line`, else 0.
+inline SignalSeries crossing_signals(SeriesView s, SeriesView buy_line, SeriesView sell_line, std::size_t n,
+                                     std::size_t from) {
   return signals_by_rule(n, [&](std::size_t i) {
+    if (i < from) return 0;
+    if (crosses_above(s, buy_line, i)) return 1;
+    if (crosses_below(s, sell_line, i)) return -1;
+    return 0;
+  });
+}
+
+// The same against one line: 1 where `a` crosses above `b`, -1 where it
+// crosses below.
+inline SignalSeries crossing_signals(SeriesView a, SeriesView b, std::size_t n, std::size_t from) {
+  return crossing_signals(a, b, b, n, from);
+}
+
+// The oscillator rule shared by the level strategies: n signals, 0 before bar
+// `from`; from there 1 when `osc` rises through `oversold`, else -1 when it
+// falls through `overbought`, else 0.
+inline SignalSeries rise_fall_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought,
+                                            std::size_t from = 0) {
+  return signals_by_rule(n, [&](std::size_t i) {
+    if (i < from) return 0;
     if (crosses_above_level(osc, i, oversold)) return 1;
     if (crosses_below_level(osc, i, overbought)) return -1;
     return 0;
   });
+}
+
+// The contrarian twin: 1 when `osc` falls through `oversold`, else -1 when it
+// rises through `overbought`.
+inline SignalSeries fall_rise_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought,
+                                            std::size_t from = 0) {
+  return signals_by_rule(n, [&](std::size_t i) {
+    if (i < from) return 0;
+    if (crosses_below_level(osc, i, oversold)) return 1;
+    if (crosses_above_level(osc, i, overbought)) return -1;
+    return 0;
+  });
+}
+
+// One level for both directions: 1 where `s` rises through it, -1 where it
+// falls through it (0 before bar `from`).
+inline SignalSeries level_crossing_signals(SeriesView s, double level, std::size_t n, std::size_t from) {
+  return rise_fall_level_signals(s, n, level, level, from);
 }
 
 }  // namespace strategies_core

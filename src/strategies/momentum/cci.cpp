@@ -42,12 +42,7 @@ struct Cci {
 
     auto cci = indicators_core::trend::cci::cci(highs, lows, closes, indicators_core::trend::cci::CCIConfig{period});
     if (!cci) return indicator_failed(std::move(cci.error()));
-    const SeriesView o = *cci;
-    return signals_by_rule(closes.size(), [&](std::size_t i) {
-      if (crosses_below_level(o, i, oversold)) return 1;
-      if (crosses_above_level(o, i, overbought)) return -1;
-      return 0;
-    });
+    return fall_rise_level_signals(*cci, closes.size(), oversold, overbought);
   }
 };
 

@@ -57,12 +57,7 @@ struct Ichimoku {
       top[i] = std::fmax(cloud.ssa[i], cloud.ssb[i]);
       bottom[i] = std::fmin(cloud.ssa[i], cloud.ssb[i]);
     }
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < longest) return 0;
-      if (crosses_above(closes, top, i)) return 1;
-      if (crosses_below(closes, bottom, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(closes, top, bottom, n, longest);
   }
 };
 

@@ -47,12 +47,7 @@ struct Kst {
         input.closes, indicators_core::momentum::KSTConfig{periods[0], periods[1], periods[2], periods[3],
                                                            kSmoothing[0], kSmoothing[1], kSmoothing[2],
                                                            kSmoothing[3], periods[4]});
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup) return 0;
-      if (crosses_above(lines.kst, lines.signal, i)) return 1;
-      if (crosses_below(lines.kst, lines.signal, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(lines.kst, lines.signal, n, warmup);
   }
 };
 

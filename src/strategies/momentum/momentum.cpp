@@ -38,13 +38,7 @@ struct Momentum {
 
     const auto values = indicators_core::momentum::momentum_index(
         input.closes, indicators_core::momentum::MomentumIndexConfig{period});
-    const SeriesView o = values;
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_below_level(o, i, oversold)) return 1;
-      if (crosses_above_level(o, i, overbought)) return -1;
-      return 0;
-    });
+    return fall_rise_level_signals(values, n, oversold, overbought, period);
   }
 };
 

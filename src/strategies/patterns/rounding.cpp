@@ -29,8 +29,8 @@ struct Rounding {
     namespace rd = indicators_core::patterns::rounding;
     const Bars bars(input);
     if (auto zeros = short_input(bars, std::uint64_t{*c.lookback} + 2)) return std::move(*zeros);
-    const auto bottoms =
-        rd::rounding_internal(bars.opens, bars.highs, bars.lows, bars.closes, *c.curvature_tolerance, true, *c.lookback);
+    const auto bottoms = rd::rounding_internal(bars.opens, bars.highs, bars.lows, bars.closes, *c.curvature_tolerance,
+                                               true, *c.lookback);
     if (!bottoms) return indicator_failed(bottoms.error());
     const auto tops = rd::rounding_internal(bars.opens, bars.highs, bars.lows, bars.closes, *c.curvature_tolerance,
                                             false, *c.lookback);

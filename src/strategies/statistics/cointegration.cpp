@@ -47,13 +47,7 @@ struct Cointegration {
     auto z = indicators_core::statistics::cointegration(input.closes, second,
                                                         indicators_core::statistics::CointegrationConfig{period, beta_period});
     if (!z) return indicator_failed(std::move(z.error()));
-    const SeriesView zs = *z;
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup || std::isnan(zs[i])) return 0;
-      if (crosses_below_level(zs, i, -entry)) return 1;
-      if (crosses_above_level(zs, i, entry)) return -1;
-      return 0;
-    });
+    return fall_rise_level_signals(*z, n, -entry, entry, warmup);
   }
 };
 

@@ -45,13 +45,7 @@ struct CorrelationPair {
     auto corr = indicators_core::statistics::correlation(input.closes, second,
                                                          indicators_core::statistics::CorrelationConfig{period});
     if (!corr) return indicator_failed(std::move(corr.error()));
-    const SeriesView cs = *corr;
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period || std::isnan(cs[i])) return 0;
-      if (crosses_above_level(cs, i, entry)) return 1;
-      if (crosses_below_level(cs, i, exit)) return -1;
-      return 0;
-    });
+    return rise_fall_level_signals(*corr, n, entry, exit, period);
   }
 };
 

@@ -44,13 +44,7 @@ struct PercentRank {
     auto rank = indicators_core::statistics::percent_rank(input.closes,
                                                           indicators_core::statistics::PercentRankConfig{period});
     if (!rank) return indicator_failed(std::move(rank.error()));
-    const SeriesView rs = *rank;
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period || std::isnan(rs[i])) return 0;
-      if (crosses_above_level(rs, i, entry)) return 1;
-      if (crosses_below_level(rs, i, exit)) return -1;
-      return 0;
-    });
+    return rise_fall_level_signals(*rank, n, entry, exit, period);
   }
 };
 

@@ -88,12 +88,7 @@ struct ChandeForecastOscillator {
     if (!all_finite(closes)) return non_finite_input();
 
     const auto cfo = rolling_forecast_oscillator(closes, period);
-    return signals_by_rule(n, [&](std::size_t m) {
-      if (m < period) return 0;
-      if (crosses_below_level(cfo, m, oversold)) return 1;
-      if (crosses_above_level(cfo, m, overbought)) return -1;
-      return 0;
-    });
+    return fall_rise_level_signals(cfo, n, oversold, overbought, period);
   }
 };
 

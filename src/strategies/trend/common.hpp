@@ -1,4 +1,4 @@
-// Signal rules and checks shared by the trend strategies.
+// Checks shared by the trend strategies.
 #pragma once
 
 #include <cmath>
@@ -10,28 +10,6 @@
 #include "strategies/framework/signals.hpp"
 
 namespace strategies_core::trend {
-
-// n signals: 0 before bar `from`; then 1 where a crosses above b, else -1
-// where it crosses below, else 0.
-inline SignalSeries crossing_signals(SeriesView a, SeriesView b, std::size_t n, std::size_t from) {
-  return signals_by_rule(n, [&](std::size_t i) {
-    if (i < from) return 0;
-    if (crosses_above(a, b, i)) return 1;
-    if (crosses_below(a, b, i)) return -1;
-    return 0;
-  });
-}
-
-// n signals: 0 before bar `from`; then 1 where s rises through the level,
-// else -1 where it falls through it, else 0.
-inline SignalSeries level_crossing_signals(SeriesView s, double level, std::size_t n, std::size_t from) {
-  return signals_by_rule(n, [&](std::size_t i) {
-    if (i < from) return 0;
-    if (crosses_above_level(s, i, level)) return 1;
-    if (crosses_below_level(s, i, level)) return -1;
-    return 0;
-  });
-}
 
 inline bool all_finite(SeriesView s) {
   for (const double v : s) {

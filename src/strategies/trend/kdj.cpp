@@ -56,12 +56,7 @@ struct Kdj {
     indicators_core::Series j(m);
     for (std::size_t i = 0; i < m; ++i) j[i] = 3.0 * stoch.k[i] - 2.0 * stoch.d[i];
 
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup) return 0;
-      if (crosses_above_level(j, i, oversold)) return 1;
-      if (crosses_below_level(j, i, overbought)) return -1;
-      return 0;
-    });
+    return rise_fall_level_signals(j, n, oversold, overbought, warmup);
   }
 };
 

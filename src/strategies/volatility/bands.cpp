@@ -87,11 +87,7 @@ struct BollingerBandsBreakout {
     auto bands = bollinger_of(input, period, std_dev);
     if (!bands) return std::unexpected(std::move(bands.error()));
     const SeriesView closes = input.closes;
-    return signals_from(closes.size(), period, [&](std::size_t i) {
-      if (crosses_above(closes, bands->upper, i)) return 1;
-      if (crosses_below(closes, bands->lower, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(closes, bands->upper, bands->lower, closes.size(), period);
   }
 };
 
@@ -120,11 +116,7 @@ struct BollingerBandsMeanReversion {
     auto bands = bollinger_of(input, period, std_dev);
     if (!bands) return std::unexpected(std::move(bands.error()));
     const SeriesView closes = input.closes;
-    return signals_from(closes.size(), period, [&](std::size_t i) {
-      if (crosses_above(closes, bands->lower, i)) return 1;
-      if (crosses_below(closes, bands->upper, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(closes, bands->lower, bands->upper, closes.size(), period);
   }
 };
 

@@ -42,11 +42,7 @@ struct KeltnerChannelBreakout {
     auto channel = keltner_of(input, period);
     if (!channel) return std::unexpected(std::move(channel.error()));
     const SeriesView closes = input.closes;
-    return signals_from(closes.size(), period, [&](std::size_t i) {
-      if (crosses_above(closes, channel->upper, i)) return 1;
-      if (crosses_below(closes, channel->lower, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(closes, channel->upper, channel->lower, closes.size(), period);
   }
 };
 
@@ -70,11 +66,7 @@ struct KeltnerChannelReversion {
     auto channel = keltner_of(input, period);
     if (!channel) return std::unexpected(std::move(channel.error()));
     const SeriesView closes = input.closes;
-    return signals_from(closes.size(), period, [&](std::size_t i) {
-      if (crosses_above(closes, channel->lower, i)) return 1;
-      if (crosses_below(closes, channel->upper, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(closes, channel->lower, channel->upper, closes.size(), period);
   }
 };
 

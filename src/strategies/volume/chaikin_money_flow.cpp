@@ -34,12 +34,7 @@ struct ChaikinMoneyFlow {
 
     const auto cmf = indicators_core::volume::chaikin_money_flow::chaikin_money_flow(bars.highs, bars.lows,
                                                                                      bars.closes, bars.volumes, period);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_above_level(cmf, i, 0.0)) return 1;
-      if (crosses_below_level(cmf, i, 0.0)) return -1;
-      return 0;
-    });
+    return level_crossing_signals(cmf, 0.0, n, period);
   }
 };
 

@@ -35,12 +35,7 @@ struct EaseOfMovement {
     if (n <= period) return insufficient("Insufficient data for Ease of Movement strategy");
 
     const auto emv = indicators_core::volume::ease_of_movement::ease_of_movement(highs, lows, volumes, period);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_above_level(emv, i, 0.0)) return 1;
-      if (crosses_below_level(emv, i, 0.0)) return -1;
-      return 0;
-    });
+    return level_crossing_signals(emv, 0.0, n, period);
   }
 };
 

@@ -44,12 +44,7 @@ struct ForceIndex {
 
     const auto fi = indicators_core::volume::force_index::force_index(closes, volumes,
                                                                       indicators_core::volume::FIConfig{period});
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_above_level(fi, i, oversold)) return 1;
-      if (crosses_below_level(fi, i, overbought)) return -1;
-      return 0;
-    });
+    return rise_fall_level_signals(fi, n, oversold, overbought, period);
   }
 };
 

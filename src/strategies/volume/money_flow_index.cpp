@@ -45,12 +45,7 @@ struct MoneyFlowIndex {
     if (n <= period) return insufficient("Insufficient data for Money Flow Index strategy");
 
     const auto mfi = indicators_core::volume::mfi::mfi(bars.highs, bars.lows, bars.closes, bars.volumes);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_below_level(mfi, i, oversold)) return 1;
-      if (crosses_above_level(mfi, i, overbought)) return -1;
-      return 0;
-    });
+    return fall_rise_level_signals(mfi, n, oversold, overbought, period);
   }
 };
 

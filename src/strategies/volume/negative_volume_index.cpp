@@ -38,11 +38,7 @@ struct NegativeVolumeIndex {
     if (n == 0) return insufficient("Insufficient data for Negative Volume Index strategy");
 
     const auto nvi = indicators_core::volume::negative_volume_index::negative_volume_index(closes, volumes, start);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (crosses_above_level(nvi, i, start)) return 1;
-      if (crosses_below_level(nvi, i, start)) return -1;
-      return 0;
-    });
+    return level_crossing_signals(nvi, start, n, 0);
   }
 };
 

@@ -35,12 +35,7 @@ struct VolumeWeightedAveragePrice {
     if (!bars.equal_lengths()) return invalid(std::string(kUnequalLengths));
 
     const auto vwap = block_vwap(bars, period);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < period) return 0;
-      if (crosses_above(bars.closes, vwap, i)) return 1;
-      if (crosses_below(bars.closes, vwap, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(bars.closes, vwap, n, period);
   }
 };
 

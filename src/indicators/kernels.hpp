@@ -1,0 +1,203 @@
+// Building blocks of the single-pass indicator loops: a monotonic queue of
+// indices in a ring sized by the window, and an exponential average fed one
+// value at a time. Each reproduces, value for value and bit for bit, what the
+// corresponding whole-series primitive of internal.hpp computes, so an
+// indicator can run several of them side by side in one loop without
+// building intermediate series.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "core/numeric.hpp"
+#include "indicators/internal.hpp"
+
+namespace indicators_core::kernels {
+
+// Two doubles in one SSE2 register. Arithmetic is lane-wise IEEE, each lane
+// exactly the scalar operation (we never contract into fused multiply-adds),
+// so windows computed side by side in lanes keep every bit.
+using v2d = double __attribute__((vector_size(16)));
+
+inline v2d load2(const double* p) {
+  v2d r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+
+inline void store2(double* p, v2d x) { std::memcpy(p, &x, sizeof x); }
+
+inline v2d splat(double x) { return v2d{x, x}; }
+
+// Two-lane accumulators per block of the vectorised window loops: enough
+// independent chains in flight to hide the latency of the adds (and
+// divisions) of one window.
+constexpr std::size_t kChains = 6;
+
+// A double-ended queue of bar indices holding at most `max_entries` at once,
+// in a power-of-two ring (no per-bar allocation, no n-long index vector).
+class IndexRing {
+ public:
+  explicit IndexRing(std::size_t max_entries)
+      : mask_(std::bit_ceil(std::max<std::size_t>(max_entries, 1)) - 1),
+        slots_(std::make_unique_for_overwrite<std::size_t[]>(mask_ + 1)) {}
+
+  bool empty() const { return head_ == tail_; }
+  std::size_t front() const { return slots_[head_ & mask_]; }
+  std::size_t back() const { return slots_[(tail_ - 1) & mask_]; }
+  void pop_front() { ++head_; }
+  void pop_back() { --tail_; }
+  void push_back(std::size_t index) { slots_[tail_++ & mask_] = index; }
+
+ private:
+  std::size_t mask_;
+  std::unique_ptr<std::size_t[]> slots_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+// The trailing extreme of moving_max_internal / moving_min_internal, one bar
+// at a time: the window of bar i is values[max(0, i-p+1) .. i] (empty when
+// p = 0); NaN window values are skipped, a NaN newest value gives NaN, and
+// the newest value stays unless a window value is strictly better. Bars must
+// be fed in order 0, 1, 2, ...; the ring needs min(p, n) + 1 entries.
+template <class Better>
+class TrailingExtreme {
+ public:
+  TrailingExtreme(const double* values, std::size_t n, std::size_t period)
+      : values_(values), period_(period), queue_(std::min(period, n) + 1) {}
+
+  double at(std::size_t i) {
+    const double x = values_[i];
+    if (period_ > 0 && !std::isnan(x)) {
+      while (!queue_.empty() && better_(x, values_[queue_.back()])) queue_.pop_back();
+      queue_.push_back(i);
+    }
+    const std::size_t s = i >= period_ ? i - period_ + 1 : 0;
+    while (!queue_.empty() && queue_.front() < s) queue_.pop_front();
+    if (std::isnan(x) || queue_.empty()) return x;
+    const double best = values_[queue_.front()];
+    return better_(best, x) ? best : x;
+  }
+
+ private:
+  const double* values_;
+  std::size_t period_;
+  IndexRing queue_;
+  [[no_unique_address]] Better better_{};
+};
+
+struct Greater {
+  bool operator()(double a, double b) const { return a > b; }
+};
+struct Less {
+  bool operator()(double a, double b) const { return a < b; }
+};
+
+// The running sum of sma_internal with its NaN count: add() the newest value,
+// remove() the one leaving the window (after the newest was added), and
+// mean() is the window average, NaN while a NaN is in the window.
+class RunningMean {
+ public:
+  explicit RunningMean(std::size_t period) : pf_(static_cast<double>(period)) {}
+
+  void add(double x) {
+    if (std::isnan(x)) {
+      ++nan_count_;
+    } else {
+      sum_ += x;
+    }
+  }
+  void remove(double x) {
+    if (std::isnan(x)) {
+      --nan_count_;
+    } else {
+      sum_ -= x;
+    }
+  }
+  double mean() const { return nan_count_ == 0 ? sum_ / pf_ : velmora_core::kNaN; }
+
+ private:
+  double pf_;
+  double sum_ = 0.0;
+  std::size_t nan_count_ = 0;
+};
+
+// ema_internal(values, period) fed one value at a time: next(x) answers the
+// value ema_internal gives at x's position. The seed is the mean of the first
+// `period` values (NaN when one of them is NaN), then the recursion
+// prev * (1 - a) + x * a with a = 2 / (period + 1). A period of 0 gives NaN
+// throughout.
+class EmaStream {
+ public:
+  explicit EmaStream(std::size_t period)
+      : period_(period),
+        pf_(static_cast<double>(period)),
+        a_(2.0 / (static_cast<double>(period) + 1.0)),
+        b_(1.0 - a_) {}
+
+  // True once the seed has been taken: next() only runs the recursion.
+  bool seeded() const { return seeded_; }
+
+  double next(double x) {
+    if (seeded_) {
+      const double kept = value_ * b_;
+      const double added = x * a_;
+      value_ = kept + added;
+      return value_;
+    }
+    return warm_up(x);
+  }
+
+ private:
+  double warm_up(double x) {
+    if (period_ == 0) return velmora_core::kNaN;
+    if (std::isnan(x)) {
+      nan_ = true;
+    } else {
+      sum_ += x;
+    }
+    if (++fed_ < period_) return velmora_core::kNaN;
+    const double seed = sum_ / pf_;
+    value_ = !nan_ && !std::isnan(seed) ? seed : velmora_core::kNaN;
+    seeded_ = true;
+    return value_;
+  }
+
+  std::size_t period_;
+  double pf_;
+  double a_;
+  double b_;
+  double sum_ = 0.0;
+  double value_ = velmora_core::kNaN;
+  std::size_t fed_ = 0;
+  bool nan_ = false;
+  bool seeded_ = false;
+};
+
+// An EMA of a line that starts at the line's first defined (non-NaN) value,
+// as trend::detail::chained(line, period, &ema_internal) and
+// momentum::detail::signal_from_first_defined compute it: NaN until the line
+// is first defined, then EmaStream over every later value.
+class ChainedEma {
+ public:
+  explicit ChainedEma(std::size_t period) : ema_(period) {}
+
+  double next(double line_value) {
+    if (!started_) {
+      if (std::isnan(line_value)) return velmora_core::kNaN;
+      started_ = true;
+    }
+    return ema_.next(line_value);
+  }
+
+ private:
+  EmaStream ema_;
+  bool started_ = false;
+};
+
+}  // namespace indicators_core::kernels

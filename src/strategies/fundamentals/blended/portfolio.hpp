@@ -1,0 +1,51 @@
+// The portfolio strategies: one weight per asset instead of one signal per
+// bar.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "core/json.hpp"
+#include "factors/types.hpp"
+#include "strategies/fundamentals/blended/configs.hpp"
+
+namespace strategies_core::velmoras::portfolio {
+
+using factors_core::types::data::Bar;
+using factors_core::types::data::FactorPoint;
+using velmora_core::JsonValue;
+
+// Z-scores of the finite values against their sample mean and sample
+// standard deviation; 0.0 for non-finite values, and everywhere when fewer
+// than two values are finite or they do not vary.
+std::vector<double> z_score_normalize(std::span<const double> values);
+
+// Element i of every list belongs to asset i (only `value` is read; `prices`
+// takes part through its length only). The assets with the best weighted sum
+// of the three factors' z-scores share the allocation equally. Lists of
+// different lengths, or no assets, give an empty list.
+std::vector<double> multi_factor_strategy(std::span<const FactorPoint> value_factors,
+                                          std::span<const FactorPoint> quality_factors,
+                                          std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices,
+                                          const MultiFactorConfig& config = {});
+
+// One row of prices per asset, oldest first.
+using PriceRows = std::span<const std::vector<double>>;
+
+// Weights inversely proportional to each row's volatility of simple returns
+// over its last `volatilityPeriod` returns; rows without a positive
+// volatility get 0.
+std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfig& config = {});
+
+// 1.0 on the row with the strongest positive return over `momentumPeriod`
+// columns (the first such row among equals), 0.0 elsewhere.
+std::vector<double> dual_momentum_strategy(PriceRows closes, const DualMomentumConfig& config = {});
+
+JsonValue multi_factor_strategy_metadata();
+JsonValue multi_factor_strategy_defaults();
+JsonValue risk_parity_strategy_metadata();
+JsonValue risk_parity_strategy_defaults();
+JsonValue dual_momentum_strategy_metadata();
+JsonValue dual_momentum_strategy_defaults();
+
+}  // namespace strategies_core::velmoras::portfolio
