@@ -33,7 +33,7 @@ using kernels::v2d;
 
 }  // namespace
 
-void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
+void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::size_t kMinBytes = std::size_t{1} << 22;
   if (data == nullptr || bytes < kMinBytes) return;
@@ -45,8 +45,15 @@ void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
   std::uintptr_t end = begin + bytes;
   begin = (begin + page - 1) & ~(page - 1);
   end &= ~(page - 1);
-  // Only advice: a refusal changes nothing but the number of page faults.
-  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end <= begin) return;
+  // Only advice: a refusal (an older kernel, no huge pages) changes nothing
+  // but the number of page faults. Huge pages first, so that the prefault
+  // takes them where it can; prefaulting maps the pages in one call instead
+  // of one fault per page on first write, and leaves the contents alone.
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
 #else
   (void)data;
   (void)bytes;
@@ -56,7 +63,7 @@ void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
 Series make_series(std::size_t n, double fill) {
   Series out;
   out.reserve(n);
-  advise_huge_pages(out.data(), n * sizeof(double));
+  prepare_large_buffer(out.data(), n * sizeof(double));
   out.assign(n, fill);
   return out;
 }

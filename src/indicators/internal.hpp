@@ -34,12 +34,14 @@ Series rolling_max(SeriesView values, std::size_t window);
 // True range; lows and closes at least as long as highs (callers check).
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
-// Result buffers: n copies of `fill`. A large buffer has its memory advised
-// for transparent huge pages before the first write, so that a
-// million-value series costs a handful of page faults instead of thousands.
+// Result buffers: n copies of `fill`. A large buffer is prepared as below
+// before the first write, so that a million-value series does not pay one
+// page fault per 4 KiB page.
 Series make_series(std::size_t n, double fill);
-// The advice itself, for [data, data + bytes); does nothing for small
-// buffers or where the system has no such advice.
-void advise_huge_pages(const void* data, std::size_t bytes) noexcept;
+// For a large buffer about to be written in full (4 MiB or more): asks for
+// transparent huge pages and maps the pages in one call. Never changes the
+// contents; does nothing for small buffers or where the system has no such
+// advice.
+void prepare_large_buffer(void* data, std::size_t bytes) noexcept;
 
 }  // namespace indicators_core

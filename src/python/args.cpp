@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "indicators/internal.hpp"
+
 namespace velmora::args {
 
 namespace {
@@ -33,7 +35,13 @@ Series copy_vector(PyArrayObject* arr) {
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   if (stride == static_cast<npy_intp>(sizeof(double)) && n > 0) {
     const auto* first = reinterpret_cast<const double*>(data);
-    return Series(first, first + n);  // one block copy, no zero fill first
+    // One block copy, no zero fill first; a large copy gets its pages mapped
+    // up front (huge pages where possible) rather than one fault per page.
+    Series out;
+    out.reserve(static_cast<std::size_t>(n));
+    indicators_core::prepare_large_buffer(out.data(), static_cast<std::size_t>(n) * sizeof(double));
+    out.assign(first, first + n);
+    return out;
   }
   Series out;
   out.reserve(static_cast<std::size_t>(n));

@@ -3,8 +3,6 @@
 // strategy road and runs its core operation.
 #include <span>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,16 +22,7 @@ using records::FactorPoint;
 using records::FundamentalPoint;
 using records::OnChainDataPoint;
 using records::PredictionMarketPoint;
-
-// The configuration record an operation reads (its last parameter).
-template <class F>
-struct LastParameter;
-template <class R, class... A>
-struct LastParameter<R (*)(A...)> {
-  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
-};
-template <auto Operation>
-using ConfigOf = typename LastParameter<decltype(Operation)>::type;
+using fundamentals::ConfigOf;  // the configuration record an operation reads
 
 // Two record lists, read and then refused when empty in parameter order.
 template <auto Operation, class First, FixedString FirstName, class Second, FixedString SecondName>

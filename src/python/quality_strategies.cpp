@@ -1,9 +1,6 @@
 // Module functions of the quality strategies: each reads its record list and
 // configuration through the fundamental strategy road and runs its rule.
 #include <span>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 #include "python/families.hpp"
 #include "python/fundamental_road.hpp"
@@ -13,34 +10,8 @@ namespace velmora::families {
 namespace {
 
 namespace sq = strategies_core::fundamentals::quality;
-using records::FactorPoint;
-using records::FundamentalPoint;
-
-// The configuration record a rule reads (its last parameter).
-template <class F>
-struct RuleConfig;
-template <class R, class... A>
-struct RuleConfig<R (*)(A...)> {
-  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
-};
-template <auto Rule>
-using ConfigOf = typename RuleConfig<decltype(Rule)>::type;
-
-// `factors` alone.
-template <auto Rule>
-PyObject* factor_screen(Records factors, OptJson config) {
-  return fundamentals::screen<FactorPoint, ConfigOf<Rule>>(
-      std::move(factors), "factors", std::move(config),
-      [](std::span<const FactorPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
-}
-
-// `points` alone.
-template <auto Rule>
-PyObject* filing_screen(Records points, OptJson config) {
-  return fundamentals::screen<FundamentalPoint, ConfigOf<Rule>>(
-      std::move(points), "points", std::move(config),
-      [](std::span<const FundamentalPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
-}
+using fundamentals::factor_screen;
+using fundamentals::filing_screen;
 
 }  // namespace
 

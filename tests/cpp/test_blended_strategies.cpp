@@ -18,6 +18,8 @@ using vs::FactorPoint;
 using vs::FundamentalPoint;
 using vs::OnChainDataPoint;
 using vs::PredictionMarketPoint;
+using strategies_core::SignalSeries;
+using Filings = std::vector<FundamentalPoint>;
 
 namespace {
 
@@ -47,7 +49,7 @@ FundamentalPoint good_filing(double filing_date = 0.0) {
   return p;
 }
 
-vs::SignalSeries zeros(std::size_t n) { return vs::SignalSeries(n, 0); }
+SignalSeries zeros(std::size_t n) { return SignalSeries(n, 0); }
 
 }  // namespace
 
@@ -73,7 +75,7 @@ TEST(BlendedFrame, ValueAsOfSkipsNanDatesAndRanksSignedZeros) {
   EXPECT_EQ(vs::value_as_of(zeros_b, -0.0, -1.0), 1.0);
   EXPECT_EQ(vs::value_as_of(zeros_b, 0.0, -1.0), 1.0);
   // The value is returned unchanged, also when it is not finite.
-  EXPECT_TRUE(std::isnan(vs::value_as_of({dated(0, kNaN)}, 0, 1.0)));
+  EXPECT_TRUE(std::isnan(vs::value_as_of(std::vector<FactorPoint>{dated(0, kNaN)}, 0, 1.0)));
 }
 
 TEST(BlendedFrame, AsOfIndexAnswersLikeTheScan) {
@@ -131,7 +133,7 @@ TEST(BlendedStrategies, EmptyListsGiveOneZeroPerBar) {
   vs::EventDrivenConfig negative;
   negative.odds_threshold = -1.0;
   negative.sma_period = 2;
-  EXPECT_EQ(vs::event_driven_strategy({}, prices, negative), (vs::SignalSeries{0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(vs::event_driven_strategy({}, prices, negative), (SignalSeries{0, 0, 1, 1, 1, 1}));
 }
 
 TEST(BlendedStrategies, NonFiniteClosesSilenceTheGuardedIndicators) {
@@ -167,11 +169,11 @@ TEST(BlendedStrategies, NanTimesAndDatesFindNothing) {
   vs::VelmoraValueMomentumConfig config;
   config.sma_period = 2;
   const auto prices = bars({1, 2, 3, 4});
-  EXPECT_EQ(vs::velmora_value_momentum_strategy({good_filing()}, prices, config), (vs::SignalSeries{0, 0, 1, 1}));
-  EXPECT_EQ(vs::velmora_value_momentum_strategy({good_filing(kNaN)}, prices, config), zeros(4));
+  EXPECT_EQ(vs::velmora_value_momentum_strategy(Filings{good_filing()}, prices, config), (SignalSeries{0, 0, 1, 1}));
+  EXPECT_EQ(vs::velmora_value_momentum_strategy(Filings{good_filing(kNaN)}, prices, config), zeros(4));
   auto timeless = prices;
   timeless[2].time = kNaN;
-  EXPECT_EQ(vs::velmora_value_momentum_strategy({good_filing()}, timeless, config), (vs::SignalSeries{0, 0, 0, 1}));
+  EXPECT_EQ(vs::velmora_value_momentum_strategy(Filings{good_filing()}, timeless, config), (SignalSeries{0, 0, 0, 1}));
 
   // Prediction records with a NaN time never count; a NaN price is never the
   // greatest.
@@ -179,7 +181,7 @@ TEST(BlendedStrategies, NanTimesAndDatesFindNothing) {
   event.sma_period = 2;
   const std::vector<PredictionMarketPoint> records{{kNaN, "a", 0.9, 1.0}, {kDay, "a", kNaN, 1.0},
                                                    {2 * kDay, "b", 0.8, 1.0}, {3 * kDay, "a", kNaN, 1.0}};
-  EXPECT_EQ(vs::event_driven_strategy(records, prices, event), (vs::SignalSeries{0, 0, 1, 1}));
+  EXPECT_EQ(vs::event_driven_strategy(records, prices, event), (SignalSeries{0, 0, 1, 1}));
 
   // A netflow record with a NaN time never applies.
   vs::OnChainConfirmationConfig chain;
@@ -188,7 +190,7 @@ TEST(BlendedStrategies, NanTimesAndDatesFindNothing) {
   const auto crossing = bars({5, 4, 3, 2, 3, 4, 5, 6});
   const std::vector<OnChainDataPoint> flows{{0, "exchangeNetflow", -1.0}};
   const std::vector<OnChainDataPoint> nan_flows{{kNaN, "exchangeNetflow", -1.0}};
-  EXPECT_EQ(vs::on_chain_confirmation_strategy(flows, crossing, chain), (vs::SignalSeries{0, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(vs::on_chain_confirmation_strategy(flows, crossing, chain), (SignalSeries{0, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(vs::on_chain_confirmation_strategy(nan_flows, crossing, chain), zeros(8));
 }
 
@@ -196,7 +198,7 @@ TEST(BlendedStrategies, SuperTrendPeriodZeroGivesNoSignal) {
   vs::MultiFactorValueConfig config;
   config.super_trend_period = 0;
   config.required_factors = 0;
-  EXPECT_EQ(vs::multi_factor_value_strategy({good_filing()}, bars({1, 2, 3, 4, 5}), config), zeros(5));
+  EXPECT_EQ(vs::multi_factor_value_strategy(Filings{good_filing()}, bars({1, 2, 3, 4, 5}), config), zeros(5));
 }
 
 TEST(Portfolio, ZScoresOverTheFiniteValues) {
@@ -217,8 +219,8 @@ TEST(Portfolio, NanScoresRankLast) {
   const std::vector<FactorPoint> momentum{dated(0, 1.0), dated(0, 3.0), dated(0, 2.0), dated(0, 5.0)};
   const auto prices = bars({1, 1, 1, 1});
   vp::MultiFactorConfig config;
-  config.value_weight = 1e308;
-  config.quality_weight = -1e308;
+  config.value_weight = 1.7e308;
+  config.quality_weight = -1.7e308;
   config.momentum_weight = 1.0;
   EXPECT_EQ(vp::multi_factor_strategy(value, value, momentum, prices, config),
             (std::vector<double>{0.0, 1.0, 0.0, 0.0}));

@@ -1,10 +1,23 @@
-"""Helpers shared by the strategy test modules: running a strategy, reading
+"""Helpers shared by the test modules: exact array comparison and error
+texts for the indicator functions; for the strategies, running one, reading
 the text of its error, random bars, and the crossing tests the expected
 signals are built from."""
 import numpy as np
 import pytest
 
 import velmora
+
+
+def same(actual, expected):
+    """Exact comparison of float arrays, NaN matching NaN."""
+    np.testing.assert_array_equal(np.asarray(actual), np.asarray(expected, dtype=float))
+
+
+def raises(fn, *args, match, **kwargs):
+    """fn(*args, **kwargs) raises a ValueError whose text is exactly `match`."""
+    with pytest.raises(ValueError) as e:
+        fn(*args, **kwargs)
+    assert str(e.value) == match
 
 
 def run(strategy, inp, config=None):

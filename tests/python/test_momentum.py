@@ -8,6 +8,8 @@ import pytest
 
 import velmora
 
+from helpers import raises, same
+
 NAN = float("nan")
 INF = float("inf")
 BIG = 4294967295
@@ -25,17 +27,6 @@ def bars(n, seed=11):
     highs = closes + rng.uniform(0.1, 2.0, n)
     lows = closes - rng.uniform(0.1, 2.0, n)
     return highs, lows, closes
-
-
-def same(got, want):
-    """Exact equality, NaN matching NaN."""
-    np.testing.assert_array_equal(np.asarray(got), np.asarray(want, dtype=float))
-
-
-def raises(fn, *args, match):
-    with pytest.raises(ValueError) as e:
-        fn(*args)
-    assert str(e.value) == match
 
 
 def ref_sma(x, p):

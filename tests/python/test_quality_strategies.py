@@ -698,10 +698,10 @@ class TestCashConversionCheck:
             ((6, 1), {"minCriteriaMet": 3}, [0, 0]),  # drop exactly 5
             ((10, None, 1), {"minCriteriaMet": 3}, [0, 0, 0]),  # no measure breaks the chain
             ((10, None, 1), {"minCriteriaMet": 1}, [1, 0, 1]),
-            ((70, 80), None, [1, 1]),  # above 60: positive alone
+            ((70, 80), None, [0, 0]),  # above 60: one point, for being positive
             ((70, 80), {"maxCashConversionCycle": 100}, [1, 1]),
-            ((-1, -2), None, [1, 1]),  # below 60, not positive
-            ((-1, -2), {"minCriteriaMet": 2}, [0, 0]),
+            ((-1, -2), None, [0, 0]),  # one point, for being below 60
+            ((-1, -2), {"minCriteriaMet": 1}, [1, 1]),
             ((-1, -7), {"minCriteriaMet": 2}, [0, 1]),
             ((0.0, 0.0), None, [0, 0]),
             ((0.2, 0.1), {"minImprovement": -1, "minCriteriaMet": 3}, [0, 1]),

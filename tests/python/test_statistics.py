@@ -8,6 +8,8 @@ import pytest
 
 import velmora
 
+from helpers import raises
+
 NAN = float("nan")
 BIG = 4294967295
 
@@ -15,12 +17,6 @@ BIG = 4294967295
 def noisy(n, seed=7):
     rng = np.random.default_rng(seed)
     return 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-
-
-def raises(fn, *args, match):
-    with pytest.raises(ValueError) as e:
-        fn(*args)
-    assert str(e.value) == match
 
 
 # ---------------------------------------------------------------------------

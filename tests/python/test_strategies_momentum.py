@@ -3,7 +3,6 @@ signal rules on small hand-checked series, and the rules cross-checked
 against the library's own indicator functions on longer series."""
 import math
 
-import numpy as np
 import pytest
 
 import velmora

@@ -8,6 +8,8 @@ import pytest
 
 import velmora
 
+from helpers import same
+
 NAN = float("nan")
 INF = float("inf")
 BIG = 4294967295
@@ -18,11 +20,6 @@ ZERO_PERIOD = "Period must be greater than 0, got 0"
 H5 = [10, 11, 12, 11, 13]
 L5 = [9, 10, 10, 9, 11]
 C5 = [9.5, 10.5, 11.5, 10, 12.5]
-
-
-def same(actual, expected):
-    """Exact comparison of float arrays, NaN matching NaN."""
-    np.testing.assert_array_equal(np.asarray(actual), np.asarray(expected, dtype=float))
 
 
 def close(actual, expected, rtol=1e-9, atol=1e-12):

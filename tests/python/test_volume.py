@@ -8,6 +8,8 @@ import pytest
 
 import velmora
 
+from helpers import raises, same as exact
+
 NAN = float("nan")
 BIG = 4294967295
 
@@ -20,17 +22,6 @@ def bars(n, seed=11):
     lows = closes - rng.uniform(0.0, 2.0, n)
     volumes = rng.uniform(1e3, 1e4, n)
     return highs, lows, closes, volumes
-
-
-def raises(fn, *args, match, **kwargs):
-    with pytest.raises(ValueError) as e:
-        fn(*args, **kwargs)
-    assert str(e.value) == match
-
-
-def exact(actual, expected):
-    """Element-wise identity, NaN equal to NaN."""
-    np.testing.assert_array_equal(np.asarray(actual), np.asarray(expected, dtype=float))
 
 
 # Reference computations written out step by step in the documented order, so

@@ -1,6 +1,8 @@
 // Small helpers for the parameter and data checks of a run operation.
 #pragma once
 
+#include <cmath>
+#include <span>
 #include <string>
 
 #include "indicators/error.hpp"
@@ -25,6 +27,21 @@ inline std::unexpected<StrategyError> insufficient(std::string detail) {
 // An indicator failure passed up unchanged.
 inline std::unexpected<StrategyError> indicator_failed(indicators_core::IndicatorError e) {
   return std::unexpected(StrategyError::from(std::move(e)));
+}
+
+// True when no value of `s` is NaN or infinite.
+inline bool all_finite(std::span<const double> s) {
+  for (const double v : s) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// The Computation error a strategy raises itself for a NaN or infinite input
+// value, worded as the indicators word it.
+inline std::unexpected<StrategyError> non_finite_input() {
+  return indicator_failed(indicators_core::IndicatorError{
+      indicators_core::Computation{std::string("Input contains a non-finite value (NaN or Infinity)")}});
 }
 
 // The message of strategies that refuse inputs of unequal lengths.

@@ -2,8 +2,9 @@
 // a level enters in the direction of the stronger directional indicator; the
 // ADX strategy also sells when the index falls back through the level.
 #include "indicators/trend/adx.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

@@ -2,8 +2,9 @@
 // after a stretch without one) buys; Aroon Down falling through the oversold
 // level (a long stretch without a fresh low) sells.
 #include "indicators/trend/aroon.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

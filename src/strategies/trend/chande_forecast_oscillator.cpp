@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

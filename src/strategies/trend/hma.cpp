@@ -2,8 +2,9 @@
 // the distance of an ALMA from the HMA beyond a threshold on every bar.
 #include "indicators/trend/alma.hpp"
 #include "indicators/trend/hma.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

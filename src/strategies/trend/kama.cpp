@@ -5,8 +5,9 @@
 
 #include "indicators/trend/kama.hpp"
 #include "indicators/trend/kaufman_efficiency_ratio.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

@@ -6,8 +6,9 @@
 #include "core/numeric.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/linreg.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

@@ -7,8 +7,9 @@
 #include "indicators/internal.hpp"
 #include "indicators/trend/alma.hpp"
 #include "indicators/trend/kama.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

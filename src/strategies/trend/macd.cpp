@@ -3,8 +3,9 @@
 // oscillator crossing zero.
 #include "indicators/momentum/macd.hpp"
 #include "indicators/trend/absolute_price_oscillator.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

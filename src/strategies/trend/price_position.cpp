@@ -2,8 +2,9 @@
 // close against a reference of the same bar (typical price, the bar's pivot,
 // or a constant Fibonacci ratio).
 #include "indicators/trend/typical_price.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

@@ -2,8 +2,9 @@
 // sides of a trailing stop line (parabolic SAR, SuperTrend).
 #include "indicators/trend/parabolic_sar.hpp"
 #include "indicators/trend/super_trend.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

@@ -2,8 +2,9 @@
 // average of the closes from the previous bar, by its sign or against a
 // threshold in price units.
 #include "indicators/internal.hpp"
+#include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
-#include "strategies/trend/common.hpp"
+#include "strategies/framework/signals.hpp"
 #include "strategies/trend/configs.hpp"
 
 namespace strategies_core::trend {

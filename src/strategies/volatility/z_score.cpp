@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "indicators/internal.hpp"
-#include "indicators/volatility/common.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/z_score.hpp"
 #include "strategies/framework/checks.hpp"
@@ -115,10 +114,7 @@ struct ZScoreBreakout {
     const std::size_t n = closes.size();
     const std::size_t longest = std::max(mean_period, std_period);
     if (n < longest) return insufficient("Insufficient data for Z-Score Breakout strategy");
-    if (!std::all_of(closes.begin(), closes.end(), [](double x) { return std::isfinite(x); })) {
-      return indicator_failed(indicators_core::IndicatorError{
-          indicators_core::Computation{std::string(ind::detail::kNonFiniteText)}});
-    }
+    if (!all_finite(closes)) return non_finite_input();
 
     const auto mean = indicators_core::sma_internal(closes, mean_period);
     auto sd = deviation(closes, std_period);

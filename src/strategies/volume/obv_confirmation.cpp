@@ -2,7 +2,6 @@
 // simple moving average, sell where it crosses below. The price period only
 // lengthens the warm-up.
 #include <algorithm>
-#include <cmath>
 
 #include "indicators/internal.hpp"
 #include "indicators/volume/obv.hpp"
@@ -44,17 +43,9 @@ struct ObvConfirmation {
     if (n <= warmup) return insufficient("Insufficient data for OBV Confirmation strategy");
 
     const auto obv = indicators_core::volume::obv::obv(closes, volumes);
-    if (!std::ranges::all_of(obv, [](double v) { return std::isfinite(v); })) {
-      return indicator_failed(indicators_core::IndicatorError{
-          indicators_core::Computation{"Input contains a non-finite value (NaN or Infinity)"}});
-    }
+    if (!all_finite(obv)) return non_finite_input();
     const auto average = indicators_core::sma_internal(obv, obv_period);
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup) return 0;
-      if (crosses_above(obv, average, i)) return 1;
-      if (crosses_below(obv, average, i)) return -1;
-      return 0;
-    });
+    return crossing_signals(obv, average, n, warmup);
   }
 };
 

@@ -9,6 +9,7 @@ using detail::Figure;
 using detail::free_cash_flow;
 using detail::FundamentalPointData;
 using detail::per_filing;
+using detail::positive_free_cash_flow;
 
 SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> points,
                                               const FreeCashFlowAnalysisConfig& config) {
@@ -17,9 +18,8 @@ SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> 
   const double yield_threshold = *cfg.fcf_yield_threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
     const Figure fcf = free_cash_flow(d);
-    const bool positive = d.operating_cash_flow && *d.operating_cash_flow > d.capital_expenditure.value_or(0.0);
     return checklist({above(ratio(fcf, d.revenue, true), margin_threshold),
-                      above(ratio(fcf, d.market_cap, true), yield_threshold), positive},
+                      above(ratio(fcf, d.market_cap, true), yield_threshold), positive_free_cash_flow(d)},
                      *cfg.min_criteria_met);
   });
 }

@@ -10,6 +10,7 @@ using detail::Figure;
 using detail::FundamentalPointData;
 using detail::inside;
 using detail::per_filing;
+using detail::revenue_clears_costs;
 
 SignalSeries normal_pe_future_fair_value_strategy(std::span<const FundamentalPoint> points,
                                                   const NormalPeFutureFairValueConfig& config) {
@@ -29,9 +30,8 @@ SignalSeries price_sales_fair_value_strategy(std::span<const FundamentalPoint> p
   const double cost_factor = 1.0 + *cfg.sales_growth_threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
     const Figure ps = ratio(d.market_cap, d.revenue, true);
-    const bool ahead_of_costs =
-        above(d.revenue, 0.0) && (!d.cost_and_expenses || *d.revenue > *d.cost_and_expenses * cost_factor);
-    return checklist({below(ps, threshold), ahead_of_costs, inside(ps, threshold)}, *cfg.min_criteria_met);
+    return checklist({below(ps, threshold), revenue_clears_costs(d, cost_factor), inside(ps, threshold)},
+                     *cfg.min_criteria_met);
   });
 }
 

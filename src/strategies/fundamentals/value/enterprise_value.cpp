@@ -13,6 +13,7 @@ using detail::free_cash_flow;
 using detail::FundamentalPointData;
 using detail::inside;
 using detail::per_filing;
+using detail::revenue_clears_costs;
 
 SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> points,
                                            const EvEbitdaFairValueConfig& config) {
@@ -58,10 +59,8 @@ SignalSeries ev_sales_fair_value_strategy(std::span<const FundamentalPoint> poin
   const double cost_factor = 1.0 + *cfg.sales_growth_threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
     const Figure multiple = ratio(d.enterprise_value, d.revenue, true);
-    // Revenue must be positive and clear the costs by the margin (absent costs pass).
-    const bool covers_costs =
-        above(d.revenue, 0.0) && (!d.cost_and_expenses || *d.revenue > *d.cost_and_expenses * cost_factor);
-    return checklist({below(multiple, threshold), covers_costs, inside(multiple, threshold)}, *cfg.min_criteria_met);
+    return checklist({below(multiple, threshold), revenue_clears_costs(d, cost_factor), inside(multiple, threshold)},
+                     *cfg.min_criteria_met);
   });
 }
 

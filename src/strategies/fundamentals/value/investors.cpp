@@ -11,19 +11,19 @@ using detail::below;
 using detail::free_cash_flow;
 using detail::FundamentalPointData;
 using detail::per_filing;
+using detail::positive_free_cash_flow;
+using detail::positive_working_capital;
 
 SignalSeries benjamin_graham_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
   return per_filing(points, [&](const FundamentalPointData& d) {
     const bool eps_positive = above(d.eps, 0.0);
-    const bool working_capital =
-        d.current_assets && d.current_liabilities && *d.current_assets > *d.current_liabilities;
     return checklist({below(ratio(d.market_cap, d.net_income), 15.0),
                       below(ratio(d.market_cap, d.shareholders_equity, true), 1.5),
                       above(ratio(d.current_assets, d.current_liabilities), 2.0),
                       below(ratio(d.total_liabilities, d.shareholders_equity), 0.5),
                       eps_positive, eps_positive,  // positive earnings count two points
-                      working_capital, above(d.dividends_per_share, 0.0)},
+                      positive_working_capital(d), above(d.dividends_per_share, 0.0)},
                      min_met);
   });
 }
@@ -45,14 +45,12 @@ SignalSeries bill_miller_strategy(std::span<const FundamentalPoint> points, cons
 SignalSeries john_templeton_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
   return per_filing(points, [&](const FundamentalPointData& d) {
-    const bool positive_fcf =
-        d.operating_cash_flow && *d.operating_cash_flow > d.capital_expenditure.value_or(0.0);
     return checklist({below(ratio(d.market_cap, d.net_income), 15.0),
                       below(ratio(d.market_cap, d.shareholders_equity, true), 2.0),
                       above(ratio(d.current_assets, d.current_liabilities), 1.5),
                       below(ratio(d.total_liabilities, d.shareholders_equity), 0.6),
-                      above(ratio(d.net_income, d.shareholders_equity), 0.1), above(d.eps, 0.0), positive_fcf,
-                      above(ratio(d.operating_cash_flow, d.dividends_paid, true), 2.0)},
+                      above(ratio(d.net_income, d.shareholders_equity), 0.1), above(d.eps, 0.0),
+                      positive_free_cash_flow(d), above(ratio(d.operating_cash_flow, d.dividends_paid, true), 2.0)},
                      min_met);
   });
 }

@@ -9,6 +9,7 @@ using detail::below;
 using detail::Figure;
 using detail::FundamentalPointData;
 using detail::per_filing;
+using detail::positive_working_capital;
 
 namespace {
 
@@ -61,7 +62,7 @@ SignalSeries working_capital_health_strategy(std::span<const FundamentalPoint> p
                                        ? Figure(*d.current_assets - *d.current_liabilities)
                                        : std::nullopt;
     return checklist({above(ratio(d.current_assets, d.current_liabilities), min_current_ratio),
-                      working_capital && *d.current_assets > *d.current_liabilities,
+                      positive_working_capital(d),
                       above(ratio(working_capital, d.total_assets, true), min_to_assets)},
                      *cfg.min_criteria_met);
   });

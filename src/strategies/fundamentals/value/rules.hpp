@@ -39,4 +39,21 @@ inline Figure free_cash_flow(const FundamentalPointData& d) {
   return *d.operating_cash_flow - d.capital_expenditure.value_or(0.0);
 }
 
+// Operating cash flow above capital expenditure (an absent one counting as
+// 0): a positive free cash flow. False without operating cash flow.
+inline bool positive_free_cash_flow(const FundamentalPointData& d) {
+  return d.operating_cash_flow && *d.operating_cash_flow > d.capital_expenditure.value_or(0.0);
+}
+
+// Current assets above current liabilities, both present.
+inline bool positive_working_capital(const FundamentalPointData& d) {
+  return d.current_assets && d.current_liabilities && *d.current_assets > *d.current_liabilities;
+}
+
+// Positive revenue above the costs and expenses grown by `cost_factor`;
+// absent costs pass.
+inline bool revenue_clears_costs(const FundamentalPointData& d, double cost_factor) {
+  return above(d.revenue, 0.0) && (!d.cost_and_expenses || *d.revenue > *d.cost_and_expenses * cost_factor);
+}
+
 }  // namespace strategies_core::fundamentals::value::detail
