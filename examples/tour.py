@@ -14,14 +14,6 @@ def last(values, digits=2):
     return round(float(defined[-1]), digits) if defined.size else None
 
 
-def try_call(label, fn, *args):
-    try:
-        return fn(*args)
-    except NotImplementedError:
-        print(f"  {label}: not available yet")
-        return None
-
-
 def main():
     bars = np.genfromtxt(DATA, delimiter=",", names=True)
     opens, highs, lows, closes, volumes = (bars[k] for k in ("open", "high", "low", "close", "volume"))
@@ -43,9 +35,8 @@ def main():
 
     print("\nTechnical strategies (1 buy, -1 sell)")
     bar_input = {"closes": closes, "opens": opens, "highs": highs, "lows": lows, "volumes": volumes}
-    for strategy_id in ("rsi", "stochastic", "ichimoku_cloud", "macd_crossover", "bollinger_bands_breakout"):
-        if velmora.get_strategy_by_id(strategy_id) is None:
-            continue
+    for strategy_id in ("rsi", "ichimoku", "macd_crossover", "bollinger_bands", "candlestick_reversal",
+                        "adx_rsi_trend_momentum"):
         signals = velmora.run_strategy(strategy_id, bar_input)
         print(f"  {strategy_id}: {int((signals == 1).sum())} buys, {int((signals == -1).sum())} sells")
 
@@ -66,13 +57,21 @@ def main():
                   "capital_expenditure": -40.0, "shares_outstanding": 100.0, "eps": 1.2 + 0.06 * q}}
         for q in range(4)
     ]
-    for factor in ("price_to_book", "return_on_equity", "debt_to_equity", "current_ratio"):
-        points = try_call(factor, getattr(velmora, factor), filings)
-        if points is not None and len(points):
+    for factor in ("price_to_book", "return_on_equity", "current_ratio", "revenue_growth_yo_y"):
+        points = getattr(velmora, factor)(filings)
+        if len(points):
             print(f"  {factor}:", ", ".join(f"{p['value']:.3f}" for p in points))
-    signals = try_call("benjamin_graham_strategy", velmora.benjamin_graham_strategy, filings)
-    if signals is not None:
-        print("  benjamin_graham_strategy signals:", signals.tolist())
+    for strategy in ("benjamin_graham_strategy", "operating_margin_strategy", "solvency_strategy"):
+        print(f"  {strategy} signals:", getattr(velmora, strategy)(filings).tolist())
+    print("  solvency_strategy defaults:", velmora.strategy_defaults("solvency_strategy")["params"])
+
+    print("\nBlended and portfolio")
+    price_bars = [{"time": float(t), "open": o, "high": h, "low": lo, "close": c, "volume": v}
+                  for t, o, h, lo, c, v in zip(bars["time"], opens, highs, lows, closes, volumes)]
+    qarp = velmora.qarp_strategy(filings, price_bars)
+    print(f"  qarp_strategy: {int(qarp.sum())} buy bars of {len(qarp)}")
+    assets = np.vstack([closes, closes[::-1], np.linspace(90.0, 140.0, len(closes))])
+    print("  risk_parity_strategy weights:", np.round(velmora.risk_parity_strategy(assets), 3).tolist())
 
 if __name__ == "__main__":
     main()

@@ -1,6 +1,6 @@
 // The module functions each binding file provides. The function table in
-// module.cpp fixes names, order and signatures; a name that no family
-// provides raises NotImplementedError.
+// module.cpp fixes names, order and signatures; every name of the table must
+// be provided by exactly one family.
 #pragma once
 
 #include <array>

@@ -393,14 +393,9 @@ const std::unordered_map<std::string_view, Signature>& signatures() {
   return *table;
 }
 
-PyObject* not_implemented(PyObject*, PyObject*, PyObject*) {
-  PyErr_SetString(PyExc_NotImplementedError, "this function is not available yet");
-  return nullptr;
-}
-
-PyObject* not_implemented_noargs(PyObject*, PyObject*) { return not_implemented(nullptr, nullptr, nullptr); }
-
-// The method records, built once and kept for the life of the process.
+// The method records, built once and kept for the life of the process. A row
+// that no binding family provides keeps a null entry; module execution then
+// refuses to load.
 const std::vector<PyMethodDef>& method_table() {
   static const auto* defs = [] {
     std::unordered_map<std::string_view, const Binding*> provided;
@@ -418,17 +413,10 @@ const std::vector<PyMethodDef>& method_table() {
       texts.emplace_back(std::string(row.signature) + "\n--\n\n" + std::string(row.doc));
       const char* doc = texts.back().c_str();
       const auto it = provided.find(sig.name);
-      const bool noargs = sig.params.empty();
       PyMethodDef def{name, nullptr, 0, doc};
       if (it != provided.end()) {
         def.ml_meth = it->second->function;
         def.ml_flags = it->second->flags;
-      } else if (noargs) {
-        def.ml_meth = &not_implemented_noargs;
-        def.ml_flags = METH_NOARGS | METH_STATIC;
-      } else {
-        def.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&not_implemented));
-        def.ml_flags = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
       }
       out->push_back(def);
     }
@@ -441,6 +429,10 @@ const std::vector<PyMethodDef>& method_table() {
 int populate(PyObject* module) {
   const auto& defs = method_table();
   for (std::size_t i = 0; i + 1 < defs.size(); ++i) {
+    if (defs[i].ml_meth == nullptr) {
+      PyErr_Format(PyExc_SystemError, "no binding for module function %s", defs[i].ml_name);
+      return -1;
+    }
     PyRef fn(PyCMethod_New(const_cast<PyMethodDef*>(&defs[i]), nullptr, nullptr, nullptr));
     if (!fn) return -1;
     PyRef name(PyObject_GetAttrString(fn.get(), "__name__"));
