@@ -78,9 +78,11 @@ template <class Better>
 Series trailing_extreme(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   Series out = make_series(n, 0.0);
-  kernels::TrailingExtreme<Better> extreme(values.data(), n, period);
+  kernels::TrailingExtremes<Better> extreme(values.data(), n, period);
   double* o = out.data();
-  for (std::size_t i = 0; i < n; ++i) o[i] = extreme.at(i);
+  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
+    extreme.block(i, std::min(kernels::kBlockBars, n - i), o + i);
+  }
   return out;
 }
 
@@ -343,21 +345,13 @@ Series rolling_max(SeriesView values, std::size_t window) {
   const std::size_t n = values.size();
   Series out = all_nan(n);
   if (window == 0 || window > n) return out;
-  // Monotonic queue of non-NaN indices, largest first; ties keep the oldest
-  // in front, as a left-to-right fold that takes strictly larger values does.
-  const double* v = values.data();
+  // The fold of each full window from -inf, NaN skipped, ties keeping the
+  // oldest (a monotonic queue for long windows).
+  kernels::FullWindowExtremes<kernels::Greater> extreme(values.data(), n, window,
+                                                         -std::numeric_limits<double>::infinity());
   double* o = out.data();
-  kernels::IndexRing queue(window + 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = v[i];
-    if (!std::isnan(x)) {
-      while (!queue.empty() && x > v[queue.back()]) queue.pop_back();
-      queue.push_back(i);
-    }
-    if (i + 1 < window) continue;
-    const std::size_t s = i + 1 - window;
-    while (!queue.empty() && queue.front() < s) queue.pop_front();
-    o[i] = !queue.empty() ? v[queue.front()] : -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
+    extreme.block(i, std::min(kernels::kBlockBars, n - i), o + i);
   }
   return out;
 }
@@ -372,12 +366,29 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
   o[0] = highs[0] - lows[0];
   // Bars 1 .. end-1 have both a low and the previous close.
   const std::size_t end = std::min({n, lows.size(), closes.size() + 1});
-  for (std::size_t i = 1; i < end; ++i) {
-    const double c = closes[i - 1];
-    const double hl = highs[i] - lows[i];
-    double hc = highs[i] - c;
+  // Two bars per vector, written as selects: the gaps go either way at
+  // random, and branches on them would mispredict half the time.
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  const v2d zero = splat(0.0);
+  std::size_t i = 1;
+  for (; i + 2 <= end; i += 2) {
+    const v2d prev_close = load2(c + i - 1);
+    const v2d hl = load2(h + i) - load2(l + i);
+    v2d hc = load2(h + i) - prev_close;
+    hc = hc > zero ? hc : zero;
+    v2d lc = prev_close - load2(l + i);
+    lc = lc > zero ? lc : zero;
+    const v2d m = hl > hc ? hl : hc;
+    kernels::store2(o + i, m > lc ? m : lc);
+  }
+  for (; i < end; ++i) {
+    const double prev_close = c[i - 1];
+    const double hl = h[i] - l[i];
+    double hc = h[i] - prev_close;
     if (!(hc > 0.0)) hc = 0.0;
-    double lc = c - lows[i];
+    double lc = prev_close - l[i];
     if (!(lc > 0.0)) lc = 0.0;
     const double m = hl > hc ? hl : hc;
     o[i] = m > lc ? m : lc;

@@ -91,11 +91,134 @@ class TrailingExtreme {
   [[no_unique_address]] Better better_{};
 };
 
+// The comparisons of the extremes. pick(x, acc) is the fold step "take x
+// when it is strictly better than acc": NaN never is, and equal values keep
+// acc. The two-lane form does the same in each lane.
 struct Greater {
   bool operator()(double a, double b) const { return a > b; }
+  static double pick(double x, double acc) { return x > acc ? x : acc; }
+  static v2d pick(v2d x, v2d acc) { return x > acc ? x : acc; }
 };
 struct Less {
   bool operator()(double a, double b) const { return a < b; }
+  static double pick(double x, double acc) { return x < acc ? x : acc; }
+  static v2d pick(v2d x, v2d acc) { return x < acc ? x : acc; }
+};
+
+// Windows up to this long are folded value by value (a few predictable
+// compares per bar, two bars per vector) rather than kept in a monotonic
+// queue, whose pops branch unpredictably on noisy data.
+inline constexpr std::size_t kScanMaxPeriod = 32;
+// Bars per call of the block interfaces below.
+inline constexpr std::size_t kBlockBars = 8;
+
+// acc folded with w[0 .. len), oldest first.
+template <class Better>
+inline double fold(const double* w, std::size_t len, double acc) {
+  for (std::size_t j = 0; j < len; ++j) acc = Better::pick(w[j], acc);
+  return acc;
+}
+
+// kBlockBars consecutive windows of `len` values, the first starting at w,
+// each folded from its own start value init[k].
+template <class Better>
+inline void fold_block(const double* w, std::size_t len, const double* init, double* out) {
+  constexpr std::size_t kPairs = kBlockBars / 2;
+  v2d acc[kPairs];
+#pragma GCC unroll 8
+  for (std::size_t q = 0; q < kPairs; ++q) acc[q] = load2(init + 2 * q);
+  for (std::size_t j = 0; j < len; ++j) {
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < kPairs; ++q) acc[q] = Better::pick(load2(w + j + 2 * q), acc[q]);
+  }
+#pragma GCC unroll 8
+  for (std::size_t q = 0; q < kPairs; ++q) store2(out + 2 * q, acc[q]);
+}
+
+// The trailing extremes of TrailingExtreme for blocks of bars: block(i,
+// count, out) writes the extremes of bars i .. i + count - 1 (count <=
+// kBlockBars), blocks asked for in order from bar 0. Short windows are
+// folded directly: the newest value, then every window value oldest first
+// taken when strictly better, which is the same fold.
+template <class Better>
+class TrailingExtremes {
+ public:
+  TrailingExtremes(const double* values, std::size_t n, std::size_t period)
+      : values_(values), period_(period), scan_(period <= kScanMaxPeriod), queue_(values, scan_ ? 0 : n, period) {}
+
+  void block(std::size_t i, std::size_t count, double* out) {
+    if (!scan_) {
+      for (std::size_t k = 0; k < count; ++k) out[k] = queue_.at(i + k);
+      return;
+    }
+    if (period_ > 0 && count == kBlockBars && i + 1 >= period_) {
+      fold_block<Better>(values_ + (i + 1 - period_), period_, values_ + i, out);
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t e = i + k;
+      // Window e + 1 - min(e + 1, p) .. e; empty when p = 0.
+      const std::size_t len = period_ < e + 1 ? period_ : e + 1;
+      out[k] = fold<Better>(values_ + (e + 1 - len), len, values_[e]);
+    }
+  }
+
+ private:
+  const double* values_;
+  std::size_t period_;
+  bool scan_;
+  TrailingExtreme<Better> queue_;
+};
+
+// The extremes of rolling_max / momentum::detail::rolling_min for blocks of
+// bars: NaN before the first full window, then the fold of each full window
+// from -inf (Greater) or +inf (Less) skipping NaN, ties keeping the oldest;
+// requires 0 < window <= n. Long windows keep a monotonic queue.
+template <class Better>
+class FullWindowExtremes {
+ public:
+  FullWindowExtremes(const double* values, std::size_t n, std::size_t window, double empty)
+      : values_(values),
+        window_(window),
+        empty_(empty),
+        scan_(window <= kScanMaxPeriod),
+        queue_(scan_ ? 1 : std::min(window, n) + 1) {}
+
+  void block(std::size_t i, std::size_t count, double* out) {
+    if (!scan_) {
+      for (std::size_t k = 0; k < count; ++k) out[k] = queue_step(i + k);
+      return;
+    }
+    if (count == kBlockBars && i + 1 >= window_) {
+      double init[kBlockBars];
+      for (double& x : init) x = empty_;
+      fold_block<Better>(values_ + (i + 1 - window_), window_, init, out);
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t e = i + k;
+      out[k] = e + 1 < window_ ? velmora_core::kNaN : fold<Better>(values_ + (e + 1 - window_), window_, empty_);
+    }
+  }
+
+ private:
+  double queue_step(std::size_t i) {
+    const double x = values_[i];
+    if (!std::isnan(x)) {
+      while (!queue_.empty() && Better{}(x, values_[queue_.back()])) queue_.pop_back();
+      queue_.push_back(i);
+    }
+    if (i + 1 < window_) return velmora_core::kNaN;
+    const std::size_t s = i + 1 - window_;
+    while (!queue_.empty() && queue_.front() < s) queue_.pop_front();
+    return !queue_.empty() ? values_[queue_.front()] : empty_;
+  }
+
+  const double* values_;
+  std::size_t window_;
+  double empty_;
+  bool scan_;
+  IndexRing queue_;
 };
 
 // The running sum of sma_internal with its NaN count: add() the newest value,

@@ -283,7 +283,7 @@ std::vector<std::size_t> lengths() {
 }
 
 std::vector<std::size_t> periods(std::size_t n) {
-  std::vector<std::size_t> out{0, 1, 2, 3, 7, 20, kHuge};
+  std::vector<std::size_t> out{0, 1, 2, 3, 7, 20, 32, 33, kHuge};
   if (n > 0) out.push_back(n - 1);
   out.push_back(n);
   out.push_back(n + 1);

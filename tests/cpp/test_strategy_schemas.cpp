@@ -6,34 +6,18 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using namespace schema_support;
 
 namespace {
 
-const StrategyDescriptor* find_descriptor(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
-
-const std::string kHead = R"({"$schema":"http://json-schema.org/draft-07/schema#",)";
-const std::string kU32 = R"({"type":["integer","null"],"format":"uint32","minimum":0.0})";
-const std::string kF64 = R"({"type":["number","null"],"format":"double"})";
-const std::string kText = R"({"type":["string","null"]})";
 const std::string kList = R"({"type":["array","null"],"items":{"type":"number","format":"double"}})";
 
 std::string schema(const std::string& title, const std::string& doc, const std::string& properties) {
   return kHead + R"("title":")" + title + R"(","description":")" + doc + R"(","type":"object",)" +
          (properties.empty() ? "" : R"("properties":{)" + properties + "},") + R"("additionalProperties":false})";
-}
-
-std::string prop(const std::string& key, const std::string& type) { return "\"" + key + "\":" + type; }
-
-std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
-  return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
-         "}";
 }
 
 struct Expected {

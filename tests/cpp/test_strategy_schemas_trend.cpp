@@ -13,23 +13,14 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using namespace schema_support;
 
 namespace {
 
-const StrategyDescriptor* find_trend(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
-
-const std::string kHead = R"({"$schema":"http://json-schema.org/draft-07/schema#",)";
-const std::string kU32 = R"({"type":["integer","null"],"format":"uint32","minimum":0.0})";
 const std::string kI32 = R"({"type":["integer","null"],"format":"int32"})";
-const std::string kF64 = R"({"type":["number","null"],"format":"double"})";
-const std::string kText = R"({"type":["string","null"]})";
 const std::string kBool = R"({"type":["boolean","null"]})";
 
 std::string schema(const std::string& title, const std::string& doc, const std::vector<std::string>& props) {
@@ -39,16 +30,9 @@ std::string schema(const std::string& title, const std::string& doc, const std::
          (body.empty() ? "" : R"("properties":{)" + body + "},") + R"("additionalProperties":false})";
 }
 
-std::string prop(const std::string& key, const std::string& type) { return "\"" + key + "\":" + type; }
-
 // A property with its own description, placed before the type members.
 std::string described(const std::string& key, const std::string& text, const std::string& type) {
   return "\"" + key + R"(":{"description":")" + text + "\"," + type.substr(1);
-}
-
-std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
-  return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
-         "}";
 }
 
 std::string defaults(const std::vector<std::string>& bounds, const std::string& params) {
@@ -212,7 +196,7 @@ std::vector<double> prices(std::size_t n) {
 
 StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
                                  std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_trend(id);
+  const auto* d = find_descriptor(id);
   if (d == nullptr) throw std::runtime_error("no strategy " + std::string(id));
   return d->run(input, std::move(config));
 }
@@ -229,7 +213,7 @@ TEST(TrendStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   ASSERT_EQ(docs.size(), 29u);
   for (const auto& e : docs) {
-    const auto* d = find_trend(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(d->category, "trend") << e.id;
     EXPECT_EQ(d->params_schema(), e.schema) << e.id;
@@ -239,7 +223,7 @@ TEST(TrendStrategySchemas, TextsArePinned) {
 
 TEST(TrendStrategySchemas, DefaultsDocumentsArePinned) {
   for (const auto& e : expected_documents()) {
-    const auto* d = find_trend(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
   }

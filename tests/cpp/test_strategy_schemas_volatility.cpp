@@ -11,20 +11,16 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using schema_support::bound;
+using schema_support::find_descriptor;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-const StrategyDescriptor* find_descriptor(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
 
 const std::string kU32 = R"("type":["integer","null"],"format":"uint32","minimum":0.0)";
 const std::string kF64 = R"("type":["number","null"],"format":"double")";
@@ -37,11 +33,6 @@ std::string schema(const std::string& title, const std::string& doc, const std::
 
 std::string prop(const std::string& key, const std::string& type, const std::string& description = "") {
   return "\"" + key + "\":{" + (description.empty() ? "" : "\"description\":\"" + description + "\",") + type + "}";
-}
-
-std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
-  return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
-         "}";
 }
 
 std::string defaults(const std::vector<std::string>& bounds, const std::string& params) {

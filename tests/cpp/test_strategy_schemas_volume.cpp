@@ -11,32 +11,16 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using namespace schema_support;
 
 namespace {
-
-const StrategyDescriptor* volume_descriptor(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
-
-const std::string kHead = R"({"$schema":"http://json-schema.org/draft-07/schema#",)";
-const std::string kU32 = R"({"type":["integer","null"],"format":"uint32","minimum":0.0})";
-const std::string kF64 = R"({"type":["number","null"],"format":"double"})";
 
 std::string schema(const std::string& title, const std::string& doc, const std::string& properties) {
   return kHead + R"("title":")" + title + R"(","description":")" + doc + R"(","type":"object","properties":{)" +
          properties + R"(},"additionalProperties":false})";
-}
-
-std::string prop(const std::string& key, const std::string& type) { return "\"" + key + "\":" + type; }
-
-std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
-  return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
-         "}";
 }
 
 struct Expected {
@@ -108,7 +92,7 @@ std::vector<Expected> expected_documents() {
 
 TEST(StrategySchemasVolume, TextsArePinned) {
   for (const auto& e : expected_documents()) {
-    const auto* d = volume_descriptor(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(d->params_schema(), e.schema) << e.id;
     EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
@@ -118,7 +102,7 @@ TEST(StrategySchemasVolume, TextsArePinned) {
 
 TEST(StrategySchemasVolume, DefaultsDocumentsArePinned) {
   for (const auto& e : expected_documents()) {
-    const auto* d = volume_descriptor(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
   }
@@ -134,7 +118,7 @@ using Signals = std::vector<int>;
 // Runs a volume strategy with a configuration given as JSON text (empty: no
 // configuration).
 StrategyResult<Signals> run_volume(std::string_view id, const StrategyInput& input, std::string_view config = {}) {
-  const auto* d = volume_descriptor(id);
+  const auto* d = find_descriptor(id);
   if (d == nullptr) return std::unexpected(StrategyError::not_found(std::string(id)));
   std::optional<velmora_core::JsonValue> value;
   if (!config.empty()) {

@@ -1,5 +1,6 @@
 #include "indicators/momentum/common.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,20 +13,12 @@ Series rolling_min(SeriesView values, std::size_t window) {
   const std::size_t n = values.size();
   Series out = make_series(n, velmora_core::kNaN);
   if (window == 0 || window > n) return out;
-  // Monotonic queue of non-NaN indices, smallest first; ties keep the oldest.
-  const double* v = values.data();
+  // The fold of each full window from +inf, NaN skipped, ties keeping the
+  // oldest (a monotonic queue for long windows).
+  kernels::FullWindowExtremes<kernels::Less> extreme(values.data(), n, window, std::numeric_limits<double>::infinity());
   double* o = out.data();
-  kernels::IndexRing queue(window + 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = v[i];
-    if (!std::isnan(x)) {
-      while (!queue.empty() && x < v[queue.back()]) queue.pop_back();
-      queue.push_back(i);
-    }
-    if (i + 1 < window) continue;
-    const std::size_t s = i + 1 - window;
-    while (!queue.empty() && queue.front() < s) queue.pop_front();
-    o[i] = !queue.empty() ? v[queue.front()] : std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
+    extreme.block(i, std::min(kernels::kBlockBars, n - i), o + i);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "indicators/momentum/stochastic_oscillator.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,56 +24,36 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
   StochResult out{make_series(n, kNaN), make_series(n, kNaN)};
   if (kp > n) return out;
 
-  // One pass: the highest high and lowest low of each full window (monotonic
-  // queues of non-NaN indices, ties keeping the oldest), %K, and %D as the
-  // running average of %K from index kp - 1 on (NaN while a NaN %K is in its
-  // window).
-  const double* h = highs.data();
-  const double* l = lows.data();
+  // One pass, block by block: the highest high and lowest low of each full
+  // window (as rolling_max and detail::rolling_min), %K, and %D as the
+  // running average of %K from index kp - 1 on (NaN while a NaN %K is in
+  // its window).
   const double* c = closes.data();
   double* k = out.k.data();
   double* d = out.d.data();
-  kernels::IndexRing high_queue(kp + 1);
-  kernels::IndexRing low_queue(kp + 1);
+  kernels::FullWindowExtremes<kernels::Greater> highest(highs.data(), n, kp, -std::numeric_limits<double>::infinity());
+  kernels::FullWindowExtremes<kernels::Less> lowest(lows.data(), n, kp, std::numeric_limits<double>::infinity());
   const std::size_t first = kp - 1;
   const bool with_d = dp <= n - first;
-  const double dpf = static_cast<double>(dp);
-  double sum = 0.0;
-  std::size_t nan_count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isnan(h[i])) {
-      while (!high_queue.empty() && h[i] > h[high_queue.back()]) high_queue.pop_back();
-      high_queue.push_back(i);
+  kernels::RunningMean mean(dp);
+  double hh[kernels::kBlockBars];
+  double ll[kernels::kBlockBars];
+  for (std::size_t i0 = 0; i0 < n; i0 += kernels::kBlockBars) {
+    const std::size_t count = std::min(kernels::kBlockBars, n - i0);
+    highest.block(i0, count, hh);
+    lowest.block(i0, count, ll);
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::size_t i = i0 + b;
+      if (i < first) continue;
+      const double range = hh[b] - ll[b];
+      if (range > 1e-10) k[i] = (c[i] - ll[b]) / range * 100.0;
+      if (!with_d) continue;
+      // Position j = i - (kp - 1) in the %K line from index kp - 1.
+      const std::size_t j = i - first;
+      mean.add(k[i]);
+      if (j >= dp) mean.remove(k[i - dp]);
+      if (j + 1 >= dp) d[i] = mean.mean();
     }
-    if (!std::isnan(l[i])) {
-      while (!low_queue.empty() && l[i] < l[low_queue.back()]) low_queue.pop_back();
-      low_queue.push_back(i);
-    }
-    if (i < first) continue;
-    const std::size_t s = i - first;
-    while (!high_queue.empty() && high_queue.front() < s) high_queue.pop_front();
-    while (!low_queue.empty() && low_queue.front() < s) low_queue.pop_front();
-    const double hh = !high_queue.empty() ? h[high_queue.front()] : -std::numeric_limits<double>::infinity();
-    const double ll = !low_queue.empty() ? l[low_queue.front()] : std::numeric_limits<double>::infinity();
-    const double range = hh - ll;
-    if (range > 1e-10) k[i] = (c[i] - ll) / range * 100.0;
-
-    if (!with_d) continue;
-    const std::size_t j = i - first;  // position in the %K line from index kp - 1
-    if (std::isnan(k[i])) {
-      ++nan_count;
-    } else {
-      sum += k[i];
-    }
-    if (j >= dp) {
-      const double leaving = k[i - dp];
-      if (std::isnan(leaving)) {
-        --nan_count;
-      } else {
-        sum -= leaving;
-      }
-    }
-    if (j + 1 >= dp && nan_count == 0) d[i] = sum / dpf;
   }
   return out;
 }

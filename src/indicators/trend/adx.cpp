@@ -17,15 +17,25 @@ struct Movement {
   double minus;
 };
 
+// std::fmax without the library call: two ordered, unequal values give the
+// larger, as every fmax does; ties (where +0 and -0 may differ) and NaN go to
+// std::fmax itself.
+inline double max_of(double a, double b) {
+  if (!(a > b || a < b)) return std::fmax(a, b);
+  return a > b ? a : b;
+}
+
 inline Movement movement_at(const double* h, const double* l, const double* c, std::size_t i) {
   if (i == 0) return {h[0] - l[0], 0.0, 0.0};
   const double prev_close = c[i - 1];
-  const double tr = std::fmax(std::fmax(h[i] - l[i], std::fabs(h[i] - prev_close)), std::fabs(l[i] - prev_close));
+  const double tr = max_of(max_of(h[i] - l[i], std::fabs(h[i] - prev_close)), std::fabs(l[i] - prev_close));
   const double up = h[i] - h[i - 1];
   const double down = l[i - 1] - l[i];
-  if (up > 0.0 && up > down) return {tr, up, 0.0};
-  if (down > up && down > 0.0) return {tr, 0.0, down};
-  return {tr, 0.0, 0.0};
+  // Selects, not branches: the direction of the move is a coin toss. At most
+  // one of the two holds (up > down and down > up exclude each other).
+  const double plus = (up > 0.0) & (up > down) ? up : 0.0;
+  const double minus = (down > up) & (down > 0.0) ? down : 0.0;
+  return {tr, plus, minus};
 }
 
 // +DI, -DI and DX from the smoothed range and movements; writes the two DI
