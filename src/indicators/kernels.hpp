@@ -23,6 +23,10 @@ namespace indicators_core::kernels {
 // so windows computed side by side in lanes keep every bit.
 using v2d = double __attribute__((vector_size(16)));
 
+// Lane masks, as the comparisons of two v2d give them (all bits set where
+// the comparison holds).
+using v2m = decltype(v2d{} > v2d{});
+
 inline v2d load2(const double* p) {
   v2d r;
   std::memcpy(&r, p, sizeof r);

@@ -19,10 +19,10 @@ namespace vs = strategies_core::velmoras::strategies;
 namespace vp = strategies_core::velmoras::portfolio;
 using records::Bar;
 using records::FactorPoint;
-using records::FundamentalPoint;
 using records::OnChainDataPoint;
 using records::PredictionMarketPoint;
 using fundamentals::ConfigOf;  // the configuration record an operation reads
+using fundamentals::priced_screen;  // filings against price bars
 
 // Two record lists, read and then refused when empty in parameter order.
 template <auto Operation, class First, FixedString FirstName, class Second, FixedString SecondName>
@@ -31,13 +31,6 @@ PyObject* two_lists(Records first, Records second, OptJson config) {
   return fundamentals::screen2<First, Second, C>(
       std::move(first), FirstName.view(), std::move(second), SecondName.view(), std::move(config),
       [](std::span<const First> a, std::span<const Second> b, const C& cfg) { return Operation(a, b, cfg); });
-}
-
-// Filings against price bars.
-template <auto Operation>
-PyObject* filings_and_bars(Records points, Records prices, OptJson config) {
-  return two_lists<Operation, FundamentalPoint, "points", Bar, "prices">(std::move(points), std::move(prices),
-                                                                           std::move(config));
 }
 
 // A matrix of closes, one row per asset.
@@ -73,12 +66,12 @@ PyObject* multi_factor_strategy(Records value_factors, Records quality_factors, 
 
 std::span<const Binding> blended_strategies() {
   static const Binding table[] = {
-      bind<"qarp_strategy", &filings_and_bars<&vs::qarp_strategy>>(),
-      bind<"composite_value_momentum_strategy", &filings_and_bars<&vs::composite_value_momentum_strategy>>(),
-      bind<"velmora_value_momentum_strategy", &filings_and_bars<&vs::velmora_value_momentum_strategy>>(),
-      bind<"growth_quality_strategy", &filings_and_bars<&vs::growth_quality_strategy>>(),
-      bind<"value_momentum_pattern_strategy", &filings_and_bars<&vs::value_momentum_pattern_strategy>>(),
-      bind<"multi_factor_value_strategy", &filings_and_bars<&vs::multi_factor_value_strategy>>(),
+      bind<"qarp_strategy", &priced_screen<&vs::qarp_strategy>>(),
+      bind<"composite_value_momentum_strategy", &priced_screen<&vs::composite_value_momentum_strategy>>(),
+      bind<"velmora_value_momentum_strategy", &priced_screen<&vs::velmora_value_momentum_strategy>>(),
+      bind<"growth_quality_strategy", &priced_screen<&vs::growth_quality_strategy>>(),
+      bind<"value_momentum_pattern_strategy", &priced_screen<&vs::value_momentum_pattern_strategy>>(),
+      bind<"multi_factor_value_strategy", &priced_screen<&vs::multi_factor_value_strategy>>(),
       bind<"alternative_data_strategy",
            &two_lists<&vs::alternative_data_strategy, OnChainDataPoint, "on_chain_data", PredictionMarketPoint,
                       "prediction_data">>(),

@@ -2,8 +2,6 @@
 // reads its record list and configuration through the fundamental strategy
 // road and runs its rule.
 #include <span>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "python/families.hpp"
@@ -18,34 +16,9 @@ namespace sc = strategies_core::fundamentals::composite;
 namespace ss = strategies_core::fundamentals::shareholder;
 namespace sv = strategies_core::fundamentals::solvency;
 namespace sr = strategies_core::fundamentals::reit;
-using records::FactorPoint;
 using records::FundamentalPoint;
-
-// The configuration record a rule reads (its last parameter).
-template <class F>
-struct RuleConfig;
-template <class R, class... A>
-struct RuleConfig<R (*)(A...)> {
-  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
-};
-template <auto Rule>
-using ConfigOf = typename RuleConfig<decltype(Rule)>::type;
-
-// `factors` alone.
-template <auto Rule>
-PyObject* factor_screen(Records factors, OptJson config) {
-  return fundamentals::screen<FactorPoint, ConfigOf<Rule>>(
-      std::move(factors), "factors", std::move(config),
-      [](std::span<const FactorPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
-}
-
-// `points` alone.
-template <auto Rule>
-PyObject* filing_screen(Records points, OptJson config) {
-  return fundamentals::screen<FundamentalPoint, ConfigOf<Rule>>(
-      std::move(points), "points", std::move(config),
-      [](std::span<const FundamentalPoint> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
-}
+using fundamentals::factor_screen;
+using fundamentals::filing_screen;
 
 // No configuration at all selects the four default metrics; a configuration
 // without `metrics` selects none (every filing passes).

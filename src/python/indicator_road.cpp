@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace velmora::indicators {
 
@@ -40,6 +41,11 @@ PyObject* indicator_error(const indicators_core::IndicatorError& error) { return
 PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result) {
   if (!result) return indicator_error(result.error());
   return convert::f64_out(*result);
+}
+
+PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result) {
+  if (!result) return indicator_error(result.error());
+  return convert::f64_out(std::move(*result));
 }
 
 PyObject* record_out(std::initializer_list<NamedField> fields) {

@@ -47,6 +47,9 @@ PyObject* indicator_error(const indicators_core::IndicatorError& error);
 
 // A fallible series: the float64 array or the error.
 PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result);
+// The same for a result the caller gives up (a temporary): the array takes
+// over the vector's memory instead of copying it.
+PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result);
 
 // A record of named series (or other values) as a dict whose keys come in
 // byte order. A series becomes a float64 array in which every non-finite

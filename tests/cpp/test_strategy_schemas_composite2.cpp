@@ -11,28 +11,20 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using namespace schema_support;
 
 namespace {
-
-const StrategyDescriptor* find_descriptor(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
-
-const std::string kU32 = R"({"type":["integer","null"],"format":"uint32","minimum":0.0})";
-const std::string kF64 = R"({"type":["number","null"],"format":"double"})";
 
 // Properties are given in key byte order, as the schema writes them.
 std::string schema(const std::string& title, const std::string& doc,
                    const std::vector<std::pair<std::string, std::string>>& properties) {
   std::string props;
   for (const auto& [key, type] : properties) props += (props.empty() ? "\"" : ",\"") + key + "\":" + type;
-  return R"({"$schema":"http://json-schema.org/draft-07/schema#","title":")" + title + R"(","description":")" + doc +
-         R"(","type":"object","properties":{)" + props + R"(},"additionalProperties":false})";
+  return kHead + R"("title":")" + title + R"(","description":")" + doc + R"(","type":"object","properties":{)" +
+         props + R"(},"additionalProperties":false})";
 }
 
 struct Expected {

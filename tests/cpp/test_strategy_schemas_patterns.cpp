@@ -10,28 +10,17 @@
 
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
+#include "strategy_schema_support.hpp"
 
 using namespace strategies_core;
+using namespace schema_support;
 
 namespace {
 
-const StrategyDescriptor* pattern_strategy(std::string_view id) {
-  for (const auto* d : registered_strategies()) {
-    if (d->id == id) return d;
-  }
-  return nullptr;
-}
-
-const std::string kU32 = R"({"type":["integer","null"],"format":"uint32","minimum":0.0})";
-const std::string kF64 = R"({"type":["number","null"],"format":"double"})";
-const std::string kText = R"({"type":["string","null"]})";
-
 std::string schema(const std::string& title, const std::string& doc, const std::string& properties) {
-  return R"({"$schema":"http://json-schema.org/draft-07/schema#","title":")" + title + R"(","description":")" + doc +
-         R"(","type":"object","properties":{)" + properties + R"(},"additionalProperties":false})";
+  return kHead + R"("title":")" + title + R"(","description":")" + doc + R"(","type":"object","properties":{)" +
+         properties + R"(},"additionalProperties":false})";
 }
-
-std::string prop(const std::string& key, const std::string& type) { return "\"" + key + "\":" + type; }
 
 std::string props(std::initializer_list<std::pair<std::string, std::string>> rows) {
   std::string out;
@@ -40,11 +29,6 @@ std::string props(std::initializer_list<std::pair<std::string, std::string>> row
     out += prop(key, type);
   }
   return out;
-}
-
-std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
-  return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
-         "}";
 }
 
 struct Expected {
@@ -217,7 +201,7 @@ TEST(PatternStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   ASSERT_EQ(docs.size(), 18u);
   for (const auto& e : docs) {
-    const auto* d = pattern_strategy(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(d->category, "patterns") << e.id;
     EXPECT_EQ(d->output, "signal") << e.id;
@@ -229,7 +213,7 @@ TEST(PatternStrategySchemas, TextsArePinned) {
 
 TEST(PatternStrategySchemas, DefaultsDocumentsArePinned) {
   for (const auto& e : expected_documents()) {
-    const auto* d = pattern_strategy(e.id);
+    const auto* d = find_descriptor(e.id);
     ASSERT_NE(d, nullptr) << e.id;
     EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
   }
@@ -270,7 +254,7 @@ SignalSeries run_candles(const std::string& pattern, const std::vector<std::arra
   }
   velmora_core::JsonObject config;
   config.emplace("pattern", pattern);
-  auto out = pattern_strategy("candlestick_reversal")->run(input, velmora_core::JsonValue(std::move(config)));
+  auto out = find_descriptor("candlestick_reversal")->run(input, velmora_core::JsonValue(std::move(config)));
   EXPECT_TRUE(out.has_value());
   return out ? *out : SignalSeries{};
 }

@@ -1,7 +1,8 @@
 """Helpers shared by the test modules: exact array comparison and error
 texts for the indicator functions; for the strategies, running one, reading
 the text of its error, random bars, and the crossing tests the expected
-signals are built from."""
+signals are built from; for the record-list strategies, one filing or factor
+value and small dictionary edits."""
 import numpy as np
 import pytest
 
@@ -62,3 +63,28 @@ def up_over(a, b, i):
 
 def down_under(a, b, i):
     return 1 <= i < len(a) and i < len(b) and a[i - 1] >= b[i - 1] and a[i] < b[i]
+
+
+def error_text(call, *args, **kwargs):
+    """The text of the ValueError call(*args, **kwargs) raises."""
+    with pytest.raises(ValueError) as e:
+        call(*args, **kwargs)
+    return str(e.value)
+
+
+def filing(**data):
+    """One quarterly filing of ACME carrying `data`."""
+    return {"symbol": "ACME", "date": 0, "filing_date": 0, "period": "Q1", "data": data}
+
+
+def factor(value):
+    """One factor value of ACME."""
+    return {"symbol": "ACME", "date": 0, "value": value}
+
+
+def without(d, *keys):
+    return {k: v for k, v in d.items() if k not in keys}
+
+
+def with_(d, **changes):
+    return dict(d, **changes)

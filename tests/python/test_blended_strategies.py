@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import error_text as error_of
 
 DAY = 86_400_000
 MAX_U32 = 4294967295
@@ -55,12 +56,6 @@ def weights(name, *args):
     out = getattr(velmora, name)(*args)
     assert isinstance(out, np.ndarray) and out.dtype == np.float64 and out.ndim == 1
     return out.tolist()
-
-
-def error_of(call, *args, **kwargs):
-    with pytest.raises(ValueError) as e:
-        call(*args, **kwargs)
-    return str(e.value)
 
 
 # A filing that passes every quality and value test of its strategy.

@@ -8,14 +8,7 @@ import numpy as np
 import pytest
 
 import velmora
-
-
-def filing(**data):
-    return {"symbol": "ACME", "date": 0, "filing_date": 0, "period": "Q1", "data": data}
-
-
-def factor(value):
-    return {"symbol": "ACME", "date": 0, "value": value}
+from helpers import error_text as error_of, factor, filing, with_, without
 
 
 def signals(name, records, config=None):
@@ -56,20 +49,6 @@ def votes(name, data):
         if one(name, data, {"threshold": threshold(k)}) == 1:
             got = k
     return got
-
-
-def error_of(call, *args):
-    with pytest.raises(ValueError) as e:
-        call(*args)
-    return str(e.value)
-
-
-def without(d, *keys):
-    return {k: v for k, v in d.items() if k not in keys}
-
-
-def with_(d, **changes):
-    return dict(d, **changes)
 
 
 # Every strategy with its configuration record and the record's keys in field

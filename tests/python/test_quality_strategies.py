@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import error_text as error_of, with_, without
 
 
 def filing(symbol="ACME", **data):
@@ -30,12 +31,6 @@ def score(name, data, config=None):
         if signals(name, [filing(**data)], dict(config or {}, minCriteriaMet=k)) == [1]:
             met = k
     return met
-
-
-def error_of(call, *args):
-    with pytest.raises(ValueError) as e:
-        call(*args)
-    return str(e.value)
 
 
 # Every strategy with its configuration record and the record's fields in
@@ -382,14 +377,6 @@ FISHER_FULL = dict(revenue=1000, research_and_development_expenses=50, cost_of_r
                    current_assets=400, current_liabilities=200, net_income=100, total_assets=1000,
                    operating_cash_flow=150, capital_expenditure=50, shares_outstanding=100, asset_turnover=0.6)
 DUPONT_FULL = dict(net_income=20, shareholders_equity=100, revenue=200, asset_turnover=0.8, total_liabilities=150)
-
-
-def without(d, *keys):
-    return {k: v for k, v in d.items() if k not in keys}
-
-
-def with_(d, **changes):
-    return dict(d, **changes)
 
 
 SCORES = [

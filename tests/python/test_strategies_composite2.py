@@ -7,40 +7,14 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import bars, down_under, error_of, run, up_over
 
 RSI_ID = "vwap_rsi_breakout"
 STOCH_ID = "vwap_stochastic_confirmation"
 
 
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
-
-
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
-
-
-def bars(n, seed):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
-    highs = closes + np.abs(rng.normal(0, 1, n))
-    lows = closes - np.abs(rng.normal(0, 1, n))
-    volumes = rng.uniform(1000, 5000, n)
-    return {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist(), "volumes": volumes.tolist()}
-
-
 def ramp(n):
     return [100.0 + i for i in range(n)]
-
-
-def up_over(a, b, i):
-    return i >= 1 and i < len(a) and i < len(b) and a[i - 1] <= b[i - 1] and a[i] > b[i]
-
-
-def down_under(a, b, i):
-    return i >= 1 and i < len(a) and i < len(b) and a[i - 1] >= b[i - 1] and a[i] < b[i]
 
 
 def rule(n, buy, sell, guard):

@@ -10,20 +10,11 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import error_of, run
 
 NAN = math.nan
 U32_MAX = 4294967295
 UNEQUAL = "Validation error: All input arrays must have equal length"
-
-
-def run(strategy, inp, config=None):
-    return velmora.run_strategy(strategy, inp, config).tolist()
-
-
-def error_of(strategy, inp, config=None):
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy(strategy, inp, config)
-    return str(e.value)
 
 
 def marks(signals):

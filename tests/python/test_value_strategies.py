@@ -5,18 +5,11 @@ import numpy as np
 import pytest
 
 import velmora
-
-
-def filing(**data):
-    return {"symbol": "ACME", "date": 0, "filing_date": 0, "period": "Q1", "data": data}
+from helpers import error_text as error_of, factor, filing, with_, without
 
 
 def bar(close, time=0):
     return {"time": time, "open": close, "high": close, "low": close, "close": close, "volume": 1}
-
-
-def factor(value):
-    return {"symbol": "ACME", "date": 0, "value": value}
 
 
 def signals(name, records, config=None, prices=None):
@@ -37,12 +30,6 @@ def score(name, data, config=None, close=None, top=8):
         if signals(name, [filing(**data)], cfg, prices) == [1]:
             met = k
     return met
-
-
-def error_of(call, *args):
-    with pytest.raises(ValueError) as e:
-        call(*args)
-    return str(e.value)
 
 
 # Every strategy with its configuration record, the record's keys in field
@@ -398,14 +385,6 @@ TEMPLETON_FULL = dict(market_cap=1000, net_income=100, shareholders_equity=800, 
                       capital_expenditure=100, dividends_paid=100)
 SCHLOSS_FULL = dict(market_cap=4e8, shareholders_equity=4.5e8, total_liabilities=1e8, shares_outstanding=1e6,
                     eps=1, total_assets=5e8, current_assets=300, current_liabilities=100, cash_and_equivalents=1e8)
-
-
-def without(d, *keys):
-    return {k: v for k, v in d.items() if k not in keys}
-
-
-def with_(d, **changes):
-    return dict(d, **changes)
 
 
 class TestInvestorChecklists:

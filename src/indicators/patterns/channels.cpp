@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "indicators/patterns/common.hpp"
-#include "indicators/patterns/helpers.hpp"
 #include "indicators/patterns/swing_window.hpp"
 
 namespace indicators_core::patterns::channels {
 
 namespace {
 
-constexpr std::size_t kSwingLookaround = 1;
 constexpr std::size_t kExtraBars = 5;
 
 }  // namespace
@@ -25,37 +23,27 @@ Result<Series> channels(SeriesView opens, SeriesView highs, SeriesView lows, Ser
   Series out(n, 0.0);
   if (n < span + kExtraBars) return out;
 
-  const helpers::IndexList peaks = helpers::find_peaks_internal(highs, kSwingLookaround);
-  const helpers::IndexList troughs = helpers::find_troughs_internal(lows, kSwingLookaround);
-  if (peaks.size() < points || troughs.size() < points) return out;
+  swing_window::scan_windows(
+      highs, lows, span, n, span, points,
+      [&](std::size_t i, const swing_window::WindowLine& upper, const swing_window::WindowLine& lower) {
+        const double a = upper.relative_slope();
+        const double b = lower.relative_slope();
 
-  swing_window::TrailingFit upper_fit(peaks, highs);
-  swing_window::TrailingFit lower_fit(troughs, lows);
-  for (std::size_t i = span; i < n; ++i) {
-    const auto p = upper_fit.window(i, span);
-    const auto t = lower_fit.window(i, span);
-    if (p.size() < points || t.size() < points) continue;
-    const swing_window::WindowLine& upper = upper_fit.fit(p);
-    const swing_window::WindowLine& lower = lower_fit.fit(t);
-    const double a = upper.relative_slope();
-    const double b = lower.relative_slope();
+        // With a negative min_slope a channel may count as both; the upward
+        // breakout is then tested first.
+        const bool rising = a > min_slope && b > min_slope;
+        const bool falling = a < -min_slope && b < -min_slope;
+        if (!rising && !falling) return;
+        if (!(std::fabs(a - b) <= parallelism_tolerance * std::fmax(std::fabs(a), std::fabs(b)))) return;
 
-    // With a negative min_slope a channel may count as both; the upward
-    // breakout is then tested first.
-    const bool rising = a > min_slope && b > min_slope;
-    const bool falling = a < -min_slope && b < -min_slope;
-    if (!rising && !falling) continue;
-    if (!(std::fabs(a - b) <= parallelism_tolerance * std::fmax(std::fabs(a), std::fabs(b)))) continue;
-    if (i == 0) continue;  // no previous close
-
-    const double u = upper.at(i);
-    const double d = lower.at(i);
-    if (rising && closes[i - 1] <= u && closes[i] > u) {
-      out[i] = 1.0;
-    } else if (falling && closes[i - 1] >= d && closes[i] < d) {
-      out[i] = -1.0;
-    }
-  }
+        const double u = upper.at(i);
+        const double d = lower.at(i);
+        if (rising && closes[i - 1] <= u && closes[i] > u) {
+          out[i] = 1.0;
+        } else if (falling && closes[i - 1] >= d && closes[i] < d) {
+          out[i] = -1.0;
+        }
+      });
   return out;
 }
 

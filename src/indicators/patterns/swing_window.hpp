@@ -1,7 +1,8 @@
 // Lines through the swing points of a trailing window, shared by the
 // broadening, channel and rectangle detectors: for a judged bar i the window
 // holds the swing positions p with i - lookback < p < i (both ends excluded)
-// and the line is `fit_line` over all of them.
+// and the line is `fit_line` over all of them. `scan_windows` runs the bar
+// loop the three detectors share.
 #pragma once
 
 #include <cstddef>
@@ -56,5 +57,33 @@ class TrailingFit {
   std::size_t count_ = 0;
   WindowLine line_;
 };
+
+// The swing points of the window detectors: peaks of the highs and troughs
+// of the lows, one bar either side.
+inline constexpr std::size_t kSwingLookaround = 1;
+
+// For each bar i in [first, end) with a previous close (i > 0) whose trailing
+// window of `lookback` bars holds at least `min_points` peaks and at least
+// `min_points` troughs, fits the resistance line through the peaks (over the
+// highs) and the support line through the troughs (over the lows) and calls
+// `judge(i, upper, lower)`. Nothing is judged when either swing list of the
+// whole series is shorter than `min_points`.
+template <class Judge>
+void scan_windows(SeriesView highs, SeriesView lows, std::size_t first, std::size_t end, std::size_t lookback,
+                  std::size_t min_points, Judge&& judge) {
+  const helpers::IndexList peaks = helpers::find_peaks_internal(highs, kSwingLookaround);
+  const helpers::IndexList troughs = helpers::find_troughs_internal(lows, kSwingLookaround);
+  if (peaks.size() < min_points || troughs.size() < min_points) return;
+
+  TrailingFit upper_fit(peaks, highs);
+  TrailingFit lower_fit(troughs, lows);
+  for (std::size_t i = first; i < end; ++i) {
+    if (i == 0) continue;  // no previous close
+    const auto p = upper_fit.window(i, lookback);
+    const auto t = lower_fit.window(i, lookback);
+    if (p.size() < min_points || t.size() < min_points) continue;
+    judge(i, upper_fit.fit(p), lower_fit.fit(t));
+  }
+}
 
 }  // namespace indicators_core::patterns::swing_window

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::adx {
@@ -31,11 +32,14 @@ inline Movement movement_at(const double* h, const double* l, const double* c, s
   const double tr = max_of(max_of(h[i] - l[i], std::fabs(h[i] - prev_close)), std::fabs(l[i] - prev_close));
   const double up = h[i] - h[i - 1];
   const double down = l[i - 1] - l[i];
-  // Selects, not branches: the direction of the move is a coin toss. At most
-  // one of the two holds (up > down and down > up exclude each other).
-  const double plus = (up > 0.0) & (up > down) ? up : 0.0;
-  const double minus = (down > up) & (down > 0.0) ? down : 0.0;
-  return {tr, plus, minus};
+  // +DM = up where up > 0 and up > down, -DM = down where down > up and
+  // down > 0 (at most one holds), as lane masks rather than branches: the
+  // direction of the move is a coin toss and branches would mispredict.
+  const kernels::v2d moves = {up, down};
+  const kernels::v2d others = {down, up};
+  const kernels::v2d zero = kernels::splat(0.0);
+  const kernels::v2d dm = (moves > zero) & (moves > others) ? moves : zero;
+  return {tr, dm[0], dm[1]};
 }
 
 // +DI, -DI and DX from the smoothed range and movements; writes the two DI
@@ -99,20 +103,32 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
     s_dx = sum_dx / count;
     adx_line[i] = s_dx;
   }
+  // From bar p on every average is (previous * (p - 1) + value) / p. The
+  // divisions bound this loop, so the +DM and -DM averages share one
+  // two-lane division, and +DI and -DI another (the same operations in each
+  // lane). The true-range and DX averages stay apart: pairing either with a
+  // value computed from the other would chain their latencies.
+  using kernels::v2d;
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
+  const v2d pfv = kernels::splat(pf);
+  const v2d pm1v = kernels::splat(pm1);
+  const v2d hundred = kernels::splat(100.0);
+  v2d dm = {s_plus, s_minus};
   for (std::size_t i = p; i < n; ++i) {
     const Movement m = movement_at(h, l, c, i);
     double t = s_tr * pm1;
     t += m.tr;
     s_tr = t / pf;
-    t = s_plus * pm1;
-    t += m.plus;
-    s_plus = t / pf;
-    t = s_minus * pm1;
-    t += m.minus;
-    s_minus = t / pf;
-    const double dx = directional(s_tr, s_plus, s_minus, plus_di + i, minus_di + i);
+    v2d tv = dm * pm1v;
+    tv += v2d{m.plus, m.minus};
+    dm = tv / pfv;
+    v2d di = kernels::splat(0.0);
+    if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
+    plus_di[i] = di[0];
+    minus_di[i] = di[1];
+    const double sum = di[0] + di[1];
+    const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
     t = s_dx * pm1;
     t += dx;
     s_dx = t / pf;

@@ -23,23 +23,26 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
   double* down = out.down.data();
   double hi[kernels::kBlockBars];
   double lo[kernels::kBlockBars];
-  double prev_high = 0.0;
-  double prev_low = 0.0;
-  double held_high = 0.0;
-  double held_low = 0.0;
+  // The two lines side by side in the lanes of a vector ({highs, lows}):
+  // the hold counters restart through a mask, not a branch, since the
+  // extremes change at random bars.
+  using kernels::v2d;
+  const v2d pv = kernels::splat(pf);
+  const v2d hundred = kernels::splat(100.0);
+  const v2d one = kernels::splat(1.0);
+  v2d prev = kernels::splat(0.0);
+  v2d held = kernels::splat(0.0);
   for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
     const std::size_t count = std::min(kernels::kBlockBars, n - i);
     highest.block(i, count, hi);
     lowest.block(i, count, lo);
     for (std::size_t k = 0; k < count; ++k) {
-      if (i + k > 0) {
-        held_high = hi[k] == prev_high ? held_high + 1.0 : 0.0;
-        held_low = lo[k] == prev_low ? held_low + 1.0 : 0.0;
-      }
-      prev_high = hi[k];
-      prev_low = lo[k];
-      up[i + k] = (pf - held_high) / pf * 100.0;
-      down[i + k] = (pf - held_low) / pf * 100.0;
+      const v2d extreme = {hi[k], lo[k]};
+      if (i + k > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
+      prev = extreme;
+      const v2d line = (pv - held) / pv * hundred;
+      up[i + k] = line[0];
+      down[i + k] = line[1];
     }
   }
   return out;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "indicators/kernels.hpp"
 #include "indicators/volume/common.hpp"
 
 namespace indicators_core::volume::mfi {
@@ -17,11 +18,14 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
 
   // One pass: typical price, the raw flow of rising and falling bars and
   // their moving sums (moving_sum_internal: add the newest, then subtract
-  // the one `period` bars back, if any). The flows of the last `period`
-  // bars wait in a ring for the bar at which they leave the window.
+  // the one `period` bars back, if any). The two flows and their sums run
+  // side by side in the lanes of a vector ({rising, falling}), chosen by a
+  // mask rather than a branch since the price goes up or down at random.
+  // The flows of the last `period` bars wait in a ring for the bar at which
+  // they leave the window.
+  using kernels::v2d;
   const std::size_t window = std::min<std::size_t>(period, n);
-  const auto rising_ring = std::make_unique_for_overwrite<double[]>(std::max<std::size_t>(window, 1));
-  const auto falling_ring = std::make_unique_for_overwrite<double[]>(std::max<std::size_t>(window, 1));
+  const auto ring = std::make_unique_for_overwrite<v2d[]>(std::max<std::size_t>(window, 1));
   std::size_t slot = 0;
 
   Series out = make_series(n, 0.0);
@@ -30,37 +34,30 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
   const double* c = closes.data();
   const double* v = volumes.data();
   double* o = out.data();
+  using kernels::v2m;
+  const v2d zero = kernels::splat(0.0);
+  // Lane 0 takes the flow when the bar rises, lane 1 when it does not.
+  const v2m lane_flip = {0, -1};
   double prev_tp = 0.0;
-  double p_sum = 0.0;
-  double n_sum = 0.0;
+  v2d sums = zero;
   for (std::size_t i = 0; i < n; ++i) {
     const double tp = (h[i] + l[i] + c[i]) / 3.0;
     const double raw = tp * v[i];
-    double rising;
-    double falling;
-    if (i == 0 || tp >= prev_tp) {
-      rising = raw;
-      falling = 0.0;
-    } else {
-      rising = 0.0;
-      falling = raw;
-    }
+    // Bar 0 counts as rising.
+    const v2m rising = i == 0 ? v2m{-1, -1} : kernels::splat(tp) >= kernels::splat(prev_tp);
+    const v2d flows = (rising ^ lane_flip) ? kernels::splat(raw) : zero;
     prev_tp = tp;
-    p_sum += rising;
-    n_sum += falling;
+    sums += flows;
     if (period == 0) {
       // The value leaving the window is the newest one.
-      p_sum -= rising;
-      n_sum -= falling;
+      sums -= flows;
     } else if (period < n) {
-      if (i >= period) {
-        p_sum -= rising_ring[slot];
-        n_sum -= falling_ring[slot];
-      }
-      rising_ring[slot] = rising;
-      falling_ring[slot] = falling;
+      if (i >= period) sums -= ring[slot];
+      ring[slot] = flows;
       if (++slot == window) slot = 0;
     }
+    const double p_sum = sums[0];
+    const double n_sum = sums[1];
 
     double ratio;
     if (n_sum != 0.0) {

@@ -13,6 +13,10 @@
 #include "strategies/framework/checks.hpp"
 #include "strategies/framework/signals.hpp"
 
+namespace strategies_core::configs {
+struct RsiMacdConfig;
+}  // namespace strategies_core::configs
+
 namespace strategies_core::composite {
 
 inline constexpr std::array<std::string_view, 3> kTimeframes{"15m", "1h", "4h"};
@@ -51,5 +55,11 @@ inline SignalSeries macd_rsi_signals(SeriesView macd, SeriesView signal, SeriesV
     return 0;
   });
 }
+
+// The run of the two MACD/RSI strategies (defined with the MACD + RSI
+// momentum strategy): MACD and RSI of the closes, then `macd_rsi_signals`;
+// `label` names the strategy in the insufficient-data error.
+StrategyResult<SignalSeries> run_macd_rsi(const StrategyInput& input, const configs::RsiMacdConfig& c,
+                                          std::string_view label);
 
 }  // namespace strategies_core::composite

@@ -25,24 +25,29 @@ struct MacdRsi {
   static Config defaults() { return {14, 30.0, 70.0, 12, 26, 9}; }
 
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
-    const std::uint32_t rsi_period = *c.rsi_period;
-    const std::uint32_t slow = *c.macd_slow_period;
-    const std::uint32_t signal_period = *c.macd_signal_period;
-    const SeriesView closes = input.closes;
-    const std::size_t n = closes.size();
-
-    const std::uint64_t required = std::max(std::uint64_t{slow} + signal_period, std::uint64_t{rsi_period} + 1);
-    if (n < required) return too_few("MACD + RSI", required, n);
-
-    auto lines = indicators_core::momentum::macd(
-        closes, indicators_core::momentum::MACDConfig{*c.macd_fast_period, slow, signal_period});
-    if (!lines) return indicator_failed(std::move(lines.error()));
-    const auto rsi = indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{rsi_period});
-    return macd_rsi_signals(lines->macd, lines->signal, rsi, n, required, *c.rsi_oversold, *c.rsi_overbought);
+    return run_macd_rsi(input, c, "MACD + RSI");
   }
 };
 
 }  // namespace
+
+StrategyResult<SignalSeries> run_macd_rsi(const StrategyInput& input, const configs::RsiMacdConfig& c,
+                                          std::string_view label) {
+  const std::uint32_t rsi_period = *c.rsi_period;
+  const std::uint32_t slow = *c.macd_slow_period;
+  const std::uint32_t signal_period = *c.macd_signal_period;
+  const SeriesView closes = input.closes;
+  const std::size_t n = closes.size();
+
+  const std::uint64_t required = std::max(std::uint64_t{slow} + signal_period, std::uint64_t{rsi_period} + 1);
+  if (n < required) return too_few(label, required, n);
+
+  auto lines = indicators_core::momentum::macd(
+      closes, indicators_core::momentum::MACDConfig{*c.macd_fast_period, slow, signal_period});
+  if (!lines) return indicator_failed(std::move(lines.error()));
+  const auto rsi = indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{rsi_period});
+  return macd_rsi_signals(lines->macd, lines->signal, rsi, n, required, *c.rsi_oversold, *c.rsi_overbought);
+}
 
 const StrategyDescriptor& macd_rsi() {
   static constexpr StrategyDescriptor d = describe<MacdRsi>();

@@ -66,10 +66,11 @@ inline velmora_core::JsonValue published_params(velmora_core::JsonValue params) 
   return params;
 }
 
-// {"optimization_bounds": [], "params": the published defaults of record C}.
+// {"optimization_bounds": the stored bounds text (or []), "params": the
+// published defaults of record C}.
 template <velmora_core::ConfigRecord C>
-velmora_core::JsonValue record_defaults_document() {
-  return defaults_document(published_params(velmora_core::config_to_json(C::defaults())), std::nullopt);
+velmora_core::JsonValue record_defaults_document(std::optional<std::string_view> bounds = std::nullopt) {
+  return defaults_document(published_params(velmora_core::config_to_json(C::defaults())), bounds);
 }
 
 }  // namespace strategies_core::fundamentals

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
+#include <type_traits>
+
+#include "factors/types.hpp"
+#include "strategies/framework/types.hpp"
 
 namespace strategies_core::fundamentals {
 
@@ -21,6 +26,30 @@ inline std::optional<double> ratio(std::optional<double> a, std::optional<double
   if (!a || !b) return std::nullopt;
   if (positive_only ? !(*b > 0.0) : *b == 0.0) return std::nullopt;
   return *a / *b;
+}
+
+// One signal per filing, in input order: `signal_of(data)` judges a filing's
+// figures on their own and answers a truth value or a 0/1 signal.
+template <class F>
+SignalSeries per_filing(std::span<const factors_core::types::data::FundamentalPoint> points, F&& signal_of) {
+  using Answer = std::decay_t<decltype(signal_of(points.front().data))>;
+  static_assert(std::is_same_v<Answer, bool> || std::is_same_v<Answer, std::int8_t>,
+                "a filing is judged by a truth value or a 0/1 signal");
+  SignalSeries out;
+  out.reserve(points.size());
+  for (const auto& p : points) out.push_back(signal_of(p.data) ? 1 : 0);
+  return out;
+}
+
+// True when the figure (or quantity) is present and strictly above / below
+// the bound; an absent one never holds, nor does NaN.
+inline bool above(const std::optional<double>& x, double bound) { return x.has_value() && *x > bound; }
+inline bool below(const std::optional<double>& x, double bound) { return x.has_value() && *x < bound; }
+
+// Operating cash flow less capital expenditure; absent unless both are present.
+inline std::optional<double> free_cash_flow(const factors_core::types::data::FundamentalPointData& d) {
+  if (!d.operating_cash_flow || !d.capital_expenditure) return std::nullopt;
+  return *d.operating_cash_flow - *d.capital_expenditure;
 }
 
 }  // namespace strategies_core::fundamentals

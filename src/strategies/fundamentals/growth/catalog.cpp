@@ -1,15 +1,10 @@
 // Metadata and defaults documents of the growth, income, solvency and suite
 // strategies, and their catalog rows.
-#include <cmath>
-#include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/config.hpp"
-#include "core/numeric.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/framework/registry.hpp"
 #include "strategies/fundamentals/catalog.hpp"
@@ -17,54 +12,14 @@
 
 namespace strategies_core::fundamentals {
 
-namespace growth::detail {
-namespace {
-
-JsonValue metadata(std::string_view id, std::string_view name, std::string_view description,
-                   std::initializer_list<const char*> timeframes = {"1d", "1w"}) {
-  return definition_to_json(StrategyDefinition{std::string(id), std::string(name), "fundamental",
-                                               std::vector<std::string>(timeframes.begin(), timeframes.end()),
-                                               std::string(description)});
-}
-
-// The published parameters write a whole-number default as an integer number
-// (3, not 3.0): float fields accept integers, so the document still reads
-// back as a valid configuration.
-JsonValue published(JsonValue params) {
-  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-  for (auto& [key, v] : params.as_object()) {
-    if (!v.is_float()) continue;
-    const double x = v.as_f64();
-    if (std::trunc(x) == x && std::fabs(x) < kExactIntegers) {
-      v = JsonValue(velmora_core::saturating_cast<std::int64_t>(x));
-    }
-  }
-  return params;
-}
-
-// {"optimization_bounds": the stored bounds (or []), "params": the record's
-// defaults}.
-template <velmora_core::ConfigRecord C>
-JsonValue defaults_of(std::optional<std::string_view> bounds = std::nullopt) {
-  return defaults_document(published(velmora_core::config_to_json(C::defaults())), bounds);
-}
-
-}  // namespace
-}  // namespace growth::detail
-
-using growth::detail::defaults_of;
-using growth::detail::metadata;
-
-// ---------------------------------------------------------------------------
-
 namespace solvency {
 
 JsonValue solvency_strategy_metadata() {
-  return metadata("solvency-focused", "Solvency Focused Fundamental",
-                  "Strong balance sheets: low debt-to-assets, high interest coverage");
+  return fundamental_metadata("solvency-focused", "Solvency Focused Fundamental", {"1d", "1w"},
+                              "Strong balance sheets: low debt-to-assets, high interest coverage");
 }
 JsonValue solvency_strategy_defaults() {
-  return defaults_of<SolvencyConfig>(
+  return record_defaults_document<SolvencyConfig>(
       R"([{"param_name":"maxDebtToAssets","min":0,"max":1,"step":0.05},)"
       R"({"param_name":"minInterestCoverage","min":1,"max":10,"step":0.5}])");
 }
@@ -74,20 +29,20 @@ JsonValue solvency_strategy_defaults() {
 namespace shareholder {
 
 JsonValue dividend_strategy_metadata() {
-  return metadata("dividend-focused", "Dividend Focused Fundamental",
-                  "Sustainable dividends and attractive shareholder yields");
+  return fundamental_metadata("dividend-focused", "Dividend Focused Fundamental", {"1d", "1w"},
+                              "Sustainable dividends and attractive shareholder yields");
 }
 JsonValue dividend_strategy_defaults() {
-  return defaults_of<DividendConfig>(
+  return record_defaults_document<DividendConfig>(
       R"([{"param_name":"payoutRatioMax","min":0,"max":1,"step":0.05},)"
       R"({"param_name":"minShareholderYield","min":0.01,"max":0.2,"step":0.005}])");
 }
 JsonValue dividend_growth_consistency_strategy_metadata() {
-  return metadata("dividend-growth-consistency", "Dividend Growth Consistency",
-                  "Consistent dividend payments with growing payouts");
+  return fundamental_metadata("dividend-growth-consistency", "Dividend Growth Consistency", {"1d", "1w"},
+                              "Consistent dividend payments with growing payouts");
 }
 JsonValue dividend_growth_consistency_strategy_defaults() {
-  return defaults_of<DividendGrowthConsistencyConfig>(
+  return record_defaults_document<DividendGrowthConsistencyConfig>(
       R"([{"param_name":"minCriteriaMet","min":1,"max":3,"step":1},)"
       R"({"param_name":"minYearsConsistent","min":1,"max":20,"step":1},)"
       R"({"param_name":"minAvgGrowthRate","min":0,"max":0.5,"step":0.01}])");
@@ -98,115 +53,139 @@ JsonValue dividend_growth_consistency_strategy_defaults() {
 namespace composite {
 
 JsonValue growth_investing_suite_strategy_metadata() {
-  return metadata("growth-investing-suite", "Growth Investing Suite", "Combines multiple growth approaches",
-                  {"1m", "1y"});
+  return fundamental_metadata("growth-investing-suite", "Growth Investing Suite", {"1m", "1y"},
+                              "Combines multiple growth approaches");
 }
 JsonValue quality_investing_suite_strategy_metadata() {
-  return metadata("quality-investing-suite", "Quality Investing Suite", "Combines Munger, DuPont, Fisher checklists",
-                  {"1m", "1y"});
+  return fundamental_metadata("quality-investing-suite", "Quality Investing Suite", {"1m", "1y"},
+                              "Combines Munger, DuPont, Fisher checklists");
 }
 JsonValue value_investing_suite_strategy_metadata() {
-  return metadata("value-investing-suite", "Value Investing Suite", "Combines Graham, Templeton, Schloss, Miller",
-                  {"1m", "1y"});
+  return fundamental_metadata("value-investing-suite", "Value Investing Suite", {"1m", "1y"},
+                              "Combines Graham, Templeton, Schloss, Miller");
 }
-JsonValue value_investing_suite_strategy_defaults() { return defaults_of<SuiteConfig>(); }
+JsonValue value_investing_suite_strategy_defaults() { return record_defaults_document<SuiteConfig>(); }
 JsonValue multi_factor_suite_strategy_metadata() {
-  return metadata("multi-factor-suite", "Multi-Factor Suite", "Weighted value, growth, quality factors",
-                  {"1m", "1y"});
+  return fundamental_metadata("multi-factor-suite", "Multi-Factor Suite", {"1m", "1y"},
+                              "Weighted value, growth, quality factors");
 }
-JsonValue multi_factor_suite_strategy_defaults() { return defaults_of<MultiFactorSuiteConfig>(); }
+JsonValue multi_factor_suite_strategy_defaults() { return record_defaults_document<MultiFactorSuiteConfig>(); }
 JsonValue altman_z_score_strategy_metadata() {
-  return metadata("altman-z-score", "Altman Z-Score Bankruptcy Prediction",
-                  "Invests in companies with low bankruptcy risk");
+  return fundamental_metadata("altman-z-score", "Altman Z-Score Bankruptcy Prediction", {"1d", "1w"},
+                              "Invests in companies with low bankruptcy risk");
 }
-JsonValue altman_z_score_strategy_defaults() { return defaults_of<AltmanZScoreConfig>(); }
+JsonValue altman_z_score_strategy_defaults() { return record_defaults_document<AltmanZScoreConfig>(); }
 JsonValue piotroski_strategy_metadata() {
-  return metadata("piotroski-f-score", "Piotroski F-Score Quality", "Companies with F-Score >= 7");
+  return fundamental_metadata("piotroski-f-score", "Piotroski F-Score Quality", {"1d", "1w"},
+                              "Companies with F-Score >= 7");
 }
-JsonValue piotroski_strategy_defaults() { return defaults_of<PiotroskiConfig>(); }
+JsonValue piotroski_strategy_defaults() { return record_defaults_document<PiotroskiConfig>(); }
 JsonValue magic_formula_strategy_metadata() {
-  return metadata("magic-formula", "Magic Formula Investing", "High earnings yield and return on capital");
+  return fundamental_metadata("magic-formula", "Magic Formula Investing", {"1d", "1w"},
+                              "High earnings yield and return on capital");
 }
-JsonValue magic_formula_strategy_defaults() { return defaults_of<MagicFormulaConfig>(); }
+JsonValue magic_formula_strategy_defaults() { return record_defaults_document<MagicFormulaConfig>(); }
 JsonValue joel_greenblatt_strategy_metadata() {
-  return metadata("joel-greenblatt-magic-formula", "Joel Greenblatt Magic Formula", "Greenblatt's magic formula");
+  return fundamental_metadata("joel-greenblatt-magic-formula", "Joel Greenblatt Magic Formula", {"1d", "1w"},
+                              "Greenblatt's magic formula");
 }
-JsonValue joel_greenblatt_strategy_defaults() { return defaults_of<JoelGreenblattConfig>(); }
+JsonValue joel_greenblatt_strategy_defaults() { return record_defaults_document<JoelGreenblattConfig>(); }
 
 }  // namespace composite
 
 namespace reit {
 
 JsonValue high_yield_reit_strategy_metadata() {
-  return metadata("high-yield-reit", "High Yield REIT Fundamental",
-                  "REITs with attractive P/AFFO valuations and high dividend yields");
+  return fundamental_metadata("high-yield-reit", "High Yield REIT Fundamental", {"1d", "1w"},
+                              "REITs with attractive P/AFFO valuations and high dividend yields");
 }
-JsonValue high_yield_reit_strategy_defaults() { return defaults_of<HighYieldReitConfig>(); }
+JsonValue high_yield_reit_strategy_defaults() { return record_defaults_document<HighYieldReitConfig>(); }
 
 }  // namespace reit
 
 namespace growth {
 
 JsonValue peg_strategy_metadata() {
-  return metadata("peg-ratio-analysis", "PEG Ratio Analysis", "PEG ratio below threshold");
+  return fundamental_metadata("peg-ratio-analysis", "PEG Ratio Analysis", {"1d", "1w"}, "PEG ratio below threshold");
 }
-JsonValue peg_strategy_defaults() { return defaults_of<PegConfig>(); }
+JsonValue peg_strategy_defaults() { return record_defaults_document<PegConfig>(); }
 JsonValue earnings_growth_vs_competition_strategy_metadata() {
-  return metadata("earnings-growth-vs-competition", "Earnings Growth vs. Competitors", "EPS growth exceeds peers");
+  return fundamental_metadata("earnings-growth-vs-competition", "Earnings Growth vs. Competitors", {"1d", "1w"},
+                              "EPS growth exceeds peers");
 }
 JsonValue revenue_growth_analysis_strategy_metadata() {
-  return metadata("revenue-growth-analysis", "Revenue & Growth Analysis", "YoY growth, CAGR, accelerating momentum");
+  return fundamental_metadata("revenue-growth-analysis", "Revenue & Growth Analysis", {"1d", "1w"},
+                              "YoY growth, CAGR, accelerating momentum");
 }
-JsonValue revenue_growth_analysis_strategy_defaults() { return defaults_of<RevenueGrowthAnalysisConfig>(); }
+JsonValue revenue_growth_analysis_strategy_defaults() {
+  return record_defaults_document<RevenueGrowthAnalysisConfig>();
+}
 JsonValue qoq_revenue_momentum_strategy_metadata() {
-  return metadata("qoq-revenue-momentum", "QoQ Revenue Momentum", "Positive QoQ growth, accelerating trend");
+  return fundamental_metadata("qoq-revenue-momentum", "QoQ Revenue Momentum", {"1d", "1w"},
+                              "Positive QoQ growth, accelerating trend");
 }
-JsonValue qoq_revenue_momentum_strategy_defaults() { return defaults_of<QoqRevenueMomentumConfig>(); }
+JsonValue qoq_revenue_momentum_strategy_defaults() { return record_defaults_document<QoqRevenueMomentumConfig>(); }
 JsonValue sustainable_growth_rate_strategy_metadata() {
-  return metadata("sustainable-growth-rate", "Sustainable Growth Rate", "SGR above threshold, strong ROE");
+  return fundamental_metadata("sustainable-growth-rate", "Sustainable Growth Rate", {"1d", "1w"},
+                              "SGR above threshold, strong ROE");
 }
-JsonValue sustainable_growth_rate_strategy_defaults() { return defaults_of<SustainableGrowthRateConfig>(); }
+JsonValue sustainable_growth_rate_strategy_defaults() {
+  return record_defaults_document<SustainableGrowthRateConfig>();
+}
 JsonValue earnings_reinvestment_rate_strategy_metadata() {
-  return metadata("earnings-reinvestment-rate", "Earnings Re-investment Rate", "High retention rate, strong ROE");
+  return fundamental_metadata("earnings-reinvestment-rate", "Earnings Re-investment Rate", {"1d", "1w"},
+                              "High retention rate, strong ROE");
 }
-JsonValue earnings_reinvestment_rate_strategy_defaults() { return defaults_of<EarningsReinvestmentRateConfig>(); }
+JsonValue earnings_reinvestment_rate_strategy_defaults() {
+  return record_defaults_document<EarningsReinvestmentRateConfig>();
+}
 JsonValue top_quartile_strategy_metadata() {
-  return metadata("top-quartile-growth", "Top Quartile Performers", "Growth metrics in top quartile");
+  return fundamental_metadata("top-quartile-growth", "Top Quartile Performers", {"1d", "1w"},
+                              "Growth metrics in top quartile");
 }
-JsonValue top_quartile_strategy_defaults() { return defaults_of<TopQuartileConfig>(); }
+JsonValue top_quartile_strategy_defaults() { return record_defaults_document<TopQuartileConfig>(); }
 JsonValue revenue_growth_vs_competitors_strategy_metadata() {
-  return metadata("revenue-growth-vs-competitors", "Revenue Growth vs. Competitors",
-                  "YoY revenue exceeds peer average");
+  return fundamental_metadata("revenue-growth-vs-competitors", "Revenue Growth vs. Competitors", {"1d", "1w"},
+                              "YoY revenue exceeds peer average");
 }
 JsonValue revenue_growth_vs_competitors_strategy_defaults() {
-  return defaults_of<RevenueGrowthVsCompetitorsConfig>();
+  return record_defaults_document<RevenueGrowthVsCompetitorsConfig>();
 }
 JsonValue revenue_growth_vs_competition_strategy_metadata() {
-  return metadata("revenue-growth-vs-competition", "Revenue Growth vs. Competition",
-                  "Revenue CAGR exceeds industry peers");
+  return fundamental_metadata("revenue-growth-vs-competition", "Revenue Growth vs. Competition", {"1d", "1w"},
+                              "Revenue CAGR exceeds industry peers");
 }
-JsonValue revenue_growth_vs_competition_strategy_defaults() { return defaults_of<GrowthVsCompetitionConfig>(); }
+JsonValue revenue_growth_vs_competition_strategy_defaults() {
+  return record_defaults_document<GrowthVsCompetitionConfig>();
+}
 JsonValue revenue_volatility_score_strategy_metadata() {
-  return metadata("revenue-volatility-score", "Revenue Volatility Score", "Low volatility in revenue growth");
+  return fundamental_metadata("revenue-volatility-score", "Revenue Volatility Score", {"1d", "1w"},
+                              "Low volatility in revenue growth");
 }
-JsonValue revenue_volatility_score_strategy_defaults() { return defaults_of<RevenueVolatilityScoreConfig>(); }
+JsonValue revenue_volatility_score_strategy_defaults() {
+  return record_defaults_document<RevenueVolatilityScoreConfig>();
+}
 JsonValue seasonality_index_revenue_strategy_metadata() {
-  return metadata("seasonality-index-revenue", "Seasonality Index in Revenue",
-                  "Low seasonality, stable quarterly revenue");
+  return fundamental_metadata("seasonality-index-revenue", "Seasonality Index in Revenue", {"1d", "1w"},
+                              "Low seasonality, stable quarterly revenue");
 }
-JsonValue seasonality_index_revenue_strategy_defaults() { return defaults_of<SeasonalityIndexRevenueConfig>(); }
+JsonValue seasonality_index_revenue_strategy_defaults() {
+  return record_defaults_document<SeasonalityIndexRevenueConfig>();
+}
 JsonValue management_earnings_call_tone_analysis_strategy_metadata() {
-  return metadata("management-earnings-call-tone-analysis", "Management Earnings Call Tone Analysis",
-                  "Sentiment analysis from earnings calls", {"1m", "3m"});
+  return fundamental_metadata("management-earnings-call-tone-analysis", "Management Earnings Call Tone Analysis",
+                              {"1m", "3m"}, "Sentiment analysis from earnings calls");
 }
 JsonValue management_earnings_call_tone_analysis_strategy_defaults() {
-  return defaults_of<MgmtEarningsCallToneConfig>();
+  return record_defaults_document<MgmtEarningsCallToneConfig>();
 }
 JsonValue earnings_call_revenue_analysis_strategy_metadata() {
-  return metadata("earnings-call-revenue-analysis", "Earnings Call Revenue Analysis",
-                  "Revenue guidance, sentiment, earnings beat");
+  return fundamental_metadata("earnings-call-revenue-analysis", "Earnings Call Revenue Analysis", {"1d", "1w"},
+                              "Revenue guidance, sentiment, earnings beat");
 }
-JsonValue earnings_call_revenue_analysis_strategy_defaults() { return defaults_of<EarningsCallRevenueConfig>(); }
+JsonValue earnings_call_revenue_analysis_strategy_defaults() {
+  return record_defaults_document<EarningsCallRevenueConfig>();
+}
 
 }  // namespace growth
 

@@ -22,16 +22,6 @@ C resolved(const C& given) {
   return strategies_core::resolve_config<C>(given, C::defaults());
 }
 
-// One signal per filing, in input order: `signal_of(data)` judges a filing's
-// figures on their own.
-template <class F>
-SignalSeries per_filing(std::span<const FundamentalPoint> points, F&& signal_of) {
-  SignalSeries out;
-  out.reserve(points.size());
-  for (const FundamentalPoint& p : points) out.push_back(signal_of(p.data) ? 1 : 0);
-  return out;
-}
-
 // One signal per factor value, in input order.
 template <class F>
 SignalSeries per_value(std::span<const FactorPoint> factors, F&& holds) {
@@ -41,20 +31,17 @@ SignalSeries per_value(std::span<const FactorPoint> factors, F&& holds) {
   return out;
 }
 
-// True when the figure (or quantity) is present and strictly below / above
-// the bound; an absent one never holds, nor does NaN.
-inline bool below(const Figure& x, double bound) { return x.has_value() && *x < bound; }
-inline bool above(const Figure& x, double bound) { return x.has_value() && *x > bound; }
-
 // A figure that counts as 0.0 when absent.
 inline double or_zero(const Figure& x) { return x.value_or(0.0); }
 
 // A threshold stated in millions, as an absolute amount.
 inline double millions(double threshold) { return threshold * 1000000.0; }
 
-// a / b when the denominator passes the guard: not zero, or positive where
-// `positive_only`.
-using fundamentals::ratio;
+// The scoring helpers every fundamental family shares.
+using fundamentals::above;
+using fundamentals::below;
 using fundamentals::checklist;
+using fundamentals::per_filing;
+using fundamentals::ratio;
 
 }  // namespace strategies_core::fundamentals::growth::detail

@@ -31,11 +31,6 @@ Figure return_on_invested_capital(const FundamentalPointData& d) {
   return *d.operating_income / capital;
 }
 
-Figure free_cash_flow(const FundamentalPointData& d) {
-  if (!d.operating_cash_flow || !d.capital_expenditure) return std::nullopt;
-  return *d.operating_cash_flow - *d.capital_expenditure;
-}
-
 std::uint32_t count(std::initializer_list<bool> criteria) {
   std::uint32_t n = 0;
   for (bool c : criteria) n += c ? 1u : 0u;

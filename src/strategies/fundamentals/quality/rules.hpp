@@ -13,27 +13,10 @@ namespace strategies_core::fundamentals::quality::detail {
 using factors_core::types::data::FundamentalPoint;
 using factors_core::types::data::FundamentalPointData;
 using Figure = std::optional<double>;
-
-// One signal per filing, in input order: `signal_of(data)` judges a filing's
-// figures on their own.
-template <class F>
-SignalSeries per_filing(std::span<const FundamentalPoint> points, F&& signal_of) {
-  SignalSeries out;
-  out.reserve(points.size());
-  for (const FundamentalPoint& p : points) out.push_back(signal_of(p.data));
-  return out;
-}
-
-// True when the figure (or quantity) is present and strictly above / below
-// the bound; an absent one never holds, nor does a NaN.
-inline bool above(const Figure& x, double bound) { return x.has_value() && *x > bound; }
-inline bool below(const Figure& x, double bound) { return x.has_value() && *x < bound; }
-
-// Operating cash flow less capital expenditure; absent unless both are present.
-inline Figure free_cash_flow(const FundamentalPointData& d) {
-  if (!d.operating_cash_flow || !d.capital_expenditure) return std::nullopt;
-  return *d.operating_cash_flow - *d.capital_expenditure;
-}
+using fundamentals::above;
+using fundamentals::below;
+using fundamentals::free_cash_flow;
+using fundamentals::per_filing;
 
 // Total assets less cash (0 when absent) less current liabilities; absent
 // without total assets or current liabilities.

@@ -6,7 +6,7 @@ namespace strategies_core::fundamentals::value {
 
 using detail::above;
 using detail::Figure;
-using detail::free_cash_flow;
+using detail::free_cash_flow_capex_optional;
 using detail::FundamentalPointData;
 using detail::per_filing;
 using detail::positive_free_cash_flow;
@@ -17,7 +17,7 @@ SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> 
   const double margin_threshold = *cfg.fcf_margin_threshold;
   const double yield_threshold = *cfg.fcf_yield_threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
-    const Figure fcf = free_cash_flow(d);
+    const Figure fcf = free_cash_flow_capex_optional(d);
     return checklist({above(ratio(fcf, d.revenue, true), margin_threshold),
                       above(ratio(fcf, d.market_cap, true), yield_threshold), positive_free_cash_flow(d)},
                      *cfg.min_criteria_met);

@@ -1,13 +1,10 @@
 // Metadata and defaults documents of the value strategies, and their catalog
 // rows.
-#include <cmath>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/config.hpp"
-#include "core/numeric.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/framework/registry.hpp"
 #include "strategies/fundamentals/catalog.hpp"
@@ -16,160 +13,146 @@
 namespace strategies_core::fundamentals {
 
 namespace value {
-namespace {
-
-JsonValue metadata(std::string_view id, std::string_view name, std::string_view description) {
-  return definition_to_json(StrategyDefinition{std::string(id), std::string(name), "fundamental", {"1d", "1w"},
-                                               std::string(description)});
-}
-
-// The published parameters write a whole-number default as an integer number
-// (15, not 15.0): float fields accept integers, so the document still reads
-// back as a valid configuration.
-JsonValue published(JsonValue params) {
-  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-  for (auto& [key, v] : params.as_object()) {
-    if (!v.is_float()) continue;
-    const double x = v.as_f64();
-    if (std::trunc(x) == x && std::fabs(x) < kExactIntegers) {
-      v = JsonValue(velmora_core::saturating_cast<std::int64_t>(x));
-    }
-  }
-  return params;
-}
-
-// {"optimization_bounds": [], "params": the record's defaults}.
-template <velmora_core::ConfigRecord C>
-JsonValue defaults_of() {
-  return defaults_document(published(velmora_core::config_to_json(C::defaults())), std::nullopt);
-}
-
-}  // namespace
 
 JsonValue value_strategy_metadata() {
-  return metadata("value-investing", "Value Investing Fundamental",
-                  "A simple value investing strategy that enters when P/E ratio is below a threshold");
+  return fundamental_metadata("value-investing", "Value Investing Fundamental", {"1d", "1w"},
+                              "A simple value investing strategy that enters when P/E ratio is below a threshold");
 }
 JsonValue classic_value_strategy_metadata() {
-  return metadata("classic-value", "Classic Value Investing",
-                  "Classic value investing strategy that ranks stocks by P/E ratio and buys the cheapest quartile");
+  return fundamental_metadata("classic-value", "Classic Value Investing", {"1d", "1w"},
+                              "Classic value investing strategy that ranks stocks by P/E ratio and buys the cheapest quartile");
 }
 JsonValue benjamin_graham_strategy_metadata() {
-  return metadata("benjamin-graham-deep-value", "Benjamin Graham Deep Value",
-                  "Implements the Benjamin Graham Deep Value checklist");
+  return fundamental_metadata("benjamin-graham-deep-value", "Benjamin Graham Deep Value", {"1d", "1w"},
+                              "Implements the Benjamin Graham Deep Value checklist");
 }
 JsonValue bill_miller_strategy_metadata() {
-  return metadata("bill-miller-contrarian-growth", "Bill Miller Contrarian Growth",
-                  "Implements the Bill Miller Contrarian Growth checklist");
+  return fundamental_metadata("bill-miller-contrarian-growth", "Bill Miller Contrarian Growth", {"1d", "1w"},
+                              "Implements the Bill Miller Contrarian Growth checklist");
 }
 JsonValue john_templeton_strategy_metadata() {
-  return metadata("john-templeton-value", "John Templeton Global Value",
-                  "Implements the John Templeton Global Value checklist");
+  return fundamental_metadata("john-templeton-value", "John Templeton Global Value", {"1d", "1w"},
+                              "Implements the John Templeton Global Value checklist");
 }
 JsonValue walter_schloss_strategy_metadata() {
-  return metadata("walter-schloss-asset-based-value", "Walter Schloss Asset-Based Value",
-                  "Implements the Walter Schloss Asset-Based Value checklist");
+  return fundamental_metadata("walter-schloss-asset-based-value", "Walter Schloss Asset-Based Value", {"1d", "1w"},
+                              "Implements the Walter Schloss Asset-Based Value checklist");
 }
 JsonValue free_cash_flow_analysis_strategy_metadata() {
-  return metadata("free-cash-flow-analysis", "Free Cash Flow Analysis",
-                  "Evaluates cash generation quality: high FCF margins, attractive yields, consistent positive FCF");
+  return fundamental_metadata("free-cash-flow-analysis", "Free Cash Flow Analysis", {"1d", "1w"},
+                              "Evaluates cash generation quality: high FCF margins, attractive yields, consistent positive FCF");
 }
 JsonValue wacc_vs_roic_spread_strategy_metadata() {
-  return metadata("wacc-vs-roic-spread", "WACC vs ROIC Spread",
-                  "Evaluates capital efficiency: ROIC exceeds WACC, positive spread");
+  return fundamental_metadata("wacc-vs-roic-spread", "WACC vs ROIC Spread", {"1d", "1w"},
+                              "Evaluates capital efficiency: ROIC exceeds WACC, positive spread");
 }
 JsonValue ev_ebitda_fair_value_strategy_metadata() {
-  return metadata("ev-ebitda-fair-value", "EV/EBITDA Fair Value",
-                  "Evaluates if EV/EBITDA ratio is attractive: below fair value threshold, "
+  return fundamental_metadata("ev-ebitda-fair-value", "EV/EBITDA Fair Value", {"1d", "1w"},
+                              "Evaluates if EV/EBITDA ratio is attractive: below fair value threshold, "
                   "with healthy EBITDA margins");
 }
 JsonValue cash_burn_runway_strategy_metadata() {
-  return metadata("cash-burn-runway", "Cash Burn Runway",
-                  "Evaluates cash sustainability: sufficient runway, cash to burn ratio");
+  return fundamental_metadata("cash-burn-runway", "Cash Burn Runway", {"1d", "1w"},
+                              "Evaluates cash sustainability: sufficient runway, cash to burn ratio");
 }
 JsonValue debt_ebitdar_stress_test_strategy_metadata() {
-  return metadata("debt-ebitdar-stress-test", "Debt/EBITDAR Stress Test",
-                  "Evaluates debt sustainability: debt/EBITDAR below threshold, passes stress test");
+  return fundamental_metadata("debt-ebitdar-stress-test", "Debt/EBITDAR Stress Test", {"1d", "1w"},
+                              "Evaluates debt sustainability: debt/EBITDAR below threshold, passes stress test");
 }
 JsonValue ev_fcf_10yr_band_strategy_metadata() {
-  return metadata("ev-fcf-10yr-band", "EV/FCF vs. 10-Yr Band",
-                  "Evaluates valuation: EV/FCF below threshold, positive FCF, within attractive band");
+  return fundamental_metadata("ev-fcf-10yr-band", "EV/FCF vs. 10-Yr Band", {"1d", "1w"},
+                              "Evaluates valuation: EV/FCF below threshold, positive FCF, within attractive band");
 }
 JsonValue ev_revenue_multiples_strategy_metadata() {
-  return metadata("ev-revenue-multiples", "EV/Revenue Multiples Valuation",
-                  "Evaluates valuation attractiveness: EV/Revenue below threshold, with growth support");
+  return fundamental_metadata("ev-revenue-multiples", "EV/Revenue Multiples Valuation", {"1d", "1w"},
+                              "Evaluates valuation attractiveness: EV/Revenue below threshold, with growth support");
 }
 JsonValue ev_sales_fair_value_strategy_metadata() {
-  return metadata("ev-sales-fair-value", "EV/Sales Fair Value",
-                  "Evaluates if EV/Sales ratio is attractive: below fair value threshold, with growing sales");
+  return fundamental_metadata("ev-sales-fair-value", "EV/Sales Fair Value", {"1d", "1w"},
+                              "Evaluates if EV/Sales ratio is attractive: below fair value threshold, with growing sales");
 }
 JsonValue interest_coverage_buffer_strategy_metadata() {
-  return metadata("interest-coverage-buffer", "Interest-Coverage Buffer",
-                  "Evaluates debt servicing ability: strong interest coverage, buffer for stress");
+  return fundamental_metadata("interest-coverage-buffer", "Interest-Coverage Buffer", {"1d", "1w"},
+                              "Evaluates debt servicing ability: strong interest coverage, buffer for stress");
 }
 JsonValue net_cash_position_toggle_strategy_metadata() {
-  return metadata("net-cash-position-toggle", "Net Cash Position Toggle",
-                  "Evaluates balance sheet strength: net cash positive or manageable debt");
+  return fundamental_metadata("net-cash-position-toggle", "Net Cash Position Toggle", {"1d", "1w"},
+                              "Evaluates balance sheet strength: net cash positive or manageable debt");
 }
 JsonValue normal_pe_future_fair_value_strategy_metadata() {
-  return metadata("normal-pe-future-fair-value", "Normal PE Future Fair Value",
-                  "Evaluates valuation: forward P/E below threshold, with earnings growth support");
+  return fundamental_metadata("normal-pe-future-fair-value", "Normal PE Future Fair Value", {"1d", "1w"},
+                              "Evaluates valuation: forward P/E below threshold, with earnings growth support");
 }
 JsonValue ocf_coverage_dividends_strategy_metadata() {
-  return metadata("ocf-coverage-dividends", "Operating Cash Flow Coverage of Dividends",
-                  "Evaluates dividend sustainability: OCF covers dividends with margin, attractive yield");
+  return fundamental_metadata("ocf-coverage-dividends", "Operating Cash Flow Coverage of Dividends", {"1d", "1w"},
+                              "Evaluates dividend sustainability: OCF covers dividends with margin, attractive yield");
 }
 JsonValue price_sales_fair_value_strategy_metadata() {
-  return metadata("price-sales-fair-value", "Price/Sales Fair Value",
-                  "Evaluates if P/S ratio is attractive: below fair value threshold, with growing sales");
+  return fundamental_metadata("price-sales-fair-value", "Price/Sales Fair Value", {"1d", "1w"},
+                              "Evaluates if P/S ratio is attractive: below fair value threshold, with growing sales");
 }
 JsonValue price_to_owner_earnings_strategy_metadata() {
-  return metadata("price-to-owner-earnings", "Price-to-Owner-Earnings",
-                  "Evaluates valuation: P/Owner Earnings below threshold, positive owner earnings");
+  return fundamental_metadata("price-to-owner-earnings", "Price-to-Owner-Earnings", {"1d", "1w"},
+                              "Evaluates valuation: P/Owner Earnings below threshold, positive owner earnings");
 }
 JsonValue quick_ratio_stress_test_strategy_metadata() {
-  return metadata("quick-ratio-stress-test", "Quick Ratio Stress Test",
-                  "Evaluates liquidity strength: quick ratio above threshold, passes stress test");
+  return fundamental_metadata("quick-ratio-stress-test", "Quick Ratio Stress Test", {"1d", "1w"},
+                              "Evaluates liquidity strength: quick ratio above threshold, passes stress test");
 }
 JsonValue return_of_capital_vs_growth_strategy_metadata() {
-  return metadata("return-of-capital-vs-growth", "Return of Capital vs Growth",
-                  "Evaluates capital allocation: reasonable payout, attractive yield");
+  return fundamental_metadata("return-of-capital-vs-growth", "Return of Capital vs Growth", {"1d", "1w"},
+                              "Evaluates capital allocation: reasonable payout, attractive yield");
 }
 JsonValue working_capital_health_strategy_metadata() {
-  return metadata("working-capital-health", "Working Capital Health",
-                  "Evaluates balance sheet liquidity: current ratio above threshold, working capital health");
+  return fundamental_metadata("working-capital-health", "Working Capital Health", {"1d", "1w"},
+                              "Evaluates balance sheet liquidity: current ratio above threshold, working capital health");
 }
 JsonValue intrinsic_value_multi_metric_strategy_metadata() {
-  return metadata("intrinsic-value-multi-metric", "Intrinsic Value Range via Multi-Metric Blend",
-                  "Evaluates valuation: current price below intrinsic value range with margin of safety");
+  return fundamental_metadata("intrinsic-value-multi-metric", "Intrinsic Value Range via Multi-Metric Blend",
+                              {"1d", "1w"},
+                              "Evaluates valuation: current price below intrinsic value range with margin of safety");
 }
 JsonValue margin_of_safety_target_price_strategy_metadata() {
-  return metadata("margin-of-safety-target-price", "Margin of Safety From Target Price",
-                  "Evaluates analyst expectations: significant upside to target price, positive rating momentum");
+  return fundamental_metadata("margin-of-safety-target-price", "Margin of Safety From Target Price", {"1d", "1w"},
+                              "Evaluates analyst expectations: significant upside to target price, positive rating momentum");
 }
 
-JsonValue value_strategy_defaults() { return defaults_of<ValueConfig>(); }
-JsonValue classic_value_strategy_defaults() { return defaults_of<ClassicValueConfig>(); }
-JsonValue bill_miller_strategy_defaults() { return defaults_of<ValueChecklistConfig>(); }
-JsonValue free_cash_flow_analysis_strategy_defaults() { return defaults_of<FreeCashFlowAnalysisConfig>(); }
-JsonValue wacc_vs_roic_spread_strategy_defaults() { return defaults_of<WaccVsRoicSpreadConfig>(); }
-JsonValue ev_ebitda_fair_value_strategy_defaults() { return defaults_of<EvEbitdaFairValueConfig>(); }
-JsonValue cash_burn_runway_strategy_defaults() { return defaults_of<CashBurnRunwayConfig>(); }
-JsonValue debt_ebitdar_stress_test_strategy_defaults() { return defaults_of<DebtEbitdarStressTestConfig>(); }
-JsonValue ev_fcf_10yr_band_strategy_defaults() { return defaults_of<EvFcf10yrBandConfig>(); }
-JsonValue ev_revenue_multiples_strategy_defaults() { return defaults_of<EvRevenueMultiplesConfig>(); }
-JsonValue ev_sales_fair_value_strategy_defaults() { return defaults_of<EvSalesFairValueConfig>(); }
-JsonValue interest_coverage_buffer_strategy_defaults() { return defaults_of<InterestCoverageBufferConfig>(); }
-JsonValue net_cash_position_toggle_strategy_defaults() { return defaults_of<NetCashPositionToggleConfig>(); }
-JsonValue normal_pe_future_fair_value_strategy_defaults() { return defaults_of<NormalPeFutureFairValueConfig>(); }
-JsonValue ocf_coverage_dividends_strategy_defaults() { return defaults_of<OcfCoverageDividendsConfig>(); }
-JsonValue price_sales_fair_value_strategy_defaults() { return defaults_of<PriceSalesFairValueConfig>(); }
-JsonValue price_to_owner_earnings_strategy_defaults() { return defaults_of<PriceToOwnerEarningsConfig>(); }
-JsonValue quick_ratio_stress_test_strategy_defaults() { return defaults_of<QuickRatioStressTestConfig>(); }
-JsonValue return_of_capital_vs_growth_strategy_defaults() { return defaults_of<ReturnOfCapitalVsGrowthConfig>(); }
-JsonValue working_capital_health_strategy_defaults() { return defaults_of<WorkingCapitalHealthConfig>(); }
-JsonValue intrinsic_value_multi_metric_strategy_defaults() { return defaults_of<IntrinsicValueMultiMetricConfig>(); }
-JsonValue margin_of_safety_target_price_strategy_defaults() { return defaults_of<MarginOfSafetyTargetPriceConfig>(); }
+JsonValue value_strategy_defaults() { return record_defaults_document<ValueConfig>(); }
+JsonValue classic_value_strategy_defaults() { return record_defaults_document<ClassicValueConfig>(); }
+JsonValue bill_miller_strategy_defaults() { return record_defaults_document<ValueChecklistConfig>(); }
+JsonValue free_cash_flow_analysis_strategy_defaults() { return record_defaults_document<FreeCashFlowAnalysisConfig>(); }
+JsonValue wacc_vs_roic_spread_strategy_defaults() { return record_defaults_document<WaccVsRoicSpreadConfig>(); }
+JsonValue ev_ebitda_fair_value_strategy_defaults() { return record_defaults_document<EvEbitdaFairValueConfig>(); }
+JsonValue cash_burn_runway_strategy_defaults() { return record_defaults_document<CashBurnRunwayConfig>(); }
+JsonValue debt_ebitdar_stress_test_strategy_defaults() {
+  return record_defaults_document<DebtEbitdarStressTestConfig>();
+}
+JsonValue ev_fcf_10yr_band_strategy_defaults() { return record_defaults_document<EvFcf10yrBandConfig>(); }
+JsonValue ev_revenue_multiples_strategy_defaults() { return record_defaults_document<EvRevenueMultiplesConfig>(); }
+JsonValue ev_sales_fair_value_strategy_defaults() { return record_defaults_document<EvSalesFairValueConfig>(); }
+JsonValue interest_coverage_buffer_strategy_defaults() {
+  return record_defaults_document<InterestCoverageBufferConfig>();
+}
+JsonValue net_cash_position_toggle_strategy_defaults() {
+  return record_defaults_document<NetCashPositionToggleConfig>();
+}
+JsonValue normal_pe_future_fair_value_strategy_defaults() {
+  return record_defaults_document<NormalPeFutureFairValueConfig>();
+}
+JsonValue ocf_coverage_dividends_strategy_defaults() { return record_defaults_document<OcfCoverageDividendsConfig>(); }
+JsonValue price_sales_fair_value_strategy_defaults() { return record_defaults_document<PriceSalesFairValueConfig>(); }
+JsonValue price_to_owner_earnings_strategy_defaults() { return record_defaults_document<PriceToOwnerEarningsConfig>(); }
+JsonValue quick_ratio_stress_test_strategy_defaults() { return record_defaults_document<QuickRatioStressTestConfig>(); }
+JsonValue return_of_capital_vs_growth_strategy_defaults() {
+  return record_defaults_document<ReturnOfCapitalVsGrowthConfig>();
+}
+JsonValue working_capital_health_strategy_defaults() { return record_defaults_document<WorkingCapitalHealthConfig>(); }
+JsonValue intrinsic_value_multi_metric_strategy_defaults() {
+  return record_defaults_document<IntrinsicValueMultiMetricConfig>();
+}
+JsonValue margin_of_safety_target_price_strategy_defaults() {
+  return record_defaults_document<MarginOfSafetyTargetPriceConfig>();
+}
 
 }  // namespace value
 

@@ -9,7 +9,7 @@ namespace strategies_core::fundamentals::value {
 using detail::above;
 using detail::below;
 using detail::Figure;
-using detail::free_cash_flow;
+using detail::free_cash_flow_capex_optional;
 using detail::FundamentalPointData;
 using detail::inside;
 using detail::per_filing;
@@ -34,7 +34,7 @@ SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points,
   const double max_multiple = *cfg.max_ev_fcf;
   const double fcf_threshold = *cfg.fcf_threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
-    const Figure fcf = free_cash_flow(d);
+    const Figure fcf = free_cash_flow_capex_optional(d);
     const Figure multiple = ratio(d.enterprise_value, fcf, true);
     return checklist({below(multiple, max_multiple), above(fcf, fcf_threshold), inside(multiple, max_multiple)},
                      *cfg.min_criteria_met);

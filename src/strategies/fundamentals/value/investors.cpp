@@ -8,7 +8,7 @@ namespace strategies_core::fundamentals::value {
 
 using detail::above;
 using detail::below;
-using detail::free_cash_flow;
+using detail::free_cash_flow_capex_optional;
 using detail::FundamentalPointData;
 using detail::per_filing;
 using detail::positive_free_cash_flow;
@@ -34,7 +34,7 @@ SignalSeries bill_miller_strategy(std::span<const FundamentalPoint> points, cons
     const bool revenue_above_costs =
         d.revenue && d.cost_and_expenses && *d.revenue > 0.0 && *d.revenue > *d.cost_and_expenses;
     return checklist({below(ratio(d.market_cap, d.net_income), 20.0), above(d.revenue, 0.0), revenue_above_costs,
-                      above(ratio(free_cash_flow(d), d.market_cap, true), 0.0),
+                      above(ratio(free_cash_flow_capex_optional(d), d.market_cap, true), 0.0),
                       above(ratio(d.net_income, d.shareholders_equity), 0.15),
                       above(ratio(d.operating_income, d.total_debt, true), 3.0), above(d.market_cap, 500'000'000.0),
                       below(ratio(d.market_cap, d.revenue, true), 3.0)},

@@ -13,28 +13,16 @@ namespace strategies_core::fundamentals::value::detail {
 using factors_core::types::data::FundamentalPoint;
 using factors_core::types::data::FundamentalPointData;
 using Figure = std::optional<double>;
-
-// One signal per filing, in input order: `signal_of(data)` judges a filing's
-// figures on their own.
-template <class F>
-SignalSeries per_filing(std::span<const FundamentalPoint> points, F&& signal_of) {
-  SignalSeries out;
-  out.reserve(points.size());
-  for (const FundamentalPoint& p : points) out.push_back(signal_of(p.data));
-  return out;
-}
-
-// True when the figure (or quantity) is present and strictly below / above
-// the bound; an absent one never holds.
-inline bool below(const Figure& x, double bound) { return x.has_value() && *x < bound; }
-inline bool above(const Figure& x, double bound) { return x.has_value() && *x > bound; }
+using fundamentals::above;
+using fundamentals::below;
+using fundamentals::per_filing;
 
 // True when the quantity is present and lies strictly between 0 and `bound`.
 inline bool inside(const Figure& x, double bound) { return x.has_value() && 0.0 < *x && *x < bound; }
 
 // Operating cash flow less capital expenditure, an absent capital expenditure
 // counting as 0 (subtracted with its sign); absent without operating cash flow.
-inline Figure free_cash_flow(const FundamentalPointData& d) {
+inline Figure free_cash_flow_capex_optional(const FundamentalPointData& d) {
   if (!d.operating_cash_flow) return std::nullopt;
   return *d.operating_cash_flow - d.capital_expenditure.value_or(0.0);
 }

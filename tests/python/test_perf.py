@@ -1,0 +1,64 @@
+"""The fast paths of getting series in and out: large inputs (copied into
+buffers whose pages are mapped up front) and the rewrite of non-finite
+values to NaN in dict results (two values per step, plus a single tail
+value on odd lengths)."""
+import math
+
+import numpy as np
+import pytest
+
+import velmora
+
+
+def bits(a):
+    return np.asarray(a, dtype=np.float64).view(np.uint64)
+
+
+def true_range(h, l, c):
+    """The true range the library computes, bar by bar."""
+    out = [h[0] - l[0]]
+    for i in range(1, len(h)):
+        hc = h[i] - c[i - 1]
+        lc = c[i - 1] - l[i]
+        out.append(max(h[i] - l[i], hc if hc > 0.0 else 0.0, lc if lc > 0.0 else 0.0))
+    return out
+
+
+def test_large_series_pass_through_unchanged():
+    # 600,000 values (4.8 MB) take the large-buffer road on the way in and out;
+    # a trailing maximum over one bar is the input itself, bit for bit.
+    rng = np.random.default_rng(3)
+    x = rng.normal(size=600_001)
+    x[::7919] = -0.0
+    x[5::7919] = math.inf
+    np.testing.assert_array_equal(bits(velmora.moving_max(x, 1)), bits(x))
+    # A strided view is copied element by element, with the same result.
+    np.testing.assert_array_equal(bits(velmora.moving_max(x[::2], 1)), bits(x[::2]))
+
+
+@pytest.mark.parametrize("n", [1, 2, 5, 6])
+def test_dict_results_write_non_finite_values_as_nan(n):
+    h = [2.0, math.inf, 4.0, 5.0, 6.0, 7.0][:n]
+    l = [1.0] * n
+    c = [1.5] * n
+    got = velmora.atr(h, l, c, {"period": 2})["tr_line"]
+    want = [v if math.isfinite(v) else math.nan for v in true_range(h, l, c)]
+    assert len(got) == n
+    np.testing.assert_array_equal(got, want)
+    # An infinite true range makes every later average infinite: NaN in the dict.
+    line = velmora.atr(h, l, c, {"period": 2})["atr_line"]
+    assert np.isnan(line[1:]).all() and line[0] == 1.0
+
+
+def test_large_dict_result_matches_the_bar_by_bar_range():
+    rng = np.random.default_rng(4)
+    c = 100.0 + np.cumsum(rng.normal(size=600_003))
+    h = c + rng.uniform(0.0, 1.0, size=c.size)
+    l = c - rng.uniform(0.0, 1.0, size=c.size)
+    h[1000] = math.inf
+    got = velmora.atr(h, l, c, {"period": 14})["tr_line"]
+    hc = np.maximum(h[1:] - c[:-1], 0.0)
+    lc = np.maximum(c[:-1] - l[1:], 0.0)
+    want = np.concatenate([[h[0] - l[0]], np.maximum(np.maximum(h[1:] - l[1:], hc), lc)])
+    want[~np.isfinite(want)] = np.nan
+    np.testing.assert_array_equal(got, want)
