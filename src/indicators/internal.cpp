@@ -60,6 +60,32 @@ void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+bool all_finite_values(SeriesView values) noexcept {
+  // x - x is +0 (all bits clear) for every finite x and NaN otherwise, so
+  // the bits of those differences, or-ed together, stay clear exactly while
+  // every value is finite. Checked once per chunk, so that a bad value near
+  // the start ends the scan early.
+  constexpr std::size_t kChunk = 1024;
+  const double* v = values.data();
+  const std::size_t n = values.size();
+  for (std::size_t start = 0; start < n; start += kChunk) {
+    const std::size_t end = std::min(n, start + kChunk);
+    kernels::v2m bad0 = {0, 0};
+    kernels::v2m bad1 = {0, 0};
+    std::size_t i = start;
+    for (; i + 4 <= end; i += 4) {
+      const v2d x0 = load2(v + i);
+      const v2d x1 = load2(v + i + 2);
+      bad0 |= reinterpret_cast<kernels::v2m>(x0 - x0);
+      bad1 |= reinterpret_cast<kernels::v2m>(x1 - x1);
+    }
+    bool finite = (bad0[0] | bad0[1] | bad1[0] | bad1[1]) == 0;
+    for (; i < end; ++i) finite = finite && std::isfinite(v[i]);
+    if (!finite) return false;
+  }
+  return true;
+}
+
 Series make_series(std::size_t n, double fill) {
   Series out;
   out.reserve(n);

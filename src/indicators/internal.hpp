@@ -34,6 +34,9 @@ Series rolling_max(SeriesView values, std::size_t window);
 // True range; lows and closes at least as long as highs (callers check).
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
+// True when no value is NaN or infinite.
+bool all_finite_values(SeriesView values) noexcept;
+
 // Result buffers: n copies of `fill`. A large buffer is prepared as below
 // before the first write, so that a million-value series does not pay one
 // page fault per 4 KiB page.

@@ -16,21 +16,30 @@
 #include "indicators/internal.hpp"
 #include "indicators/momentum/common.hpp"
 #include "indicators/momentum/macd.hpp"
+#include "indicators/momentum/momentum_index.hpp"
 #include "indicators/momentum/rsi.hpp"
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
+#include "indicators/trend/balance_of_power.hpp"
+#include "indicators/trend/cci.hpp"
+#include "indicators/trend/common.hpp"
 #include "indicators/trend/dema.hpp"
 #include "indicators/trend/linreg.hpp"
 #include "indicators/trend/tema.hpp"
+#include "indicators/trend/tma.hpp"
 #include "indicators/trend/trix.hpp"
+#include "indicators/trend/typical_price.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
 #include "indicators/volatility/common.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/variance.hpp"
+#include "indicators/volume/accumulation_distribution.hpp"
 #include "indicators/volume/mfi.hpp"
+#include "indicators/volume/money_flow.hpp"
+#include "indicators/volume/obv.hpp"
 
 using namespace indicators_core;
 
@@ -824,4 +833,133 @@ TEST(PerfEquivalence, MoneyFlowIndex) {
                           ref_mfi(b.high, b.low, b.close, b.volume, p)))
         << label;
   });
+}
+
+namespace {
+
+Series ref_typical_price(const Bars& b) {
+  Series out(b.high.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = (b.high[i] + b.low[i] + b.close[i]) / 3.0;
+  return out;
+}
+
+Series ref_cci(const Bars& b, std::size_t p) {
+  const std::size_t n = b.high.size();
+  const Series tp = ref_typical_price(b);
+  const Series mean = ref_sma(tp, p);
+  Series out(n, NaN);
+  const double pf = static_cast<double>(p);
+  for (std::size_t i = p - 1; i < n && p <= n; ++i) {
+    const double m = mean[i];
+    if (std::isnan(m)) continue;
+    double dev = 0.0;
+    bool flat = true;
+    for (std::size_t j = 0; j < p; ++j) {
+      dev += std::fabs(tp[i - j] - m);
+      flat = flat && tp[i - j] == tp[i];
+    }
+    const double md = dev / pf;
+    if (flat) {
+      out[i] = 0.0;
+      continue;
+    }
+    out[i] = md != 0.0 ? (tp[i] - m) / (md * 0.015) : 0.0;
+  }
+  return out;
+}
+
+Series ref_obv(const Series& closes, const Series& volumes) {
+  Series out(closes.size());
+  if (closes.empty()) return {};
+  out[0] = 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 1; i < closes.size(); ++i) {
+    if (closes[i] > closes[i - 1]) {
+      sum += volumes[i];
+    } else if (closes[i] < closes[i - 1]) {
+      sum -= volumes[i];
+    }
+    out[i] = sum;
+  }
+  return out;
+}
+
+// Bars whose opens are the previous closes, with flat bars, equal closes
+// and (when dirty) NaN and infinities in every column.
+Bars bars_with_flats(std::size_t n, std::uint64_t seed, Dirt dirt) {
+  Bars b = bars(n, seed, dirt);
+  for (std::size_t i = 0; i < n; i += 4) {
+    b.low[i] = b.high[i];
+    if (i > 0) b.close[i] = b.close[i - 1];
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST(PerfEquivalence, PriceAndVolumeLines) {
+  for (std::size_t n : lengths()) {
+    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+      const Bars b = bars_with_flats(n, 71 * n + 3, dirt);
+      Series opens(n, 0.0);
+      for (std::size_t i = 1; i < n; ++i) opens[i] = b.close[i - 1];
+      const std::string label = "n=" + std::to_string(n) + " dirt=" + std::to_string(static_cast<int>(dirt));
+      EXPECT_TRUE(same_bits(trend::typical_price::typical_price_internal(b.high, b.low, b.close), ref_typical_price(b)))
+          << label;
+      Series bop(n);
+      Series ad(n);
+      double sum = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double range = b.high[i] - b.low[i];
+        bop[i] = std::fabs(range) > 1e-10 ? (b.close[i] - opens[i]) / range : 0.0;
+        sum += volume::money_flow_multiplier(b.high[i], b.low[i], b.close[i]) * b.volume[i];
+        ad[i] = sum;
+      }
+      EXPECT_TRUE(same_result(trend::balance_of_power::balance_of_power(opens, b.high, b.low, b.close), bop)) << label;
+      EXPECT_TRUE(same_bits(volume::accumulation_distribution(b.high, b.low, b.close, b.volume), ad)) << label;
+      // Volumes with NaN and infinities too, so that the kept step is seen.
+      const Series volumes = walk(n, n + 17, Dirt::kSprinkled);
+      EXPECT_TRUE(same_bits(volume::obv::obv(b.close, volumes), ref_obv(b.close, volumes))) << label;
+      // All-finite checks, with the bad value at every position of a chunk.
+      EXPECT_EQ(trend::detail::all_finite({b.high, b.low}), dirt != Dirt::kSprinkled || [&] {
+        for (std::size_t i = 0; i < n; ++i) {
+          if (!std::isfinite(b.high[i]) || !std::isfinite(b.low[i])) return false;
+        }
+        return true;
+      }()) << label;
+      for (std::size_t p : periods(n)) {
+        const std::string lp = label + " period=" + std::to_string(p);
+        if (p > 0 && p <= 0xFFFFFFFFu) {
+          EXPECT_TRUE(same_result(trend::cci::cci(b.high, b.low, b.close, trend::cci::CCIConfig{u32(p)}), ref_cci(b, p)))
+              << lp;
+          Series roc(n, 0.0);
+          for (std::size_t i = p; i < n; ++i) roc[i] = (b.close[i] / b.close[i - p] + (-1.0)) * 100.0;
+          EXPECT_TRUE(same_result(momentum::price_rate_of_change(b.close, momentum::PriceRateOfChangeConfig{u32(p)}),
+                                  roc))
+              << lp;
+        }
+        if (p > 0 && p <= 0xFFFFFFFFu && dirt != Dirt::kSprinkled) {
+          const std::size_t half = p / 2;
+          EXPECT_TRUE(same_result(trend::tma::tma(b.close, u32(p)), ref_sma(ref_sma(b.close, half + 1), p - half)))
+              << lp;
+        }
+      }
+    }
+  }
+}
+
+TEST(PerfEquivalence, FiniteCheckFindsEveryBadValue) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{1023}, std::size_t{1024}, std::size_t{2051}}) {
+    Series v(n, 1.5);
+    EXPECT_TRUE(all_finite_values(v));
+    for (double bad : {NaN, -NaN, inf, -inf}) {
+      for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+        Series w = v;
+        w[at] = bad;
+        EXPECT_FALSE(all_finite_values(w)) << n << " at " << at;
+      }
+    }
+  }
+  EXPECT_TRUE(all_finite_values(Series{}));
+  EXPECT_TRUE(all_finite_values(Series{-0.0, 0.0, 1e308, -1e308, 5e-324}));
 }

@@ -1,6 +1,7 @@
 #include "indicators/momentum/momentum_index.hpp"
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -20,8 +21,16 @@ Result<Series> price_rate_of_change(SeriesView values, const std::optional<Price
   const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
   if (p == 0) return fail(InvalidPeriod{0});
   const std::size_t n = values.size();
-  Series out(n, 0.0);
-  for (std::size_t i = p; i < n; ++i) out[i] = (values[i] / values[i - p] + (-1.0)) * 100.0;
+  Series out = make_series(n, 0.0);
+  // Two bars per vector (the same operations in each lane).
+  const kernels::v2d minus_one = kernels::splat(-1.0);
+  const kernels::v2d hundred = kernels::splat(100.0);
+  std::size_t i = p;
+  for (; i < n && n - i >= 2; i += 2) {
+    const kernels::v2d ratio = kernels::load2(&values[i]) / kernels::load2(&values[i - p]);
+    kernels::store2(&out[i], (ratio + minus_one) * hundred);
+  }
+  for (; i < n; ++i) out[i] = (values[i] / values[i - p] + (-1.0)) * 100.0;
   return out;
 }
 

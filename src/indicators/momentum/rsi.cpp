@@ -1,6 +1,7 @@
 #include "indicators/momentum/rsi.hpp"
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -40,7 +41,24 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   // so the change at p - 1 counts twice.
   const double h = 1.0 / pf;
   const double c = 1.0 - h;
-  for (std::size_t i = p - 1; i < n; ++i) {
+  // Two bars per step: the averages advance one bar at a time, then the two
+  // readings share their divisions in the lanes of a vector.
+  using kernels::v2d;
+  const v2d one = kernels::splat(1.0);
+  const v2d hundred = kernels::splat(100.0);
+  const v2d no_loss = kernels::splat(kRsiNoLoss);
+  const v2d zero = kernels::splat(0.0);
+  std::size_t i = p - 1;
+  for (; i + 2 <= n; i += 2) {
+    const double g0 = g * c + gain_at(v, i) * h;
+    const double l0 = l * c + loss_at(v, i) * h;
+    g = g0 * c + gain_at(v, i + 1) * h;
+    l = l0 * c + loss_at(v, i + 1) * h;
+    const v2d gs = {g0, g};
+    const v2d ls = {l0, l};
+    kernels::store2(o + i, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
+  }
+  for (; i < n; ++i) {
     g = g * c + gain_at(v, i) * h;
     l = l * c + loss_at(v, i) * h;
     o[i] = l == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (g / l + 1.0);

@@ -9,9 +9,7 @@ namespace indicators_core::trend::detail {
 
 bool all_finite(std::initializer_list<SeriesView> series) {
   for (SeriesView s : series) {
-    for (double x : s) {
-      if (!std::isfinite(x)) return false;
-    }
+    if (!all_finite_values(s)) return false;
   }
   return true;
 }

@@ -1,5 +1,9 @@
 #include "indicators/trend/tma.hpp"
 
+#include <memory>
+
+#include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::tma {
@@ -7,9 +11,34 @@ namespace indicators_core::trend::tma {
 Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
   if (auto e = detail::period_and_finite(values, p)) return std::unexpected(std::move(*e));
+  // sma_internal(sma_internal(values, half + 1), p - half) in one pass: the
+  // first average as a running sum, the second over the first's values, which
+  // wait in a ring of p - half slots for the bar at which they leave.
+  const std::size_t n = values.size();
   const std::size_t half = p / 2;
-  const Series s1 = sma_internal(values, half + 1);
-  return sma_internal(s1, p - half);
+  const std::size_t p1 = half + 1;
+  const std::size_t p2 = p - half;
+  Series out = make_series(n, velmora_core::kNaN);
+  if (p2 > n) return out;
+  const bool first_defined = p1 <= n;
+  const auto ring = std::make_unique_for_overwrite<double[]>(p2);
+  std::size_t slot = 0;
+  kernels::RunningMean first(p1);
+  kernels::RunningMean second(p2);
+  for (std::size_t i = 0; i < n; ++i) {
+    double s1 = velmora_core::kNaN;
+    if (first_defined) {
+      first.add(values[i]);
+      if (i >= p1) first.remove(values[i - p1]);
+      if (i + 1 >= p1) s1 = first.mean();
+    }
+    second.add(s1);
+    if (i >= p2) second.remove(ring[slot]);
+    ring[slot] = s1;
+    if (++slot == p2) slot = 0;
+    if (i + 1 >= p2) out[i] = second.mean();
+  }
+  return out;
 }
 
 }  // namespace indicators_core::trend::tma
