@@ -1,9 +1,11 @@
-// Building blocks of the single-pass indicator loops: a monotonic queue of
-// indices in a ring sized by the window, and an exponential average fed one
-// value at a time. Each reproduces, value for value and bit for bit, what the
+// Building blocks of the fast indicator loops: two-lane vectors for running
+// independent windows (or bars) side by side, window extremes (folded value
+// by value for short windows, a monotonic queue of indices in a ring for
+// long ones), a running mean and an exponential average fed one value at a
+// time. Each reproduces, value for value and bit for bit, what the
 // corresponding whole-series primitive of internal.hpp computes, so an
-// indicator can run several of them side by side in one loop without
-// building intermediate series.
+// indicator can run several of them in one loop without building
+// intermediate series.
 #pragma once
 
 #include <algorithm>
@@ -40,7 +42,7 @@ inline v2d splat(double x) { return v2d{x, x}; }
 // Two-lane accumulators per block of the vectorised window loops: enough
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
-constexpr std::size_t kChains = 6;
+inline constexpr std::size_t kChains = 6;
 
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
@@ -150,13 +152,25 @@ class TrailingExtremes {
   TrailingExtremes(const double* values, std::size_t n, std::size_t period)
       : values_(values), period_(period), scan_(period <= kScanMaxPeriod), queue_(values, scan_ ? 0 : n, period) {}
 
+  // True when bars i .. i + count - 1 are a whole block of full, folded
+  // windows: then `window` is where the first one starts and `init` holds the
+  // fold start values (the newest values).
+  bool full_block(std::size_t i, std::size_t count, const double*& window, const double*& init) const {
+    if (!scan_ || period_ == 0 || count != kBlockBars || i + 1 < period_) return false;
+    window = values_ + (i + 1 - period_);
+    init = values_ + i;
+    return true;
+  }
+
   void block(std::size_t i, std::size_t count, double* out) {
     if (!scan_) {
       for (std::size_t k = 0; k < count; ++k) out[k] = queue_.at(i + k);
       return;
     }
-    if (period_ > 0 && count == kBlockBars && i + 1 >= period_) {
-      fold_block<Better>(values_ + (i + 1 - period_), period_, values_ + i, out);
+    const double* window;
+    const double* init;
+    if (full_block(i, count, window, init)) {
+      fold_block<Better>(window, period_, init, out);
       return;
     }
     for (std::size_t k = 0; k < count; ++k) {
@@ -186,17 +200,27 @@ class FullWindowExtremes {
         window_(window),
         empty_(empty),
         scan_(window <= kScanMaxPeriod),
-        queue_(scan_ ? 1 : std::min(window, n) + 1) {}
+        queue_(scan_ ? 1 : std::min(window, n) + 1) {
+    for (double& x : empty_block_) x = empty;
+  }
+
+  // As TrailingExtremes::full_block (the folds start at +-inf).
+  bool full_block(std::size_t i, std::size_t count, const double*& window, const double*& init) const {
+    if (!scan_ || count != kBlockBars || i + 1 < window_) return false;
+    window = values_ + (i + 1 - window_);
+    init = empty_block_;
+    return true;
+  }
 
   void block(std::size_t i, std::size_t count, double* out) {
     if (!scan_) {
       for (std::size_t k = 0; k < count; ++k) out[k] = queue_step(i + k);
       return;
     }
-    if (count == kBlockBars && i + 1 >= window_) {
-      double init[kBlockBars];
-      for (double& x : init) x = empty_;
-      fold_block<Better>(values_ + (i + 1 - window_), window_, init, out);
+    const double* window;
+    const double* init;
+    if (full_block(i, count, window, init)) {
+      fold_block<Better>(window, window_, init, out);
       return;
     }
     for (std::size_t k = 0; k < count; ++k) {
@@ -223,6 +247,7 @@ class FullWindowExtremes {
   double empty_;
   bool scan_;
   IndexRing queue_;
+  double empty_block_[kBlockBars];
 };
 
 // The running sum of sma_internal with its NaN count: add() the newest value,
