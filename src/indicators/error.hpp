@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace indicators_core {
@@ -33,6 +34,10 @@ inline std::unexpected<IndicatorError> fail(auto kind) { return std::unexpected(
 inline std::unexpected<IndicatorError> computation_error(std::string text) {
   return std::unexpected(IndicatorError{Computation{std::move(text)}});
 }
+
+// The refusal of inputs holding NaN or an infinity.
+inline constexpr std::string_view kNonFiniteText = "Input contains a non-finite value (NaN or Infinity)";
+inline std::unexpected<IndicatorError> non_finite_error() { return computation_error(std::string(kNonFiniteText)); }
 
 // The first series whose length differs from series 0, as a LengthMismatch
 // ("Array at index {i} has length {len}, expected {expected}"); none when all

@@ -86,6 +86,13 @@ bool all_finite_values(SeriesView values) noexcept {
   return true;
 }
 
+bool all_finite(std::initializer_list<SeriesView> series) noexcept {
+  for (SeriesView s : series) {
+    if (!all_finite_values(s)) return false;
+  }
+  return true;
+}
+
 Series make_series(std::size_t n, double fill) {
   Series out;
   out.reserve(n);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,8 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
 // True when no value is NaN or infinite.
 bool all_finite_values(SeriesView values) noexcept;
+// True when every value of every series is finite.
+bool all_finite(std::initializer_list<SeriesView> series) noexcept;
 
 // Result buffers: n copies of `fill`. A large buffer is prepared as below
 // before the first write, so that a million-value series does not pay one

@@ -13,7 +13,7 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
   const std::size_t s = detail::period_or(config ? config->slow_period : std::nullopt, kMacdDefaultSlow);
   const std::size_t g = detail::period_or(config ? config->signal_period : std::nullopt, kMacdDefaultSignal);
   if (f == 0 || s == 0 || g == 0) return fail(InvalidPeriod{0});
-  if (!all_finite_values(values)) return computation_error("Input contains a non-finite value (NaN or Infinity)");
+  if (!all_finite_values(values)) return non_finite_error();
 
   // One pass: both averages, their difference, the signal average restarted
   // at the first defined difference, and the histogram.

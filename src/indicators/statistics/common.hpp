@@ -12,20 +12,9 @@
 
 namespace indicators_core::statistics::detail {
 
-inline constexpr std::string_view kNonFiniteText = "Input contains a non-finite value (NaN or Infinity)";
-
-// True when every value of every series is finite (neither NaN nor infinite).
-inline bool all_finite(std::initializer_list<SeriesView> series) {
-  for (SeriesView s : series) {
-    for (double x : s) {
-      if (!std::isfinite(x)) return false;
-    }
-  }
-  return true;
-}
-
-// Computation "Input contains a non-finite value (NaN or Infinity)".
-inline std::unexpected<IndicatorError> non_finite_error() { return computation_error(std::string(kNonFiniteText)); }
+using indicators_core::all_finite;
+using indicators_core::kNonFiniteText;
+using indicators_core::non_finite_error;
 
 // LengthMismatch naming series 1 when `second` is not as long as `first`.
 inline std::optional<IndicatorError> second_length_mismatch(SeriesView first, SeriesView second) {

@@ -7,13 +7,6 @@
 
 namespace indicators_core::trend::detail {
 
-bool all_finite(std::initializer_list<SeriesView> series) {
-  for (SeriesView s : series) {
-    if (!all_finite_values(s)) return false;
-  }
-  return true;
-}
-
 std::optional<IndicatorError> period_and_finite(SeriesView values, std::size_t period) {
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};

@@ -8,13 +8,6 @@
 
 namespace indicators_core::volatility::detail {
 
-bool all_finite(std::initializer_list<SeriesView> series) {
-  for (SeriesView s : series) {
-    if (!all_finite_values(s)) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // `better(a, b)` is true when a should replace b as the window extreme.

@@ -13,13 +13,9 @@
 
 namespace indicators_core::volatility::detail {
 
-inline constexpr std::string_view kNonFiniteText = "Input contains a non-finite value (NaN or Infinity)";
-
-// True when every value of every series is finite (neither NaN nor infinite).
-bool all_finite(std::initializer_list<SeriesView> series);
-
-// Computation "Input contains a non-finite value (NaN or Infinity)".
-inline std::unexpected<IndicatorError> non_finite_error() { return computation_error(std::string(kNonFiniteText)); }
+using indicators_core::all_finite;
+using indicators_core::kNonFiniteText;
+using indicators_core::non_finite_error;
 
 // InvalidPeriod(0).
 inline std::unexpected<IndicatorError> zero_period_error() { return fail(InvalidPeriod{0}); }
