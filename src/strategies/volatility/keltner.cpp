@@ -22,6 +22,21 @@ StrategyResult<ind::BBResult> keltner_of(const StrategyInput& input, std::uint32
   return std::move(*channel);
 }
 
+// Closes crossing the channel lines: a breakout buys over the upper line and
+// sells under the lower one, a reversion buys over the lower line and sells
+// under the upper one.
+StrategyResult<SignalSeries> channel_crossing(const StrategyInput& input, const configs::KeltnerChannelConfig& c,
+                                              bool breakout) {
+  const std::uint32_t period = *c.period;
+  if (!within(period, 2u, 100u)) return invalid("Keltner Channel period must be between 2 and 100");
+
+  auto channel = keltner_of(input, period);
+  if (!channel) return std::unexpected(std::move(channel.error()));
+  const SeriesView closes = input.closes;
+  return breakout ? crossing_signals(closes, channel->upper, channel->lower, closes.size(), period)
+                  : crossing_signals(closes, channel->lower, channel->upper, closes.size(), period);
+}
+
 struct KeltnerChannelBreakout {
   using Config = configs::KeltnerChannelConfig;
   static constexpr std::string_view id = "keltner_channel_breakout";
@@ -36,13 +51,7 @@ struct KeltnerChannelBreakout {
   static Config defaults() { return {20}; }
 
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
-    const std::uint32_t period = *c.period;
-    if (!within(period, 2u, 100u)) return invalid("Keltner Channel period must be between 2 and 100");
-
-    auto channel = keltner_of(input, period);
-    if (!channel) return std::unexpected(std::move(channel.error()));
-    const SeriesView closes = input.closes;
-    return crossing_signals(closes, channel->upper, channel->lower, closes.size(), period);
+    return channel_crossing(input, c, /*breakout=*/true);
   }
 };
 
@@ -60,13 +69,7 @@ struct KeltnerChannelReversion {
   static Config defaults() { return {20}; }
 
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
-    const std::uint32_t period = *c.period;
-    if (!within(period, 2u, 100u)) return invalid("Keltner Channel period must be between 2 and 100");
-
-    auto channel = keltner_of(input, period);
-    if (!channel) return std::unexpected(std::move(channel.error()));
-    const SeriesView closes = input.closes;
-    return crossing_signals(closes, channel->lower, channel->upper, closes.size(), period);
+    return channel_crossing(input, c, /*breakout=*/false);
   }
 };
 
