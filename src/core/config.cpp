@@ -1,5 +1,7 @@
 #include "core/config.hpp"
 
+#include <algorithm>
+
 namespace velmora_core {
 
 std::string wrong_type_reason(const JsonValue& v, std::string_view expected) {
@@ -90,6 +92,121 @@ std::string too_long_reason(std::size_t length) {
 }
 
 std::string missing_field_reason(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+
+namespace {
+
+template <class T>
+std::optional<T>& slot_value(void* target) {
+  return *static_cast<std::optional<T>*>(target);
+}
+template <class T>
+const std::optional<T>& slot_value(const void* source) {
+  return *static_cast<const std::optional<T>*>(source);
+}
+
+template <class T, class Read>
+std::expected<void, std::string> read_slot(void* target, const JsonValue& v, Read read) {
+  auto r = read(v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  slot_value<T>(target) = std::move(*r);
+  return {};
+}
+
+// A null value leaves the field unset.
+std::expected<void, std::string> read_slot(const FieldSlot& slot, const JsonValue& v) {
+  if (v.is_null()) return {};
+  switch (slot.kind) {
+    case FieldKind::u32: return read_slot<std::uint32_t>(slot.target, v, read_u32);
+    case FieldKind::i32: return read_slot<std::int32_t>(slot.target, v, read_i32);
+    case FieldKind::f64: return read_slot<double>(slot.target, v, read_f64);
+    case FieldKind::boolean: return read_slot<bool>(slot.target, v, read_bool);
+    case FieldKind::text: return read_slot<std::string>(slot.target, v, read_string);
+    case FieldKind::f64_list: return read_slot<std::vector<double>>(slot.target, v, read_f64_list);
+    case FieldKind::text_list: return read_slot<std::vector<std::string>>(slot.target, v, read_string_list);
+  }
+  return {};
+}
+
+template <class T>
+void fill_slot(void* out, const void* defaults) {
+  if (!slot_value<T>(out)) slot_value<T>(out) = slot_value<T>(defaults);
+}
+
+}  // namespace
+
+std::expected<void, std::string> read_fields(const JsonValue& value, std::span<const FieldSlot> slots,
+                                             std::string_view record_name) {
+  if (value.is_object()) {
+    for (const auto& [key, v] : value.as_object()) {
+      const auto it = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return s.key == key; });
+      if (it == slots.end()) {
+        std::vector<std::string_view> keys;
+        keys.reserve(slots.size());
+        for (const FieldSlot& s : slots) keys.push_back(s.key);
+        return std::unexpected(unknown_field_reason(key, keys));
+      }
+      if (auto r = read_slot(*it, v); !r) return r;
+    }
+    return {};
+  }
+  if (value.is_array()) {
+    const auto& a = value.as_array();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (i >= a.size()) return std::unexpected(too_short_reason(a.size(), record_name, slots.size()));
+      if (auto r = read_slot(slots[i], a[i]); !r) return r;
+    }
+    if (a.size() > slots.size()) return std::unexpected(too_long_reason(a.size()));
+    return {};
+  }
+  return std::unexpected(wrong_type_reason(value, "struct " + std::string(record_name)));
+}
+
+JsonValue fields_to_json(std::span<const ConstFieldSlot> slots) {
+  JsonObject o;
+  for (const ConstFieldSlot& s : slots) {
+    JsonValue v;
+    switch (s.kind) {
+      case FieldKind::u32: v = JsonValue(slot_value<std::uint32_t>(s.source)); break;
+      case FieldKind::i32: v = JsonValue(slot_value<std::int32_t>(s.source)); break;
+      case FieldKind::f64: v = JsonValue(slot_value<double>(s.source)); break;
+      case FieldKind::boolean: v = JsonValue(slot_value<bool>(s.source)); break;
+      case FieldKind::text: v = JsonValue(slot_value<std::string>(s.source)); break;
+      case FieldKind::f64_list: v = JsonValue(slot_value<std::vector<double>>(s.source)); break;
+      case FieldKind::text_list: v = JsonValue(slot_value<std::vector<std::string>>(s.source)); break;
+    }
+    o.insert_or_assign(std::string(s.key), std::move(v));
+  }
+  return JsonValue(std::move(o));
+}
+
+void fill_unset_fields(std::span<const FieldSlot> out, std::span<const ConstFieldSlot> defaults) {
+  for (std::size_t i = 0; i < out.size() && i < defaults.size(); ++i) {
+    void* target = out[i].target;
+    const void* source = defaults[i].source;
+    switch (out[i].kind) {
+      case FieldKind::u32: fill_slot<std::uint32_t>(target, source); break;
+      case FieldKind::i32: fill_slot<std::int32_t>(target, source); break;
+      case FieldKind::f64: fill_slot<double>(target, source); break;
+      case FieldKind::boolean: fill_slot<bool>(target, source); break;
+      case FieldKind::text: fill_slot<std::string>(target, source); break;
+      case FieldKind::f64_list: fill_slot<std::vector<double>>(target, source); break;
+      case FieldKind::text_list: fill_slot<std::vector<std::string>>(target, source); break;
+    }
+  }
+}
+
+std::string_view schema_type_of(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::u32: return R"("type":["integer","null"],"format":"uint32","minimum":0.0)";
+    case FieldKind::i32: return R"("type":["integer","null"],"format":"int32")";
+    case FieldKind::f64: return R"("type":["number","null"],"format":"double")";
+    case FieldKind::boolean: return R"("type":["boolean","null"])";
+    case FieldKind::text: return R"("type":["string","null"])";
+    case FieldKind::f64_list: return R"("type":["array","null"],"items":{"type":"number","format":"double"})";
+    case FieldKind::text_list: break;
+  }
+  return R"("type":["array","null"],"items":{"type":"string"})";
+}
 
 std::string schema_text(std::string_view title, std::string_view description, std::vector<SchemaProperty> properties) {
   std::string out = R"({"$schema":"http://json-schema.org/draft-07/schema#","title":)";

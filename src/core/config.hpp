@@ -18,15 +18,15 @@
 // texts), writing the record as JSON, and the JSON Schema text.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "core/format.hpp"
@@ -34,20 +34,61 @@
 
 namespace velmora_core {
 
+// The member types a configuration field may have, in this order.
+enum class FieldKind : std::uint8_t { u32, i32, f64, boolean, text, f64_list, text_list };
+
+// The member pointer of a field; `Field::kind` names the active member.
+template <class R>
+union FieldMember {
+  std::optional<std::uint32_t> R::*u32;
+  std::optional<std::int32_t> R::*i32;
+  std::optional<double> R::*f64;
+  std::optional<bool> R::*boolean;
+  std::optional<std::string> R::*text;
+  std::optional<std::vector<double>> R::*f64_list;
+  std::optional<std::vector<std::string>> R::*text_list;
+};
+
+// One row of a field table. The generic reading, writing and schema code
+// lives in config.cpp and sees a field of one record value as its kind and
+// the address of its std::optional member, so a record type costs only its
+// table.
 template <class R>
 struct Field {
-  using Member = std::variant<std::optional<std::uint32_t> R::*, std::optional<std::int32_t> R::*,
-                              std::optional<double> R::*, std::optional<bool> R::*,
-                              std::optional<std::string> R::*, std::optional<std::vector<double>> R::*,
-                              std::optional<std::vector<std::string>> R::*>;
   std::string_view key;
-  Member member;
+  FieldKind kind;
+  FieldMember<R> member;
   std::string_view description{};
+
+  // The address of this field's std::optional member inside `record`.
+  constexpr const void* address(const R& record) const {
+    switch (kind) {
+      case FieldKind::u32: return &(record.*member.u32);
+      case FieldKind::i32: return &(record.*member.i32);
+      case FieldKind::f64: return &(record.*member.f64);
+      case FieldKind::boolean: return &(record.*member.boolean);
+      case FieldKind::text: return &(record.*member.text);
+      case FieldKind::f64_list: return &(record.*member.f64_list);
+      case FieldKind::text_list: return &(record.*member.text_list);
+    }
+    return nullptr;
+  }
+  void* address(R& record) const { return const_cast<void*>(address(std::as_const(record))); }
 };
 
 template <class R, class T>
 constexpr Field<R> field(std::string_view key, std::optional<T> R::*member, std::string_view description = {}) {
-  return Field<R>{key, member, description};
+  if constexpr (std::is_same_v<T, std::uint32_t>) return {key, FieldKind::u32, {.u32 = member}, description};
+  else if constexpr (std::is_same_v<T, std::int32_t>) return {key, FieldKind::i32, {.i32 = member}, description};
+  else if constexpr (std::is_same_v<T, double>) return {key, FieldKind::f64, {.f64 = member}, description};
+  else if constexpr (std::is_same_v<T, bool>) return {key, FieldKind::boolean, {.boolean = member}, description};
+  else if constexpr (std::is_same_v<T, std::string>) return {key, FieldKind::text, {.text = member}, description};
+  else if constexpr (std::is_same_v<T, std::vector<double>>) {
+    return {key, FieldKind::f64_list, {.f64_list = member}, description};
+  } else {
+    static_assert(std::is_same_v<T, std::vector<std::string>>, "unsupported configuration field type");
+    return {key, FieldKind::text_list, {.text_list = member}, description};
+  }
 }
 
 template <class R>
@@ -67,50 +108,6 @@ std::expected<std::string, std::string> read_string(const JsonValue& v);
 std::expected<std::vector<double>, std::string> read_f64_list(const JsonValue& v);
 std::expected<std::vector<std::string>, std::string> read_string_list(const JsonValue& v);
 
-inline std::expected<void, std::string> read_into(std::optional<std::uint32_t>& out, const JsonValue& v) {
-  auto r = read_u32(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<std::int32_t>& out, const JsonValue& v) {
-  auto r = read_i32(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<double>& out, const JsonValue& v) {
-  auto r = read_f64(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<bool>& out, const JsonValue& v) {
-  auto r = read_bool(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<std::string>& out, const JsonValue& v) {
-  auto r = read_string(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = std::move(*r);
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<std::vector<double>>& out, const JsonValue& v) {
-  auto r = read_f64_list(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = std::move(*r);
-  return {};
-}
-inline std::expected<void, std::string> read_into(std::optional<std::vector<std::string>>& out,
-                                                  const JsonValue& v) {
-  auto r = read_string_list(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = std::move(*r);
-  return {};
-}
-
 // Reason texts shared by every record reader.
 std::string unknown_field_reason(std::string_view key, std::span<const std::string_view> keys);
 std::string too_short_reason(std::size_t length, std::string_view record, std::size_t fields);
@@ -118,44 +115,51 @@ std::string too_long_reason(std::size_t length);
 std::string missing_field_reason(std::string_view key);
 std::string wrong_type_reason(const JsonValue& v, std::string_view expected);
 
+// One field of one record value, as the generic code sees it.
+struct FieldSlot {
+  std::string_view key;
+  FieldKind kind;
+  void* target;  // the record's std::optional member of that kind
+};
+struct ConstFieldSlot {
+  std::string_view key;
+  FieldKind kind;
+  const void* source;
+};
+
+// Reads a present configuration value (object or array form) into the
+// slots of one record; `record_name` names it in the reason texts.
+std::expected<void, std::string> read_fields(const JsonValue& value, std::span<const FieldSlot> slots,
+                                             std::string_view record_name);
+// One key per field, null where unset.
+JsonValue fields_to_json(std::span<const ConstFieldSlot> slots);
+// Every unset field of `out` takes the value of the same field of `defaults`.
+void fill_unset_fields(std::span<const FieldSlot> out, std::span<const ConstFieldSlot> defaults);
+
 template <ConfigRecord R>
-constexpr auto field_keys() {
-  constexpr auto fs = R::fields();
-  std::array<std::string_view, fs.size()> keys{};
-  for (std::size_t i = 0; i < fs.size(); ++i) keys[i] = fs[i].key;
-  return keys;
+std::array<FieldSlot, R::fields().size()> field_slots(R& record) {
+  static constexpr auto fs = R::fields();
+  std::array<FieldSlot, fs.size()> slots{};
+  std::size_t i = 0;
+  for (const auto& f : fs) slots[i++] = FieldSlot{f.key, f.kind, f.address(record)};
+  return slots;
 }
 
 template <ConfigRecord R>
-std::expected<void, std::string> read_field(R& record, const Field<R>& f, const JsonValue& v) {
-  if (v.is_null()) return {};  // null leaves the field unset
-  return std::visit([&](auto member) { return read_into(record.*member, v); }, f.member);
+std::array<ConstFieldSlot, R::fields().size()> field_slots(const R& record) {
+  static constexpr auto fs = R::fields();
+  std::array<ConstFieldSlot, fs.size()> slots{};
+  std::size_t i = 0;
+  for (const auto& f : fs) slots[i++] = ConstFieldSlot{f.key, f.kind, f.address(record)};
+  return slots;
 }
 
 // Reads a present configuration value (object or array form) into R.
 template <ConfigRecord R>
 std::expected<R, std::string> read_config(const JsonValue& value) {
-  static constexpr auto fs = R::fields();
-  static constexpr auto keys = field_keys<R>();
   R record{};
-  if (value.is_object()) {
-    for (const auto& [key, v] : value.as_object()) {
-      const auto it = std::find_if(fs.begin(), fs.end(), [&](const Field<R>& f) { return f.key == key; });
-      if (it == fs.end()) return std::unexpected(unknown_field_reason(key, keys));
-      if (auto r = read_field(record, *it, v); !r) return std::unexpected(std::move(r.error()));
-    }
-    return record;
-  }
-  if (value.is_array()) {
-    const auto& a = value.as_array();
-    for (std::size_t i = 0; i < fs.size(); ++i) {
-      if (i >= a.size()) return std::unexpected(too_short_reason(a.size(), R::name, fs.size()));
-      if (auto r = read_field(record, fs[i], a[i]); !r) return std::unexpected(std::move(r.error()));
-    }
-    if (a.size() > fs.size()) return std::unexpected(too_long_reason(a.size()));
-    return record;
-  }
-  return std::unexpected(wrong_type_reason(value, "struct " + std::string(R::name)));
+  if (auto r = read_fields(value, field_slots(record), R::name); !r) return std::unexpected(std::move(r.error()));
+  return record;
 }
 
 // Absent value: absent record. Otherwise as read_config.
@@ -170,11 +174,7 @@ std::expected<std::optional<R>, std::string> read_optional_config(const std::opt
 // The record as a JSON object: one key per field, null where unset.
 template <ConfigRecord R>
 JsonValue config_to_json(const R& record) {
-  JsonObject o;
-  for (const auto& f : R::fields()) {
-    std::visit([&](auto member) { o.insert_or_assign(std::string(f.key), JsonValue(record.*member)); }, f.member);
-  }
-  return JsonValue(std::move(o));
+  return fields_to_json(field_slots(record));
 }
 
 // Draft-07 JSON Schema text of R, compact, members in the order
@@ -186,28 +186,13 @@ struct SchemaProperty {
 };
 std::string schema_text(std::string_view title, std::string_view description, std::vector<SchemaProperty> properties);
 
-template <class T>
-constexpr std::string_view schema_type_of(std::optional<T>*) {
-  if constexpr (std::is_same_v<T, std::uint32_t>) return R"("type":["integer","null"],"format":"uint32","minimum":0.0)";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return R"("type":["integer","null"],"format":"int32")";
-  else if constexpr (std::is_same_v<T, double>) return R"("type":["number","null"],"format":"double")";
-  else if constexpr (std::is_same_v<T, bool>) return R"("type":["boolean","null"])";
-  else if constexpr (std::is_same_v<T, std::string>) return R"("type":["string","null"])";
-  else if constexpr (std::is_same_v<T, std::vector<double>>) return R"("type":["array","null"],"items":{"type":"number","format":"double"})";
-  else return R"("type":["array","null"],"items":{"type":"string"})";
-}
+// The members after "description" of a field of this kind.
+std::string_view schema_type_of(FieldKind kind);
 
 template <ConfigRecord R>
 std::string config_schema_text(std::string_view doc) {
   std::vector<SchemaProperty> props;
-  for (const auto& f : R::fields()) {
-    std::visit(
-        [&](auto member) {
-          using M = std::remove_reference_t<decltype(std::declval<R&>().*member)>;
-          props.push_back({f.key, f.description, schema_type_of(static_cast<M*>(nullptr))});
-        },
-        f.member);
-  }
+  for (const auto& f : R::fields()) props.push_back({f.key, f.description, schema_type_of(f.kind)});
   return schema_text(R::name, doc, std::move(props));
 }
 

@@ -28,7 +28,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "core/config.hpp"
 #include "core/json.hpp"
@@ -64,29 +63,12 @@ StrategyResult<std::optional<C>> read_strategy_config(const std::optional<velmor
   return std::move(*r);
 }
 
-namespace detail {
-
-// Field by field at compile time, so only the member types the record has
-// are instantiated.
-template <velmora_core::ConfigRecord C, std::size_t... I>
-void fill_unset(C& out, const C& defaults, std::index_sequence<I...>) {
-  [[maybe_unused]] static constexpr auto fs = C::fields();
-  (
-      [&] {
-        constexpr auto member = std::get<fs[I].member.index()>(fs[I].member);
-        if (!(out.*member)) out.*member = defaults.*member;
-      }(),
-      ...);
-}
-
-}  // namespace detail
-
 // Every unset field of `given` takes its value from `defaults`.
 template <velmora_core::ConfigRecord C>
 C resolve_config(const std::optional<C>& given, C defaults) {
   if (!given) return defaults;
   C out = *given;
-  detail::fill_unset(out, defaults, std::make_index_sequence<C::fields().size()>{});
+  velmora_core::fill_unset_fields(velmora_core::field_slots(out), velmora_core::field_slots(std::as_const(defaults)));
   return out;
 }
 
