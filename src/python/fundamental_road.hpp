@@ -38,17 +38,85 @@ PyResult<R> read_strategy_config(OptJson config) {
   return std::move(r->value());
 }
 
+using Signals = std::vector<std::int8_t>;
+
+// A rule with its configuration type erased: `apply` reads the configuration
+// (the last step before the rule runs) and applies `rule` to the lists;
+// py_error when the configuration is refused.
+template <class... Lists>
+struct ErasedRule {
+  const void* rule;
+  PyResult<Signals> (*apply)(const void* rule, OptJson&& config, std::span<const Lists>... lists);
+};
+
+template <velmora_core::ConfigRecord Config, class Rule, class... Lists>
+PyResult<Signals> apply_rule(const void* rule, OptJson&& config, std::span<const Lists>... lists) {
+  auto cfg = read_strategy_config<Config>(std::move(config));
+  if (!cfg) return py_error;
+  return Signals((*static_cast<const Rule*>(rule))(lists..., *cfg));
+}
+
+// The record list of a parameter; the common record types go through the
+// readers compiled once in records.cpp.
+template <velmora_core::InputRecord Record>
+PyResult<std::vector<Record>> read_list(Records&& list, std::string_view name) {
+  if constexpr (std::is_same_v<Record, records::FundamentalPoint>) {
+    return records::read_fundamental_points(std::move(list), name);
+  } else if constexpr (std::is_same_v<Record, records::FactorPoint>) {
+    return records::read_factor_points(std::move(list), name);
+  } else if constexpr (std::is_same_v<Record, records::Bar>) {
+    return records::read_bars(std::move(list), name);
+  } else if constexpr (std::is_same_v<Record, records::OnChainDataPoint>) {
+    return records::read_on_chain_points(std::move(list), name);
+  } else if constexpr (std::is_same_v<Record, records::PredictionMarketPoint>) {
+    return records::read_prediction_points(std::move(list), name);
+  } else if constexpr (std::is_same_v<Record, records::EarningsReportPoint>) {
+    return records::read_earnings_reports(std::move(list), name);
+  } else {
+    return records::read_records<Record>(std::move(list), name);
+  }
+}
+
+// The steps of `screen` and `screen2` below, compiled once per list type
+// rather than once per strategy.
+template <velmora_core::InputRecord Record>
+PyObject* run_screen(Records list, std::string_view name, OptJson config, ErasedRule<Record> rule) {
+  auto records = read_list<Record>(std::move(list), name);
+  if (!records) return nullptr;
+  if (!records::check_non_empty({{records->size(), name}})) return nullptr;
+  auto signals = rule.apply(rule.rule, std::move(config), std::span<const Record>(*records));
+  if (!signals) return nullptr;
+  return convert::i8_out(*signals);
+}
+
+template <velmora_core::InputRecord First, velmora_core::InputRecord Second>
+PyObject* run_screen2(Records first, std::string_view first_name, Records second, std::string_view second_name,
+                      OptJson config, ErasedRule<First, Second> rule) {
+  auto a = read_list<First>(std::move(first), first_name);
+  if (!a) return nullptr;
+  auto b = read_list<Second>(std::move(second), second_name);
+  if (!b) return nullptr;
+  if (!records::check_non_empty({{a->size(), first_name}, {b->size(), second_name}})) return nullptr;
+  auto signals = rule.apply(rule.rule, std::move(config), std::span<const First>(*a), std::span<const Second>(*b));
+  if (!signals) return nullptr;
+  return convert::i8_out(*signals);
+}
+
+// Instantiated in fundamental_road.cpp for the lists most strategies take.
+extern template PyObject* run_screen<records::FundamentalPoint>(Records, std::string_view, OptJson,
+                                                                ErasedRule<records::FundamentalPoint>);
+extern template PyObject* run_screen<records::FactorPoint>(Records, std::string_view, OptJson,
+                                                           ErasedRule<records::FactorPoint>);
+extern template PyObject* run_screen2<records::FundamentalPoint, records::Bar>(
+    Records, std::string_view, Records, std::string_view, OptJson, ErasedRule<records::FundamentalPoint, records::Bar>);
+
 // One record list and a configuration; `rule` maps (records, config) to one
 // signal per record.
 template <velmora_core::InputRecord Record, velmora_core::ConfigRecord Config, class Rule>
 PyObject* screen(Records list, std::string_view name, OptJson config, Rule&& rule) {
-  auto records = records::read_records<Record>(std::move(list), name);
-  if (!records) return nullptr;
-  if (!records::check_non_empty({{records->size(), name}})) return nullptr;
-  auto cfg = read_strategy_config<Config>(std::move(config));
-  if (!cfg) return nullptr;
-  const std::vector<std::int8_t> signals = rule(std::span<const Record>(*records), *cfg);
-  return convert::i8_out(signals);
+  using R = std::remove_cvref_t<Rule>;
+  return run_screen<Record>(std::move(list), name, std::move(config),
+                            ErasedRule<Record>{&rule, &apply_rule<Config, R, Record>});
 }
 
 // Two record lists (read in this order, then refused when empty in this
@@ -57,28 +125,35 @@ template <velmora_core::InputRecord First, velmora_core::InputRecord Second, vel
           class Rule>
 PyObject* screen2(Records first, std::string_view first_name, Records second, std::string_view second_name,
                   OptJson config, Rule&& rule) {
-  auto a = records::read_records<First>(std::move(first), first_name);
-  if (!a) return nullptr;
-  auto b = records::read_records<Second>(std::move(second), second_name);
-  if (!b) return nullptr;
-  if (!records::check_non_empty({{a->size(), first_name}, {b->size(), second_name}})) return nullptr;
-  auto cfg = read_strategy_config<Config>(std::move(config));
-  if (!cfg) return nullptr;
-  const std::vector<std::int8_t> signals =
-      rule(std::span<const First>(*a), std::span<const Second>(*b), *cfg);
-  return convert::i8_out(signals);
+  using R = std::remove_cvref_t<Rule>;
+  return run_screen2<First, Second>(std::move(first), first_name, std::move(second), second_name, std::move(config),
+                                    ErasedRule<First, Second>{&rule, &apply_rule<Config, R, First, Second>});
 }
+
+// The weights of `allocate`, with the configuration type erased as above.
+using Weights = std::vector<double>;
+struct ErasedAllocation {
+  const void* rule;
+  PyResult<Weights> (*apply)(const void* rule, OptJson&& config, std::span<const std::vector<double>> rows);
+};
+
+template <velmora_core::ConfigRecord Config, class Rule>
+PyResult<Weights> apply_allocation(const void* rule, OptJson&& config, std::span<const std::vector<double>> rows) {
+  auto cfg = read_strategy_config<Config>(std::move(config));
+  if (!cfg) return py_error;
+  return Weights((*static_cast<const Rule*>(rule))(rows, *cfg));
+}
+
+PyObject* run_allocate(Matrix rows, std::string_view name, OptJson config, ErasedAllocation rule);
 
 // A float matrix with one row per asset and a configuration; `rule` maps
 // (rows, config) to one weight per row. No rows is refused with
 // "{name} must not be empty" before the configuration is read.
 template <velmora_core::ConfigRecord Config, class Rule>
 PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& rule) {
-  if (!records::check_non_empty({{rows.size(), name}})) return nullptr;
-  auto cfg = read_strategy_config<Config>(std::move(config));
-  if (!cfg) return nullptr;
-  std::vector<double> weights = rule(std::span<const std::vector<double>>(rows), *cfg);
-  return convert::f64_out(std::move(weights));
+  using R = std::remove_cvref_t<Rule>;
+  return run_allocate(std::move(rows), name, std::move(config),
+                      ErasedAllocation{&rule, &apply_allocation<Config, R>});
 }
 
 // The configuration record a strategy rule reads: its last parameter.
