@@ -454,6 +454,14 @@ class TestVWAP:
         out = velmora.vwap(self.CLOSES, self.CLOSES, self.CLOSES, [1.0, 3.0, 0.0, 0.0], {"period": 2})
         exact(out, [10.0, 17.5, 20.0, 0.0])
 
+    def test_window_without_volume_after_volume_gives_zero(self):
+        # The running sums keep remainders at bar 5 (1.1e-16 of volume,
+        # -4.4e-16 of price times volume): the value was -4.0.
+        closes = [2.0, 3.0, 5.0, 7.0, 7.0, 7.0]
+        out = velmora.vwap(closes, closes, closes, [0.1, 0.2, 0.3, 0.0, 0.0, 0.0], {"period": 3})
+        np.testing.assert_allclose(out[:5], [2.0, 0.8 / 0.3, 2.3 / 0.6, 4.2, 5.0], rtol=1e-12)
+        assert out[5] == 0.0
+
     def test_default_rolling_period_is_14(self):
         h, l, c, v = bars(30)
         exact(velmora.vwap(h, l, c, v), velmora.vwap(h, l, c, v, {"period": 14}))
