@@ -1,0 +1,232 @@
+"""Shared pieces of the velmora-only benchmarks (strategies.py, factors.py,
+threads.py, memory.py): seeded bar data, best-of-N timing, machine
+description, markdown tables and saved runs.
+
+Nothing here asserts anything; the scripts only measure and print.
+"""
+
+from __future__ import annotations
+
+import gc
+import json
+import os
+import platform
+import sys
+import time
+from typing import Any, Callable, Iterable, Sequence
+
+# NumPy's BLAS worker threads spin after array work and steal cycles from the
+# timed calls on a busy machine; nothing here needs them.  Set before NumPy
+# is imported anywhere.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+os.environ.setdefault("MKL_NUM_THREADS", "1")
+
+import numpy as np  # noqa: E402
+
+try:
+    import velmora  # noqa: E402
+except ImportError as exc:  # pragma: no cover - nothing to measure without it
+    sys.exit(f"velmora is not importable ({exc}); build it and put the build directory on PYTHONPATH")
+
+SERIES = ("opens", "highs", "lows", "closes", "volumes")
+_CHUNK = 1 << 20
+
+
+# --------------------------------------------------------------------------
+# data
+
+
+def make_bars(n: int, seed: int, fields: Iterable[str] = SERIES) -> dict[str, np.ndarray]:
+    """Seeded geometric random walk of n bars with consistent OHLC and
+    positive volumes, as the dict of float64 arrays run_strategy reads.
+
+    Each series has its own random stream, so a subset of `fields` holds the
+    same numbers as the full set.  The arrays are built in place, chunk by
+    chunk: the process never holds more than the returned arrays plus a
+    few MiB, which keeps peak-memory measurements of a later call clean.
+    """
+    wanted = set(fields)
+    unknown = wanted - set(SERIES)
+    if unknown:
+        raise ValueError(f"unknown series {sorted(unknown)}")
+
+    def stream(k: int) -> np.random.Generator:
+        return np.random.default_rng([seed, k])
+
+    closes = np.empty(n)
+    stream(0).standard_normal(out=closes)
+    closes *= 0.001
+    np.cumsum(closes, out=closes)
+    np.exp(closes, out=closes)
+    closes *= 100.0
+
+    out: dict[str, np.ndarray] = {}
+
+    def band(k: int, widen: bool) -> np.ndarray:
+        # highs: max(open, close) * (1 + |noise|); lows: min(open, close) * (1 - |noise|)
+        a = np.empty(n)
+        rng = stream(k)
+        for s in range(0, n, _CHUNK):
+            e = min(n, s + _CHUNK)
+            part = a[s:e]
+            rng.standard_normal(out=part)
+            np.abs(part, out=part)
+            part *= 0.0008 if widen else -0.0008
+            part += 1.0
+            prev = np.empty(e - s)
+            prev[0] = closes[s - 1] if s else 100.0
+            prev[1:] = closes[s:e - 1]
+            part *= np.maximum(prev, closes[s:e]) if widen else np.minimum(prev, closes[s:e])
+        return a
+
+    if "opens" in wanted:
+        o = np.empty(n)
+        if n:
+            o[0] = 100.0
+            o[1:] = closes[:-1]
+        out["opens"] = o
+    if "highs" in wanted:
+        out["highs"] = band(1, True)
+    if "lows" in wanted:
+        out["lows"] = band(2, False)
+    if "closes" in wanted:
+        out["closes"] = closes
+    if "volumes" in wanted:
+        v = np.empty(n)
+        rng = stream(3)
+        for s in range(0, n, _CHUNK):
+            part = v[s:min(n, s + _CHUNK)]
+            rng.random(out=part)
+            part *= 9e5
+            part += 1e5
+        out["volumes"] = v
+    return out
+
+
+# --------------------------------------------------------------------------
+# timing
+
+
+def best_of(fn: Callable[[], Any], repeats: int, min_time: float = 0.0) -> float:
+    """Best seconds per call over `repeats` timed runs, garbage collector
+    off.  A call that lasts at least `min_time` is timed on its own (the
+    first call counts as one run); shorter calls are timed in batches
+    lasting about `min_time`, so they are not lost in timer noise.
+    """
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        t0 = time.perf_counter()
+        fn()
+        first = time.perf_counter() - t0
+        if first >= min_time:
+            best = first
+            for _ in range(repeats - 1):
+                t0 = time.perf_counter()
+                fn()
+                best = min(best, time.perf_counter() - t0)
+            return best
+        number = max(1, int(min_time / max(first, 1e-9)))
+        best = float("inf")
+        for _ in range(repeats):
+            t0 = time.perf_counter()
+            for _ in range(number):
+                fn()
+            best = min(best, (time.perf_counter() - t0) / number)
+        return best
+    finally:
+        if enabled:
+            gc.enable()
+
+
+def fmt_time(s: float | None) -> str:
+    if s is None:
+        return "-"
+    if s >= 1.0:
+        return f"{s:.2f} s"
+    if s >= 1e-3:
+        return f"{s * 1e3:.1f} ms"
+    if s >= 1e-6:
+        return f"{s * 1e6:.1f} µs"
+    return f"{s * 1e9:.0f} ns"
+
+
+def fmt_ns(s: float | None) -> str:
+    """Seconds (per bar) as nanoseconds."""
+    if s is None:
+        return "-"
+    ns = s * 1e9
+    return f"{ns:.0f}" if ns >= 100 else f"{ns:.1f}" if ns >= 1 else f"{ns:.2f}"
+
+
+# --------------------------------------------------------------------------
+# output
+
+
+def describe_machine() -> str:
+    parts = [platform.python_implementation() + " " + platform.python_version(), platform.machine()]
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    parts.append(line.split(":", 1)[1].strip())
+                    break
+    except OSError:
+        pass
+    parts.append(f"{os.cpu_count()} logical CPUs")
+    parts.append(f"numpy {np.__version__}")
+    parts.append(f"velmora from {os.path.dirname(os.path.abspath(velmora.__file__))}")
+    return ", ".join(parts)
+
+
+def load() -> str:
+    try:
+        return "load average " + " ".join(f"{x:.1f}" for x in os.getloadavg())
+    except OSError:
+        return "load average unknown"
+
+
+def header(title: str, mode: str) -> None:
+    print(f"{title} ({mode} mode), {time.strftime('%Y-%m-%d %H:%M')}")
+    print(describe_machine())
+    print(load())
+    sys.stdout.flush()
+
+
+def print_table(title: str, head: Sequence[str], rows: Sequence[Sequence[str]], right: Iterable[int] = ()) -> None:
+    """A markdown table; columns listed in `right` are right-aligned."""
+    right = set(right)
+    rows = [list(r) + [""] * (len(head) - len(r)) for r in rows]
+    widths = [max([len(h)] + [len(r[i]) for r in rows]) for i, h in enumerate(head)]
+
+    def line(cells: Sequence[str]) -> str:
+        return "| " + " | ".join(c.rjust(w) if i in right else c.ljust(w)
+                                 for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+
+    print(f"\n{title}\n")
+    print(line(head))
+    print("|" + "|".join(("-" * (w + 1) + ":") if i in right else ("-" * (w + 2))
+                         for i, w in enumerate(widths)) + "|")
+    for r in rows:
+        print(line(r))
+    sys.stdout.flush()
+
+
+def save_run(path: str, kind: str, settings: dict[str, Any], results: dict[str, Any]) -> None:
+    """Write a run as JSON, for a later --against."""
+    doc = {"kind": kind, "date": time.strftime("%Y-%m-%d %H:%M"), "machine": describe_machine(), "load": load(),
+           "settings": settings, "results": results}
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, sort_keys=True)
+        f.write("\n")
+    print(f"\nsaved to {path}")
+
+
+def load_run(path: str, kind: str) -> dict[str, Any]:
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    if doc.get("kind") != kind:
+        sys.exit(f"{path} holds a '{doc.get('kind')}' run, not '{kind}'")
+    print(f"previous run: {path} ({doc['date']}, {doc['load']})")
+    return doc

@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Time every technical strategy through run_strategy, at 10,000 and 1,000,000 bars.
+
+    PYTHONPATH=build/dev python3 bench/strategies.py              # full run
+    PYTHONPATH=build/dev python3 bench/strategies.py --quick      # fewer repeats
+    PYTHONPATH=build/dev python3 bench/strategies.py --only rsi,macd_crossover
+    PYTHONPATH=build/dev python3 bench/strategies.py --save run.json
+    PYTHONPATH=build/dev python3 bench/strategies.py --against bench/baseline/strategies.json
+
+Each registered strategy (get_strategy_registry) runs with its default
+configuration on a seeded geometric random walk given as float64 arrays
+{"opens", "highs", "lows", "closes", "volumes"}; the pair strategies also get
+a second walk as "secondCloses" in their configuration.  Times are the best
+of N runs (garbage collector off).
+
+Every strategy is timed at 10,000 bars and at 30,000 bars (the probe) before
+the 1,000,000-bar run.  The table gives nanoseconds per bar at each size and
+the growth: time per bar at 1,000,000 bars over time per bar at 10,000 bars.
+Linear work gives 1 (more once the data no longer fits in cache); n log n
+gives log(1e6) / log(1e4) = 1.5.  Growth above 1.5 x SLACK (--slack, 1.5 by
+default, for the move from cache to memory) is flagged "> n log n".  The
+"own growth" column takes "buy_and_hold" (which does no work per bar beyond
+reading its input and writing its signals) as the cost of the call itself
+and gives the growth of the rest: the strategy's own computation.
+
+Before timing, one "buy_and_hold" call at the large size puts the process's
+heap in the state every later row sees (glibc raises its mmap threshold
+after the first large free), so the first rows are not timed against a
+colder allocator than the others.
+
+The 1,000,000-bar run is skipped, and its time estimated, where the
+strategy's definition fixes quadratic work (QUADRATIC below) and where one
+call would take more than --budget seconds.  The estimate fits
+t(n) = a n + b n^2 (a, b >= 0) through the 10,000 and 30,000-bar times;
+where that predicts more than the budget, single runs at 100,000 and
+300,000 bars (as long as each stays within the budget) refine it through
+the two largest sizes measured.  Estimated rows show a "~" and say why.
+(Measured once at 10,000, 30,000, 100,000 and 300,000 bars, no strategy
+other than "volatility_adjusted" grows faster than the input conversion.)
+
+With --against a saved run, the last column is that run's 1,000,000-bar time
+over this run's (above 1: faster now).
+
+Benchmark only: nothing here asserts anything.
+"""
+
+from __future__ import annotations
+
+import argparse
+import math
+import sys
+import time
+from typing import Any
+
+import _common as cm
+
+velmora = cm.velmora
+
+SMALL = 10_000
+PROBE = 30_000
+LARGE = 1_000_000
+LADDER = (100_000, 300_000)  # sizes tried before estimating a large run over the budget
+
+# Strategies whose definition fixes more than n log n work; their large run
+# is always estimated.
+QUADRATIC = {
+    "volatility_adjusted": "expanding-window annualized_volatility: n^2",
+}
+
+# The cost of a call with next to no work of its own.
+REFERENCE = "buy_and_hold"
+
+# Strategies that read a second series from their configuration.
+PAIRED = {"cointegration_pair_trading", "correlation_pair_trading", "correlation_mean_reversion"}
+
+
+def estimate(n: int, n1: int, t1: float, n2: int, t2: float) -> float:
+    """t(n) for t(m) = a m + b m^2 through (n1, t1) and (n2, t2), a, b >= 0."""
+    b = (t2 / n2 - t1 / n1) / (n2 - n1)
+    if b <= 0:
+        return t2 / n2 * n
+    a = t1 / n1 - b * n1
+    if a < 0:
+        return t2 * (n / n2) ** 2
+    return a * n + b * n * n
+
+
+class Sizes:
+    def __init__(self, seed: int):
+        self.seed = seed
+        self.data: dict[int, tuple[dict[str, Any], dict[str, Any]]] = {}
+
+    def get(self, n: int) -> tuple[dict[str, Any], dict[str, Any]]:
+        """(input dict, configuration for the pair strategies) at n bars."""
+        if n not in self.data:
+            bars = cm.make_bars(n, self.seed)
+            second = cm.make_bars(n, self.seed + 1, ["closes"])["closes"]
+            self.data[n] = (bars, {"secondCloses": second})
+        return self.data[n]
+
+    def drop(self, n: int) -> None:
+        self.data.pop(n, None)
+
+
+def call(sid: str, sizes: Sizes, n: int):
+    bars, pair = sizes.get(n)
+    config = pair if sid in PAIRED else None
+    return lambda: velmora.run_strategy(sid, bars, config)
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--quick", action="store_true", help="fewer repeats (best of 3 / 2 / 1)")
+    ap.add_argument("--only", default="", help="comma-separated strategy ids")
+    ap.add_argument("--large", type=int, default=LARGE, help=f"bars of the large run (default {LARGE:,})")
+    ap.add_argument("--budget", type=float, default=None,
+                    help="estimate instead of running when one large call would take longer (s; default 20, quick 5)")
+    ap.add_argument("--slack", type=float, default=1.5, help="allowance over n log n growth before flagging")
+    ap.add_argument("--seed", type=int, default=20240601)
+    ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
+    ap.add_argument("--against", metavar="PATH", help="a saved run to compare the large times with")
+    args = ap.parse_args()
+
+    repeats = (3, 2, 1) if args.quick else (7, 3, 3)
+    budget = args.budget if args.budget is not None else (5.0 if args.quick else 20.0)
+    large = args.large
+    registry = velmora.get_strategy_registry()["strategies"]
+    ids = list(registry)
+    if args.only:
+        wanted = [s.strip() for s in args.only.split(",") if s.strip()]
+        missing = [s for s in wanted if s not in registry]
+        if missing:
+            sys.exit(f"unknown strategy ids: {', '.join(missing)}")
+        ids = wanted
+    previous = cm.load_run(args.against, "strategies")["results"] if args.against else {}
+
+    cm.header("velmora technical strategies through run_strategy", "quick" if args.quick else "full")
+    print(f"{len(ids)} of {len(registry)} registered strategies; best of {repeats[0]} at {SMALL:,} bars, "
+          f"{repeats[1]} at {PROBE:,}, {repeats[2]} at {large:,}; seed {args.seed}; "
+          f"large run estimated above {budget:g} s")
+    started = time.perf_counter()
+    sizes = Sizes(args.seed)
+    limit = math.log(large) / math.log(SMALL)
+
+    def timings(sid: str) -> tuple[float, float]:
+        out = call(sid, sizes, SMALL)()
+        if len(out) != SMALL:
+            raise RuntimeError(f"answered {len(out)} signals for {SMALL} bars")
+        return (cm.best_of(call(sid, sizes, SMALL), repeats[0], 1e-4),
+                cm.best_of(call(sid, sizes, PROBE), repeats[1], 1e-4))
+
+    call(REFERENCE, sizes, large)()  # heap warm-up, see above
+    ref_small, ref_probe = timings(REFERENCE)
+    ref_large = cm.best_of(call(REFERENCE, sizes, large), repeats[2])
+
+    def own_growth(t_small: float, t_large: float) -> str:
+        own_small, own_large = t_small - ref_small, t_large - ref_large
+        if own_small < 0.2 * t_small or own_large <= 0:
+            return "-"  # within the noise of the reference
+        return f"{(own_large / large) / (own_small / SMALL):.2f}"
+
+    results: dict[str, Any] = {}
+    rows: list[list[str]] = []
+    for sid in ids:
+        category = registry[sid]["category"]
+        entry: dict[str, Any] = {"category": category}
+        try:
+            t_small, t_probe = (ref_small, ref_probe) if sid == REFERENCE else timings(sid)
+        except Exception as exc:  # noqa: BLE001 - report and go on
+            rows.append([sid, category, "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
+            results[sid] = dict(entry, error=str(exc))
+            continue
+        # The fit through two nearby sizes overstates the growth where the
+        # data leaves the cache; before giving up on a run, refit through
+        # larger sizes while one call there stays within the budget.
+        points = [(SMALL, t_small), (PROBE, t_probe)]
+        predicted = estimate(large, *points[-2], *points[-1])
+        for n in LADDER:
+            if sid in QUADRATIC or predicted <= budget or n >= large:
+                break
+            if estimate(n, *points[-2], *points[-1]) > budget:
+                break
+            points.append((n, cm.best_of(call(sid, sizes, n), 1)))
+            predicted = estimate(large, *points[-2], *points[-1])
+        note = ""
+        if sid in QUADRATIC:
+            note = f"estimated ({QUADRATIC[sid]})"
+        elif predicted > budget:
+            note = f"estimated (over {budget:g} s, from {points[-1][0]:,} bars)"
+        if note:
+            t_large, shown = predicted, "~" + cm.fmt_ns(predicted / large)
+        elif sid == REFERENCE:
+            t_large, shown = ref_large, cm.fmt_ns(ref_large / large)
+        else:
+            t_large = cm.best_of(call(sid, sizes, large), repeats[2])
+            shown = cm.fmt_ns(t_large / large)
+        growth = (t_large / large) / (t_small / SMALL)
+        own = own_growth(t_small, t_large)
+        flags = []
+        if growth > limit * args.slack:
+            flags.append("> n log n" + (" (own work not)" if own != "-" and float(own) <= limit * args.slack
+                                        else ""))
+        if sid in QUADRATIC:
+            flags.append("quadratic by definition")
+        if note:
+            flags.append(note)
+        mark = "~" if note else ""
+        cells = [sid, category, cm.fmt_ns(t_small / SMALL), cm.fmt_ns(t_probe / PROBE), shown,
+                 f"{mark}{growth:.2f}", (mark + own) if own != "-" else own, "; ".join(flags)]
+        old = previous.get(sid, {}).get("large")
+        if args.against:
+            cells.append(f"{old / t_large:.2f}" if old else "-")
+        rows.append(cells)
+        results[sid] = dict(entry, small=t_small, probe=t_probe, large=t_large, large_estimated=bool(note))
+        print(f"  {sid}: {cells[2]} / {cells[3]} / {cells[4]} ns per bar", file=sys.stderr, flush=True)
+
+    head = ["strategy", "category", f"ns/bar {SMALL:,}", f"ns/bar {PROBE:,}", f"ns/bar {large:,}", "growth",
+            "own growth", "note"]
+    if args.against:
+        head.append("previous/now")
+    print(cm.load())
+    cm.print_table(f"run_strategy, time per bar (growth = per-bar time at {large:,} over {SMALL:,}; "
+                   f"n log n = {limit:.2f}, flagged above {limit * args.slack:.2f})", head, rows,
+                   right=[2, 3, 4, 5, 6] + ([8] if args.against else []))
+
+    measured = [r for r in results.values() if "large" in r]
+    if measured:
+        flagged = [sid for sid, r in zip(ids, rows) if r[7].startswith("> n log n")]
+        total_small = sum(r["small"] for r in measured)
+        total_large = sum(r["large"] for r in measured if not r["large_estimated"])
+        print(f"\nsum over {len(measured)} strategies at {SMALL:,} bars: {cm.fmt_time(total_small)}; "
+              f"at {large:,} bars (measured rows only): {cm.fmt_time(total_large)}")
+        print(f"growth worse than n log n: {', '.join(flagged) if flagged else 'none'}")
+    print(f"{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
+    if args.save:
+        cm.save_run(args.save, "strategies", {"small": SMALL, "probe": PROBE, "large": large, "repeats": repeats,
+                                              "budget": budget, "seed": args.seed}, results)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
