@@ -21,7 +21,11 @@ gives log(1e6) / log(1e4) = 1.5.  Growth above 1.5 x SLACK (--slack, 1.5 by
 default, for the move from cache to memory) is flagged "> n log n".  The
 "own growth" column takes "buy_and_hold" (which does no work per bar beyond
 reading its input and writing its signals) as the cost of the call itself
-and gives the growth of the rest: the strategy's own computation.
+and gives the growth of the rest: the strategy's own computation ("-" where
+that is under a fifth of the call at 10,000 bars, too little to tell from
+noise); a flagged row whose own growth stays within the limit says
+"(call overhead only)".  The reference is timed in turn with each strategy,
+run for run, so both see the same load on a shared machine.
 
 Before timing, one "buy_and_hold" call at the large size puts the process's
 heap in the state every later row sees (glibc raises its mmap threshold
@@ -98,9 +102,6 @@ class Sizes:
             self.data[n] = (bars, {"secondCloses": second})
         return self.data[n]
 
-    def drop(self, n: int) -> None:
-        self.data.pop(n, None)
-
 
 def call(sid: str, sizes: Sizes, n: int):
     bars, pair = sizes.get(n)
@@ -142,22 +143,26 @@ def main() -> int:
     sizes = Sizes(args.seed)
     limit = math.log(large) / math.log(SMALL)
 
-    def timings(sid: str) -> tuple[float, float]:
-        out = call(sid, sizes, SMALL)()
-        if len(out) != SMALL:
-            raise RuntimeError(f"answered {len(out)} signals for {SMALL} bars")
-        return (cm.best_of(call(sid, sizes, SMALL), repeats[0], 1e-4),
-                cm.best_of(call(sid, sizes, PROBE), repeats[1], 1e-4))
+    def paired(sid: str, n: int, runs: int) -> tuple[float, float]:
+        """Best times of the strategy and of the reference at n bars, their
+        runs taken in turn so that both see the same machine load."""
+        if sid == REFERENCE:
+            t = cm.best_of(call(sid, sizes, n), runs, 1e-4)
+            return t, t
+        t_sid = t_ref = float("inf")
+        for _ in range(runs):
+            t_sid = min(t_sid, cm.best_of(call(sid, sizes, n), 1, 1e-4))
+            t_ref = min(t_ref, cm.best_of(call(REFERENCE, sizes, n), 1, 1e-4))
+        return t_sid, t_ref
 
-    call(REFERENCE, sizes, large)()  # heap warm-up, see above
-    ref_small, ref_probe = timings(REFERENCE)
-    ref_large = cm.best_of(call(REFERENCE, sizes, large), repeats[2])
-
-    def own_growth(t_small: float, t_large: float) -> str:
-        own_small, own_large = t_small - ref_small, t_large - ref_large
-        if own_small < 0.2 * t_small or own_large <= 0:
+    def own_growth(t: tuple[float, float], u: tuple[float, float]) -> str:
+        """Growth of (strategy - reference) from (t_small, ref_small) to (t_large, ref_large)."""
+        own_small, own_large = t[0] - t[1], u[0] - u[1]
+        if own_small < 0.2 * t[0] or own_large <= 0:
             return "-"  # within the noise of the reference
         return f"{(own_large / large) / (own_small / SMALL):.2f}"
+
+    call(REFERENCE, sizes, large)()  # heap warm-up, see above
 
     results: dict[str, Any] = {}
     rows: list[list[str]] = []
@@ -165,7 +170,12 @@ def main() -> int:
         category = registry[sid]["category"]
         entry: dict[str, Any] = {"category": category}
         try:
-            t_small, t_probe = (ref_small, ref_probe) if sid == REFERENCE else timings(sid)
+            out = call(sid, sizes, SMALL)()
+            if len(out) != SMALL:
+                raise RuntimeError(f"answered {len(out)} signals for {SMALL} bars")
+            small_pair = paired(sid, SMALL, repeats[0])
+            t_small = small_pair[0]
+            t_probe = cm.best_of(call(sid, sizes, PROBE), repeats[1], 1e-4)
         except Exception as exc:  # noqa: BLE001 - report and go on
             rows.append([sid, category, "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
             results[sid] = dict(entry, error=str(exc))
@@ -189,16 +199,15 @@ def main() -> int:
             note = f"estimated (over {budget:g} s, from {points[-1][0]:,} bars)"
         if note:
             t_large, shown = predicted, "~" + cm.fmt_ns(predicted / large)
-        elif sid == REFERENCE:
-            t_large, shown = ref_large, cm.fmt_ns(ref_large / large)
+            own = "-"
         else:
-            t_large = cm.best_of(call(sid, sizes, large), repeats[2])
-            shown = cm.fmt_ns(t_large / large)
+            large_pair = paired(sid, large, repeats[2])
+            t_large, shown = large_pair[0], cm.fmt_ns(large_pair[0] / large)
+            own = own_growth(small_pair, large_pair)
         growth = (t_large / large) / (t_small / SMALL)
-        own = own_growth(t_small, t_large)
         flags = []
         if growth > limit * args.slack:
-            flags.append("> n log n" + (" (own work not)" if own != "-" and float(own) <= limit * args.slack
+            flags.append("> n log n" + (" (call overhead only)" if own != "-" and float(own) <= limit * args.slack
                                         else ""))
         if sid in QUADRATIC:
             flags.append("quadratic by definition")
@@ -231,6 +240,10 @@ def main() -> int:
         print(f"\nsum over {len(measured)} strategies at {SMALL:,} bars: {cm.fmt_time(total_small)}; "
               f"at {large:,} bars (measured rows only): {cm.fmt_time(total_large)}")
         print(f"growth worse than n log n: {', '.join(flagged) if flagged else 'none'}")
+        ref = results.get(REFERENCE)
+        if ref and "large" in ref:
+            print(f"{REFERENCE} (input conversion and signals only) grows "
+                  f"{(ref['large'] / large) / (ref['small'] / SMALL):.2f}")
     print(f"{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     if args.save:
         cm.save_run(args.save, "strategies", {"small": SMALL, "probe": PROBE, "large": large, "repeats": repeats,
