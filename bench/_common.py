@@ -108,6 +108,29 @@ def make_bars(n: int, seed: int, fields: Iterable[str] = SERIES) -> dict[str, np
 # timing
 
 
+# The clock best_of reads: wall time by default; use_cpu_clock() switches to
+# the calling thread's CPU time (user + system), which leaves out the time
+# the thread waits for a core, so it varies less on a loaded machine.
+clock: Callable[[], float] = time.perf_counter
+
+
+def use_cpu_clock() -> None:
+    global clock
+    clock = time.thread_time
+
+
+def add_clock_option(ap: Any) -> None:
+    ap.add_argument("--cpu-time", action="store_true",
+                    help="time the calling thread's CPU time instead of wall time (steadier on a loaded machine)")
+
+
+def apply_clock_option(args: Any) -> str:
+    if args.cpu_time:
+        use_cpu_clock()
+        return "thread CPU time"
+    return "wall time"
+
+
 def best_of(fn: Callable[[], Any], repeats: int, min_time: float = 0.0) -> float:
     """Best seconds per call over `repeats` timed runs, garbage collector
     off.  A call that lasts at least `min_time` is timed on its own (the
@@ -117,23 +140,23 @@ def best_of(fn: Callable[[], Any], repeats: int, min_time: float = 0.0) -> float
     enabled = gc.isenabled()
     gc.disable()
     try:
-        t0 = time.perf_counter()
+        t0 = clock()
         fn()
-        first = time.perf_counter() - t0
+        first = clock() - t0
         if first >= min_time:
             best = first
             for _ in range(repeats - 1):
-                t0 = time.perf_counter()
+                t0 = clock()
                 fn()
-                best = min(best, time.perf_counter() - t0)
+                best = min(best, clock() - t0)
             return best
         number = max(1, int(min_time / max(first, 1e-9)))
         best = float("inf")
         for _ in range(repeats):
-            t0 = time.perf_counter()
+            t0 = clock()
             for _ in range(number):
                 fn()
-            best = min(best, (time.perf_counter() - t0) / number)
+            best = min(best, (clock() - t0) / number)
         return best
     finally:
         if enabled:
@@ -180,11 +203,31 @@ def describe_machine() -> str:
     return ", ".join(parts)
 
 
-def load() -> str:
+def _cpu_times() -> list[int] | None:
     try:
-        return "load average " + " ".join(f"{x:.1f}" for x in os.getloadavg())
+        with open("/proc/stat", encoding="ascii") as f:
+            return [int(x) for x in f.readline().split()[1:]]
+    except (OSError, ValueError):
+        return None
+
+
+_STARTED = _cpu_times()
+
+
+def load() -> str:
+    """The load average and, since this module was imported, the share of
+    CPU time the hypervisor gave to other guests (steal) and left idle."""
+    try:
+        text = "load average " + " ".join(f"{x:.1f}" for x in os.getloadavg())
     except OSError:
-        return "load average unknown"
+        text = "load average unknown"
+    now = _cpu_times()
+    if _STARTED is not None and now is not None and len(now) >= 8:
+        delta = [b - a for a, b in zip(_STARTED, now)]
+        total = sum(delta[:8])  # user nice system idle iowait irq softirq steal
+        if total > 0:
+            text += f", steal {100 * delta[7] / total:.0f} %, idle {100 * delta[3] / total:.0f} % since start"
+    return text
 
 
 def header(title: str, mode: str) -> None:

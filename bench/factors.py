@@ -210,9 +210,11 @@ def main() -> int:
     ap.add_argument("--filings", type=int, default=1000, help="records per input list (default 1,000)")
     ap.add_argument("--only", default="", help="comma-separated factor names")
     ap.add_argument("--seed", type=int, default=20240601)
+    cm.add_clock_option(ap)
     ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
     ap.add_argument("--against", metavar="PATH", help="a saved run to compare the per-factor times with")
     args = ap.parse_args()
+    clock = cm.apply_clock_option(args)
 
     repeats = 3 if args.quick else 7
     registry = velmora.get_factor_registry()["factors"]
@@ -228,7 +230,7 @@ def main() -> int:
     started = time.perf_counter()
     fns = calls(names, args.filings, args.seed)
     print(f"{len(names)} of {len(registry)} registered factors over {args.filings:,} records per list; "
-          f"best of {repeats}; seed {args.seed}")
+          f"best of {repeats} ({clock}); seed {args.seed}")
 
     times: dict[str, float] = {}
     points: dict[str, int] = {}
@@ -273,7 +275,7 @@ def main() -> int:
     cm.print_table(f"{len(names)} factors over {args.filings:,} records", ["", "time"], summary, right=[1])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     if args.save:
-        cm.save_run(args.save, "factors", {"records": args.filings, "repeats": repeats, "seed": args.seed},
+        cm.save_run(args.save, "factors", {"records": args.filings, "repeats": repeats, "seed": args.seed, "clock": clock},
                     {"sweep": total, "factors": times})
     return 0
 

@@ -118,9 +118,11 @@ def main() -> int:
                     help="estimate instead of running when one large call would take longer (s; default 20, quick 5)")
     ap.add_argument("--slack", type=float, default=1.5, help="allowance over n log n growth before flagging")
     ap.add_argument("--seed", type=int, default=20240601)
+    cm.add_clock_option(ap)
     ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
     ap.add_argument("--against", metavar="PATH", help="a saved run to compare the large times with")
     args = ap.parse_args()
+    clock = cm.apply_clock_option(args)
 
     repeats = (3, 2, 1) if args.quick else (7, 3, 3)
     budget = args.budget if args.budget is not None else (5.0 if args.quick else 20.0)
@@ -137,7 +139,7 @@ def main() -> int:
 
     cm.header("velmora technical strategies through run_strategy", "quick" if args.quick else "full")
     print(f"{len(ids)} of {len(registry)} registered strategies; best of {repeats[0]} at {SMALL:,} bars, "
-          f"{repeats[1]} at {PROBE:,}, {repeats[2]} at {large:,}; seed {args.seed}; "
+          f"{repeats[1]} at {PROBE:,}, {repeats[2]} at {large:,} ({clock}); seed {args.seed}; "
           f"large run estimated above {budget:g} s")
     started = time.perf_counter()
     sizes = Sizes(args.seed)
@@ -247,7 +249,7 @@ def main() -> int:
     print(f"{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     if args.save:
         cm.save_run(args.save, "strategies", {"small": SMALL, "probe": PROBE, "large": large, "repeats": repeats,
-                                              "budget": budget, "seed": args.seed}, results)
+                                              "budget": budget, "seed": args.seed, "clock": clock}, results)
     return 0
 
 
