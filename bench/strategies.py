@@ -42,6 +42,9 @@ the two largest sizes measured.  Estimated rows show a "~" and say why.
 (Measured once at 10,000, 30,000, 100,000 and 300,000 bars, no strategy
 other than "volatility_adjusted" grows faster than the input conversion.)
 
+A last table times run_strategy("buy_and_hold", {"closes": closes}) against
+sma(closes, 20) at the large size (the goal: at most 3 times its time).
+
 With --against a saved run, the last column is that run's 1,000,000-bar time
 over this run's (above 1: faster now).
 
@@ -73,6 +76,10 @@ QUADRATIC = {
 
 # The cost of a call with next to no work of its own.
 REFERENCE = "buy_and_hold"
+
+# run_strategy("buy_and_hold", {"closes": c}) at the large size should take at
+# most this many times sma(c, 20).
+GOAL_OVERHEAD = 3.0
 
 # Strategies that read a second series from their configuration.
 PAIRED = {"cointegration_pair_trading", "correlation_pair_trading", "correlation_mean_reversion"}
@@ -246,7 +253,20 @@ def main() -> int:
         if ref and "large" in ref:
             print(f"{REFERENCE} (input conversion and signals only) grows "
                   f"{(ref['large'] / large) / (ref['small'] / SMALL):.2f}")
-    print(f"{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
+
+    # The cost of a strategy call next to one indicator pass over the same closes.
+    closes = sizes.get(large)[0]["closes"]
+    only_closes = {"closes": closes}
+    t_bh = t_sma = float("inf")
+    for _ in range(max(3, repeats[2])):
+        t_bh = min(t_bh, cm.best_of(lambda: velmora.run_strategy(REFERENCE, only_closes), 1))
+        t_sma = min(t_sma, cm.best_of(lambda: velmora.sma(closes, 20), 1))
+    cm.print_table(f"call overhead at {large:,} bars", ["call", "time", "ratio to sma"],
+                   [[f'run_strategy("{REFERENCE}", {{"closes": closes}})', cm.fmt_time(t_bh),
+                     f"{t_bh / t_sma:.1f} (goal <= {GOAL_OVERHEAD:g})"],
+                    ["sma(closes, 20)", cm.fmt_time(t_sma), "1"]], right=[1, 2])
+    results["_overhead"] = {"buy_and_hold_closes": t_bh, "sma": t_sma}
+    print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     if args.save:
         cm.save_run(args.save, "strategies", {"small": SMALL, "probe": PROBE, "large": large, "repeats": repeats,
                                               "budget": budget, "seed": args.seed, "clock": clock}, results)
