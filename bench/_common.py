@@ -266,10 +266,13 @@ def save_run(path: str, kind: str, settings: dict[str, Any], results: dict[str, 
     print(f"\nsaved to {path}")
 
 
-def load_run(path: str, kind: str) -> dict[str, Any]:
+def load_run(path: str, kind: str, clock: str) -> dict[str, Any]:
     with open(path, encoding="utf-8") as f:
         doc = json.load(f)
     if doc.get("kind") != kind:
         sys.exit(f"{path} holds a '{doc.get('kind')}' run, not '{kind}'")
     print(f"previous run: {path} ({doc['date']}, {doc['load']})")
+    theirs = doc.get("settings", {}).get("clock", "wall time")
+    if theirs != clock:
+        print(f"warning: the previous run read {theirs}, this one reads {clock}: the ratios mix the two")
     return doc

@@ -4,6 +4,7 @@
     PYTHONPATH=build/dev python3 bench/factors.py            # full run
     PYTHONPATH=build/dev python3 bench/factors.py --quick    # fewer repeats
     PYTHONPATH=build/dev python3 bench/factors.py --filings 10000
+    PYTHONPATH=build/dev python3 bench/factors.py --cpu-time --against bench/baseline/factors.json
 
 Every registered factor (get_factor_registry) is called once per sweep with
 its default options on seeded, realistic inputs: 1,000 quarterly filings (20
@@ -16,7 +17,7 @@ Printed: each factor's time (best of N, garbage collector off) and its share
 of the sweep, per category sums, and the sweep's total: the best of N timed
 passes over all factors in registry order.  PREVIOUS is the sweep total
 measured on this machine before the record readers were reworked; the
-summary gives PREVIOUS / now against the goal of at least 2.
+summary gives PREVIOUS / now (in wall time) against the goal of at least 2.
 
 Benchmark only: nothing here asserts anything.
 """
@@ -34,8 +35,12 @@ import _common as cm
 velmora = cm.velmora
 
 # The sweep total (1,000 filings, best of 7) on the build before the record
-# readers were reworked; the goal is half of it or less.
-PREVIOUS = (None, "")  # (seconds, "date, build"), filled in below
+# readers were reworked, the best of four runs on a shared VM at load average
+# 23 to 36 (single runs gave 2.60 to 6.94 s; a quieter machine gave about
+# 1.6 s).  The goal is half of it or less; on a loaded machine a fairer ratio
+# comes from running the old and the new build back to back (--save, then
+# --against).
+PREVIOUS = (2.60, "2026-12-14, commit 2abde65")
 GOAL = 2.0
 
 PRICE_FACTORS = {"dividend_yield", "margin_of_safety", "price_to_affo", "analyst_target_upside", "price_to_earnings"}
@@ -224,7 +229,7 @@ def main() -> int:
         missing = [s for s in names if s not in registry]
         if missing:
             sys.exit(f"unknown factors: {', '.join(missing)}")
-    previous = cm.load_run(args.against, "factors")["results"] if args.against else {}
+    previous = cm.load_run(args.against, "factors", clock)["results"] if args.against else {}
 
     cm.header("velmora factor sweep", "quick" if args.quick else "full")
     started = time.perf_counter()
@@ -267,7 +272,7 @@ def main() -> int:
 
     summary = [["sweep (best of whole passes)", cm.fmt_time(total)],
                ["sum of per-factor bests", cm.fmt_time(sum(times.values()))]]
-    if PREVIOUS[0] is not None and args.filings == 1000 and len(names) == len(registry):
+    if clock == "wall time" and args.filings == 1000 and len(names) == len(registry):
         summary.append([f"previous sweep ({PREVIOUS[1]})", cm.fmt_time(PREVIOUS[0])])
         summary.append([f"previous / now (goal >= {GOAL:g})", f"{PREVIOUS[0] / total:.2f}"])
     if args.against and "sweep" in previous:

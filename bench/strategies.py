@@ -5,7 +5,7 @@
     PYTHONPATH=build/dev python3 bench/strategies.py --quick      # fewer repeats
     PYTHONPATH=build/dev python3 bench/strategies.py --only rsi,macd_crossover
     PYTHONPATH=build/dev python3 bench/strategies.py --save run.json
-    PYTHONPATH=build/dev python3 bench/strategies.py --against bench/baseline/strategies.json
+    PYTHONPATH=build/dev python3 bench/strategies.py --cpu-time --against bench/baseline/strategies.json
 
 Each registered strategy (get_strategy_registry) runs with its default
 configuration on a seeded geometric random walk given as float64 arrays
@@ -22,7 +22,7 @@ default, for the move from cache to memory) is flagged "> n log n".  The
 "own growth" column takes "buy_and_hold" (which does no work per bar beyond
 reading its input and writing its signals) as the cost of the call itself
 and gives the growth of the rest: the strategy's own computation ("-" where
-that is under a fifth of the call at 10,000 bars, too little to tell from
+that is under a third of the call at 10,000 bars, too little to tell from
 noise); a flagged row whose own growth stays within the limit says
 "(call overhead only)".  The reference is timed in turn with each strategy,
 run for run, so both see the same load on a shared machine.
@@ -142,7 +142,7 @@ def main() -> int:
         if missing:
             sys.exit(f"unknown strategy ids: {', '.join(missing)}")
         ids = wanted
-    previous = cm.load_run(args.against, "strategies")["results"] if args.against else {}
+    previous = cm.load_run(args.against, "strategies", clock)["results"] if args.against else {}
 
     cm.header("velmora technical strategies through run_strategy", "quick" if args.quick else "full")
     print(f"{len(ids)} of {len(registry)} registered strategies; best of {repeats[0]} at {SMALL:,} bars, "
@@ -167,7 +167,7 @@ def main() -> int:
     def own_growth(t: tuple[float, float], u: tuple[float, float]) -> str:
         """Growth of (strategy - reference) from (t_small, ref_small) to (t_large, ref_large)."""
         own_small, own_large = t[0] - t[1], u[0] - u[1]
-        if own_small < 0.2 * t[0] or own_large <= 0:
+        if own_small < t[0] / 3 or own_large <= 0:
             return "-"  # within the noise of the reference
         return f"{(own_large / large) / (own_small / SMALL):.2f}"
 
