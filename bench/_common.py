@@ -119,12 +119,18 @@ def use_cpu_clock() -> None:
     clock = time.thread_time
 
 
-def add_clock_option(ap: Any) -> None:
+def add_run_options(ap: Any, compared: str) -> None:
+    """--seed, --cpu-time, --save and --against (`compared`: what the
+    previous/now column compares)."""
+    ap.add_argument("--seed", type=int, default=20240601)
     ap.add_argument("--cpu-time", action="store_true",
                     help="time the calling thread's CPU time instead of wall time (steadier on a loaded machine)")
+    ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
+    ap.add_argument("--against", metavar="PATH", help=f"a saved run to compare {compared} with")
 
 
 def apply_clock_option(args: Any) -> str:
+    """Switches best_of to the CPU clock where --cpu-time asks; the clock's name."""
     if args.cpu_time:
         use_cpu_clock()
         return "thread CPU time"
@@ -266,13 +272,34 @@ def save_run(path: str, kind: str, settings: dict[str, Any], results: dict[str, 
     print(f"\nsaved to {path}")
 
 
-def load_run(path: str, kind: str, clock: str) -> dict[str, Any]:
+def select(only: str, registry: dict[str, Any], what: str) -> list[str]:
+    """The names of a comma-separated --only list (all of the registry when
+    empty), in the order given; unknown names end the script."""
+    if not only:
+        return list(registry)
+    names = [s.strip() for s in only.split(",") if s.strip()]
+    missing = [s for s in names if s not in registry]
+    if missing:
+        sys.exit(f"unknown {what}: {', '.join(missing)}")
+    return names
+
+
+def load_run(path: str | None, kind: str, clock: str, setting: str, value: Any) -> dict[str, Any] | None:
+    """The results of a saved run, or None (with a warning) when its
+    `setting` differs from `value`.  Warns when it read another clock."""
+    if not path:
+        return None
     with open(path, encoding="utf-8") as f:
         doc = json.load(f)
     if doc.get("kind") != kind:
         sys.exit(f"{path} holds a '{doc.get('kind')}' run, not '{kind}'")
     print(f"previous run: {path} ({doc['date']}, {doc['load']})")
-    theirs = doc.get("settings", {}).get("clock", "wall time")
+    settings = doc.get("settings", {})
+    theirs = settings.get("clock", "wall time")
     if theirs != clock:
         print(f"warning: the previous run read {theirs}, this one reads {clock}: the ratios mix the two")
-    return doc
+    if settings.get(setting) != value:
+        print(f"warning: the previous run's {setting} was {settings.get(setting)}, not {value}: "
+              "no previous/now column")
+        return None
+    return doc["results"]

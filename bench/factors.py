@@ -214,22 +214,14 @@ def main() -> int:
     ap.add_argument("--quick", action="store_true", help="fewer repeats (best of 3)")
     ap.add_argument("--filings", type=int, default=1000, help="records per input list (default 1,000)")
     ap.add_argument("--only", default="", help="comma-separated factor names")
-    ap.add_argument("--seed", type=int, default=20240601)
-    cm.add_clock_option(ap)
-    ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
-    ap.add_argument("--against", metavar="PATH", help="a saved run to compare the per-factor times with")
+    cm.add_run_options(ap, "the per-factor times")
     args = ap.parse_args()
     clock = cm.apply_clock_option(args)
 
     repeats = 3 if args.quick else 7
     registry = velmora.get_factor_registry()["factors"]
-    names = list(registry)
-    if args.only:
-        names = [s.strip() for s in args.only.split(",") if s.strip()]
-        missing = [s for s in names if s not in registry]
-        if missing:
-            sys.exit(f"unknown factors: {', '.join(missing)}")
-    previous = cm.load_run(args.against, "factors", clock)["results"] if args.against else {}
+    names = cm.select(args.only, registry, "factors")
+    previous = cm.load_run(args.against, "factors", clock, "records", args.filings)
 
     cm.header("velmora factor sweep", "quick" if args.quick else "full")
     started = time.perf_counter()
@@ -254,14 +246,14 @@ def main() -> int:
     for name in sorted(names, key=lambda k: -times[k]):
         cells = [name, registry[name]["category"], f"{points[name]:,}", cm.fmt_time(times[name]),
                  f"{times[name] / args.filings * 1e9:.0f}", f"{100 * times[name] / sum(times.values()):.1f} %"]
-        if args.against:
+        if previous is not None:
             old = previous.get("factors", {}).get(name)
             cells.append(f"{old / times[name]:.2f}" if old else "-")
         rows.append(cells)
-    head = ["factor", "category", "points", "time", "ns/record", "share"] + (["previous/now"] if args.against else [])
+    head = ["factor", "category", "points", "time", "ns/record", "share"] + (["previous/now"] if previous is not None else [])
     print(cm.load())
     cm.print_table(f"per-factor time over {args.filings:,} records (slowest first)", head, rows,
-                   right=[2, 3, 4, 5] + ([6] if args.against else []))
+                   right=[2, 3, 4, 5] + ([6] if previous is not None else []))
 
     by_cat: dict[str, float] = {}
     for name in names:
@@ -275,7 +267,7 @@ def main() -> int:
     if clock == "wall time" and args.filings == 1000 and len(names) == len(registry):
         summary.append([f"previous sweep ({PREVIOUS[1]})", cm.fmt_time(PREVIOUS[0])])
         summary.append([f"previous / now (goal >= {GOAL:g})", f"{PREVIOUS[0] / total:.2f}"])
-    if args.against and "sweep" in previous:
+    if previous is not None and "sweep" in previous and len(names) == len(registry):
         summary.append(["--against sweep / now", f"{previous['sweep'] / total:.2f}"])
     cm.print_table(f"{len(names)} factors over {args.filings:,} records", ["", "time"], summary, right=[1])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")

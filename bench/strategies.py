@@ -124,10 +124,7 @@ def main() -> int:
     ap.add_argument("--budget", type=float, default=None,
                     help="estimate instead of running when one large call would take longer (s; default 20, quick 5)")
     ap.add_argument("--slack", type=float, default=1.5, help="allowance over n log n growth before flagging")
-    ap.add_argument("--seed", type=int, default=20240601)
-    cm.add_clock_option(ap)
-    ap.add_argument("--save", metavar="PATH", help="write the figures as JSON")
-    ap.add_argument("--against", metavar="PATH", help="a saved run to compare the large times with")
+    cm.add_run_options(ap, "the large times")
     args = ap.parse_args()
     clock = cm.apply_clock_option(args)
 
@@ -135,14 +132,8 @@ def main() -> int:
     budget = args.budget if args.budget is not None else (5.0 if args.quick else 20.0)
     large = args.large
     registry = velmora.get_strategy_registry()["strategies"]
-    ids = list(registry)
-    if args.only:
-        wanted = [s.strip() for s in args.only.split(",") if s.strip()]
-        missing = [s for s in wanted if s not in registry]
-        if missing:
-            sys.exit(f"unknown strategy ids: {', '.join(missing)}")
-        ids = wanted
-    previous = cm.load_run(args.against, "strategies", clock)["results"] if args.against else {}
+    ids = cm.select(args.only, registry, "strategy ids")
+    previous = cm.load_run(args.against, "strategies", clock, "large", large)
 
     cm.header("velmora technical strategies through run_strategy", "quick" if args.quick else "full")
     print(f"{len(ids)} of {len(registry)} registered strategies; best of {repeats[0]} at {SMALL:,} bars, "
@@ -225,8 +216,8 @@ def main() -> int:
         mark = "~" if note else ""
         cells = [sid, category, cm.fmt_ns(t_small / SMALL), cm.fmt_ns(t_probe / PROBE), shown,
                  f"{mark}{growth:.2f}", (mark + own) if own != "-" else own, "; ".join(flags)]
-        old = previous.get(sid, {}).get("large")
-        if args.against:
+        if previous is not None:
+            old = previous.get(sid, {}).get("large")
             cells.append(f"{old / t_large:.2f}" if old else "-")
         rows.append(cells)
         results[sid] = dict(entry, small=t_small, probe=t_probe, large=t_large, large_estimated=bool(note))
@@ -234,12 +225,12 @@ def main() -> int:
 
     head = ["strategy", "category", f"ns/bar {SMALL:,}", f"ns/bar {PROBE:,}", f"ns/bar {large:,}", "growth",
             "own growth", "note"]
-    if args.against:
+    if previous is not None:
         head.append("previous/now")
     print(cm.load())
     cm.print_table(f"run_strategy, time per bar (growth = per-bar time at {large:,} over {SMALL:,}; "
                    f"n log n = {limit:.2f}, flagged above {limit * args.slack:.2f})", head, rows,
-                   right=[2, 3, 4, 5, 6] + ([8] if args.against else []))
+                   right=[2, 3, 4, 5, 6] + ([8] if previous is not None else []))
 
     measured = [r for r in results.values() if "large" in r]
     if measured:
