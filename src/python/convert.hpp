@@ -41,8 +41,10 @@ PyObject* json_to_py(const JsonValue& value);
 PyObject* f64_out(std::span<const double> values);
 // Takes over the vector's memory (no copy); the array's base owns it.
 PyObject* f64_out(std::vector<double>&& values);
-// As f64_out, with every non-finite value written as NaN (the JSON rule).
+// As f64_out, with every non-finite value written as NaN (the JSON rule);
+// the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
+PyObject* f64_out_finite(std::vector<double>&& values);
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
