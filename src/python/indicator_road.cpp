@@ -59,6 +59,8 @@ PyObject* record_out(std::initializer_list<NamedField> fields) {
     PyRef item;
     if (const auto* series = std::get_if<std::span<const double>>(&f->value)) {
       item = PyRef(convert::f64_out_finite(*series));
+    } else if (auto* const* owned = std::get_if<std::vector<double>*>(&f->value)) {
+      item = PyRef(convert::f64_out_finite(std::move(**owned)));
     } else {
       item = PyRef(convert::json_to_py(std::get<JsonValue>(f->value)));
     }

@@ -55,11 +55,14 @@ PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result);
 // byte order. A series becomes a float64 array in which every non-finite
 // value is NaN, and a non-finite scalar becomes None, exactly as the record
 // would read after a trip through JSON, without building the JSON arrays.
+// A series handed over as an rvalue is rewritten in place and becomes the
+// array's memory (no copy); one passed as an lvalue is copied.
 struct NamedField {
   std::string_view key;
-  std::variant<std::span<const double>, JsonValue> value;
+  std::variant<std::span<const double>, std::vector<double>*, JsonValue> value;
 
   NamedField(std::string_view k, const std::vector<double>& series) : key(k), value(std::span<const double>(series)) {}
+  NamedField(std::string_view k, std::vector<double>&& series) : key(k), value(&series) {}
   NamedField(std::string_view k, JsonValue v) : key(k), value(std::move(v)) {}
   NamedField(std::string_view k, double x) : key(k), value(JsonValue(x)) {}
 };

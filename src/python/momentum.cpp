@@ -38,9 +38,9 @@ PyObject* macd_fn(Series closes, OptJson config) {
   if (!cfg) return nullptr;
   auto result = mom::macd(closes, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"macd", result->macd},
-                     {"signal", result->signal},
-                     {"histogram", result->histogram}});
+  return record_out({{"macd", std::move(result->macd)},
+                     {"signal", std::move(result->signal)},
+                     {"histogram", std::move(result->histogram)}});
 }
 
 PyObject* ppo_fn(Series prices, OptJson config) {
@@ -49,9 +49,9 @@ PyObject* ppo_fn(Series prices, OptJson config) {
   if (!cfg) return nullptr;
   auto result = mom::percentage_price_oscillator(prices, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"ppo_result", result->ppo_result},
-                     {"signal", result->signal},
-                     {"histogram", result->histogram}});
+  return record_out({{"ppo_result", std::move(result->ppo_result)},
+                     {"signal", std::move(result->signal)},
+                     {"histogram", std::move(result->histogram)}});
 }
 
 // Shared by `percentage_volume_oscillator` and `pvo`.
@@ -60,10 +60,10 @@ PyObject* pvo_fn(Series volumes, OptJson config) {
   auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
                                                                 {"fast_period", "slow_period", "signal_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::percentage_volume_oscillator(volumes, *cfg);
-  return record_out({{"pvo_result", result.pvo_result},
-                     {"signal_period", result.signal_period},
-                     {"histogram", result.histogram}});
+  auto result = mom::percentage_volume_oscillator(volumes, *cfg);
+  return record_out({{"pvo_result", std::move(result.pvo_result)},
+                     {"signal_period", std::move(result.signal_period)},
+                     {"histogram", std::move(result.histogram)}});
 }
 
 PyObject* kst_fn(Series prices, OptJson config) {
@@ -72,8 +72,8 @@ PyObject* kst_fn(Series prices, OptJson config) {
                                          {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
                                           "sma2_period", "sma3_period", "sma4_period", "signal_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::kst(prices, *cfg);
-  return record_out({{"kst", result.kst}, {"signal", result.signal}});
+  auto result = mom::kst(prices, *cfg);
+  return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
 }
 
 PyObject* momentum_index_fn(Series prices, OptJson config) {
@@ -105,8 +105,8 @@ PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config
     return convert::err(*e);
   auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
-  return record_out({{"k", result.k}, {"d", result.d}});
+  auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
+  return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
 }
 
 PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson config) {
@@ -128,9 +128,9 @@ PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptJson config
 
 PyObject* larsson_fn(Series highs, Series lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
-  const auto result = mom::larsson(highs, lows);
-  const std::vector<double> states(result.signal.begin(), result.signal.end());
-  return record_out({{"v1", result.v1}, {"v2", result.v2}, {"signal", states}});
+  auto result = mom::larsson(highs, lows);
+  std::vector<double> states(result.signal.begin(), result.signal.end());
+  return record_out({{"v1", std::move(result.v1)}, {"v2", std::move(result.v2)}, {"signal", std::move(states)}});
 }
 
 PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
@@ -147,8 +147,8 @@ PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes,
     return convert::err(*e);
   auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
-  return record_out({{"ad_result", result.ad_result}, {"cmo_result", result.cmo_result}});
+  auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
+  return record_out({{"ad_result", std::move(result.ad_result)}, {"cmo_result", std::move(result.cmo_result)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +179,7 @@ PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptJson config
     return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});
   if (!cfg) return nullptr;
-  const auto result = mom::ichimoku_cloud(highs, lows, closings, *cfg);
+  const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
 
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
@@ -211,8 +211,8 @@ std::span<const Binding> momentum() {
       bind<"awesome_oscillator", &awesome_fn>(),
       bind<"chaikin_oscillator", &chaikin_fn>(),
       bind<"cmo", &chaikin_fn>(),
-      bind<"ichimoku_cloud", &ichimoku_fn>(),
-      bind<"ichimoku", &ichimoku_fn>(),
+      bind<"ichimoku_cloud", &ichimoku_fn, Work::heavy>(),
+      bind<"ichimoku", &ichimoku_fn, Work::heavy>(),
       bind<"kst", &kst_fn>(),
       bind<"larsson", &larsson_fn>(),
       bind<"macd", &macd_fn>(),
