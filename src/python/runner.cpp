@@ -1,5 +1,8 @@
 // run_strategy and the queries over the technical strategies.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "python/families.hpp"
 #include "strategies/framework/registry.hpp"
@@ -71,6 +74,117 @@ std::optional<StrategyInput> read_input(const JsonValue& value) {
   return input;
 }
 
+// The six series of the input dict, by key, in the order they are read.
+constexpr std::string_view kSeriesKeys[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
+constexpr std::optional<std::vector<double>> StrategyInput::*kOptionalSeries[] = {
+    &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
+    &StrategyInput::timestamps};
+
+// A float64 array in the machine's byte order, one-dimensional: it converts
+// to a JSON array of its values (non-finite ones as null) and nothing else,
+// so it can be read straight into a series.
+bool plain_float_array(PyObject* value) {
+  if (!is_ndarray(value)) return false;
+  auto* arr = reinterpret_cast<PyArrayObject*>(value);
+  return PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
+}
+
+// Copies the array's values in order; false when one is not finite (it
+// would have been a JSON null, which is not a number).
+bool read_array(PyObject* value, std::vector<double>& out) {
+  auto* arr = reinterpret_cast<PyArrayObject*>(value);
+  const npy_intp n = PyArray_DIM(arr, 0);
+  const npy_intp stride = PyArray_STRIDE(arr, 0);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  out.resize(static_cast<std::size_t>(n));
+  double* o = out.data();
+  bool finite = true;
+  if (stride == static_cast<npy_intp>(sizeof(double))) {
+    if (n > 0) std::memcpy(o, data, static_cast<std::size_t>(n) * sizeof(double));
+    for (npy_intp i = 0; i < n; ++i) finite &= std::isfinite(o[i]);
+  } else {
+    for (npy_intp i = 0; i < n; ++i) {
+      std::memcpy(o + i, data + i * stride, sizeof(double));
+      finite &= std::isfinite(o[i]);
+    }
+  }
+  return finite;
+}
+
+// One of the six series of the input as the caller gave it: missing, an
+// array to read straight, or the converted JSON value.
+struct SeriesSource {
+  PyRef array;
+  std::optional<JsonValue> json;
+};
+
+// Reads one present series source into `out`; false when it is not an array
+// of numbers.
+bool read_source(const SeriesSource& source, std::vector<double>& out) {
+  if (source.array) return read_array(source.array.get(), out);
+  return source.json->is_array() && read_numbers(source.json->as_array(), out);
+}
+
+// The input dict (an exact dict) as a StrategyInput, without turning its
+// arrays into JSON values. Every value is looked at in the dict's order
+// exactly as the conversion of the whole dict would (the same failures, in
+// the same order); then the series are read as from the converted value.
+// Nullopt with the exception set.
+std::optional<StrategyInput> read_input_dict(PyObject* dict) {
+  SeriesSource sources[std::size(kSeriesKeys)];
+  PyRef items(PyDict_Items(dict));
+  if (!items) return std::nullopt;
+  const Py_ssize_t n = PyList_Size(items.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
+    PyObject* key = PyTuple_GetItem(pair, 0);
+    PyObject* value = PyTuple_GetItem(pair, 1);
+    const char* text = nullptr;
+    Py_ssize_t size = 0;
+    if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
+    if (text == nullptr) {
+      PyErr_Clear();
+      convert::err("dict keys must be strings");
+      return std::nullopt;
+    }
+    const std::string_view name(text, static_cast<std::size_t>(size));
+    const auto slot = std::find(std::begin(kSeriesKeys), std::end(kSeriesKeys), name) - std::begin(kSeriesKeys);
+    const bool wanted = slot < static_cast<std::ptrdiff_t>(std::size(kSeriesKeys));
+    if (plain_float_array(value)) {
+      if (wanted) {
+        Py_INCREF(value);
+        sources[slot] = SeriesSource{PyRef(value), std::nullopt};
+      }
+      continue;
+    }
+    auto converted = convert::any_to_json(value);
+    if (!converted) return std::nullopt;
+    if (wanted) sources[slot] = SeriesSource{PyRef(), std::move(converted)};
+  }
+
+  StrategyInput input;
+  const SeriesSource& closes = sources[0];
+  if (!closes.array && !(closes.json && closes.json->is_array())) {
+    convert::err("input.closes is required");
+    return std::nullopt;
+  }
+  if (!read_source(closes, input.closes)) {
+    convert::err("closes must be an array of numbers");
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k < std::size(kSeriesKeys); ++k) {
+    const SeriesSource& source = sources[k];
+    if (!source.array && (!source.json || source.json->is_null())) continue;
+    std::vector<double> series;
+    if (!read_source(source, series)) {
+      convert::err(std::string(kSeriesKeys[k]) + " must be an array of numbers");
+      return std::nullopt;
+    }
+    input.*kOptionalSeries[k - 1] = std::move(series);
+  }
+  return input;
+}
+
 PyObject* run_strategy_fn(Text id, PyArg input, PyArg config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
@@ -81,15 +195,19 @@ PyObject* run_strategy_fn(Text id, PyArg input, PyArg config_arg) {
       return nullptr;
     }
   }
-  auto input_json = convert::any_to_json(input.object);
-  if (!input_json) return nullptr;
-  auto bars = read_input(*input_json);
+  std::optional<StrategyInput> bars;
+  if (PyDict_CheckExact(input.object)) {
+    bars = read_input_dict(input.object);
+  } else {
+    auto input_json = convert::any_to_json(input.object);
+    if (!input_json) return nullptr;
+    bars = read_input(*input_json);
+  }
   if (!bars) return nullptr;
-  input_json.reset();
   if (config) config = convert::normalize_config(std::move(*config));
   const strategies_core::RunFn run = strategies_core::strategy_run_map().find(id);
   if (run == nullptr) return convert::err("Unknown strategy: " + id);
-  auto signals = run(*bars, std::move(config));
+  auto signals = unlocked([&] { return run(*bars, std::move(config)); });
   if (!signals) return convert::err(signals.error().message());
   return convert::i8_out(*signals);
 }
@@ -147,7 +265,7 @@ namespace families {
 
 std::span<const Binding> runner() {
   static const Binding table[] = {
-      bind<"run_strategy", &run_strategy_fn>(),
+      bind<"run_strategy", &run_strategy_fn, Work::heavy>(),
       bind<"get_strategy_registry", &get_strategy_registry_fn>(),
       bind<"get_strategy_by_id", &get_strategy_by_id_fn>(),
       bind<"get_strategies_by_category", &get_strategies_by_category_fn>(),
