@@ -375,6 +375,8 @@ PyObject* err(std::string_view message) {
 
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
+std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
+
 PyObject* json_to_py(const JsonValue& value) {
   struct Visitor {
     PyObject* operator()(std::monostate) const { Py_RETURN_NONE; }

@@ -34,6 +34,11 @@ PyObject* err(std::string_view message);
 // Python object -> JsonValue. Nullopt with an exception set on failure.
 std::optional<JsonValue> any_to_json(PyObject* object);
 
+// The value of None, a bool, or an exact int, float or str, whose conversion
+// runs no Python code and cannot fail; nullopt (nothing raised) for any
+// other object, also an int outside the 64-bit range.
+std::optional<JsonValue> simple_to_json(PyObject* object);
+
 // JsonValue -> new Python object (number arrays become float64 arrays).
 PyObject* json_to_py(const JsonValue& value);
 

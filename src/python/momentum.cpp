@@ -25,14 +25,14 @@ using indicators::result_or_err;
 // ---------------------------------------------------------------------------
 // Single-series oscillators.
 
-PyObject* rsi_fn(Series closings, OptJson config) {
+PyObject* rsi_fn(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
   auto cfg = read_config<mom::RSIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::rsi(closings, *cfg));
 }
 
-PyObject* macd_fn(Series closes, OptJson config) {
+PyObject* macd_fn(Series closes, OptConfig config) {
   if (auto e = validation::validate_non_empty(closes.size(), "closes")) return convert::err(*e);
   auto cfg = read_config<mom::MACDConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -43,7 +43,7 @@ PyObject* macd_fn(Series closes, OptJson config) {
                      {"histogram", std::move(result->histogram)}});
 }
 
-PyObject* ppo_fn(Series prices, OptJson config) {
+PyObject* ppo_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::PercentagePriceOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -55,7 +55,7 @@ PyObject* ppo_fn(Series prices, OptJson config) {
 }
 
 // Shared by `percentage_volume_oscillator` and `pvo`.
-PyObject* pvo_fn(Series volumes, OptJson config) {
+PyObject* pvo_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
   auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
                                                                 {"fast_period", "slow_period", "signal_period"});
@@ -66,7 +66,7 @@ PyObject* pvo_fn(Series volumes, OptJson config) {
                      {"histogram", std::move(result.histogram)}});
 }
 
-PyObject* kst_fn(Series prices, OptJson config) {
+PyObject* kst_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::KSTConfig>(std::move(config),
                                          {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
@@ -76,14 +76,14 @@ PyObject* kst_fn(Series prices, OptJson config) {
   return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
 }
 
-PyObject* momentum_index_fn(Series prices, OptJson config) {
+PyObject* momentum_index_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::momentum_index(prices, *cfg));
 }
 
-PyObject* roc_fn(Series values, OptJson config) {
+PyObject* roc_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -93,14 +93,14 @@ PyObject* roc_fn(Series values, OptJson config) {
 // ---------------------------------------------------------------------------
 // Multi-series oscillators.
 
-PyObject* qstick_fn(Series opens, Series closes, OptJson config) {
+PyObject* qstick_fn(Series opens, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
   auto cfg = read_config<mom::QstickConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::qstick(opens, closes, *cfg));
 }
 
-PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
@@ -109,7 +109,7 @@ PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config
   return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
 }
 
-PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
@@ -118,7 +118,7 @@ PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson conf
 }
 
 // Shared by `ultimate_oscillator` and `uo`.
-PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config), {"period1", "period2", "period3"});
@@ -133,7 +133,7 @@ PyObject* larsson_fn(Series highs, Series lows) {
   return record_out({{"v1", std::move(result.v1)}, {"v2", std::move(result.v2)}, {"signal", std::move(states)}});
 }
 
-PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
+PyObject* awesome_fn(Series highs, Series lows, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = read_config<mom::AwesomeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -141,7 +141,7 @@ PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
 }
 
 // Shared by `chaikin_oscillator` and `cmo`.
-PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validation::validate_arrays(
           {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
     return convert::err(*e);
@@ -174,7 +174,7 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 }
 
 // Shared by `ichimoku_cloud` and `ichimoku`.
-PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});

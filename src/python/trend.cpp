@@ -73,14 +73,14 @@ PyObject* mass_index_fn(Series highs, Series lows, OptU32 ema_period, OptU32 mi_
   return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
 }
 
-PyObject* alma_fn(Series values, OptJson config) {
+PyObject* alma_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return tr::alma::alma(values, *cfg); }));
 }
 
-PyObject* kama_fn(Series values, OptJson config) {
+PyObject* kama_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -92,7 +92,7 @@ PyObject* vwma_fn(Series closes, Series volumes, OptU32 period) {
   return result_or_err(tr::vwma::vwma(closes, volumes, period));
 }
 
-PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* adx_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -103,7 +103,7 @@ PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
   return record_out({{"adx", std::move(r->adx)}, {"minus_di", std::move(r->minus_di)}, {"plus_di", std::move(r->plus_di)}});
 }
 
-PyObject* aroon_fn(Series highs, Series lows, OptJson config) {
+PyObject* aroon_fn(Series highs, Series lows, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -121,7 +121,7 @@ PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
   return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
 }
 
-PyObject* cci_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* cci_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -144,7 +144,7 @@ PyObject* typical_price_fn(Series highs, Series lows, Series closes) {
   return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
 }
 
-PyObject* linreg_fn(Series values, OptJson config) {
+PyObject* linreg_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -155,7 +155,7 @@ PyObject* chande_forecast_oscillator_fn(Series values) {
   return result_or_err(tr::chande_forecast_oscillator::chande_forecast_oscillator(values));
 }
 
-PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }

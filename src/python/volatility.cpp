@@ -128,7 +128,7 @@ PyObject* true_range(Series highs, Series lows, Series closings) {
   return record_out({{"tr_line", std::move(*r)}});
 }
 
-PyObject* average_true_range(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* average_true_range(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto cfg = read_config<vol::ATRConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -140,7 +140,7 @@ PyObject* average_true_range(Series highs, Series lows, Series closings, OptJson
 // ---------------------------------------------------------------------------
 // Bands and channels.
 
-PyObject* bollinger_bands(Series closings, OptJson config) {
+PyObject* bollinger_bands(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   auto cfg = read_config<vol::BBConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -194,26 +194,26 @@ PyObject* ttm_squeeze(Series highs, Series lows, Series closes, OptU32 bb_period
 // Dispersion and drawdown measures.
 
 template <class Config, auto Core>
-PyObject* dispersion(Series values, OptJson config) {
+PyObject* dispersion(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
   auto cfg = read_config<Config>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return Core(values, *cfg); }));
 }
 
-PyObject* mean_absolute_deviation(Series values, OptJson config) {
+PyObject* mean_absolute_deviation(Series values, OptConfig config) {
   return dispersion<vol::MeanAbsoluteDeviationConfig, &vol::dev::dev>(std::move(values), std::move(config));
 }
 
-PyObject* moving_standard_deviation(Series values, OptJson config) {
+PyObject* moving_standard_deviation(Series values, OptConfig config) {
   return dispersion<vol::MSTDConfig, &vol::moving_standard_deviation::mstd>(std::move(values), std::move(config));
 }
 
-PyObject* rolling_variance(Series values, OptJson config) {
+PyObject* rolling_variance(Series values, OptConfig config) {
   return dispersion<vol::VarianceConfig, &vol::variance::variance>(std::move(values), std::move(config));
 }
 
-PyObject* z_score(Series values, OptJson config) {
+PyObject* z_score(Series values, OptConfig config) {
   return dispersion<vol::ZScoreConfig, &vol::z_score::z_score>(std::move(values), std::move(config));
 }
 
@@ -242,7 +242,7 @@ PyObject* projection_oscillator(Series highs, Series lows, Series closings, OptU
 // ---------------------------------------------------------------------------
 // Tarsel indicators.
 
-PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselRibbonsConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -262,7 +262,7 @@ PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptJson confi
 }  // namespace
 
 // The common body of tarsel_width_percentile and twp.
-PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselWidthPercentileConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -270,7 +270,7 @@ PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptJ
 }
 
 // The common body of tarsel_momentum_oscillator and tmo.
-PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, OptConfig config) {
   namespace mom = indicators_core::momentum;
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));

@@ -75,7 +75,7 @@ PyObject* negative_volume_index_fn(Series closings, Series volumes, OptF64 start
   return convert::f64_out(vol::negative_volume_index::negative_volume_index(closings, volumes, start));
 }
 
-PyObject* force_index_fn(Series closings, Series volumes, OptJson config) {
+PyObject* force_index_fn(Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::FIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
@@ -96,14 +96,14 @@ PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 
 // ---------------------------------------------------------------------------
 // Money flow index and VWAP
 
-PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::MFIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
 }
 
-PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::VWAPConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -164,7 +164,7 @@ PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bi
   return profile_out(**r);
 }
 
-PyObject* volume_surge_fn(Series volumes, OptJson config) {
+PyObject* volume_surge_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
