@@ -117,12 +117,61 @@ std::optional<JsonValue> convert_exact(PyObject* object) {
   return std::nullopt;
 }
 
+// Containers nested deeper than this are left to the general road, whose
+// recursion guard reports self-containing ones.
+constexpr int kPureDepth = 32;
+
+// The value of an object built only of exact dicts (with exact str keys),
+// lists and tuples around the values convert_exact takes: such a
+// conversion runs no Python code and raises nothing, so it can read the
+// containers in place. Nullopt (nothing raised) as soon as any part needs
+// the general road.
+std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
+  if (auto v = convert_exact(object)) return v;
+  if (depth >= kPureDepth) return std::nullopt;
+  if (PyDict_CheckExact(object)) {
+    JsonObject out;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(object, &pos, &key, &value)) {
+      if (!PyUnicode_CheckExact(key)) return std::nullopt;
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
+      if (!data) {
+        PyErr_Clear();
+        return std::nullopt;
+      }
+      auto v = convert_pure(value, depth + 1);
+      if (!v) return std::nullopt;
+      out.insert_or_assign(std::string(data, static_cast<std::size_t>(size)), std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  const bool list = PyList_CheckExact(object);
+  if (list || PyTuple_CheckExact(object)) {
+    const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
+    JsonArray out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      auto v = convert_pure(list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i), depth + 1);
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  return std::nullopt;
+}
+
 std::optional<JsonValue> convert_dict(PyObject* object);
 
 std::optional<JsonValue> convert_any(PyObject* object) {
   if (auto v = convert_exact(object)) return v;
   // Exact containers skip the scalar probes, which they never pass.
   const bool exact_container = PyDict_CheckExact(object) || PyList_CheckExact(object) || PyTuple_CheckExact(object);
+  if (exact_container) {
+    if (auto v = convert_pure(object, 0)) return v;
+  }
   bool is_vector = false;
   if (!exact_container) {
     if (PyUnicode_Check(object)) {
@@ -208,40 +257,8 @@ std::optional<JsonValue> convert_any(PyObject* object) {
   return convert_items(object);
 }
 
-// A dict (exact or subclass) as an object. Values of the exact simple types
-// are read straight from the dict; as soon as one value needs the general
-// road (which can run Python code that changes the dict), the conversion
-// starts over on a snapshot of the items, so that no stale entry is read.
-// Reading the simple values first has no effect that the snapshot road
-// would not have, so both roads give the same value and the same error.
+// A dict (exact or subclass) as an object, read from a snapshot of its items.
 std::optional<JsonValue> convert_dict(PyObject* object) {
-  {
-    JsonObject out;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    Py_ssize_t pos = 0;
-    bool simple = true;
-    while (PyDict_Next(object, &pos, &key, &value)) {
-      if (!PyUnicode_CheckExact(key)) {
-        simple = false;
-        break;
-      }
-      auto v = convert_exact(value);
-      if (!v) {
-        simple = false;
-        break;
-      }
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-      if (!data) {
-        PyErr_Clear();
-        simple = false;
-        break;
-      }
-      out.insert_or_assign(std::string(data, static_cast<std::size_t>(size)), std::move(*v));
-    }
-    if (simple) return JsonValue(std::move(out));
-  }
   // Iterate a snapshot of the items: code run while converting a value can
   // change the dict but never make us read a stale entry.
   PyRef items(PyDict_Items(object));
