@@ -425,7 +425,11 @@ PyObject* f64_out(std::span<const double> values) {
 }
 
 PyObject* f64_out(std::vector<double>&& values) {
-  if (values.empty()) return f64_out(std::span<const double>(values));
+  // A short series costs less to copy into an array of its own than to hand
+  // over (which needs a capsule and a second allocation); a long one is
+  // handed over, so that it is never copied.
+  constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
+  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
   if (!ensure_numpy()) return nullptr;
   auto* owned = new std::vector<double>(std::move(values));
   PyObject* base = PyCapsule_New(owned, "velmora.buffer", [](PyObject* capsule) {

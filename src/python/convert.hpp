@@ -44,7 +44,8 @@ PyObject* json_to_py(const JsonValue& value);
 
 // New one-dimensional arrays holding a copy of the values.
 PyObject* f64_out(std::span<const double> values);
-// Takes over the vector's memory (no copy); the array's base owns it.
+// Takes over the vector's memory (no copy; the array's base owns it), except
+// for a short series, which is copied into the array's own memory.
 PyObject* f64_out(std::vector<double>&& values);
 // As f64_out, with every non-finite value written as NaN (the JSON rule);
 // the vector form rewrites its values in place and hands its memory over.

@@ -75,7 +75,7 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
     if (text.find('_') != std::string_view::npos) return std::nullopt;
     auto v = convert::simple_to_json(value);
     if (!v) return std::nullopt;
-    entries.push_back({std::string(text), std::move(*v)});
+    entries.emplace_back(std::string(text), std::move(*v));
   }
   // Byte order of the keys, as a JSON object iterates them (keys are unique).
   std::sort(entries.begin(), entries.end(),

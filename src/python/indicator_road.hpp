@@ -61,7 +61,7 @@ PyResult<OptConfig> to_config(PyObject* object);
 // messages, looked up in camelCase), then reads the record; absent config
 // gives an absent record. A JSON value has its keys normalised first.
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptConfig config, std::initializer_list<std::string_view> zero_keys = {});
+PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys = {});
 
 // Raises the zero message of the first key holding the integer 0.
 bool check_zero_keys(const JsonValue& normalized, std::initializer_list<std::string_view> zero_keys);
@@ -71,7 +71,7 @@ bool check_zero_keys(const std::vector<OptConfig::Entry>& entries, std::initiali
 void invalid_config(const std::string& reason);
 
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptConfig config, std::initializer_list<std::string_view> zero_keys) {
+PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys) {
   if (!config.present()) return std::optional<R>{};
   if (!config.flat()) {
     JsonValue normalized = convert::normalize_config(std::move(*config.json()));
