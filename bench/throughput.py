@@ -51,6 +51,9 @@ def best(f, repeats: int) -> float:
 
 
 THREAD_CASES = {
+    # A reference that releases the lock in NumPy itself: what the machine
+    # gives 8 threads at the moment (a loaded machine gives less).
+    "numpy sort (reference)": lambda c, h, l: np.sort(c),
     "bollinger_bands": lambda c, h, l: velmora.bollinger_bands(c),
     "moving_standard_deviation": lambda c, h, l: velmora.moving_standard_deviation(c),
     "run_strategy rsi (momentum)": lambda c, h, l: velmora.run_strategy("rsi", {"closes": c}),

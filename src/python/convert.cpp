@@ -481,8 +481,10 @@ PyObject* f64_out_finite(std::span<const double> values) {
   return arr;
 }
 
+void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
+
 PyObject* f64_out_finite(std::vector<double>&& values) {
-  finite_or_nan(values.data(), values.size(), values.data());
+  nan_for_non_finite(values);
   return f64_out(std::move(values));
 }
 

@@ -51,6 +51,8 @@ PyObject* f64_out(std::vector<double>&& values);
 // the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
 PyObject* f64_out_finite(std::vector<double>&& values);
+// Writes NaN over every non-finite value (no Python object involved).
+void nan_for_non_finite(std::span<double> values) noexcept;
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);

@@ -126,6 +126,13 @@ PyObject* record_out(std::initializer_list<NamedField> fields) {
   ordered.reserve(fields.size());
   for (const auto& f : fields) ordered.push_back(&f);
   std::stable_sort(ordered.begin(), ordered.end(), [](const NamedField* a, const NamedField* b) { return a->key < b->key; });
+  // The series handed over are rewritten in place first; in a heavy call
+  // this runs without the lock, like the computation that made them.
+  unlocked([&] {
+    for (const NamedField* f : ordered) {
+      if (auto* const* owned = std::get_if<std::vector<double>*>(&f->value)) convert::nan_for_non_finite(**owned);
+    }
+  });
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
   for (const NamedField* f : ordered) {
@@ -133,7 +140,7 @@ PyObject* record_out(std::initializer_list<NamedField> fields) {
     if (const auto* series = std::get_if<std::span<const double>>(&f->value)) {
       item = PyRef(convert::f64_out_finite(*series));
     } else if (auto* const* owned = std::get_if<std::vector<double>*>(&f->value)) {
-      item = PyRef(convert::f64_out_finite(std::move(**owned)));
+      item = PyRef(convert::f64_out(std::move(**owned)));
     } else {
       item = PyRef(convert::json_to_py(std::get<JsonValue>(f->value)));
     }
