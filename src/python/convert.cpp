@@ -135,16 +135,11 @@ std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
     while (PyDict_Next(object, &pos, &key, &value)) {
-      if (!PyUnicode_CheckExact(key)) return std::nullopt;
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-      if (!data) {
-        PyErr_Clear();
-        return std::nullopt;
-      }
+      const auto text = convert::exact_str_text(key);
+      if (!text) return std::nullopt;
       auto v = convert_pure(value, depth + 1);
       if (!v) return std::nullopt;
-      out.insert_or_assign(std::string(data, static_cast<std::size_t>(size)), std::move(*v));
+      out.insert_or_assign(std::string(*text), std::move(*v));
     }
     return JsonValue(std::move(out));
   }
@@ -393,6 +388,23 @@ PyObject* err(std::string_view message) {
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
 std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
+
+std::optional<std::string_view> exact_str_text(PyObject* object) {
+  if (!PyUnicode_CheckExact(object)) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(data, static_cast<std::size_t>(size));
+}
+
+PyObject* finite_or_none(double x) {
+  if (std::isfinite(x)) return PyFloat_FromDouble(x);
+  Py_INCREF(Py_None);
+  return Py_None;
+}
 
 PyObject* json_to_py(const JsonValue& value) {
   struct Visitor {

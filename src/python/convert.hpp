@@ -39,6 +39,15 @@ std::optional<JsonValue> any_to_json(PyObject* object);
 // other object, also an int outside the 64-bit range.
 std::optional<JsonValue> simple_to_json(PyObject* object);
 
+// The UTF-8 text of an exact str, viewed in the str's own cache (valid while
+// the str lives); nullopt (nothing raised) for any other object or a str
+// that does not encode.
+std::optional<std::string_view> exact_str_text(PyObject* object);
+
+// A float, or None where the value is not finite (the JSON rule for a
+// scalar result), as a new reference.
+PyObject* finite_or_none(double x);
+
 // JsonValue -> new Python object (number arrays become float64 arrays).
 PyObject* json_to_py(const JsonValue& value);
 

@@ -2,7 +2,6 @@
 // emptiness test), refuses an empty list, computes, and hands the points to
 // Python as a list of {"date", "symbol", "value"} dicts (an empty result as
 // an empty float64 array).
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,13 +25,6 @@ using records::FundamentalPoint;
 using records::OnChainDataPoint;
 using records::PredictionMarketPoint;
 
-// A float, or None where it is not finite (a new reference).
-PyObject* finite_or_none(double x) {
-  if (std::isfinite(x)) return PyFloat_FromDouble(x);
-  Py_INCREF(Py_None);
-  return Py_None;
-}
-
 // The points as a list of dicts with the keys "date", "symbol", "value" in
 // that order; non-finite dates and values become None, as they would after
 // a trip through JSON. No points: an empty float64 array.
@@ -44,9 +36,9 @@ PyObject* points_out(const FactorSeries& points) {
     const auto& p = points[i];
     PyRef dict(PyDict_New());
     if (!dict) return nullptr;
-    PyRef date(finite_or_none(p.date));
+    PyRef date(convert::finite_or_none(p.date));
     PyRef symbol(PyUnicode_DecodeUTF8(p.symbol.data(), static_cast<Py_ssize_t>(p.symbol.size()), "replace"));
-    PyRef value(finite_or_none(p.value));
+    PyRef value(convert::finite_or_none(p.value));
     if (!date || !symbol || !value) return nullptr;
     if (PyDict_SetItemString(dict.get(), "date", date.get()) < 0 ||
         PyDict_SetItemString(dict.get(), "symbol", symbol.get()) < 0 ||

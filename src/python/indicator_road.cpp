@@ -64,18 +64,11 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
   PyObject* value = nullptr;
   Py_ssize_t pos = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
-    if (!PyUnicode_CheckExact(key)) return std::nullopt;
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (data == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    const std::string_view text(data, static_cast<std::size_t>(size));
-    if (text.find('_') != std::string_view::npos) return std::nullopt;
+    const auto text = convert::exact_str_text(key);
+    if (!text || text->find('_') != std::string_view::npos) return std::nullopt;
     auto v = convert::simple_to_json(value);
     if (!v) return std::nullopt;
-    entries.emplace_back(std::string(text), std::move(*v));
+    entries.emplace_back(std::string(*text), std::move(*v));
   }
   // Byte order of the keys, as a JSON object iterates them (keys are unique).
   std::sort(entries.begin(), entries.end(),

@@ -119,21 +119,14 @@ PyObject* anchored_vwap_fn(Series highs, Series lows, Series closings, Series vo
 // ---------------------------------------------------------------------------
 // Volume profile and surge
 
-// A float, or None where it is not finite (a new reference).
-PyObject* scalar_out(double x) {
-  if (std::isfinite(x)) return PyFloat_FromDouble(x);
-  Py_INCREF(Py_None);
-  return Py_None;
-}
-
 PyObject* profile_out(const vol::VolumeProfileResult& r) {
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
   // Inserted in byte order of the keys.
   const std::pair<const char*, PyObject*> items[] = {
-      {"high_volume_node", scalar_out(r.high_volume_node)},
-      {"low_volume_node", scalar_out(r.low_volume_node)},
-      {"point_of_control", scalar_out(r.point_of_control)},
+      {"high_volume_node", convert::finite_or_none(r.high_volume_node)},
+      {"low_volume_node", convert::finite_or_none(r.low_volume_node)},
+      {"point_of_control", convert::finite_or_none(r.point_of_control)},
       {"price_levels", convert::f64_out(r.price_levels)},
       {"volumes", convert::f64_out(r.volumes)},
   };
