@@ -40,59 +40,16 @@ bool read_numbers(const JsonArray& array, std::vector<double>& out) {
   return true;
 }
 
-// The input dict as a StrategyInput; nullopt with ValueError set.
-std::optional<StrategyInput> read_input(const JsonValue& value) {
-  if (!value.is_object()) {
-    convert::err("input must be a dict");
-    return std::nullopt;
-  }
-  StrategyInput input;
-  const JsonValue* closes = value.find("closes");
-  if (closes == nullptr || !closes->is_array()) {
-    convert::err("input.closes is required");
-    return std::nullopt;
-  }
-  if (!read_numbers(closes->as_array(), input.closes)) {
-    convert::err("closes must be an array of numbers");
-    return std::nullopt;
-  }
-  const std::pair<std::string_view, std::optional<std::vector<double>> StrategyInput::*> optional_series[] = {
-      {"opens", &StrategyInput::opens},     {"highs", &StrategyInput::highs},
-      {"lows", &StrategyInput::lows},       {"volumes", &StrategyInput::volumes},
-      {"timestamps", &StrategyInput::timestamps},
-  };
-  for (const auto& [key, member] : optional_series) {
-    const JsonValue* v = value.find(key);
-    if (v == nullptr || v->is_null()) continue;
-    std::vector<double> series;
-    if (!v->is_array() || !read_numbers(v->as_array(), series)) {
-      convert::err(std::string(key) + " must be an array of numbers");
-      return std::nullopt;
-    }
-    input.*member = std::move(series);
-  }
-  return input;
-}
-
 // The six series of the input dict, by key, in the order they are read.
 constexpr std::string_view kSeriesKeys[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
 constexpr std::optional<std::vector<double>> StrategyInput::*kOptionalSeries[] = {
     &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
     &StrategyInput::timestamps};
 
-// A float64 array in the machine's byte order, one-dimensional: it converts
-// to a JSON array of its values (non-finite ones as null) and nothing else,
-// so it can be read straight into a series.
-bool plain_float_array(PyObject* value) {
-  if (!is_ndarray(value)) return false;
-  auto* arr = reinterpret_cast<PyArrayObject*>(value);
-  return PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
-}
-
-// Copies the array's values in order; false when one is not finite (it
-// would have been a JSON null, which is not a number).
-bool read_array(PyObject* value, std::vector<double>& out) {
-  auto* arr = reinterpret_cast<PyArrayObject*>(value);
+// Copies a one-dimensional float64 array in the machine's byte order;
+// false when a value is not finite (as a JSON value it would be null, which
+// is not a number).
+bool read_array(PyArrayObject* arr, std::vector<double>& out) {
   const npy_intp n = PyArray_DIM(arr, 0);
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
@@ -111,18 +68,71 @@ bool read_array(PyObject* value, std::vector<double>& out) {
   return finite;
 }
 
-// One of the six series of the input as the caller gave it: missing, an
-// array to read straight, or the converted JSON value.
+// A one-dimensional float64 array in the machine's byte order: its JSON
+// value would be the array of its values (non-finite ones as null) and
+// nothing else, so it is read straight into a series; nullptr otherwise.
+PyArrayObject* plain_float_array(PyObject* value) {
+  if (!is_ndarray(value)) return nullptr;
+  auto* arr = reinterpret_cast<PyArrayObject*>(value);
+  const bool plain = PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
+  return plain ? arr : nullptr;
+}
+
+// One of the six series as the input gave it: missing (nothing set), the
+// values of an array read straight (copied when met, as the conversion of
+// the whole dict would have), or its JSON value.
 struct SeriesSource {
-  PyRef array;
-  std::optional<JsonValue> json;
+  bool from_array = false;
+  bool finite = true;
+  std::vector<double> values;
+  const JsonValue* json = nullptr;
+
+  bool missing_or_null() const { return !from_array && (json == nullptr || json->is_null()); }
+  bool is_array() const { return from_array || (json != nullptr && json->is_array()); }
+  // Hands the values over; false when they are not an array of numbers.
+  bool read(std::vector<double>& out) {
+    if (from_array) {
+      out = std::move(values);
+      return finite;
+    }
+    return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
+  }
 };
 
-// Reads one present series source into `out`; false when it is not an array
-// of numbers.
-bool read_source(const SeriesSource& source, std::vector<double>& out) {
-  if (source.array) return read_array(source.array.get(), out);
-  return source.json->is_array() && read_numbers(source.json->as_array(), out);
+// The series of the input, in their fixed order, with the runner's
+// messages; nullopt with ValueError set.
+std::optional<StrategyInput> read_series(SeriesSource (&sources)[std::size(kSeriesKeys)]) {
+  StrategyInput input;
+  SeriesSource& closes = sources[0];
+  if (!closes.is_array()) {
+    convert::err("input.closes is required");
+    return std::nullopt;
+  }
+  if (!closes.read(input.closes)) {
+    convert::err("closes must be an array of numbers");
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k < std::size(kSeriesKeys); ++k) {
+    if (sources[k].missing_or_null()) continue;
+    std::vector<double> series;
+    if (!sources[k].read(series)) {
+      convert::err(std::string(kSeriesKeys[k]) + " must be an array of numbers");
+      return std::nullopt;
+    }
+    input.*kOptionalSeries[k - 1] = std::move(series);
+  }
+  return input;
+}
+
+// The converted input value as a StrategyInput; nullopt with ValueError set.
+std::optional<StrategyInput> read_input(const JsonValue& value) {
+  if (!value.is_object()) {
+    convert::err("input must be a dict");
+    return std::nullopt;
+  }
+  SeriesSource sources[std::size(kSeriesKeys)];
+  for (std::size_t k = 0; k < std::size(kSeriesKeys); ++k) sources[k].json = value.find(kSeriesKeys[k]);
+  return read_series(sources);
 }
 
 // The input dict (an exact dict) as a StrategyInput, without turning its
@@ -132,6 +142,7 @@ bool read_source(const SeriesSource& source, std::vector<double>& out) {
 // Nullopt with the exception set.
 std::optional<StrategyInput> read_input_dict(PyObject* dict) {
   SeriesSource sources[std::size(kSeriesKeys)];
+  std::optional<JsonValue> converted[std::size(kSeriesKeys)];
   PyRef items(PyDict_Items(dict));
   if (!items) return std::nullopt;
   const Py_ssize_t n = PyList_Size(items.get());
@@ -148,41 +159,26 @@ std::optional<StrategyInput> read_input_dict(PyObject* dict) {
       return std::nullopt;
     }
     const std::string_view name(text, static_cast<std::size_t>(size));
-    const auto slot = std::find(std::begin(kSeriesKeys), std::end(kSeriesKeys), name) - std::begin(kSeriesKeys);
-    const bool wanted = slot < static_cast<std::ptrdiff_t>(std::size(kSeriesKeys));
-    if (plain_float_array(value)) {
+    const auto k = static_cast<std::size_t>(std::find(std::begin(kSeriesKeys), std::end(kSeriesKeys), name) -
+                                            std::begin(kSeriesKeys));
+    const bool wanted = k < std::size(kSeriesKeys);
+    if (PyArrayObject* arr = plain_float_array(value)) {
       if (wanted) {
-        Py_INCREF(value);
-        sources[slot] = SeriesSource{PyRef(value), std::nullopt};
+        sources[k] = SeriesSource{};
+        sources[k].from_array = true;
+        sources[k].finite = read_array(arr, sources[k].values);
       }
       continue;
     }
-    auto converted = convert::any_to_json(value);
-    if (!converted) return std::nullopt;
-    if (wanted) sources[slot] = SeriesSource{PyRef(), std::move(converted)};
-  }
-
-  StrategyInput input;
-  const SeriesSource& closes = sources[0];
-  if (!closes.array && !(closes.json && closes.json->is_array())) {
-    convert::err("input.closes is required");
-    return std::nullopt;
-  }
-  if (!read_source(closes, input.closes)) {
-    convert::err("closes must be an array of numbers");
-    return std::nullopt;
-  }
-  for (std::size_t k = 1; k < std::size(kSeriesKeys); ++k) {
-    const SeriesSource& source = sources[k];
-    if (!source.array && (!source.json || source.json->is_null())) continue;
-    std::vector<double> series;
-    if (!read_source(source, series)) {
-      convert::err(std::string(kSeriesKeys[k]) + " must be an array of numbers");
-      return std::nullopt;
+    auto json = convert::any_to_json(value);
+    if (!json) return std::nullopt;
+    if (wanted) {
+      converted[k] = std::move(json);
+      sources[k] = SeriesSource{};
+      sources[k].json = &*converted[k];
     }
-    input.*kOptionalSeries[k - 1] = std::move(series);
   }
-  return input;
+  return read_series(sources);
 }
 
 PyObject* run_strategy_fn(Text id, PyArg input, PyArg config_arg) {

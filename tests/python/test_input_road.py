@@ -187,6 +187,19 @@ class TestRunStrategyInput:
         late = {"highs": np.array([math.nan]), "closes": np.array([math.nan])}
         assert self.both(late)[0] == (ValueError, "closes must be an array of numbers")
 
+    def test_an_array_is_read_when_its_key_is_met(self):
+        # Converting a later value may run Python code; an array met before it
+        # is read as it was then, as the conversion of the whole dict read it.
+        closes = CLOSE.copy()
+
+        class Spoiler:
+            def __float__(self):
+                closes[:] = math.nan
+                return 1.0
+
+        got = outcome(lambda: velmora.run_strategy("rsi", {"closes": closes, "later": [Spoiler()]}))
+        assert got == outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE.tolist()}))
+
     def test_strategies_of_three_categories(self):
         inp = {"closes": CLOSE, "highs": HIGH, "lows": LOW, "opens": OPEN, "volumes": np.full(N, 1000.0)}
         for strategy in ("alma_crossover", "bollinger_bands", "money_flow_index", "buy_and_hold"):
