@@ -232,6 +232,44 @@ PyResult<Records> to_records(PyObject* object) {
 
 namespace {
 
+bool inert_scalar(PyObject* o) {
+  PyTypeObject* type = Py_TYPE(o);
+  return o == Py_None || type == &PyBool_Type || type == &PyLong_Type || type == &PyFloat_Type ||
+         type == &PyUnicode_Type;
+}
+
+// True when converting `o` to any argument kind runs no Python code.
+bool converts_inertly(PyObject* o) {
+  if (o == nullptr || inert_scalar(o)) return true;
+  if (PyArray_Check(o)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(o);
+    return PyArray_ISNUMBER(arr) || PyArray_ISBOOL(arr);
+  }
+  if (!PyDict_CheckExact(o)) return false;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(o, &pos, &key, &value)) {
+    if (!PyUnicode_CheckExact(key) || !inert_scalar(value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
+  if (!ensure_numpy()) {
+    PyErr_Clear();
+    return n;
+  }
+  for (std::size_t j = n; j > 0; --j) {
+    if (!converts_inertly(slots[j - 1])) return j;
+  }
+  return 0;
+}
+
+namespace {
+
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {

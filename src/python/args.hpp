@@ -225,6 +225,12 @@ class WorkScope {
   bool outer_;
 };
 
+// One past the last slot whose conversion can run Python code (0 when none
+// can): everything but omitted arguments, None, exact bools, ints, floats
+// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
+// scalars.
+std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
+
 template <class T>
 void make_owned(T&) {}
 inline void make_owned(Series& s) { s.own(); }
@@ -232,6 +238,18 @@ inline void make_owned(Series& s) { s.own(); }
 template <auto Fn, Work W, std::size_t... I>
 PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_sequence<I...>) {
   using Args = typename FnTraits<decltype(Fn)>::Args;
+  constexpr bool has_series = (std::is_same_v<std::tuple_element_t<I, Args>, Series> || ...);
+  // A series read in place must keep the values it had when its turn came:
+  // one converted before an argument whose conversion can run Python code
+  // (which could write to the array) is copied at once, and so is every
+  // series of a heavy function, whose computation runs without the lock.
+  std::size_t own_before = 0;  // series at slots below this are copied
+  if constexpr (W == Work::heavy) {
+    own_before = sizeof...(I);
+  } else if constexpr (has_series && sizeof...(I) > 1) {
+    const std::size_t active_end = last_active_slot(slots, sizeof...(I));
+    own_before = active_end > 0 ? active_end - 1 : 0;
+  }
   Args values;
   bool ok = true;
   ((ok = ok && [&] {
@@ -241,11 +259,11 @@ PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_se
        return false;
      }
      std::get<I>(values) = std::move(*r);
+     if (I < own_before) make_owned(std::get<I>(values));
      return true;
    }()),
    ...);
   if (!ok) return nullptr;
-  if constexpr (W == Work::heavy) (make_owned(std::get<I>(values)), ...);
   WorkScope scope(W == Work::heavy);
   return Fn(std::move(std::get<I>(values))...);
 }

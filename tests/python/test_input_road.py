@@ -109,6 +109,32 @@ def test_input_arrays_are_never_written(call):
     assert [a.tobytes() for a in inputs] == before
 
 
+class _Spoils:
+    """An integer whose conversion zeroes `target` first: Python code run
+    while a later argument converts."""
+
+    def __init__(self, target, value):
+        self.target, self.value = target, value
+
+    def __index__(self):
+        self.target[:] = 0.0
+        return self.value
+
+
+@pytest.mark.parametrize(
+    "call, plain",
+    [
+        (lambda x, spoil: velmora.sma(x, spoil(x, 5)), lambda: velmora.sma(CLOSE, 5)),
+        (lambda x, spoil: velmora.rsi(x, {"period": spoil(x, 5)}), lambda: velmora.rsi(CLOSE, {"period": 5})),
+        (lambda x, spoil: velmora.find_peaks(x, spoil(x, 3)), lambda: velmora.find_peaks(CLOSE, 3)),
+    ],
+)
+def test_a_later_argument_cannot_change_a_series_read_in_place(call, plain):
+    x = CLOSE.copy()
+    assert outcome(lambda: call(x, _Spoils)) == outcome(plain)
+    assert not x.any()  # the conversion did run
+
+
 def test_results_do_not_alias_the_input():
     x = CLOSE.copy()
     out = velmora.moving_max(x, 1)  # the input itself, value for value
