@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
@@ -43,6 +44,103 @@ inline v2d splat(double x) { return v2d{x, x}; }
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
 inline constexpr std::size_t kChains = 6;
+
+// --- Vector widths -----------------------------------------------------------
+//
+// The loops that recompute a window for every bar run many windows side by
+// side, one window per lane. They are written once over a vector type V and
+// compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
+// 4 lanes (AVX2) and 8 lanes (AVX-512), the wider forms in functions of their
+// own target; the processor's capabilities choose one at run time. A lane
+// performs exactly the operations of the scalar loop of its window in every
+// width (no fused multiply-add is ever formed: contraction is off), so the
+// width changes the speed and never a bit of the result.
+
+enum class Width : unsigned char { k2 = 2, k4 = 4, k8 = 8 };
+
+// The widths this processor runs, narrowest first (k2 always).
+std::span<const Width> supported_widths() noexcept;
+// The widest of them: what the window loops use unless told otherwise.
+Width widest_width() noexcept;
+// The width the window loops use now.
+Width active_width() noexcept;
+// Makes the window loops use `width` (the widest supported one if this
+// processor lacks it); for tests and benchmarks, which compare the widths.
+void force_width(Width width) noexcept;
+const char* width_name(Width width) noexcept;
+
+// The vector types of the widths and their lane masks.
+template <std::size_t Lanes>
+struct VectorOf {
+  using type = double __attribute__((vector_size(Lanes * sizeof(double))));
+};
+using v4d = VectorOf<4>::type;
+using v8d = VectorOf<8>::type;
+template <class V>
+using MaskOf = decltype(V{} > V{});
+template <class V>
+inline constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+
+// The helpers below take and give wide vectors only inside the loops of one
+// target, into which they are always inlined; no vector crosses a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+[[gnu::always_inline]] inline V load(const double* p) {
+  V r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, const V& x) {
+  std::memcpy(p, &x, sizeof x);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V broadcast(double x) {
+  V r;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < kLanes<V>; ++l) r[l] = x;
+  return r;
+}
+
+// Runs Loop::run<V>(args...) with V of the active width. Loop::run must be
+// always_inline, so that it is compiled for each width's target.
+#if defined(__x86_64__) || defined(__i386__)
+template <class Loop, class... Args>
+[[gnu::target("avx512f")]] void run_width8(Args... args) {
+  Loop::template run<v8d>(args...);
+}
+template <class Loop, class... Args>
+[[gnu::target("avx2")]] void run_width4(Args... args) {
+  Loop::template run<v4d>(args...);
+}
+#endif
+template <class Loop, class... Args>
+void run_width2(Args... args) {
+  Loop::template run<v2d>(args...);
+}
+
+template <class Loop, class... Args>
+void run_widest(Args... args) {
+#if defined(__x86_64__) || defined(__i386__)
+  switch (active_width()) {
+    case Width::k8:
+      run_width8<Loop>(args...);
+      return;
+    case Width::k4:
+      run_width4<Loop>(args...);
+      return;
+    case Width::k2:
+      break;
+  }
+#endif
+  run_width2<Loop>(args...);
+}
+
+#pragma GCC diagnostic pop
 
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
