@@ -70,12 +70,8 @@ void force_width(Width width) noexcept;
 const char* width_name(Width width) noexcept;
 
 // The vector types of the widths and their lane masks.
-template <std::size_t Lanes>
-struct VectorOf {
-  using type = double __attribute__((vector_size(Lanes * sizeof(double))));
-};
-using v4d = VectorOf<4>::type;
-using v8d = VectorOf<8>::type;
+using v4d = double __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
 template <class V>
 using MaskOf = decltype(V{} > V{});
 template <class V>
@@ -140,7 +136,62 @@ void run_widest(Args... args) {
   run_width2<Loop>(args...);
 }
 
+// One lane: the scalar form of a window loop, for the windows left over
+// after the vectors.
+using v1d = double __attribute__((vector_size(8)));
+
+// The windows of `count` consecutive bars, side by side in lanes. The window
+// of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].
+// Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
+// consecutive bars, one per lane, each lane doing exactly the operations of
+// the scalar loop of one window; the blocks of kChains vectors keep enough
+// independent chains in flight, then single vectors, pairs and single lanes
+// take the rest.
+template <class Kernel>
+struct WindowLoop {
+  template <class V, class... Extra>
+  [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
+                                         Extra... extra) {
+    constexpr std::size_t W = kLanes<V>;
+    std::size_t k = 0;
+    for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
+    for (; count - k >= W; k += W) Kernel::template block<V, 1>(s + k, p, o + k, extra...);
+    if constexpr (W > 2) {
+      for (; count - k >= 2; k += 2) Kernel::template block<v2d, 1>(s + k, p, o + k, extra...);
+    }
+    for (; k < count; ++k) Kernel::template block<v1d, 1>(s + k, p, o + k, extra...);
+  }
+};
+
 #pragma GCC diagnostic pop
+
+// The per-window recomputations of internal.cpp over `count` consecutive
+// windows s[k .. k + p) (k = 0 .. count-1), value k to o[k], in the widest
+// vectors the processor runs:
+// the population standard deviation by the running-mean update (NaN where the
+// window's mean is NaN), as std_dev_internal;
+void std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o);
+// the weighted average (oldest value weighing 1), as wma_internal.
+void wma_windows(const double* s, std::size_t count, std::size_t p, double* o);
+
+// The true range of bar i >= 1 as tr_internal computes it: the largest of
+// high - low and the gaps to the previous close floored at 0 (a NaN gap
+// counts as 0, a NaN high - low loses to any number).
+inline double true_range_at(const double* h, const double* l, const double* c, std::size_t i) {
+  const double prev_close = c[i - 1];
+  const double hl = h[i] - l[i];
+  double hc = h[i] - prev_close;
+  if (!(hc > 0.0)) hc = 0.0;
+  double lc = prev_close - l[i];
+  if (!(lc > 0.0)) lc = 0.0;
+  const double m = hl > hc ? hl : hc;
+  return m > lc ? m : lc;
+}
+
+// The true ranges of bars first .. first + count - 1 (first >= 1) into
+// dst[0 .. count).
+void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
+                    double* dst);
 
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
