@@ -309,47 +309,35 @@ Series smma_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
-namespace {
-
-// Positions first .. first + count - 1 of rma_internal, from the running sum
-// of the values so far and the previous average.
-void rma_run(const double* v, std::size_t first, std::size_t count, std::size_t period, double& running_sum,
-             double& running_prev, double* dst) {
-  const double p = static_cast<double>(period);
-  const double p_minus_1 = static_cast<double>(period - 1);
+void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t count, double* dst) {
+  const double p = static_cast<double>(period_);
+  const double p_minus_1 = static_cast<double>(period_ - 1);
   // Local copies: the state stays in registers, clear of the stores to dst.
-  double sum = running_sum;
-  double prev = running_prev;
+  double sum = sum_;
+  double prev = prev_;
   std::size_t k = 0;
-  // The running mean of the first `period` values.
-  for (; k < count && first + k < period; ++k) {
-    sum += v[first + k];
+  for (; k < count && first + k < period_; ++k) {
+    sum += x[k];
     prev = sum / static_cast<double>(first + k + 1);
     dst[k] = prev;
   }
   for (; k < count; ++k) {
     double t = prev * p_minus_1;
-    t += v[first + k];
+    t += x[k];
     prev = t / p;
     dst[k] = prev;
   }
-  running_sum = sum;
-  running_prev = prev;
+  sum_ = sum;
+  prev_ = prev;
 }
-
-}  // namespace
 
 Series rma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (period == 0) return all_nan(n);
   Series out = reserved_series(n);
-  double sum = 0.0;
-  double prev = 0.0;
+  kernels::WilderAverage average(period);
   append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        rma_run(values.data(), first, count, period, sum, prev, dst);
-      },
+      n, [&](std::size_t first, std::size_t count, double* dst) { average.run(values.data() + first, first, count, dst); },
       out);
   return out;
 }

@@ -193,6 +193,21 @@ inline double true_range_at(const double* h, const double* l, const double* c, s
 void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
                     double* dst);
 
+// rma_internal fed a chunk at a time: a running mean over the first `period`
+// values, then (previous * (period - 1) + value) / period.
+class WilderAverage {
+ public:
+  explicit WilderAverage(std::size_t period) : period_(period) {}
+  // The averages of positions first .. first + count - 1 (chunks in order
+  // from position 0) from their values x[0 .. count), into dst.
+  void run(const double* x, std::size_t first, std::size_t count, double* dst);
+
+ private:
+  std::size_t period_;
+  double sum_ = 0.0;
+  double prev_ = 0.0;
+};
+
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
 class IndexRing {
