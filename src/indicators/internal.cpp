@@ -2,9 +2,10 @@
 // what every indicator built on them inherits, so each function keeps its
 // exact order of floating-point operations. Where a window is recomputed for
 // every bar (weighted average, standard deviation), several windows run side
-// by side in two-lane vectors: each lane performs exactly the operations of
-// the scalar loop, in the same order, so only the overlap of the independent
-// dependency chains changes, never a bit of the result.
+// by side in the lanes of vectors as wide as the processor offers: each lane
+// performs exactly the operations of the scalar loop, in the same order, so
+// only the overlap of the independent dependency chains changes, never a bit
+// of the result. Results are written once (see append_computed).
 #include "indicators/internal.hpp"
 
 #include <algorithm>
@@ -33,10 +34,15 @@ using kernels::v2d;
 
 }  // namespace
 
-void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+namespace {
+
+// The whole pages of data .. data + bytes when the buffer is 4 MiB or more
+// (a smaller one gains nothing from huge pages): [begin, end), or an empty
+// range.
+std::pair<std::uintptr_t, std::uintptr_t> large_buffer_pages(void* data, std::size_t bytes) noexcept {
+#if defined(__linux__)
   constexpr std::size_t kMinBytes = std::size_t{1} << 22;
-  if (data == nullptr || bytes < kMinBytes) return;
+  if (data == nullptr || bytes < kMinBytes) return {0, 0};
   static const std::uintptr_t page = [] {
     const long size = ::sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
@@ -45,18 +51,37 @@ void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
   std::uintptr_t end = begin + bytes;
   begin = (begin + page - 1) & ~(page - 1);
   end &= ~(page - 1);
-  if (end <= begin) return;
-  // Only advice: a refusal (an older kernel, no huge pages) changes nothing
-  // but the number of page faults. Huge pages first, so that the prefault
-  // takes them where it can; prefaulting maps the pages in one call instead
-  // of one fault per page on first write, and leaves the contents alone.
-  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
-  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
+  if (end <= begin) return {0, 0};
+  return {begin, end};
 #else
   (void)data;
   (void)bytes;
+  return {0, 0};
+#endif
+}
+
+}  // namespace
+
+void advise_huge_pages(void* data, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const auto [begin, end] = large_buffer_pages(data, bytes);
+  // Only advice, and nothing is touched: the pages are still mapped by the
+  // first write, but where the system grants huge pages one fault maps 2 MiB
+  // instead of 4 KiB. A refusal changes nothing but the number of faults.
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
+  advise_huge_pages(data, bytes);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  // Maps the pages in one call instead of one fault per page on first
+  // write, and leaves the contents alone.
+  const auto [begin, end] = large_buffer_pages(data, bytes);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -98,6 +123,7 @@ Series make_series(std::size_t n, double fill) { return Series(n, fill); }
 Series reserved_series(std::size_t n) {
   Series out;
   out.reserve(n);
+  advise_huge_pages(out.data(), n * sizeof(double));
   return out;
 }
 

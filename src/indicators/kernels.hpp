@@ -1,5 +1,5 @@
-// Building blocks of the fast indicator loops: two-lane vectors for running
-// independent windows (or bars) side by side, window extremes (folded value
+// Building blocks of the fast indicator loops: vectors of 2, 4 or 8 lanes
+// (chosen at run time) for running independent windows (or bars) side by side, window extremes (folded value
 // by value for short windows, a monotonic queue of indices in a ring for
 // long ones), a running mean and an exponential average fed one value at a
 // time. Each reproduces, value for value and bit for bit, what the
