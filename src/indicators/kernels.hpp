@@ -1,8 +1,8 @@
 // Building blocks of the fast indicator loops: vectors of 2, 4 or 8 lanes
-// (chosen at run time) for running independent windows (or bars) side by side, window extremes (folded value
-// by value for short windows, a monotonic queue of indices in a ring for
-// long ones), a running mean and an exponential average fed one value at a
-// time. Each reproduces, value for value and bit for bit, what the
+// (chosen at run time) for running independent windows (or bars) side by
+// side, window extremes (folded value by value for short windows, a
+// monotonic queue of indices in a ring for long ones), a running mean, a
+// Wilder average and an exponential average fed one value at a time. Each reproduces, value for value and bit for bit, what the
 // corresponding whole-series primitive of internal.hpp computes, so an
 // indicator can run several of them in one loop without building
 // intermediate series.
