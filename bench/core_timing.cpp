@@ -9,8 +9,10 @@
 // other work on a loaded machine inflates them less than wall-clock time
 // would. The "floor" rows time tight loops of a recurrence's formula alone
 // (no allocation, no warm-up, the result kept in a reused buffer): what a
-// call whose every bar waits for the previous one cannot beat. The window
-// loops are timed at every vector width the processor runs.
+// call whose every bar waits for the previous one cannot beat. Each floor
+// writes its lines into fresh memory, as every call must (the cost of one
+// fresh line alone is the "fresh line" row). The window loops are timed at
+// every vector width the processor runs.
 //
 // Build and run from the repository root after building build/bench:
 //   bash bench/core_timing.sh
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <time.h>
@@ -114,7 +117,7 @@ double best_ms(int repeats, const std::function<void()>& fn) {
 
 // Floors: the recurrences alone, one bar waiting for the previous one.
 // Wilder's average, (prev * (p - 1) + x) / p.
-void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
+[[gnu::noinline]] void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
   double prev = x[0];
@@ -125,7 +128,7 @@ void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
 }
 
 // The exponential average, prev * (1 - a) + x * a.
-void floor_ema(const double* x, std::size_t n, std::size_t p, double* out) {
+[[gnu::noinline]] void floor_ema(const double* x, std::size_t n, std::size_t p, double* out) {
   const double a = 2.0 / (static_cast<double>(p) + 1.0);
   const double b = 1.0 - a;
   double prev = x[0];
@@ -135,24 +138,81 @@ void floor_ema(const double* x, std::size_t n, std::size_t p, double* out) {
   }
 }
 
-// RSI: two averages g = g * c + gain * h, l likewise, and the reading.
-void floor_rsi(const double* x, std::size_t n, std::size_t p, double* out) {
+// RSI: two averages g = g * c + gain * h, l likewise, and the reading
+// 100 - 100 / (g / l + 1); two bars' readings share their divisions.
+[[gnu::noinline]] void floor_rsi(const double* x, std::size_t n, std::size_t p, double* out) {
+  using v2d = double __attribute__((vector_size(16)));
   const double h = 1.0 / static_cast<double>(p);
   const double c = 1.0 - h;
   double g = 0.0;
-  double l = 0.0;
+  double l = 1.0;
   out[0] = 0.0;
+  std::size_t i = 1;
+  const v2d zero = {0.0, 0.0};
+  for (; i + 2 <= n; i += 2) {
+    // The gains and losses of the two bars as selects (the moves go either
+    // way at random).
+    const v2d d = {x[i] - x[i - 1], x[i + 1] - x[i]};
+    const v2d gain = d > zero ? d : zero;
+    const v2d loss = d < zero ? -d : zero;
+    const double g0 = g * c + gain[0] * h;
+    const double l0 = l * c + loss[0] * h;
+    g = g0 * c + gain[1] * h;
+    l = l0 * c + loss[1] * h;
+    const v2d gs = {g0, g};
+    const v2d ls = {l0, l};
+    const v2d r = ls == zero ? v2d{99.0, 99.0} : 100.0 - 100.0 / (gs / ls + 1.0);
+    std::memcpy(out + i, &r, sizeof r);
+  }
+  for (; i < n; ++i) out[i] = out[i - 1];
+}
+
+// The true range of bar i >= 1.
+inline double true_range(const double* h, const double* l, const double* c, std::size_t i) {
+  const double hl = h[i] - l[i];
+  const double hc = std::max(h[i] - c[i - 1], 0.0);
+  const double lc = std::max(c[i - 1] - l[i], 0.0);
+  return std::max(std::max(hl, hc), lc);
+}
+
+// ATR: the true range and its Wilder average, two lines.
+[[gnu::noinline]] void floor_atr(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
+                                 double* tr, double* atr) {
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  tr[0] = atr[0] = h[0] - l[0];
+  double prev = atr[0];
   for (std::size_t i = 1; i < n; ++i) {
-    const double d = x[i] - x[i - 1];
-    g = g * c + (d > 0.0 ? d : 0.0) * h;
-    l = l * c + (d < 0.0 ? -d : 0.0) * h;
-    out[i] = l == 0.0 ? 99.0 : 100.0 - 100.0 / (g / l + 1.0);
+    tr[i] = true_range(h, l, c, i);
+    prev = (prev * pm1 + tr[i]) / pf;
+    atr[i] = prev;
+  }
+}
+
+// Keltner: the exponential average of the closes and the Wilder average of
+// the true ranges, and the bands, three lines.
+[[gnu::noinline]] void floor_keltner(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
+                                     double* upper, double* middle, double* lower) {
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  const double a = 2.0 / (pf + 1.0);
+  const double b = 1.0 - a;
+  double atr = h[0] - l[0];
+  double ema = c[0];
+  upper[0] = middle[0] = lower[0] = ema;
+  for (std::size_t i = 1; i < n; ++i) {
+    atr = (atr * pm1 + true_range(h, l, c, i)) / pf;
+    ema = ema * b + c[i] * a;
+    const double band = 2.0 * atr;
+    middle[i] = ema;
+    upper[i] = ema + band;
+    lower[i] = ema - band;
   }
 }
 
 // ADX: three Wilder averages of the range and the movements, the DI lines
 // and the Wilder average of DX (the true range given).
-void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p, double* plus,
+[[gnu::noinline]] void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p, double* plus,
                double* minus, double* adx) {
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
@@ -262,16 +322,53 @@ int main(int argc, char** argv) {
   }
   k::force_width(k::widest_width());
 
-  // Floors of the recurrences.
+  // Floors of the recurrences, each line written once into fresh memory.
   {
-    Series out1(n), out2(n), out3(n);
+    const auto fresh = [n] {
+      std::unique_ptr<double[]> p(new double[n]);
+      ic::advise_huge_pages(p.get(), n * sizeof(double));
+      return p;
+    };
     const Series tr = *vol::true_range::tr(h, l, c);
-    row("floor: Wilder average (14)", best_ms(repeats, [&] { floor_wilder(tr.data(), n, 14, out1.data()); sink(out1); }), n);
-    row("floor: exponential average (20)", best_ms(repeats, [&] { floor_ema(c.data(), n, 20, out1.data()); sink(out1); }), n);
-    row("floor: RSI (14)", best_ms(repeats, [&] { floor_rsi(c.data(), n, 14, out1.data()); sink(out1); }), n);
-    row("floor: ADX (14)", best_ms(repeats, [&] {
-          floor_adx(h.data(), l.data(), tr.data(), n, 14, out1.data(), out2.data(), out3.data());
-          sink(out3);
+    row("fresh line: one series written once", best_ms(repeats, [&] {
+          auto out = fresh();
+          std::fill(out.get(), out.get() + n, 1.0);
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: Wilder average (14), 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_wilder(tr.data(), n, 14, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: ATR (14), 2 lines", best_ms(repeats, [&] {
+          auto o1 = fresh();
+          auto o2 = fresh();
+          floor_atr(h.data(), l.data(), c.data(), n, 14, o1.get(), o2.get());
+          g_sink = g_sink + o2[n / 2];
+        }), n);
+    row("floor: Keltner (20), 3 lines", best_ms(repeats, [&] {
+          auto o1 = fresh();
+          auto o2 = fresh();
+          auto o3 = fresh();
+          floor_keltner(h.data(), l.data(), c.data(), n, 20, o1.get(), o2.get(), o3.get());
+          g_sink = g_sink + o3[n / 2];
+        }), n);
+    row("floor: exponential average (20), 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_ema(c.data(), n, 20, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: RSI (14) averages and reading, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_rsi(c.data(), n, 14, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: ADX (14), 3 lines", best_ms(repeats, [&] {
+          auto o1 = fresh();
+          auto o2 = fresh();
+          auto o3 = fresh();
+          floor_adx(h.data(), l.data(), tr.data(), n, 14, o1.get(), o2.get(), o3.get());
+          g_sink = g_sink + o3[n / 2];
         }), n);
   }
   return 0;

@@ -197,13 +197,28 @@ void true_range_run(const double* h, const double* l, const double* c, std::size
 // values, then (previous * (period - 1) + value) / period.
 class WilderAverage {
  public:
-  explicit WilderAverage(std::size_t period) : period_(period) {}
+  explicit WilderAverage(std::size_t period)
+      : period_(period), pf_(static_cast<double>(period)), pm1_(static_cast<double>(period - 1)) {}
   // The averages of positions first .. first + count - 1 (chunks in order
   // from position 0) from their values x[0 .. count), into dst.
   void run(const double* x, std::size_t first, std::size_t count, double* dst);
+  // The average of position i (positions in order from 0) from its value x.
+  double next(std::size_t i, double x) {
+    if (i < period_) {
+      sum_ += x;
+      prev_ = sum_ / static_cast<double>(i + 1);
+    } else {
+      double t = prev_ * pm1_;
+      t += x;
+      prev_ = t / pf_;
+    }
+    return prev_;
+  }
 
  private:
   std::size_t period_;
+  double pf_;
+  double pm1_;
   double sum_ = 0.0;
   double prev_ = 0.0;
 };

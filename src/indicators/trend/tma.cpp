@@ -20,8 +20,9 @@ Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p2 = p - half;
   if (p2 > n) return Series(n, velmora_core::kNaN);
   const bool first_defined = p1 <= n;
-  const auto ring = std::make_unique_for_overwrite<double[]>(p2);
-  std::size_t slot = 0;
+  const auto ring_storage = std::make_unique_for_overwrite<double[]>(p2);
+  double* const ring = ring_storage.get();
+  std::size_t slot_state = 0;
   kernels::RunningMean first_state(p1);
   kernels::RunningMean second_state(p2);
   Series out = reserved_series(n);
@@ -32,6 +33,7 @@ Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
         // stores.
         kernels::RunningMean first = first_state;
         kernels::RunningMean second = second_state;
+        std::size_t slot = slot_state;
         for (std::size_t k = 0; k < count; ++k) {
           const std::size_t i = first_bar + k;
           double s1 = velmora_core::kNaN;
@@ -48,6 +50,7 @@ Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
         }
         first_state = first;
         second_state = second;
+        slot_state = slot;
       },
       out);
   return out;

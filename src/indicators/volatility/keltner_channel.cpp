@@ -13,34 +13,38 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   const std::uint32_t p = period.value_or(default_period);
   if (p == 0) return detail::zero_period_error();
 
-  // The middle line is ema_internal of the closes; then one pass over the
-  // true ranges of a chunk (tr_internal), their Wilder average
-  // (rma_internal) and the bands, which are written once.
+  // One pass: the middle line (ema_internal of the closes), the true ranges
+  // of a chunk (tr_internal), their Wilder average (rma_internal) and the
+  // bands, each line written once. The two averages are independent chains
+  // and overlap in the one loop.
   const std::size_t n = highs.size();
-  BBResult out;
-  out.middle = ema_internal(closes, p);
-  out.upper = reserved_series(n);
-  out.lower = reserved_series(n);
+  if (n == 0) return BBResult{};
+  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
   kernels::WilderAverage average(p);
+  kernels::EmaStream middle_state(p);
+  const bool middle_defined = p <= n;
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  const double* mid = out.middle.data();
   append_computed(
       n,
-      [&](std::size_t first, std::size_t count, double* upper, double* lower) {
-        // The true ranges go to `lower`, their averages to `upper`, and both
-        // are replaced by the bands.
+      [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
+        // The true ranges go to `lower` first.
         if (first == 0) {
           lower[0] = h[0] - l[0];
           kernels::true_range_run(h, l, c, 1, count - 1, lower + 1);
         } else {
           kernels::true_range_run(h, l, c, first, count, lower);
         }
-        average.run(lower, first, count, upper);
+        // Local copies: the states stay in registers, clear of the stores.
+        kernels::WilderAverage atr = average;
+        kernels::EmaStream ema = middle_state;
         for (std::size_t k = 0; k < count; ++k) {
-          const double m = mid[first + k];
-          const double band = 2.0 * upper[k];
+          const std::size_t i = first + k;
+          const double band = 2.0 * atr.next(i, lower[k]);
+          // A period longer than the series leaves the middle line undefined.
+          const double m = middle_defined ? ema.next(c[i]) : velmora_core::kNaN;
+          middle[k] = m;
           if (std::isnan(m) || std::isnan(band)) {
             upper[k] = lower[k] = velmora_core::kNaN;
           } else {
@@ -48,8 +52,10 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
             lower[k] = m - band;
           }
         }
+        average = atr;
+        middle_state = ema;
       },
-      out.upper, out.lower);
+      out.upper, out.middle, out.lower);
   return out;
 }
 
