@@ -56,10 +56,15 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
         std::size_t k = 0;
         for (; k + 2 <= count; k += 2) {
           const std::size_t i = first + k;
-          const double g0 = gain * c + gain_at(v, i) * h;
-          const double l0 = loss * c + loss_at(v, i) * h;
-          gain = g0 * c + gain_at(v, i + 1) * h;
-          loss = l0 * c + loss_at(v, i + 1) * h;
+          // The changes of the two bars, their gains and losses as selects
+          // (the price moves either way at random; a NaN change is neither).
+          const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
+          const v2d gains = d > zero ? d : zero;
+          const v2d losses = d < zero ? -d : zero;
+          const double g0 = gain * c + gains[0] * h;
+          const double l0 = loss * c + losses[0] * h;
+          gain = g0 * c + gains[1] * h;
+          loss = l0 * c + losses[1] * h;
           const v2d gs = {g0, gain};
           const v2d ls = {l0, loss};
           kernels::store2(dst + k, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));

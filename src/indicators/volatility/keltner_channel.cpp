@@ -14,8 +14,8 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   if (p == 0) return detail::zero_period_error();
 
   // One pass: the middle line (ema_internal of the closes), the true ranges
-  // of a chunk (tr_internal), their Wilder average (rma_internal) and the
-  // bands, each line written once. The two averages are independent chains
+  // (tr_internal), their Wilder average (rma_internal) and the bands, each
+  // line written once. The two averages are independent chains
   // and overlap in the one loop.
   const std::size_t n = highs.size();
   if (n == 0) return BBResult{};
@@ -29,19 +29,15 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
-        // The true ranges go to `lower` first.
-        if (first == 0) {
-          lower[0] = h[0] - l[0];
-          kernels::true_range_run(h, l, c, 1, count - 1, lower + 1);
-        } else {
-          kernels::true_range_run(h, l, c, first, count, lower);
-        }
         // Local copies: the states stay in registers, clear of the stores.
         kernels::WilderAverage atr = average;
         kernels::EmaStream ema = middle_state;
         for (std::size_t k = 0; k < count; ++k) {
           const std::size_t i = first + k;
-          const double band = 2.0 * atr.next(i, lower[k]);
+          // The true range as tr_internal computes it, computed here where
+          // the two recurrences leave the processor idle.
+          const double tr = i == 0 ? h[0] - l[0] : kernels::true_range_at(h, l, c, i);
+          const double band = 2.0 * atr.next(i, tr);
           // A period longer than the series leaves the middle line undefined.
           const double m = middle_defined ? ema.next(c[i]) : velmora_core::kNaN;
           middle[k] = m;
