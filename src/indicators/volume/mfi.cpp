@@ -28,45 +28,54 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
   const auto ring = std::make_unique_for_overwrite<v2d[]>(std::max<std::size_t>(window, 1));
   std::size_t slot = 0;
 
-  Series out = make_series(n, 0.0);
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
   const double* v = volumes.data();
-  double* o = out.data();
   using kernels::v2m;
-  const v2d zero = kernels::splat(0.0);
-  // Lane 0 takes the flow when the bar rises, lane 1 when it does not.
-  const v2m lane_flip = {0, -1};
-  double prev_tp = 0.0;
-  v2d sums = zero;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double tp = (h[i] + l[i] + c[i]) / 3.0;
-    const double raw = tp * v[i];
-    // Bar 0 counts as rising.
-    const v2m rising = i == 0 ? v2m{-1, -1} : kernels::splat(tp) >= kernels::splat(prev_tp);
-    const v2d flows = (rising ^ lane_flip) ? kernels::splat(raw) : zero;
-    prev_tp = tp;
-    sums += flows;
-    if (period == 0) {
-      // The value leaving the window is the newest one.
-      sums -= flows;
-    } else if (period < n) {
-      if (i >= period) sums -= ring[slot];
-      ring[slot] = flows;
-      if (++slot == window) slot = 0;
-    }
-    const double p_sum = sums[0];
-    const double n_sum = sums[1];
+  double prev_tp_state = 0.0;
+  v2d sums_state = kernels::splat(0.0);
+  Series out = reserved_series(n);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        const v2d zero = kernels::splat(0.0);
+        // Lane 0 takes the flow when the bar rises, lane 1 when it does not.
+        const v2m lane_flip = {0, -1};
+        double prev_tp = prev_tp_state;
+        v2d sums = sums_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first + k;
+          const double tp = (h[i] + l[i] + c[i]) / 3.0;
+          const double raw = tp * v[i];
+          // Bar 0 counts as rising.
+          const v2m rising = i == 0 ? v2m{-1, -1} : kernels::splat(tp) >= kernels::splat(prev_tp);
+          const v2d flows = (rising ^ lane_flip) ? kernels::splat(raw) : zero;
+          prev_tp = tp;
+          sums += flows;
+          if (period == 0) {
+            // The value leaving the window is the newest one.
+            sums -= flows;
+          } else if (period < n) {
+            if (i >= period) sums -= ring[slot];
+            ring[slot] = flows;
+            if (++slot == window) slot = 0;
+          }
+          const double p_sum = sums[0];
+          const double n_sum = sums[1];
 
-    double ratio;
-    if (n_sum != 0.0) {
-      ratio = p_sum / n_sum;
-    } else {
-      ratio = p_sum == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    o[i] = 100.0 - 100.0 / (1.0 + ratio);
-  }
+          double ratio;
+          if (n_sum != 0.0) {
+            ratio = p_sum / n_sum;
+          } else {
+            ratio = p_sum == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+          }
+          dst[k] = 100.0 - 100.0 / (1.0 + ratio);
+        }
+        prev_tp_state = prev_tp;
+        sums_state = sums;
+      },
+      out);
   return out;
 }
 
