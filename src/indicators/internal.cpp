@@ -75,16 +75,6 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
-  advise_huge_pages(data, bytes);
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  // Maps the pages in one call instead of one fault per page on first
-  // write, and leaves the contents alone.
-  const auto [begin, end] = large_buffer_pages(data, bytes);
-  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-}
-
 bool all_finite_values(SeriesView values) noexcept {
   // x - x is +0 (all bits clear) for every finite x and NaN otherwise, so
   // the bits of those differences, or-ed together, stay clear exactly while

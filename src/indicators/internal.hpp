@@ -91,11 +91,4 @@ void append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
   detail::append_computed(end, compute, std::index_sequence_for<Outs...>{}, outs...);
 }
 
-// For a large buffer about to be written in full (4 MiB or more): asks for
-// transparent huge pages and maps the pages in one call. Never changes the
-// contents; does nothing for small buffers or where the system has no such
-// advice. The indicator loops do not use it (they write their results once);
-// it stays for the callers that prepare buffers of their own.
-void prepare_large_buffer(void* data, std::size_t bytes) noexcept;
-
 }  // namespace indicators_core

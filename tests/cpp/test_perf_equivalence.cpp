@@ -216,10 +216,9 @@ TEST(PerfEquivalence, LongSeries) {
   ASSERT_EQ(filled.size(), n);
   EXPECT_TRUE(std::signbit(filled.front()) && std::signbit(filled.back()));
   EXPECT_TRUE(make_series(0, 1.0).empty());
-  // The advice and the prefault leave the contents alone.
+  // The advice leaves the contents alone.
   Series advised = filled;
   advise_huge_pages(advised.data(), n * sizeof(double));
-  prepare_large_buffer(advised.data(), n * sizeof(double));
   EXPECT_TRUE(same_bits(advised, filled));
   const Series v = walk(n, 5, Dirt::kSprinkled);
   EXPECT_TRUE(same_bits(sma_internal(v, 20), ref::sma(v, 20)));
