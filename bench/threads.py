@@ -37,6 +37,9 @@ GOAL = 4.0  # speedup wanted from 8 threads
 
 # (label, function of one input dict); the strategies cover three categories.
 CASES: list[tuple[str, Callable[[dict[str, np.ndarray]], Any]]] = [
+    # NumPy releases the lock itself: what the machine gives the pool right
+    # now (a loaded machine gives less), to read the other rows against.
+    ("numpy sort (reference)", lambda b: np.sort(b["closes"])),
     ("bollinger_bands(closes, 20, 2)", lambda b: velmora.bollinger_bands(b["closes"], {"period": 20, "stdDev": 2.0})),
     ("moving_standard_deviation(closes, 20)", lambda b: velmora.moving_standard_deviation(b["closes"], {"period": 20})),
     ('run_strategy("rsi") [momentum]', lambda b: velmora.run_strategy("rsi", b)),
