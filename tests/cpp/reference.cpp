@@ -170,6 +170,23 @@ Series moving_sum(const Series& values, std::size_t period) {
   return out;
 }
 
+namespace {
+
+// True where the window of `period` values ending at i (fewer at the start)
+// holds no nonzero value; a NaN counts as nonzero.
+std::vector<bool> zero_windows(const Series& values, std::size_t period) {
+  std::vector<bool> out(values.size());
+  std::size_t nonzero = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] != 0.0) ++nonzero;
+    if (i >= period && values[i - period] != 0.0) --nonzero;
+    out[i] = nonzero == 0;
+  }
+  return out;
+}
+
+}  // namespace
+
 Series trailing_extreme(const Series& values, std::size_t period, bool is_max) {
   Series out(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -335,7 +352,12 @@ Series ultimate_oscillator(const Series& highs, const Series& lows, const Series
   const Series tr = true_range(highs, lows, closes);
   const auto ratio = [&](std::size_t p) {
     const Series b = sma(bp, p);
-    const Series t = sma(tr, p);
+    Series t = sma(tr, p);
+    // A window of true ranges that are all 0 averages exactly 0.
+    const std::vector<bool> flat = zero_windows(tr, p);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (flat[i] && !std::isnan(t[i])) t[i] = 0.0;
+    }
     Series out(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = t[i] == 0.0 ? 0.0 : b[i] / t[i];
     return out;
@@ -634,10 +656,15 @@ Series mfi(const Series& highs, const Series& lows, const Series& closes, const 
     rising[i] = up ? raw : 0.0;
     falling[i] = up ? 0.0 : raw;
   }
-  const Series p_sum = moving_sum(rising, period);
-  const Series n_sum = moving_sum(falling, period);
+  Series p_sum = moving_sum(rising, period);
+  Series n_sum = moving_sum(falling, period);
+  // A window without a nonzero flow sums to exactly 0 (a NaN sum stays NaN).
+  const std::vector<bool> no_rising = zero_windows(rising, period);
+  const std::vector<bool> no_falling = zero_windows(falling, period);
   Series out(n);
   for (std::size_t i = 0; i < n; ++i) {
+    if (no_rising[i] && !std::isnan(p_sum[i])) p_sum[i] = 0.0;
+    if (no_falling[i] && !std::isnan(n_sum[i])) n_sum[i] = 0.0;
     double ratio;
     if (n_sum[i] != 0.0) {
       ratio = p_sum[i] / n_sum[i];
