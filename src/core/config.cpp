@@ -134,18 +134,23 @@ void fill_slot(void* out, const void* defaults) {
 
 }  // namespace
 
+std::expected<void, std::string> read_keyed_field(std::string_view key, const JsonValue& v,
+                                                  std::span<const FieldSlot> slots) {
+  const auto it = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return s.key == key; });
+  if (it == slots.end()) {
+    std::vector<std::string_view> keys;
+    keys.reserve(slots.size());
+    for (const FieldSlot& s : slots) keys.push_back(s.key);
+    return std::unexpected(unknown_field_reason(key, keys));
+  }
+  return read_slot(*it, v);
+}
+
 std::expected<void, std::string> read_fields(const JsonValue& value, std::span<const FieldSlot> slots,
                                              std::string_view record_name) {
   if (value.is_object()) {
     for (const auto& [key, v] : value.as_object()) {
-      const auto it = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return s.key == key; });
-      if (it == slots.end()) {
-        std::vector<std::string_view> keys;
-        keys.reserve(slots.size());
-        for (const FieldSlot& s : slots) keys.push_back(s.key);
-        return std::unexpected(unknown_field_reason(key, keys));
-      }
-      if (auto r = read_slot(*it, v); !r) return r;
+      if (auto r = read_keyed_field(key, v, slots); !r) return r;
     }
     return {};
   }

@@ -131,6 +131,10 @@ struct ConstFieldSlot {
 // slots of one record; `record_name` names it in the reason texts.
 std::expected<void, std::string> read_fields(const JsonValue& value, std::span<const FieldSlot> slots,
                                              std::string_view record_name);
+// One entry of the object form: the field `key` names takes the value (a
+// null leaves it unset); a key that names no field is refused.
+std::expected<void, std::string> read_keyed_field(std::string_view key, const JsonValue& v,
+                                                  std::span<const FieldSlot> slots);
 // One key per field, null where unset.
 JsonValue fields_to_json(std::span<const ConstFieldSlot> slots);
 // Every unset field of `out` takes the value of the same field of `defaults`.
@@ -282,20 +286,36 @@ constexpr RecordField<typename RecordMember<Member>::Record> record_field(std::s
                         [](R& record, JsonValue& v) { return read_record_value(record.*Member, v); }};
 }
 
+// The indices of R's fields in byte order of their keys (equal keys in field
+// order), so that an object, whose keys iterate in that order too, is
+// matched to the fields in one merged walk.
+template <InputRecord R>
+constexpr auto record_key_order() {
+  constexpr auto fs = R::record_fields();
+  std::array<std::size_t, fs.size()> order{};
+  for (std::size_t i = 0; i < fs.size(); ++i) order[i] = i;
+  for (std::size_t i = 1; i < fs.size(); ++i) {
+    for (std::size_t j = i; j > 0 && fs[order[j]].key < fs[order[j - 1]].key; --j) std::swap(order[j], order[j - 1]);
+  }
+  return order;
+}
+
 template <InputRecord R>
 std::expected<R, std::string> read_record(JsonValue&& value) {
   static constexpr auto fs = R::record_fields();
+  static constexpr auto order = record_key_order<R>();
   constexpr std::size_t n = fs.size();
   R record{};
   if (value.is_object()) {
     std::array<bool, n> supplied{};
+    std::size_t next = 0;  // first field in key order not below the current key
     for (auto& [key, v] : value.as_object()) {
-      for (std::size_t i = 0; i < n; ++i) {
-        if (fs[i].key != key) continue;
-        if (auto r = fs[i].read(record, v); !r) return std::unexpected(std::move(r.error()));
-        supplied[i] = true;
-        break;
-      }
+      while (next < n && fs[order[next]].key < key) ++next;
+      if (next == n) break;
+      if (fs[order[next]].key != key) continue;
+      const std::size_t i = order[next];
+      if (auto r = fs[i].read(record, v); !r) return std::unexpected(std::move(r.error()));
+      supplied[i] = true;
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (fs[i].required && !supplied[i]) return std::unexpected(missing_field_reason(fs[i].key));

@@ -2,9 +2,10 @@
 // what every indicator built on them inherits, so each function keeps its
 // exact order of floating-point operations. Where a window is recomputed for
 // every bar (weighted average, standard deviation), several windows run side
-// by side in two-lane vectors: each lane performs exactly the operations of
-// the scalar loop, in the same order, so only the overlap of the independent
-// dependency chains changes, never a bit of the result.
+// by side in the lanes of vectors as wide as the processor offers: each lane
+// performs exactly the operations of the scalar loop, in the same order, so
+// only the overlap of the independent dependency chains changes, never a bit
+// of the result. Results are written once (see append_computed).
 #include "indicators/internal.hpp"
 
 #include <algorithm>
@@ -33,10 +34,15 @@ using kernels::v2d;
 
 }  // namespace
 
-void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+namespace {
+
+// The whole pages of data .. data + bytes when the buffer is 4 MiB or more
+// (a smaller one gains nothing from huge pages): [begin, end), or an empty
+// range.
+std::pair<std::uintptr_t, std::uintptr_t> large_buffer_pages(void* data, std::size_t bytes) noexcept {
+#if defined(__linux__)
   constexpr std::size_t kMinBytes = std::size_t{1} << 22;
-  if (data == nullptr || bytes < kMinBytes) return;
+  if (data == nullptr || bytes < kMinBytes) return {0, 0};
   static const std::uintptr_t page = [] {
     const long size = ::sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
@@ -45,15 +51,24 @@ void prepare_large_buffer(void* data, std::size_t bytes) noexcept {
   std::uintptr_t end = begin + bytes;
   begin = (begin + page - 1) & ~(page - 1);
   end &= ~(page - 1);
-  if (end <= begin) return;
-  // Only advice: a refusal (an older kernel, no huge pages) changes nothing
-  // but the number of page faults. Huge pages first, so that the prefault
-  // takes them where it can; prefaulting maps the pages in one call instead
-  // of one fault per page on first write, and leaves the contents alone.
-  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
-  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end <= begin) return {0, 0};
+  return {begin, end};
+#else
+  (void)data;
+  (void)bytes;
+  return {0, 0};
 #endif
+}
+
+}  // namespace
+
+void advise_huge_pages(void* data, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const auto [begin, end] = large_buffer_pages(data, bytes);
+  // Only advice, and nothing is touched: the pages are still mapped by the
+  // first write, but where the system grants huge pages one fault maps 2 MiB
+  // instead of 4 KiB. A refusal changes nothing but the number of faults.
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;
@@ -93,75 +108,160 @@ bool all_finite(std::initializer_list<SeriesView> series) noexcept {
   return true;
 }
 
-Series make_series(std::size_t n, double fill) {
+Series make_series(std::size_t n, double fill) { return Series(n, fill); }
+
+Series reserved_series(std::size_t n) {
   Series out;
   out.reserve(n);
-  prepare_large_buffer(out.data(), n * sizeof(double));
-  out.assign(n, fill);
+  advise_huge_pages(out.data(), n * sizeof(double));
   return out;
 }
 
 namespace {
 
-Series all_nan(std::size_t n) { return make_series(n, kNaN); }
+Series all_nan(std::size_t n) { return Series(n, kNaN); }
 
 // The trailing extreme over values[max(0, i-p+1) .. i] for every bar; see
 // kernels::TrailingExtreme for the fold it reproduces.
 template <class Better>
 Series trailing_extreme(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = make_series(n, 0.0);
+  Series out = reserved_series(n);
   kernels::TrailingExtremes<Better> extreme(values.data(), n, period);
-  double* o = out.data();
-  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
-    extreme.block(i, std::min(kernels::kBlockBars, n - i), o + i);
-  }
+  // Chunks start at multiples of kBlockBars, as the blocks must.
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        for (std::size_t k = 0; k < count; k += kernels::kBlockBars) {
+          extreme.block(first + k, std::min(kernels::kBlockBars, count - k), dst + k);
+        }
+      },
+      out);
   return out;
 }
 
+using kernels::broadcast;
+using kernels::kLanes;
+using kernels::load;
+using kernels::store;
+
+// The kernels pass wide vectors only to helpers inlined into the loops of
+// their own target (see kernels.hpp).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The weighted sums of L vectors of consecutive windows starting at s, s+1,
+// ...: each lane sums (k + 1) * x over its window, oldest first, and divides
+// by the triangle number.
+struct WmaKernel {
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double denom) {
+    constexpr std::size_t W = kLanes<V>;
+    V acc[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) acc[j] = broadcast<V>(0.0);
+    for (std::size_t k = 0; k < period; ++k) {
+      const V w = broadcast<V>(static_cast<double>(k + 1));
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) acc[j] += w * load<V>(s + k + W * j);
+    }
+    const V d = broadcast<V>(denom);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) store(o + W * j, acc[j] / d);
+  }
+};
+
+// Welford's running mean and sum of squares over L vectors of consecutive
+// windows. Dividing by a power of two equals multiplying by its exact
+// reciprocal, so those steps skip the division.
+struct StdDevKernel {
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
+    constexpr std::size_t W = kLanes<V>;
+    V mean[L];
+    V sq[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
+    for (std::size_t k = 1; k <= period; ++k) {
+      const double* xk = s + (k - 1);
+      if ((k & (k - 1)) == 0) {
+        const V inv = broadcast<V>(1.0 / static_cast<double>(k));
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          mean[j] = d * inv + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      } else {
+        const V kd = broadcast<V>(static_cast<double>(k));
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          mean[j] = d / kd + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      }
+    }
+    const V pv = broadcast<V>(p);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      const V var = sq[j] / pv;
+      V r;
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < W; ++l) r[l] = std::isnan(mean[j][l]) ? kNaN : std::sqrt(var[l]);
+      store(o + W * j, r);
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
 }  // namespace
+
+void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p));
+}
+
+void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, double* o) {
+  // p <= the series length, so the integer triangle number cannot overflow.
+  kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2));
+}
 
 Series sma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = all_nan(n);
-  if (period == 0 || period > n) return out;
-  const double p = static_cast<double>(period);
+  if (period == 0 || period > n) return all_nan(n);
   const double* v = values.data();
-  double* o = out.data();
-  double sum = 0.0;
-  std::size_t nan_count = 0;
-  for (std::size_t i = 0; i < period; ++i) {
-    if (std::isnan(v[i])) {
-      ++nan_count;
-    } else {
-      sum += v[i];
-    }
-  }
-  if (nan_count == 0) o[period - 1] = sum / p;
-  for (std::size_t i = period; i < n; ++i) {
-    if (std::isnan(v[i])) {
-      ++nan_count;
-    } else {
-      sum += v[i];
-    }
-    const double leaving = v[i - period];
-    if (std::isnan(leaving)) {
-      --nan_count;
-    } else {
-      sum -= leaving;
-    }
-    if (nan_count == 0) o[i] = sum / p;
-  }
+  Series out = reserved_series(n);
+  out.insert(out.end(), period - 1, kNaN);
+  kernels::RunningMean first_window(period);
+  for (std::size_t i = 0; i < period; ++i) first_window.add(v[i]);
+  out.push_back(first_window.mean());
+  kernels::RunningMean running = first_window;
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // A local copy: the running state stays in registers, clear of the
+        // stores to dst.
+        kernels::RunningMean mean = running;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first + k;
+          mean.add(v[i]);
+          mean.remove(v[i - period]);
+          dst[k] = mean.mean();
+        }
+        running = mean;
+      },
+      out);
   return out;
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (n == 0) return {};
-  Series out = all_nan(n);
-  if (period == 0 || period > n) return out;
+  if (period == 0 || period > n) return all_nan(n);
   const double* v = values.data();
-  double* o = out.data();
   // The seed is the simple average of the first window (NaN if it holds a
   // NaN), then the recursion runs from it.
   double sum = 0.0;
@@ -178,192 +278,150 @@ Series ema_internal(SeriesView values, std::size_t period) {
     const double seed = sum / static_cast<double>(period);
     if (!std::isnan(seed)) prev = seed;
   }
-  o[period - 1] = prev;
+  Series out = reserved_series(n);
+  out.insert(out.end(), period - 1, kNaN);
+  out.push_back(prev);
   const double a = 2.0 / (static_cast<double>(period) + 1.0);
   const double b = 1.0 - a;
-  for (std::size_t i = period; i < n; ++i) {
-    const double kept = prev * b;
-    const double added = v[i] * a;
-    prev = kept + added;
-    o[i] = prev;
-  }
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        double x = prev;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double kept = x * b;
+          const double added = v[first + k] * a;
+          x = kept + added;
+          dst[k] = x;
+        }
+        prev = x;
+      },
+      out);
   return out;
 }
 
 Series smma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = all_nan(n);
-  if (period == 0 || n < period) return out;
+  if (period == 0 || n < period) return all_nan(n);
   const double p = static_cast<double>(period);
   const double p_minus_1 = static_cast<double>(period - 1);
   const double* v = values.data();
-  double* o = out.data();
   double sum = 0.0;
   for (std::size_t i = 0; i < period; ++i) sum += v[i];
   double prev = sum / p;
-  o[period - 1] = prev;
-  for (std::size_t i = period; i < n; ++i) {
-    prev = (prev * p_minus_1 + v[i]) / p;
-    o[i] = prev;
-  }
+  Series out = reserved_series(n);
+  out.insert(out.end(), period - 1, kNaN);
+  out.push_back(prev);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        double x = prev;
+        for (std::size_t k = 0; k < count; ++k) {
+          x = (x * p_minus_1 + v[first + k]) / p;
+          dst[k] = x;
+        }
+        prev = x;
+      },
+      out);
   return out;
+}
+
+void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t count, double* dst) {
+  const double p = static_cast<double>(period_);
+  const double p_minus_1 = static_cast<double>(period_ - 1);
+  // Local copies: the state stays in registers, clear of the stores to dst.
+  double sum = sum_;
+  double prev = prev_;
+  std::size_t k = 0;
+  for (; k < count && first + k < period_; ++k) {
+    sum += x[k];
+    prev = sum / static_cast<double>(first + k + 1);
+    dst[k] = prev;
+  }
+  for (; k < count; ++k) {
+    double t = prev * p_minus_1;
+    t += x[k];
+    prev = t / p;
+    dst[k] = prev;
+  }
+  sum_ = sum;
+  prev_ = prev;
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (period == 0) return all_nan(n);
-  Series out = make_series(n, 0.0);
-  const double p = static_cast<double>(period);
-  const double p_minus_1 = static_cast<double>(period - 1);
-  const double* v = values.data();
-  double* o = out.data();
-  const std::size_t warm = std::min(period, n);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < warm; ++i) {
-    sum += v[i];
-    o[i] = sum / static_cast<double>(i + 1);
-  }
-  double prev = warm > 0 ? o[warm - 1] : 0.0;
-  for (std::size_t i = warm; i < n; ++i) {
-    sum = prev * p_minus_1;
-    sum += v[i];
-    prev = sum / p;
-    o[i] = prev;
-  }
+  Series out = reserved_series(n);
+  kernels::WilderAverage average(period);
+  append_computed(
+      n, [&](std::size_t first, std::size_t count, double* dst) { average.run(values.data() + first, first, count, dst); },
+      out);
   return out;
 }
-
-namespace {
-
-// Weighted sums of kChains * 2 consecutive windows starting at s, s+1, ...
-template <std::size_t L>
-void wma_block(const double* s, std::size_t period, double denom, double* o) {
-  v2d acc[L];
-#pragma GCC unroll 16
-  for (std::size_t j = 0; j < L; ++j) acc[j] = splat(0.0);
-  for (std::size_t k = 0; k < period; ++k) {
-    const v2d w = splat(static_cast<double>(k + 1));
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) acc[j] += w * load2(s + k + 2 * j);
-  }
-  const v2d d = splat(denom);
-#pragma GCC unroll 16
-  for (std::size_t j = 0; j < L; ++j) {
-    const v2d r = acc[j] / d;
-    std::memcpy(o + 2 * j, &r, sizeof r);
-  }
-}
-
-}  // namespace
 
 Series wma_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = all_nan(n);
-  if (period == 0 || period > n) return out;
-  // period <= n, so the integer triangle number cannot overflow.
-  const double denom = static_cast<double>(period * (period + 1) / 2);
+  if (period == 0 || period > n) return all_nan(n);
   const double* v = values.data();
-  double* o = out.data();
-  std::size_t e = period - 1;
-  for (; n - e >= 2 * kChains; e += 2 * kChains) wma_block<kChains>(v + (e + 1 - period), period, denom, o + e);
-  for (; n - e >= 2; e += 2) wma_block<1>(v + (e + 1 - period), period, denom, o + e);
-  for (; e < n; ++e) {
-    const std::size_t start = e + 1 - period;
-    double sum = 0.0;
-    // Oldest value weighs 1, the newest weighs period.
-    for (std::size_t k = 0; k < period; ++k) sum += static_cast<double>(k + 1) * v[start + k];
-    o[e] = sum / denom;
-  }
+  Series out = reserved_series(n);
+  out.insert(out.end(), period - 1, kNaN);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        kernels::wma_windows(v + (first + 1 - period), count, period, dst);
+      },
+      out);
   return out;
 }
 
-namespace {
-
-// Welford's running mean and sum of squares over 2 * L consecutive windows.
-// Dividing by a power of two equals multiplying by its exact reciprocal, so
-// those steps skip the division.
-template <std::size_t L>
-void std_dev_block(const double* s, std::size_t period, double p, double* o) {
-  v2d mean[L];
-  v2d sq[L];
-#pragma GCC unroll 16
-  for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = splat(0.0);
-  for (std::size_t k = 1; k <= period; ++k) {
-    const double* xk = s + (k - 1);
-    if ((k & (k - 1)) == 0) {
-      const v2d inv = splat(1.0 / static_cast<double>(k));
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const v2d x = load2(xk + 2 * j);
-        const v2d d = x - mean[j];
-        mean[j] = d * inv + mean[j];
-        sq[j] += (x - mean[j]) * d;
-      }
-    } else {
-      const v2d kd = splat(static_cast<double>(k));
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const v2d x = load2(xk + 2 * j);
-        const v2d d = x - mean[j];
-        mean[j] = d / kd + mean[j];
-        sq[j] += (x - mean[j]) * d;
-      }
-    }
-  }
-  const v2d pv = splat(p);
-#pragma GCC unroll 16
-  for (std::size_t j = 0; j < L; ++j) {
-    const v2d var = sq[j] / pv;
-    for (int l = 0; l < 2; ++l) {
-      if (!std::isnan(mean[j][l])) o[2 * j + static_cast<std::size_t>(l)] = std::sqrt(var[l]);
-    }
-  }
-}
-
-}  // namespace
-
 Series std_dev_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = all_nan(n);
-  if (period == 0 || period > n) return out;
-  const double p = static_cast<double>(period);
+  if (period == 0 || period > n) return all_nan(n);
   const double* v = values.data();
-  double* o = out.data();
-  std::size_t e = period - 1;
-  for (; n - e >= 2 * kChains; e += 2 * kChains) std_dev_block<kChains>(v + (e + 1 - period), period, p, o + e);
-  for (; n - e >= 2; e += 2) std_dev_block<1>(v + (e + 1 - period), period, p, o + e);
-  for (; e < n; ++e) {
-    const std::size_t start = e + 1 - period;
-    double mean = 0.0;
-    double sq = 0.0;
-    for (std::size_t k = 1; k <= period; ++k) {
-      const double x = v[start + k - 1];
-      const double d = x - mean;
-      mean = d / static_cast<double>(k) + mean;
-      sq += (x - mean) * d;
-    }
-    if (!std::isnan(mean)) o[e] = std::sqrt(sq / p);
-  }
+  Series out = reserved_series(n);
+  out.insert(out.end(), period - 1, kNaN);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        kernels::std_dev_windows(v + (first + 1 - period), count, period, dst);
+      },
+      out);
   return out;
 }
 
 Series moving_sum_internal(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  Series out = make_series(n, 0.0);
   const double* v = values.data();
-  double* o = out.data();
-  const std::size_t warm = std::min(period, n);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < warm; ++i) {
-    sum += v[i];
-    o[i] = sum;
-  }
-  for (std::size_t i = warm; i < n; ++i) {
-    sum += v[i];
-    sum -= v[i - period];
-    o[i] = sum;
-  }
+  Series out = reserved_series(n);
+  double running = 0.0;
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        double sum = running;
+        std::size_t k = 0;
+        // Partial sums until the window is full.
+        for (; k < count && first + k < period; ++k) {
+          sum += v[first + k];
+          dst[k] = sum;
+        }
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          sum += v[i];
+          sum -= v[i - period];
+          dst[k] = sum;
+        }
+        running = sum;
+      },
+      out);
   return out;
+}
+
+void settle_zero_windows(SeriesView values, std::size_t period, Series& sums) {
+  std::size_t nonzero = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    nonzero += values[i] != 0.0;
+    if (i >= period) nonzero -= values[i - period] != 0.0;
+    if (nonzero == 0 && !std::isnan(sums[i])) sums[i] = 0.0;
+  }
 }
 
 Series moving_max_internal(SeriesView values, std::size_t period) {
@@ -376,37 +434,31 @@ Series moving_min_internal(SeriesView values, std::size_t period) {
 
 Series rolling_max(SeriesView values, std::size_t window) {
   const std::size_t n = values.size();
-  Series out = all_nan(n);
-  if (window == 0 || window > n) return out;
+  if (window == 0 || window > n) return all_nan(n);
   // The fold of each full window from -inf, NaN skipped, ties keeping the
   // oldest (a monotonic queue for long windows).
   kernels::FullWindowExtremes<kernels::Greater> extreme(values.data(), n, window,
                                                          -std::numeric_limits<double>::infinity());
-  double* o = out.data();
-  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
-    extreme.block(i, std::min(kernels::kBlockBars, n - i), o + i);
-  }
+  Series out = reserved_series(n);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        for (std::size_t k = 0; k < count; k += kernels::kBlockBars) {
+          extreme.block(first + k, std::min(kernels::kBlockBars, count - k), dst + k);
+        }
+      },
+      out);
   return out;
 }
 
-Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
-  const std::size_t n = highs.size();
-  // Bars without a low (or without the previous close) have no range.
-  Series out = all_nan(n);
-  if (n == 0) return out;
-  if (lows.empty()) return out;
-  double* o = out.data();
-  o[0] = highs[0] - lows[0];
-  // Bars 1 .. end-1 have both a low and the previous close.
-  const std::size_t end = std::min({n, lows.size(), closes.size() + 1});
+void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
+                             std::size_t count, double* dst) {
   // Two bars per vector, written as selects: the gaps go either way at
   // random, and branches on them would mispredict half the time.
-  const double* h = highs.data();
-  const double* l = lows.data();
-  const double* c = closes.data();
   const v2d zero = splat(0.0);
-  std::size_t i = 1;
-  for (; i + 2 <= end; i += 2) {
+  std::size_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const std::size_t i = first + k;
     const v2d prev_close = load2(c + i - 1);
     const v2d hl = load2(h + i) - load2(l + i);
     v2d hc = load2(h + i) - prev_close;
@@ -414,18 +466,26 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
     v2d lc = prev_close - load2(l + i);
     lc = lc > zero ? lc : zero;
     const v2d m = hl > hc ? hl : hc;
-    kernels::store2(o + i, m > lc ? m : lc);
+    kernels::store2(dst + k, m > lc ? m : lc);
   }
-  for (; i < end; ++i) {
-    const double prev_close = c[i - 1];
-    const double hl = h[i] - l[i];
-    double hc = h[i] - prev_close;
-    if (!(hc > 0.0)) hc = 0.0;
-    double lc = prev_close - l[i];
-    if (!(lc > 0.0)) lc = 0.0;
-    const double m = hl > hc ? hl : hc;
-    o[i] = m > lc ? m : lc;
-  }
+  for (; k < count; ++k) dst[k] = true_range_at(h, l, c, first + k);
+}
+
+Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
+  const std::size_t n = highs.size();
+  // Bars without a low (or without the previous close) have no range.
+  if (n == 0 || lows.empty()) return all_nan(n);
+  Series out = reserved_series(n);
+  out.push_back(highs[0] - lows[0]);
+  // Bars 1 .. end-1 have both a low and the previous close.
+  const std::size_t end = std::min({n, lows.size(), closes.size() + 1});
+  append_computed(
+      end,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        kernels::true_range_run(highs.data(), lows.data(), closes.data(), first, count, dst);
+      },
+      out);
+  out.insert(out.end(), n - end, kNaN);
   return out;
 }
 

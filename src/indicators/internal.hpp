@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace indicators_core {
@@ -27,6 +28,11 @@ Series wma_internal(SeriesView values, std::size_t period);
 Series std_dev_internal(SeriesView values, std::size_t period);
 // Running sum with partial sums before the window is full.
 Series moving_sum_internal(SeriesView values, std::size_t period);
+// Sets to exactly 0 the running sums (of moving_sum_internal over the same
+// values and period) whose window holds no nonzero value: such a window sums
+// to 0, but the running sum may keep a rounding remainder of the values that
+// left it. A NaN counts as nonzero, and a NaN sum stays NaN.
+void settle_zero_windows(SeriesView values, std::size_t period, Series& sums);
 // Trailing maximum / minimum with partial windows; NaN skipped unless newest.
 Series moving_max_internal(SeriesView values, std::size_t period);
 Series moving_min_internal(SeriesView values, std::size_t period);
@@ -40,14 +46,49 @@ bool all_finite_values(SeriesView values) noexcept;
 // True when every value of every series is finite.
 bool all_finite(std::initializer_list<SeriesView> series) noexcept;
 
-// Result buffers: n copies of `fill`. A large buffer is prepared as below
-// before the first write, so that a million-value series does not pay one
-// page fault per 4 KiB page.
+// n copies of `fill`.
 Series make_series(std::size_t n, double fill);
-// For a large buffer about to be written in full (4 MiB or more): asks for
-// transparent huge pages and maps the pages in one call. Never changes the
-// contents; does nothing for small buffers or where the system has no such
-// advice.
-void prepare_large_buffer(void* data, std::size_t bytes) noexcept;
+
+// Results written once. A result series is reserved at its final length and
+// then grows front to back: runs of one value (a warm-up prefix of NaN, say)
+// and values that a loop computes into small buffers, a chunk at a time,
+// before they are appended. Nothing fills the whole series ahead of the
+// computation, and no value is written to it twice.
+//
+// An empty series with room for n values (advised for huge pages when large,
+// see advise_huge_pages).
+Series reserved_series(std::size_t n);
+// For a large buffer (4 MiB or more) on a system that grants transparent huge
+// pages on request: asks for them. Pure advice: touches no page and never
+// changes the contents; does nothing for small buffers or elsewhere.
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
+// Values per chunk of append_computed: a multiple of every block of windows
+// the vectorised loops compute at once, and small enough that the buffers of
+// three series stay in the first-level cache.
+inline constexpr std::size_t kChunkValues = 480;
+
+namespace detail {
+template <class Compute, std::size_t... I, class... Outs>
+void append_computed(std::size_t end, Compute& compute, std::index_sequence<I...>, Outs&... outs) {
+  alignas(64) double buffers[sizeof...(Outs)][kChunkValues];
+  Series* const series[] = {&outs...};
+  std::size_t first = series[0]->size();
+  while (first < end) {
+    const std::size_t count = end - first < kChunkValues ? end - first : kChunkValues;
+    compute(first, count, buffers[I]...);
+    (series[I]->insert(series[I]->end(), buffers[I], buffers[I] + count), ...);
+    first += count;
+  }
+}
+}  // namespace detail
+
+// Appends positions outs.size() .. end - 1 to each of `outs` (series of one
+// length): compute(first, count, dst...) writes the values of positions
+// first .. first + count - 1 to dst[0 .. count) of each series' buffer, count
+// being at most kChunkValues. Chunks come in order.
+template <class Compute, class... Outs>
+void append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
+  detail::append_computed(end, compute, std::index_sequence_for<Outs...>{}, outs...);
+}
 
 }  // namespace indicators_core

@@ -1,8 +1,8 @@
-// Building blocks of the fast indicator loops: two-lane vectors for running
-// independent windows (or bars) side by side, window extremes (folded value
-// by value for short windows, a monotonic queue of indices in a ring for
-// long ones), a running mean and an exponential average fed one value at a
-// time. Each reproduces, value for value and bit for bit, what the
+// Building blocks of the fast indicator loops: vectors of 2, 4 or 8 lanes
+// (chosen at run time) for running independent windows (or bars) side by
+// side, window extremes (folded value by value for short windows, a
+// monotonic queue of indices in a ring for long ones), a running mean, a
+// Wilder average and an exponential average fed one value at a time. Each reproduces, value for value and bit for bit, what the
 // corresponding whole-series primitive of internal.hpp computes, so an
 // indicator can run several of them in one loop without building
 // intermediate series.
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
@@ -43,6 +44,184 @@ inline v2d splat(double x) { return v2d{x, x}; }
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
 inline constexpr std::size_t kChains = 6;
+
+// --- Vector widths -----------------------------------------------------------
+//
+// The loops that recompute a window for every bar run many windows side by
+// side, one window per lane. They are written once over a vector type V and
+// compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
+// 4 lanes (AVX2) and 8 lanes (AVX-512), the wider forms in functions of their
+// own target; the processor's capabilities choose one at run time. A lane
+// performs exactly the operations of the scalar loop of its window in every
+// width (no fused multiply-add is ever formed: contraction is off), so the
+// width changes the speed and never a bit of the result.
+
+enum class Width : unsigned char { k2 = 2, k4 = 4, k8 = 8 };
+
+// The widths this processor runs, narrowest first (k2 always).
+std::span<const Width> supported_widths() noexcept;
+// The widest of them: what the window loops use unless told otherwise.
+Width widest_width() noexcept;
+// The width the window loops use now.
+Width active_width() noexcept;
+// Makes the window loops use `width` (the widest supported one if this
+// processor lacks it); for tests and benchmarks, which compare the widths.
+void force_width(Width width) noexcept;
+const char* width_name(Width width) noexcept;
+
+// The vector types of the widths and their lane masks.
+using v4d = double __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+template <class V>
+using MaskOf = decltype(V{} > V{});
+template <class V>
+inline constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+
+// The helpers below take and give wide vectors only inside the loops of one
+// target, into which they are always inlined; no vector crosses a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+[[gnu::always_inline]] inline V load(const double* p) {
+  V r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, const V& x) {
+  std::memcpy(p, &x, sizeof x);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V broadcast(double x) {
+  V r;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < kLanes<V>; ++l) r[l] = x;
+  return r;
+}
+
+// Runs Loop::run<V>(args...) with V of the active width. Loop::run must be
+// always_inline, so that it is compiled for each width's target.
+#if defined(__x86_64__) || defined(__i386__)
+template <class Loop, class... Args>
+[[gnu::target("avx512f")]] void run_width8(Args... args) {
+  Loop::template run<v8d>(args...);
+}
+template <class Loop, class... Args>
+[[gnu::target("avx2")]] void run_width4(Args... args) {
+  Loop::template run<v4d>(args...);
+}
+#endif
+template <class Loop, class... Args>
+void run_width2(Args... args) {
+  Loop::template run<v2d>(args...);
+}
+
+template <class Loop, class... Args>
+void run_widest(Args... args) {
+#if defined(__x86_64__) || defined(__i386__)
+  switch (active_width()) {
+    case Width::k8:
+      run_width8<Loop>(args...);
+      return;
+    case Width::k4:
+      run_width4<Loop>(args...);
+      return;
+    case Width::k2:
+      break;
+  }
+#endif
+  run_width2<Loop>(args...);
+}
+
+// One lane: the scalar form of a window loop, for the windows left over
+// after the vectors.
+using v1d = double __attribute__((vector_size(8)));
+
+// The windows of `count` consecutive bars, side by side in lanes. The window
+// of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].
+// Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
+// consecutive bars, one per lane, each lane doing exactly the operations of
+// the scalar loop of one window; the blocks of kChains vectors keep enough
+// independent chains in flight, then single vectors, pairs and single lanes
+// take the rest.
+template <class Kernel>
+struct WindowLoop {
+  template <class V, class... Extra>
+  [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
+                                         Extra... extra) {
+    constexpr std::size_t W = kLanes<V>;
+    std::size_t k = 0;
+    for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
+    for (; count - k >= W; k += W) Kernel::template block<V, 1>(s + k, p, o + k, extra...);
+    if constexpr (W > 2) {
+      for (; count - k >= 2; k += 2) Kernel::template block<v2d, 1>(s + k, p, o + k, extra...);
+    }
+    for (; k < count; ++k) Kernel::template block<v1d, 1>(s + k, p, o + k, extra...);
+  }
+};
+
+#pragma GCC diagnostic pop
+
+// The per-window recomputations of internal.cpp over `count` consecutive
+// windows s[k .. k + p) (k = 0 .. count-1), value k to o[k], in the widest
+// vectors the processor runs:
+// the population standard deviation by the running-mean update (NaN where the
+// window's mean is NaN), as std_dev_internal;
+void std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o);
+// the weighted average (oldest value weighing 1), as wma_internal.
+void wma_windows(const double* s, std::size_t count, std::size_t p, double* o);
+
+// The true range of bar i >= 1 as tr_internal computes it: the largest of
+// high - low and the gaps to the previous close floored at 0 (a NaN gap
+// counts as 0, a NaN high - low loses to any number).
+inline double true_range_at(const double* h, const double* l, const double* c, std::size_t i) {
+  const double prev_close = c[i - 1];
+  const double hl = h[i] - l[i];
+  double hc = h[i] - prev_close;
+  if (!(hc > 0.0)) hc = 0.0;
+  double lc = prev_close - l[i];
+  if (!(lc > 0.0)) lc = 0.0;
+  const double m = hl > hc ? hl : hc;
+  return m > lc ? m : lc;
+}
+
+// The true ranges of bars first .. first + count - 1 (first >= 1) into
+// dst[0 .. count).
+void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
+                    double* dst);
+
+// rma_internal fed a chunk at a time: a running mean over the first `period`
+// values, then (previous * (period - 1) + value) / period.
+class WilderAverage {
+ public:
+  explicit WilderAverage(std::size_t period)
+      : period_(period), pf_(static_cast<double>(period)), pm1_(static_cast<double>(period - 1)) {}
+  // The averages of positions first .. first + count - 1 (chunks in order
+  // from position 0) from their values x[0 .. count), into dst.
+  void run(const double* x, std::size_t first, std::size_t count, double* dst);
+  // The average of position i (positions in order from 0) from its value x.
+  double next(std::size_t i, double x) {
+    if (i < period_) {
+      sum_ += x;
+      prev_ = sum_ / static_cast<double>(i + 1);
+    } else {
+      double t = prev_ * pm1_;
+      t += x;
+      prev_ = t / pf_;
+    }
+    return prev_;
+  }
+
+ private:
+  std::size_t period_;
+  double pf_;
+  double pm1_;
+  double sum_ = 0.0;
+  double prev_ = 0.0;
+};
 
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "indicators/internal.hpp"
 
 namespace velmora::args {
 
@@ -33,24 +32,37 @@ Series copy_vector(PyArrayObject* arr) {
   const npy_intp n = PyArray_DIM(arr, 0);
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(n));
   if (stride == static_cast<npy_intp>(sizeof(double)) && n > 0) {
     const auto* first = reinterpret_cast<const double*>(data);
-    // One block copy, no zero fill first; a large copy gets its pages mapped
-    // up front (huge pages where possible) rather than one fault per page.
-    Series out;
-    out.reserve(static_cast<std::size_t>(n));
-    indicators_core::prepare_large_buffer(out.data(), static_cast<std::size_t>(n) * sizeof(double));
     out.assign(first, first + n);
     return out;
   }
-  Series out;
-  out.reserve(static_cast<std::size_t>(n));
   for (npy_intp i = 0; i < n; ++i) {
     double x;
     std::memcpy(&x, data + i * stride, sizeof(double));
     out.push_back(x);
   }
   return out;
+}
+
+// A one-dimensional float64 array whose values can be read in place as
+// doubles: adjacent, aligned and in the machine's byte order.
+bool readable_in_place(PyArrayObject* arr) {
+  const npy_intp n = PyArray_DIM(arr, 0);
+  return PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr) && PyArray_ISALIGNED(arr) &&
+         (n <= 1 || PyArray_STRIDE(arr, 0) == static_cast<npy_intp>(sizeof(double)));
+}
+
+// The array read in place where it can be, else its copy.
+Series series_of(PyObject* object) {
+  auto* arr = reinterpret_cast<PyArrayObject*>(object);
+  if (readable_in_place(arr)) {
+    return Series::borrow(object, static_cast<const double*>(PyArray_DATA(arr)),
+                          static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+  }
+  return copy_vector(arr);
 }
 
 // Try 3: NumPy's own conversion with forced casting.
@@ -66,8 +78,8 @@ PyRef numpy_float64(PyObject* object, int ndim) {
 
 // Try 2: every element through Python's float conversion; nullopt (no
 // exception set) when an element does not convert.
-std::optional<Series> sequence_floats(PyObject* object) {
-  Series out;
+std::optional<std::vector<double>> sequence_floats(PyObject* object) {
+  std::vector<double> out;
   if (PyList_Check(object) || PyTuple_Check(object)) {
     const bool list = PyList_Check(object);
     const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
@@ -112,20 +124,22 @@ PyResult<Series> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (PyArray_NDIM(arr) == 1 && is_float64(arr)) return copy_vector(arr);
+    if (PyArray_NDIM(arr) == 1 && ((PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) || is_float64(arr))) {
+      return series_of(object);
+    }
     // Other numeric dtypes cast exactly as element-wise float conversion would.
     if (PyArray_NDIM(arr) == 1 && (PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) || PyArray_ISFLOAT(arr))) {
       PyRef cast(numpy_float64(object, 1));
       if (!cast) return py_error;
-      return copy_vector(reinterpret_cast<PyArrayObject*>(cast.get()));
+      return series_of(cast.get());
     }
   }
   if (!PyUnicode_Check(object) && PySequence_Check(object)) {
-    if (auto s = sequence_floats(object)) return std::move(*s);
+    if (auto s = sequence_floats(object)) return Series(std::move(*s));
   }
   PyRef arr = numpy_float64(object, 1);
   if (!arr) return py_error;
-  return copy_vector(reinterpret_cast<PyArrayObject*>(arr.get()));
+  return series_of(arr.get());
 }
 
 PyResult<Matrix> to_matrix(PyObject* object) {
@@ -218,6 +232,44 @@ PyResult<Records> to_records(PyObject* object) {
 
 namespace {
 
+bool inert_scalar(PyObject* o) {
+  PyTypeObject* type = Py_TYPE(o);
+  return o == Py_None || type == &PyBool_Type || type == &PyLong_Type || type == &PyFloat_Type ||
+         type == &PyUnicode_Type;
+}
+
+// True when converting `o` to any argument kind runs no Python code.
+bool converts_inertly(PyObject* o) {
+  if (o == nullptr || inert_scalar(o)) return true;
+  if (PyArray_Check(o)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(o);
+    return PyArray_ISNUMBER(arr) || PyArray_ISBOOL(arr);
+  }
+  if (!PyDict_CheckExact(o)) return false;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(o, &pos, &key, &value)) {
+    if (!PyUnicode_CheckExact(key) || !inert_scalar(value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
+  if (!ensure_numpy()) {
+    PyErr_Clear();
+    return n;
+  }
+  for (std::size_t j = n; j > 0; --j) {
+    if (!converts_inertly(slots[j - 1])) return j;
+  }
+  return 0;
+}
+
+namespace {
+
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -234,16 +286,17 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
 }  // namespace
 
 bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** slots) {
-  const std::string fn(sig.name);
+  // The name as C text, made only for a message.
+  const auto fn = [&] { return std::string(sig.name); };
   const std::size_t n = sig.params.size();
   const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
   if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
     if (sig.required == n) {
-      PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments but %zd %s given", fn.c_str(), n, given, verb);
+      PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments but %zd %s given", fn().c_str(), n, given, verb);
     } else {
-      PyErr_Format(PyExc_TypeError, "%s() takes from %zu to %zu positional arguments but %zd %s given", fn.c_str(),
+      PyErr_Format(PyExc_TypeError, "%s() takes from %zu to %zu positional arguments but %zd %s given", fn().c_str(),
                    sig.required, n, given, verb);
     }
     return false;
@@ -263,11 +316,11 @@ bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** sl
       std::size_t p = 0;
       while (p < n && sig.params[p] != k) ++p;
       if (p == n) {
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn.c_str(), text.get());
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
         return false;
       }
       if (slots[p] != nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn.c_str(), sig.params[p].c_str());
+        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), sig.params[p].c_str());
         return false;
       }
       slots[p] = value;
@@ -278,7 +331,7 @@ bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** sl
     if (slots[p] == nullptr) missing.push_back(sig.params[p]);
   }
   if (!missing.empty()) {
-    PyErr_Format(PyExc_TypeError, "%s() missing %zu required positional argument%s: %s", fn.c_str(), missing.size(),
+    PyErr_Format(PyExc_TypeError, "%s() missing %zu required positional argument%s: %s", fn().c_str(), missing.size(),
                  missing.size() == 1 ? "" : "s", quoted_list(missing).c_str());
     return false;
   }

@@ -15,6 +15,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,8 +27,67 @@
 
 namespace velmora {
 
+// A float series argument. A C-contiguous, aligned, native-order float64
+// array is read in place: the series holds a reference to it for the call,
+// which runs with the interpreter lock held, so no Python code can change it
+// while it is read and no pointer into it outlives the call. Every other
+// object is converted once into an owned vector. Nothing writes through a
+// series; it converts to the span the core functions take.
+class Series {
+ public:
+  Series() = default;
+  Series(std::vector<double> values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
+  // A view of `size` values at `data`, kept alive by a new reference to `array`.
+  static Series borrow(PyObject* array, const double* data, std::size_t size) {
+    Series s;
+    Py_INCREF(array);
+    s.hold_ = PyRef(array);
+    s.data_ = data;
+    s.size_ = size;
+    return s;
+  }
+  Series(Series&& other) noexcept { *this = std::move(other); }
+  Series& operator=(Series&& other) noexcept {
+    if (this != &other) {
+      owned_ = std::move(other.owned_);
+      hold_ = std::move(other.hold_);
+      data_ = other.data_;
+      size_ = other.size_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  Series(const Series&) = delete;
+  Series& operator=(const Series&) = delete;
+
+  const double* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const double& operator[](std::size_t i) const { return data_[i]; }
+  const double* begin() const { return data_; }
+  const double* end() const { return data_ + size_; }
+  operator std::span<const double>() const { return {data_, size_}; }
+
+  // True when the values live in memory of this series (no array is held).
+  bool owned() const { return !hold_; }
+  // Copies borrowed values into owned memory and lets go of the array, so
+  // that the values can be read without the interpreter lock.
+  void own() {
+    if (owned()) return;
+    owned_.assign(data_, data_ + size_);
+    data_ = owned_.data();
+    hold_ = PyRef();
+  }
+
+ private:
+  std::vector<double> owned_;
+  const double* data_ = nullptr;
+  std::size_t size_ = 0;
+  PyRef hold_;
+};
+
 // Argument kinds, as the C++ types a binding declares.
-using Series = std::vector<double>;               // float series (required)
 using Matrix = std::vector<std::vector<double>>;  // float matrix, one row per asset
 using U32 = std::uint32_t;
 using OptU32 = std::optional<std::uint32_t>;      // None -> absent
@@ -38,6 +98,18 @@ using OptText = std::optional<std::string>;
 using Json = JsonValue;                           // any_to_json of the argument
 using OptJson = std::optional<JsonValue>;         // None or omitted -> absent
 using Records = std::vector<JsonValue>;           // record list, one value per element
+
+// What a module function does with its inputs once they are converted.
+enum class Work {
+  // Little next to a copy of its inputs (one pass over the bars): series are
+  // read in place and the whole call holds the interpreter lock.
+  light,
+  // Far more than a copy (windows recomputed per bar, pattern searches,
+  // strategy runs): every series is copied into owned memory before the
+  // body runs, and the body's computation runs in `unlocked`, so that other
+  // Python threads run meanwhile.
+  heavy,
+};
 
 template <std::size_t N>
 struct FixedString {
@@ -56,6 +128,28 @@ struct Signature {
 // The signature of a module function by name (the function table is the one
 // source of parameter lists); nullptr for a name the table does not hold.
 const Signature* signature_of(std::string_view name);
+
+namespace args {
+
+// True while the body of a heavy module function runs on this thread: its
+// inputs are owned, so its computation may run without the interpreter lock.
+inline thread_local bool inputs_owned = false;
+
+}  // namespace args
+
+// Runs f, a computation over owned data that touches no Python object,
+// without the interpreter lock when the calling module function is declared
+// heavy (its inputs are then owned copies); with the lock otherwise. The lock
+// is taken back before anything else happens, also when f throws.
+template <class F>
+auto unlocked(F&& f) -> decltype(f()) {
+  if (!args::inputs_owned) return f();
+  struct Release {
+    PyThreadState* state = PyEval_SaveThread();
+    ~Release() { PyEval_RestoreThread(state); }
+  } release;
+  return f();
+}
 
 namespace args {
 
@@ -118,9 +212,44 @@ struct FnTraits<R (*)(A...)> {
   static constexpr std::size_t arity = sizeof...(A);
 };
 
-template <auto Fn, std::size_t... I>
+// Sets inputs_owned for one call and restores the outer value (a light
+// function called from Python code that a heavy one runs must not release).
+class WorkScope {
+ public:
+  explicit WorkScope(bool owned) : outer_(inputs_owned) { inputs_owned = owned; }
+  ~WorkScope() { inputs_owned = outer_; }
+  WorkScope(const WorkScope&) = delete;
+  WorkScope& operator=(const WorkScope&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// One past the last slot whose conversion can run Python code (0 when none
+// can): everything but omitted arguments, None, exact bools, ints, floats
+// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
+// scalars.
+std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
+
+template <class T>
+void make_owned(T&) {}
+inline void make_owned(Series& s) { s.own(); }
+
+template <auto Fn, Work W, std::size_t... I>
 PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_sequence<I...>) {
   using Args = typename FnTraits<decltype(Fn)>::Args;
+  constexpr bool has_series = (std::is_same_v<std::tuple_element_t<I, Args>, Series> || ...);
+  // A series read in place must keep the values it had when its turn came:
+  // one converted before an argument whose conversion can run Python code
+  // (which could write to the array) is copied at once, and so is every
+  // series of a heavy function, whose computation runs without the lock.
+  std::size_t own_before = 0;  // series at slots below this are copied
+  if constexpr (W == Work::heavy) {
+    own_before = sizeof...(I);
+  } else if constexpr (has_series && sizeof...(I) > 1) {
+    const std::size_t active_end = last_active_slot(slots, sizeof...(I));
+    own_before = active_end > 0 ? active_end - 1 : 0;
+  }
   Args values;
   bool ok = true;
   ((ok = ok && [&] {
@@ -130,16 +259,18 @@ PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_se
        return false;
      }
      std::get<I>(values) = std::move(*r);
+     if (I < own_before) make_owned(std::get<I>(values));
      return true;
    }()),
    ...);
   if (!ok) return nullptr;
+  WorkScope scope(W == Work::heavy);
   return Fn(std::move(std::get<I>(values))...);
 }
 
 PyObject* signature_mismatch(std::string_view name);
 
-template <FixedString Name, auto Fn>
+template <FixedString Name, auto Fn, Work W>
 PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
   return guarded([&]() -> PyObject* {
     constexpr std::size_t N = FnTraits<decltype(Fn)>::arity;
@@ -147,7 +278,7 @@ PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
     if (sig == nullptr || sig->params.size() != N) return signature_mismatch(Name.view());
     PyObject* slots[N > 0 ? N : 1] = {};
     if (!match(*sig, args, kwargs, slots)) return nullptr;
-    return convert_and_call<Fn>(*sig, slots, std::make_index_sequence<N>{});
+    return convert_and_call<Fn, W>(*sig, slots, std::make_index_sequence<N>{});
   });
 }
 
@@ -165,12 +296,14 @@ struct Binding {
   int flags;
 };
 
-template <FixedString Name, auto Fn>
+// One row of a family's table: the module function `Name`, its body `Fn`, and
+// whether the body's computation is heavy enough to run without the lock.
+template <FixedString Name, auto Fn, Work W = Work::light>
 inline Binding bind() {
   if constexpr (args::FnTraits<decltype(Fn)>::arity == 0) {
     return Binding{Name.view(), &args::noargs_entry<Fn>, METH_NOARGS | METH_STATIC};
   } else {
-    return Binding{Name.view(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args::entry<Name, Fn>)),
+    return Binding{Name.view(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args::entry<Name, Fn, W>)),
                    METH_VARARGS | METH_KEYWORDS | METH_STATIC};
   }
 }

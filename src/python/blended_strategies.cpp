@@ -59,7 +59,9 @@ PyObject* multi_factor_strategy(Records value_factors, Records quality_factors, 
   if (auto message = validation::validate_non_empty(bars->size(), "prices")) return convert::err(*message);
   auto cfg = fundamentals::read_strategy_config<vp::MultiFactorConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return convert::f64_out(vp::multi_factor_strategy(*value, *quality, *momentum, *bars, *cfg));
+  auto weights = vp::multi_factor_strategy(*value, *quality, *momentum, *bars, *cfg);
+  if (!weights) return convert::err(weights.error());
+  return convert::f64_out(std::move(*weights));
 }
 
 }  // namespace

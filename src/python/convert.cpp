@@ -92,57 +92,115 @@ std::optional<JsonValue> convert_items(PyObject* iterable) {
   return JsonValue(std::move(out));
 }
 
-std::optional<JsonValue> convert_any(PyObject* object) {
-  if (object == Py_None) return JsonValue();
-  if (PyUnicode_Check(object)) {
-    auto s = utf8_of(object);
-    if (!s) {
-      convert::err(kUnsupported);
-      return std::nullopt;
-    }
-    return JsonValue(std::move(*s));
+// The converted value of an object of one of the exact built-in types that
+// need no probing (their conversion runs no Python code and raises nothing
+// on the way); nullopt for every other object, also when an int does not
+// fit in 64 bits, so that the general road decides those.
+std::optional<JsonValue> convert_exact(PyObject* object) {
+  PyTypeObject* type = Py_TYPE(object);
+  if (type == &PyFloat_Type) return JsonValue(PyFloat_AsDouble(object));
+  if (type == &PyLong_Type) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) return JsonValue(static_cast<std::int64_t>(v));
+    PyErr_Clear();
+    return std::nullopt;
   }
-  if (PyBool_Check(object)) return JsonValue(object == Py_True);
-  const bool is_array = is_ndarray(object);
-  const bool is_vector = is_array && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) > 0;
-  if (!is_vector) {
-    if (!PyLong_Check(object) && !PyFloat_Check(object) && is_numpy_bool(object)) {
-      const int truth = PyObject_IsTrue(object);
-      if (truth >= 0) return JsonValue(truth == 1);
-      PyErr_Clear();
+  if (type == &PyUnicode_Type) {
+    auto text = utf8_of(object);
+    if (!text) return std::nullopt;
+    return JsonValue(std::move(*text));
+  }
+  if (object == Py_None) return JsonValue();
+  if (object == Py_True) return JsonValue(true);
+  if (object == Py_False) return JsonValue(false);
+  return std::nullopt;
+}
+
+// Containers nested deeper than this are left to the general road, whose
+// recursion guard reports self-containing ones.
+constexpr int kPureDepth = 32;
+
+// The value of an object built only of exact dicts (with exact str keys),
+// lists and tuples around the values convert_exact takes: such a
+// conversion runs no Python code and raises nothing, so it can read the
+// containers in place. Nullopt (nothing raised) as soon as any part needs
+// the general road.
+std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
+  if (auto v = convert_exact(object)) return v;
+  if (depth >= kPureDepth) return std::nullopt;
+  if (PyDict_CheckExact(object)) {
+    JsonObject out;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(object, &pos, &key, &value)) {
+      const auto text = convert::exact_str_text(key);
+      if (!text) return std::nullopt;
+      auto v = convert_pure(value, depth + 1);
+      if (!v) return std::nullopt;
+      out.insert_or_assign(std::string(*text), std::move(*v));
     }
-    if (auto i = integer_of(object)) return i;
-    if (!PyDict_Check(object) && !PyList_Check(object) && !PyTuple_Check(object)) {
-      const double d = PyFloat_AsDouble(object);
-      if (!(d == -1.0 && PyErr_Occurred())) return JsonValue(d);
-      PyErr_Clear();
+    return JsonValue(std::move(out));
+  }
+  const bool list = PyList_CheckExact(object);
+  if (list || PyTuple_CheckExact(object)) {
+    const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
+    JsonArray out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      auto v = convert_pure(list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i), depth + 1);
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+    }
+    return JsonValue(std::move(out));
+  }
+  return std::nullopt;
+}
+
+std::optional<JsonValue> convert_dict(PyObject* object);
+
+std::optional<JsonValue> convert_any(PyObject* object) {
+  if (auto v = convert_exact(object)) return v;
+  // Exact containers skip the scalar probes, which they never pass.
+  const bool exact_container = PyDict_CheckExact(object) || PyList_CheckExact(object) || PyTuple_CheckExact(object);
+  if (exact_container) {
+    if (auto v = convert_pure(object, 0)) return v;
+  }
+  bool is_vector = false;
+  if (!exact_container) {
+    if (PyUnicode_Check(object)) {
+      auto s = utf8_of(object);
+      if (!s) {
+        convert::err(kUnsupported);
+        return std::nullopt;
+      }
+      return JsonValue(std::move(*s));
+    }
+    if (PyBool_Check(object)) return JsonValue(object == Py_True);
+    const bool is_array = is_ndarray(object);
+    is_vector = is_array && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) > 0;
+    // NumPy's float64 scalar is a float with nothing more to probe.
+    if (!is_array && ensure_numpy() && Py_TYPE(object) == &PyDoubleArrType_Type) {
+      return JsonValue(PyFloat_AsDouble(object));
+    }
+    if (!is_vector) {
+      if (!PyLong_Check(object) && !PyFloat_Check(object) && is_numpy_bool(object)) {
+        const int truth = PyObject_IsTrue(object);
+        if (truth >= 0) return JsonValue(truth == 1);
+        PyErr_Clear();
+      }
+      if (auto i = integer_of(object)) return i;
+      if (!PyDict_Check(object) && !PyList_Check(object) && !PyTuple_Check(object)) {
+        const double d = PyFloat_AsDouble(object);
+        if (!(d == -1.0 && PyErr_Occurred())) return JsonValue(d);
+        PyErr_Clear();
+      }
     }
   }
   RecursionGuard guard;
   if (!guard.ok()) return std::nullopt;
-  if (PyDict_Check(object)) {
-    // Iterate a snapshot of the items: code run while converting a value can
-    // change the dict but never make us read a stale entry.
-    PyRef items(PyDict_Items(object));
-    if (!items) return std::nullopt;
-    JsonObject out;
-    const Py_ssize_t n = PyList_Size(items.get());
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
-      PyObject* key = PyTuple_GetItem(pair, 0);
-      PyObject* value = PyTuple_GetItem(pair, 1);
-      std::optional<std::string> k;
-      if (PyUnicode_Check(key)) k = utf8_of(key);
-      if (!k) {
-        convert::err("dict keys must be strings");
-        return std::nullopt;
-      }
-      auto v = convert_any(value);
-      if (!v) return std::nullopt;
-      out.insert_or_assign(std::move(*k), std::move(*v));
-    }
-    return JsonValue(std::move(out));
-  }
+  if (PyDict_Check(object)) return convert_dict(object);
   if (PyList_Check(object)) {
     JsonArray out;
     const Py_ssize_t start_len = PyList_Size(object);
@@ -192,6 +250,31 @@ std::optional<JsonValue> convert_any(PyObject* object) {
     return std::nullopt;
   }
   return convert_items(object);
+}
+
+// A dict (exact or subclass) as an object, read from a snapshot of its items.
+std::optional<JsonValue> convert_dict(PyObject* object) {
+  // Iterate a snapshot of the items: code run while converting a value can
+  // change the dict but never make us read a stale entry.
+  PyRef items(PyDict_Items(object));
+  if (!items) return std::nullopt;
+  JsonObject out;
+  const Py_ssize_t n = PyList_Size(items.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
+    PyObject* key = PyTuple_GetItem(pair, 0);
+    PyObject* value = PyTuple_GetItem(pair, 1);
+    std::optional<std::string> k;
+    if (PyUnicode_Check(key)) k = utf8_of(key);
+    if (!k) {
+      convert::err("dict keys must be strings");
+      return std::nullopt;
+    }
+    auto v = convert_any(value);
+    if (!v) return std::nullopt;
+    out.insert_or_assign(std::move(*k), std::move(*v));
+  }
+  return JsonValue(std::move(out));
 }
 
 // --- JsonValue -> Python --------------------------------------------------
@@ -304,6 +387,25 @@ PyObject* err(std::string_view message) {
 
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
+std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
+
+std::optional<std::string_view> exact_str_text(PyObject* object) {
+  if (!PyUnicode_CheckExact(object)) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(data, static_cast<std::size_t>(size));
+}
+
+PyObject* finite_or_none(double x) {
+  if (std::isfinite(x)) return PyFloat_FromDouble(x);
+  Py_INCREF(Py_None);
+  return Py_None;
+}
+
 PyObject* json_to_py(const JsonValue& value) {
   struct Visitor {
     PyObject* operator()(std::monostate) const { Py_RETURN_NONE; }
@@ -335,7 +437,11 @@ PyObject* f64_out(std::span<const double> values) {
 }
 
 PyObject* f64_out(std::vector<double>&& values) {
-  if (values.empty()) return f64_out(std::span<const double>(values));
+  // A short series costs less to copy into an array of its own than to hand
+  // over (which needs a capsule and a second allocation); a long one is
+  // handed over, so that it is never copied.
+  constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
+  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
   if (!ensure_numpy()) return nullptr;
   auto* owned = new std::vector<double>(std::move(values));
   PyObject* base = PyCapsule_New(owned, "velmora.buffer", [](PyObject* capsule) {
@@ -387,6 +493,13 @@ PyObject* f64_out_finite(std::span<const double> values) {
   return arr;
 }
 
+void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
+
+PyObject* f64_out_finite(std::vector<double>&& values) {
+  nan_for_non_finite(values);
+  return f64_out(std::move(values));
+}
+
 PyObject* i8_out(std::span<const std::int8_t> values) {
   return new_array(NPY_BYTE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
 }
@@ -400,7 +513,28 @@ PyObject* bool_out(std::span<const bool> values) {
   return new_array(NPY_BOOL, static_cast<npy_intp>(bs.size()), bs.data(), bs.size() * sizeof(npy_bool));
 }
 
+namespace {
+
+// True when some object key, at any depth, holds an underscore.
+bool has_snake_key(const JsonValue& value) {
+  if (value.is_array()) {
+    for (const auto& e : value.as_array()) {
+      if (has_snake_key(e)) return true;
+    }
+    return false;
+  }
+  if (!value.is_object()) return false;
+  for (const auto& [key, v] : value.as_object()) {
+    if (key.find('_') != std::string::npos || has_snake_key(v)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 JsonValue normalize_config(JsonValue value) {
+  // Keys already in camelCase (the common case) come out unchanged.
+  if (!has_snake_key(value)) return value;
   if (value.is_array()) {
     for (auto& e : value.as_array()) e = normalize_config(std::move(e));
     return value;

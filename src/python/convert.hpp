@@ -34,15 +34,34 @@ PyObject* err(std::string_view message);
 // Python object -> JsonValue. Nullopt with an exception set on failure.
 std::optional<JsonValue> any_to_json(PyObject* object);
 
+// The value of None, a bool, or an exact int, float or str, whose conversion
+// runs no Python code and cannot fail; nullopt (nothing raised) for any
+// other object, also an int outside the 64-bit range.
+std::optional<JsonValue> simple_to_json(PyObject* object);
+
+// The UTF-8 text of an exact str, viewed in the str's own cache (valid while
+// the str lives); nullopt (nothing raised) for any other object or a str
+// that does not encode.
+std::optional<std::string_view> exact_str_text(PyObject* object);
+
+// A float, or None where the value is not finite (the JSON rule for a
+// scalar result), as a new reference.
+PyObject* finite_or_none(double x);
+
 // JsonValue -> new Python object (number arrays become float64 arrays).
 PyObject* json_to_py(const JsonValue& value);
 
 // New one-dimensional arrays holding a copy of the values.
 PyObject* f64_out(std::span<const double> values);
-// Takes over the vector's memory (no copy); the array's base owns it.
+// Takes over the vector's memory (no copy; the array's base owns it), except
+// for a short series, which is copied into the array's own memory.
 PyObject* f64_out(std::vector<double>&& values);
-// As f64_out, with every non-finite value written as NaN (the JSON rule).
+// As f64_out, with every non-finite value written as NaN (the JSON rule);
+// the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
+PyObject* f64_out_finite(std::vector<double>&& values);
+// Writes NaN over every non-finite value (no Python object involved).
+void nan_for_non_finite(std::span<double> values) noexcept;
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);

@@ -25,19 +25,29 @@ using records::FundamentalPoint;
 using records::OnChainDataPoint;
 using records::PredictionMarketPoint;
 
-// Points through JSON: non-finite dates and values become None, keys come in
-// byte order ("date", "symbol", "value").
+// The points as a list of dicts with the keys "date", "symbol", "value" in
+// that order; non-finite dates and values become None, as they would after
+// a trip through JSON. No points: an empty float64 array.
 PyObject* points_out(const FactorSeries& points) {
-  JsonArray list;
-  list.reserve(points.size());
-  for (const auto& p : points) {
-    JsonObject o;
-    o.emplace("date", JsonValue(p.date));
-    o.emplace("symbol", JsonValue(p.symbol));
-    o.emplace("value", JsonValue(p.value));
-    list.emplace_back(std::move(o));
+  if (points.empty()) return convert::f64_out(std::span<const double>());
+  PyRef list(PyList_New(static_cast<Py_ssize_t>(points.size())));
+  if (!list) return nullptr;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& p = points[i];
+    PyRef dict(PyDict_New());
+    if (!dict) return nullptr;
+    PyRef date(convert::finite_or_none(p.date));
+    PyRef symbol(PyUnicode_DecodeUTF8(p.symbol.data(), static_cast<Py_ssize_t>(p.symbol.size()), "replace"));
+    PyRef value(convert::finite_or_none(p.value));
+    if (!date || !symbol || !value) return nullptr;
+    if (PyDict_SetItemString(dict.get(), "date", date.get()) < 0 ||
+        PyDict_SetItemString(dict.get(), "symbol", symbol.get()) < 0 ||
+        PyDict_SetItemString(dict.get(), "value", value.get()) < 0) {
+      return nullptr;
+    }
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict.release());  // steals
   }
-  return convert::json_to_py(JsonValue(std::move(list)));
+  return list.release();
 }
 
 // One record list: read, refuse empty, compute.

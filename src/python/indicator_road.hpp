@@ -9,7 +9,9 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -25,21 +27,68 @@
 
 namespace velmora::indicators {
 
-// Normalises the keys, refuses the integer 0 under any zero-check key (named
-// in snake_case in messages, looked up in camelCase) and reads the record;
-// absent config gives an absent record.
+// The `config` argument of an indicator function. None or omitted: absent.
+// A dict whose keys are str without underscores and whose values are None,
+// bools, ints, floats or strs (the common `{"period": 14}`) is taken as its
+// entries in byte order of the keys, without a JSON tree; any other value is
+// converted by any_to_json, exactly as a JSON argument. Both forms read into
+// the same record with the same messages.
+class OptConfig {
+ public:
+  struct Entry {
+    std::string key;
+    JsonValue value;
+  };
+
+  OptConfig() = default;
+  explicit OptConfig(std::optional<JsonValue> json) : json_(std::move(json)) {}
+  explicit OptConfig(std::vector<Entry> entries) : entries_(std::move(entries)), flat_(true) {}
+
+  bool present() const { return flat_ || json_.has_value(); }
+  bool flat() const { return flat_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::optional<JsonValue>& json() { return json_; }
+
+ private:
+  std::optional<JsonValue> json_;
+  std::vector<Entry> entries_;
+  bool flat_ = false;
+};
+
+PyResult<OptConfig> to_config(PyObject* object);
+
+// Refuses the integer 0 under any zero-check key (named in snake_case in
+// messages, looked up in camelCase), then reads the record; absent config
+// gives an absent record. A JSON value has its keys normalised first.
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptJson config, std::initializer_list<std::string_view> zero_keys = {});
+PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys = {});
 
 // Raises the zero message of the first key holding the integer 0.
 bool check_zero_keys(const JsonValue& normalized, std::initializer_list<std::string_view> zero_keys);
+bool check_zero_keys(const std::vector<OptConfig::Entry>& entries, std::initializer_list<std::string_view> zero_keys);
+
+// Raises ValueError "invalid config: {reason}".
+void invalid_config(const std::string& reason);
 
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptJson config, std::initializer_list<std::string_view> zero_keys) {
-  if (!config) return std::optional<R>{};
-  JsonValue normalized = convert::normalize_config(std::move(*config));
-  if (!check_zero_keys(normalized, zero_keys)) return py_error;
-  return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
+PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys) {
+  if (!config.present()) return std::optional<R>{};
+  if (!config.flat()) {
+    JsonValue normalized = convert::normalize_config(std::move(*config.json()));
+    if (!check_zero_keys(normalized, zero_keys)) return py_error;
+    return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
+  }
+  if (!check_zero_keys(config.entries(), zero_keys)) return py_error;
+  // As velmora_core::read_config over an object, entry by entry in key order.
+  R record{};
+  const auto slots = velmora_core::field_slots(record);
+  for (const auto& [key, value] : config.entries()) {
+    if (auto r = velmora_core::read_keyed_field(key, value, slots); !r) {
+      invalid_config(r.error());
+      return py_error;
+    }
+  }
+  return std::optional<R>(std::move(record));
 }
 
 // ValueError with the error's display text.
@@ -55,14 +104,29 @@ PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result);
 // byte order. A series becomes a float64 array in which every non-finite
 // value is NaN, and a non-finite scalar becomes None, exactly as the record
 // would read after a trip through JSON, without building the JSON arrays.
+// A series handed over as an rvalue is rewritten in place and becomes the
+// array's memory (no copy); one passed as an lvalue is copied.
 struct NamedField {
   std::string_view key;
-  std::variant<std::span<const double>, JsonValue> value;
+  std::variant<std::span<const double>, std::vector<double>*, JsonValue> value;
 
   NamedField(std::string_view k, const std::vector<double>& series) : key(k), value(std::span<const double>(series)) {}
+  NamedField(std::string_view k, std::vector<double>&& series) : key(k), value(&series) {}
   NamedField(std::string_view k, JsonValue v) : key(k), value(std::move(v)) {}
   NamedField(std::string_view k, double x) : key(k), value(JsonValue(x)) {}
 };
 PyObject* record_out(std::initializer_list<NamedField> fields);
 
 }  // namespace velmora::indicators
+
+namespace velmora {
+// The configuration kind of the indicator functions, beside the other kinds.
+using indicators::OptConfig;
+}  // namespace velmora
+
+namespace velmora::args {
+template <>
+struct Kind<indicators::OptConfig> {
+  static PyResult<indicators::OptConfig> convert(PyObject* o) { return indicators::to_config(o); }
+};
+}  // namespace velmora::args

@@ -25,65 +25,65 @@ using indicators::result_or_err;
 // ---------------------------------------------------------------------------
 // Single-series oscillators.
 
-PyObject* rsi_fn(Series closings, OptJson config) {
+PyObject* rsi_fn(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
   auto cfg = read_config<mom::RSIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::rsi(closings, *cfg));
 }
 
-PyObject* macd_fn(Series closes, OptJson config) {
+PyObject* macd_fn(Series closes, OptConfig config) {
   if (auto e = validation::validate_non_empty(closes.size(), "closes")) return convert::err(*e);
   auto cfg = read_config<mom::MACDConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::macd(closes, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"macd", result->macd},
-                     {"signal", result->signal},
-                     {"histogram", result->histogram}});
+  return record_out({{"macd", std::move(result->macd)},
+                     {"signal", std::move(result->signal)},
+                     {"histogram", std::move(result->histogram)}});
 }
 
-PyObject* ppo_fn(Series prices, OptJson config) {
+PyObject* ppo_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::PercentagePriceOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::percentage_price_oscillator(prices, *cfg);
   if (!result) return indicator_error(result.error());
-  return record_out({{"ppo_result", result->ppo_result},
-                     {"signal", result->signal},
-                     {"histogram", result->histogram}});
+  return record_out({{"ppo_result", std::move(result->ppo_result)},
+                     {"signal", std::move(result->signal)},
+                     {"histogram", std::move(result->histogram)}});
 }
 
 // Shared by `percentage_volume_oscillator` and `pvo`.
-PyObject* pvo_fn(Series volumes, OptJson config) {
+PyObject* pvo_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
   auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
                                                                 {"fast_period", "slow_period", "signal_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::percentage_volume_oscillator(volumes, *cfg);
-  return record_out({{"pvo_result", result.pvo_result},
-                     {"signal_period", result.signal_period},
-                     {"histogram", result.histogram}});
+  auto result = mom::percentage_volume_oscillator(volumes, *cfg);
+  return record_out({{"pvo_result", std::move(result.pvo_result)},
+                     {"signal_period", std::move(result.signal_period)},
+                     {"histogram", std::move(result.histogram)}});
 }
 
-PyObject* kst_fn(Series prices, OptJson config) {
+PyObject* kst_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::KSTConfig>(std::move(config),
                                          {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
                                           "sma2_period", "sma3_period", "sma4_period", "signal_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::kst(prices, *cfg);
-  return record_out({{"kst", result.kst}, {"signal", result.signal}});
+  auto result = mom::kst(prices, *cfg);
+  return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
 }
 
-PyObject* momentum_index_fn(Series prices, OptJson config) {
+PyObject* momentum_index_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::momentum_index(prices, *cfg));
 }
 
-PyObject* roc_fn(Series values, OptJson config) {
+PyObject* roc_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -93,23 +93,23 @@ PyObject* roc_fn(Series values, OptJson config) {
 // ---------------------------------------------------------------------------
 // Multi-series oscillators.
 
-PyObject* qstick_fn(Series opens, Series closes, OptJson config) {
+PyObject* qstick_fn(Series opens, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
   auto cfg = read_config<mom::QstickConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(mom::qstick(opens, closes, *cfg));
 }
 
-PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
-  return record_out({{"k", result.k}, {"d", result.d}});
+  auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
+  return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
 }
 
-PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
@@ -118,7 +118,7 @@ PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptJson conf
 }
 
 // Shared by `ultimate_oscillator` and `uo`.
-PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config), {"period1", "period2", "period3"});
@@ -128,12 +128,12 @@ PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptJson config
 
 PyObject* larsson_fn(Series highs, Series lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
-  const auto result = mom::larsson(highs, lows);
-  const std::vector<double> states(result.signal.begin(), result.signal.end());
-  return record_out({{"v1", result.v1}, {"v2", result.v2}, {"signal", states}});
+  auto result = mom::larsson(highs, lows);
+  std::vector<double> states(result.signal.begin(), result.signal.end());
+  return record_out({{"v1", std::move(result.v1)}, {"v2", std::move(result.v2)}, {"signal", std::move(states)}});
 }
 
-PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
+PyObject* awesome_fn(Series highs, Series lows, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = read_config<mom::AwesomeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -141,14 +141,14 @@ PyObject* awesome_fn(Series highs, Series lows, OptJson config) {
 }
 
 // Shared by `chaikin_oscillator` and `cmo`.
-PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validation::validate_arrays(
           {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
   if (!cfg) return nullptr;
-  const auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
-  return record_out({{"ad_result", result.ad_result}, {"cmo_result", result.cmo_result}});
+  auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
+  return record_out({{"ad_result", std::move(result.ad_result)}, {"cmo_result", std::move(result.cmo_result)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -174,12 +174,12 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 }
 
 // Shared by `ichimoku_cloud` and `ichimoku`.
-PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});
   if (!cfg) return nullptr;
-  const auto result = mom::ichimoku_cloud(highs, lows, closings, *cfg);
+  const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
 
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
@@ -211,8 +211,8 @@ std::span<const Binding> momentum() {
       bind<"awesome_oscillator", &awesome_fn>(),
       bind<"chaikin_oscillator", &chaikin_fn>(),
       bind<"cmo", &chaikin_fn>(),
-      bind<"ichimoku_cloud", &ichimoku_fn>(),
-      bind<"ichimoku", &ichimoku_fn>(),
+      bind<"ichimoku_cloud", &ichimoku_fn, Work::heavy>(),
+      bind<"ichimoku", &ichimoku_fn, Work::heavy>(),
       bind<"kst", &kst_fn>(),
       bind<"larsson", &larsson_fn>(),
       bind<"macd", &macd_fn>(),

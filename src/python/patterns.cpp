@@ -49,11 +49,11 @@ PyObject* indices_out(const pat::helpers::IndexList& indices) {
 // Helpers: no validation, an empty array is answered as such.
 
 PyObject* find_peaks_fn(Series values, U32 lookaround) {
-  return indices_out(pat::helpers::find_peaks_internal(values, lookaround));
+  return indices_out(unlocked([&] { return pat::helpers::find_peaks_internal(values, lookaround); }));
 }
 
 PyObject* find_troughs_fn(Series values, U32 lookaround) {
-  return indices_out(pat::helpers::find_troughs_internal(values, lookaround));
+  return indices_out(unlocked([&] { return pat::helpers::find_troughs_internal(values, lookaround); }));
 }
 
 PyObject* linear_regression_fn(Series points) {
@@ -72,29 +72,29 @@ PyObject* cup_and_handle_fn(Series opens, Series highs, Series lows, Series clos
                             OptF64 handle_retracement, OptU32 min_duration) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
-      pat::cup_and_handle::cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration));
+      unlocked([&] { return pat::cup_and_handle::cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration); }));
 }
 
 PyObject* double_bottom_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
                            OptU32 min_separation, OptU32 lookaround) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
-      pat::double_bottom::double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround));
+      unlocked([&] { return pat::double_bottom::double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
 }
 
 PyObject* double_top_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
                         OptU32 min_separation, OptU32 lookaround) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::double_top::double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround));
+  return result_or_err(unlocked([&] { return pat::double_top::double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
 }
 
 PyObject* elliott_wave_fn(Series opens, Series highs, Series lows, Series closes, OptF64 wave2_retracement,
                           OptF64 wave4_retracement, OptF64 wave3_min_extension, OptU32 min_wave_separation,
                           OptU32 lookaround, OptF64 retracement_tolerance) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::elliott_wave::elliott_wave(opens, highs, lows, closes, wave2_retracement,
+  return result_or_err(unlocked([&] { return pat::elliott_wave::elliott_wave(opens, highs, lows, closes, wave2_retracement,
                                                        wave4_retracement, wave3_min_extension, min_wave_separation,
-                                                       lookaround, retracement_tolerance));
+                                                       lookaround, retracement_tolerance); }));
 }
 
 PyObject* bullish_engulfing_fn(Series opens, Series highs, Series lows, Series closes) {
@@ -110,15 +110,15 @@ PyObject* bearish_engulfing_fn(Series opens, Series highs, Series lows, Series c
 PyObject* flags_pennants_fn(Series opens, Series highs, Series lows, Series closes, OptU32 pole_length,
                             OptU32 consolidation_bars, OptF64 breakout_threshold) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::flags_pennants::flags_pennants(opens, highs, lows, closes, pole_length,
-                                                           consolidation_bars, breakout_threshold));
+  return result_or_err(unlocked([&] { return pat::flags_pennants::flags_pennants(opens, highs, lows, closes, pole_length,
+                                                           consolidation_bars, breakout_threshold); }));
 }
 
 PyObject* head_and_shoulders_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_distance,
                                 OptF64 tolerance, OptF64 deviation) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::head_and_shoulders::head_and_shoulders(opens, highs, lows, closes, min_distance,
-                                                                   tolerance, deviation));
+  return result_or_err(unlocked([&] { return pat::head_and_shoulders::head_and_shoulders(opens, highs, lows, closes, min_distance,
+                                                                   tolerance, deviation); }));
 }
 
 PyObject* stars_fn(Series opens, Series highs, Series lows, Series closes, OptF64 body_ratio_threshold,
@@ -131,13 +131,13 @@ PyObject* triangles_fn(Series opens, Series highs, Series lows, Series closes, O
                        OptF64 convergence_tolerance) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
-      pat::triangles::triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance));
+      unlocked([&] { return pat::triangles::triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance); }));
 }
 
 PyObject* wedges_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_points,
                     OptF64 slope_tolerance, OptU32 lookback) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::wedges::wedges(opens, highs, lows, closes, min_points, slope_tolerance, lookback));
+  return result_or_err(unlocked([&] { return pat::wedges::wedges(opens, highs, lows, closes, min_points, slope_tolerance, lookback); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -146,16 +146,16 @@ PyObject* wedges_fn(Series opens, Series highs, Series lows, Series closes, OptU
 PyObject* break_of_structure_fn(Series highs, Series lows, Series closes, OptU32 lookaround, OptText mode,
                                 OptU32 trendline_points) {
   if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
-                                                                   trendline_points));
+  return result_or_err(unlocked([&] { return pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
+                                                                   trendline_points); }));
 }
 
 PyObject* power_of_three_fn(Series highs, Series lows, Series closes, OptU32 accumulation_period,
                             OptF64 accumulation_threshold, OptF64 manipulation_threshold, OptU32 manipulation_bars) {
   if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
+  return result_or_err(unlocked([&] { return pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
                                                            accumulation_threshold, manipulation_threshold,
-                                                           manipulation_bars));
+                                                           manipulation_bars); }));
 }
 
 }  // namespace
@@ -167,23 +167,23 @@ namespace velmora::families {
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
   static const Binding table[] = {
-      bind<"cup_and_handle", &cup_and_handle_fn>(),
-      bind<"double_bottom", &double_bottom_fn>(),
-      bind<"double_top", &double_top_fn>(),
-      bind<"elliott_wave", &elliott_wave_fn>(),
+      bind<"cup_and_handle", &cup_and_handle_fn, Work::heavy>(),
+      bind<"double_bottom", &double_bottom_fn, Work::heavy>(),
+      bind<"double_top", &double_top_fn, Work::heavy>(),
+      bind<"elliott_wave", &elliott_wave_fn, Work::heavy>(),
       bind<"bullish_engulfing", &bullish_engulfing_fn>(),
       bind<"bearish_engulfing", &bearish_engulfing_fn>(),
-      bind<"flags_pennants", &flags_pennants_fn>(),
-      bind<"head_and_shoulders", &head_and_shoulders_fn>(),
-      bind<"find_peaks", &find_peaks_fn>(),
-      bind<"find_troughs", &find_troughs_fn>(),
+      bind<"flags_pennants", &flags_pennants_fn, Work::heavy>(),
+      bind<"head_and_shoulders", &head_and_shoulders_fn, Work::heavy>(),
+      bind<"find_peaks", &find_peaks_fn, Work::heavy>(),
+      bind<"find_troughs", &find_troughs_fn, Work::heavy>(),
       bind<"linear_regression", &linear_regression_fn>(),
       bind<"zig_zag_filter", &zig_zag_filter_fn>(),
       bind<"stars", &stars_fn>(),
-      bind<"triangles", &triangles_fn>(),
-      bind<"wedges", &wedges_fn>(),
-      bind<"break_of_structure", &break_of_structure_fn>(),
-      bind<"power_of_three", &power_of_three_fn>(),
+      bind<"triangles", &triangles_fn, Work::heavy>(),
+      bind<"wedges", &wedges_fn, Work::heavy>(),
+      bind<"break_of_structure", &break_of_structure_fn, Work::heavy>(),
+      bind<"power_of_three", &power_of_three_fn, Work::heavy>(),
   };
   return table;
 }

@@ -21,45 +21,45 @@ std::optional<std::string> check_pair(const Series& first, std::string_view firs
   return validation::validate_arrays({{first, first_name}, {second, second_name}});
 }
 
-PyObject* cointegration_fn(Series values1, Series values2, OptJson config) {
+PyObject* cointegration_fn(Series values1, Series values2, OptConfig config) {
   if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
   auto cfg = read_config<stats::CointegrationConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(stats::cointegration(values1, values2, *cfg));
+  return result_or_err(unlocked([&] { return stats::cointegration(values1, values2, *cfg); }));
 }
 
 // Shared by `correlation` and `pearson_correlation`.
-PyObject* correlation_fn(Series values1, Series values2, OptJson config) {
+PyObject* correlation_fn(Series values1, Series values2, OptConfig config) {
   if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
   auto cfg = read_config<stats::CorrelationConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(stats::correlation(values1, values2, *cfg));
+  return result_or_err(unlocked([&] { return stats::correlation(values1, values2, *cfg); }));
 }
 
-PyObject* percent_rank_fn(Series values, OptJson config) {
+PyObject* percent_rank_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentRankConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(stats::percent_rank(values, *cfg));
+  return result_or_err(unlocked([&] { return stats::percent_rank(values, *cfg); }));
 }
 
-PyObject* percentile_linear_fn(Series values, OptJson config) {
+PyObject* percentile_linear_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentileLinearInterpolationConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto record = cfg->value_or(stats::PercentileLinearInterpolationConfig{});
-  return result_or_err(stats::percentile_linear_interpolation(values, record.period, record.percentage));
+  return result_or_err(unlocked([&] { return stats::percentile_linear_interpolation(values, record.period, record.percentage); }));
 }
 
-PyObject* percentile_nearest_fn(Series values, OptJson config) {
+PyObject* percentile_nearest_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentileNearestRankConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto record = cfg->value_or(stats::PercentileNearestRankConfig{});
-  return result_or_err(stats::percentile_nearest_rank(values, record.period, record.percentage));
+  return result_or_err(unlocked([&] { return stats::percentile_nearest_rank(values, record.period, record.percentage); }));
 }
 
-PyObject* value_when_fn(Series condition, Series source, OptJson config) {
+PyObject* value_when_fn(Series condition, Series source, OptConfig config) {
   if (auto e = check_pair(condition, "condition", source, "source")) return convert::err(*e);
   auto cfg = read_config<stats::ValueWhenConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -81,12 +81,12 @@ PyObject* mcclellan_fn(Series advances, Series declines) {
 
 std::span<const Binding> statistics() {
   static const Binding table[] = {
-      bind<"cointegration", &cointegration_fn>(),
-      bind<"correlation", &correlation_fn>(),
-      bind<"pearson_correlation", &correlation_fn>(),
-      bind<"percent_rank", &percent_rank_fn>(),
-      bind<"percentile_linear_interpolation", &percentile_linear_fn>(),
-      bind<"percentile_nearest_rank", &percentile_nearest_fn>(),
+      bind<"cointegration", &cointegration_fn, Work::heavy>(),
+      bind<"correlation", &correlation_fn, Work::heavy>(),
+      bind<"pearson_correlation", &correlation_fn, Work::heavy>(),
+      bind<"percent_rank", &percent_rank_fn, Work::heavy>(),
+      bind<"percentile_linear_interpolation", &percentile_linear_fn, Work::heavy>(),
+      bind<"percentile_nearest_rank", &percentile_nearest_fn, Work::heavy>(),
       bind<"value_when", &value_when_fn>(),
       bind<"advance_decline_line", &advance_decline_fn>(),
       bind<"mcclellan_oscillator", &mcclellan_fn>(),

@@ -29,12 +29,9 @@ using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
 // "{name} must not be empty".
 PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
 
-// Integer series (trend signs) as a JSON array; they reach Python as floats.
-JsonValue ints_json(const std::vector<std::int32_t>& xs) {
-  JsonArray a;
-  a.reserve(xs.size());
-  for (std::int32_t x : xs) a.emplace_back(static_cast<std::int64_t>(x));
-  return JsonValue(std::move(a));
+// Integer series (trend signs) reach Python as floats.
+std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
+  return std::vector<double>(xs.begin(), xs.end());
 }
 
 // Lenient profile: an empty series, then a period of 0, each with the frame's
@@ -54,7 +51,7 @@ PyObject* strict_average(Series values, OptU32 period) {
   const std::uint32_t p = period.value_or(Default);
   if (values.empty()) return empty_error("values");
   if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
-  return convert::f64_out(Fn(values, p));
+  return convert::f64_out(unlocked([&] { return Fn(values, p); }));
 }
 
 // An average whose core operation runs the period and finiteness checks
@@ -62,7 +59,7 @@ PyObject* strict_average(Series values, OptU32 period) {
 template <auto Core>
 PyObject* core_average(Series values, OptU32 period) {
   if (values.empty()) return empty_error("values");
-  return result_or_err(Core(values, period));
+  return result_or_err(unlocked([&] { return Core(values, period); }));
 }
 
 PyObject* absolute_price_oscillator_fn(Series closes, OptU32 fast_period, OptU32 slow_period) {
@@ -76,18 +73,18 @@ PyObject* mass_index_fn(Series highs, Series lows, OptU32 ema_period, OptU32 mi_
   return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
 }
 
-PyObject* alma_fn(Series values, OptJson config) {
+PyObject* alma_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(tr::alma::alma(values, *cfg));
+  return result_or_err(unlocked([&] { return tr::alma::alma(values, *cfg); }));
 }
 
-PyObject* kama_fn(Series values, OptJson config) {
+PyObject* kama_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(tr::kama::kama(values, *cfg));
+  return result_or_err(unlocked([&] { return tr::kama::kama(values, *cfg); }));
 }
 
 PyObject* vwma_fn(Series closes, Series volumes, OptU32 period) {
@@ -95,7 +92,7 @@ PyObject* vwma_fn(Series closes, Series volumes, OptU32 period) {
   return result_or_err(tr::vwma::vwma(closes, volumes, period));
 }
 
-PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* adx_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -103,16 +100,16 @@ PyObject* adx_fn(Series highs, Series lows, Series closings, OptJson config) {
   if (!cfg) return nullptr;
   auto r = tr::adx::adx(highs, lows, closings, *cfg);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"adx", r->adx}, {"minus_di", r->minus_di}, {"plus_di", r->plus_di}});
+  return record_out({{"adx", std::move(r->adx)}, {"minus_di", std::move(r->minus_di)}, {"plus_di", std::move(r->plus_di)}});
 }
 
-PyObject* aroon_fn(Series highs, Series lows, OptJson config) {
+PyObject* aroon_fn(Series highs, Series lows, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = tr::aroon::aroon(highs, lows, *cfg);
+  auto r = unlocked([&] { return tr::aroon::aroon(highs, lows, *cfg); });
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"down", r->down}, {"up", r->up}});
+  return record_out({{"down", std::move(r->down)}, {"up", std::move(r->up)}});
 }
 
 PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
@@ -121,16 +118,16 @@ PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
   }
   auto r = tr::vortex::vortex(highs, lows, closings, period);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"minus", r->minus}, {"plus", r->plus}});
+  return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
 }
 
-PyObject* cci_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* cci_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
   auto cfg = indicators::read_config<tr::CCIConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(tr::cci::cci(highs, lows, closings, *cfg));
+  return result_or_err(unlocked([&] { return tr::cci::cci(highs, lows, closings, *cfg); }));
 }
 
 PyObject* balance_of_power_fn(Series opens, Series highs, Series lows, Series closes) {
@@ -147,18 +144,18 @@ PyObject* typical_price_fn(Series highs, Series lows, Series closes) {
   return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
 }
 
-PyObject* linreg_fn(Series values, OptJson config) {
+PyObject* linreg_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(tr::linreg::linreg(values, *cfg));
+  return result_or_err(unlocked([&] { return tr::linreg::linreg(values, *cfg); }));
 }
 
 PyObject* chande_forecast_oscillator_fn(Series values) {
   return result_or_err(tr::chande_forecast_oscillator::chande_forecast_oscillator(values));
 }
 
-PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -166,7 +163,7 @@ PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptJson c
   if (!cfg) return nullptr;
   auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"psar_result", r->psar_result}, {"trends", ints_json(r->trends)}});
+  return record_out({{"psar_result", std::move(r->psar_result)}, {"trends", ints_as_floats(r->trends)}});
 }
 
 PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period, OptF64 multiplier) {
@@ -176,7 +173,7 @@ PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period
   if (period && *period == 0) return convert::err("period must be greater than zero");
   auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"direction", ints_json(r->direction)}, {"super_trend", r->super_trend}});
+  return record_out({{"direction", ints_as_floats(r->direction)}, {"super_trend", std::move(r->super_trend)}});
 }
 
 PyObject* pivot_points_fn(F64 high, F64 low, F64 close) {
@@ -202,9 +199,9 @@ PyObject* random_index_fn(Series highs, Series lows, Series closings, OptU32 r_p
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
-  auto r = tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period);
+  auto r = unlocked([&] { return tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period); });
   if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"d", r->d}, {"j", r->j}, {"k", r->k}});
+  return record_out({{"d", std::move(r->d)}, {"j", std::move(r->j)}, {"k", std::move(r->k)}});
 }
 
 PyObject* since_fn(Series values) { return convert::f64_out(tr::since::since(values)); }
@@ -221,9 +218,9 @@ PyObject* classify_market_trend_fn(Records market_data, OptU32 trailing_period_l
   auto r = tr::trend_classifier::classify_market_trend(bars, trailing_period_length);
   if (!r) return indicators::indicator_error(r.error());
   namespace tc = tr::trend_classifier;
-  return record_out({{"change", r->change},
-                     {"confidence", r->confidence},
-                     {"intensity", r->intensity},
+  return record_out({{"change", std::move(r->change)},
+                     {"confidence", std::move(r->confidence)},
+                     {"intensity", std::move(r->intensity)},
                      {"regime", tc::text(r->regime)},
                      {"trend", tc::text(r->trend)},
                      {"volatility", tc::text(r->volatility)}});
@@ -237,17 +234,17 @@ std::span<const Binding> trend() {
   static const Binding table[] = {
       bind<"absolute_price_oscillator", &absolute_price_oscillator_fn>(),
       bind<"adx", &adx_fn>(),
-      bind<"alma", &alma_fn>(),
-      bind<"aroon", &aroon_fn>(),
+      bind<"alma", &alma_fn, Work::heavy>(),
+      bind<"aroon", &aroon_fn, Work::heavy>(),
       bind<"balance_of_power", &balance_of_power_fn>(),
-      bind<"cci", &cci_fn>(),
+      bind<"cci", &cci_fn, Work::heavy>(),
       bind<"chande_forecast_oscillator", &chande_forecast_oscillator_fn>(),
       bind<"dema", &core_average<&tr::dema::dema>>(),
       bind<"ema", &lenient_average<12, &ic::ema_internal>>(),
-      bind<"hma", &core_average<&tr::hma::hma>>(),
-      bind<"kama", &kama_fn>(),
+      bind<"hma", &core_average<&tr::hma::hma>, Work::heavy>(),
+      bind<"kama", &kama_fn, Work::heavy>(),
       bind<"kaufman_efficiency_ratio", &strict_average<10, &tr::kaufman_efficiency_ratio::er_internal>>(),
-      bind<"linreg", &linreg_fn>(),
+      bind<"linreg", &linreg_fn, Work::heavy>(),
       bind<"mass_index", &mass_index_fn>(),
       bind<"moving_max", &lenient_average<4, &ic::moving_max_internal>>(),
       bind<"moving_min", &lenient_average<4, &ic::moving_min_internal>>(),
@@ -256,7 +253,7 @@ std::span<const Binding> trend() {
       bind<"pivot_points", &pivot_points_fn>(),
       bind<"fibonacci_pivot_points", &fibonacci_pivot_points_fn>(),
       bind<"camarilla_pivot_points", &camarilla_pivot_points_fn>(),
-      bind<"random_index", &random_index_fn>(),
+      bind<"random_index", &random_index_fn, Work::heavy>(),
       bind<"rma", &lenient_average<4, &ic::rma_internal>>(),
       bind<"rolling_moving_average", &strict_average<4, &ic::rma_internal>>(),
       bind<"since", &since_fn>(),
@@ -270,7 +267,7 @@ std::span<const Binding> trend() {
       bind<"typical_price", &typical_price_fn>(),
       bind<"vortex", &vortex_fn>(),
       bind<"vwma", &vwma_fn>(),
-      bind<"wma", &strict_average<14, &ic::wma_internal>>(),
+      bind<"wma", &strict_average<14, &ic::wma_internal>, Work::heavy>(),
   };
   return table;
 }

@@ -46,9 +46,9 @@ std::optional<std::string> validate_bars(const Series& highs, const Series& lows
   return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, closes_name}});
 }
 
-PyObject* bands_out(const indicators_core::Result<vol::BBResult>& r) {
+PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
   if (!r) return indicator_error(r.error());
-  return record_out({{"upper", r->upper}, {"middle", r->middle}, {"lower", r->lower}});
+  return record_out({{"upper", std::move(r->upper)}, {"middle", std::move(r->middle)}, {"lower", std::move(r->lower)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -57,9 +57,9 @@ PyObject* bands_out(const indicators_core::Result<vol::BBResult>& r) {
 // order. A null inside a band is a band value that is not defined (NaN), so
 // the output of bollinger_bands reads back unchanged.
 
-std::expected<Series, std::string> read_band(const JsonValue& value) {
+std::expected<std::vector<double>, std::string> read_band(const JsonValue& value) {
   if (!value.is_array()) return std::unexpected(velmora_core::wrong_type_reason(value, "a sequence"));
-  Series band;
+  std::vector<double> band;
   band.reserve(value.as_array().size());
   for (const JsonValue& element : value.as_array()) {
     if (element.is_null()) {
@@ -78,7 +78,7 @@ std::expected<vol::BBResult, std::string> read_bands(const JsonValue& value) {
   if (value.is_object()) {
     bool seen_upper = false, seen_middle = false, seen_lower = false;
     for (const auto& [key, v] : value.as_object()) {  // byte order: lower, middle, upper
-      Series* slot = nullptr;
+      std::vector<double>* slot = nullptr;
       bool* seen = nullptr;
       if (key == "upper") slot = &bands.upper, seen = &seen_upper;
       else if (key == "middle") slot = &bands.middle, seen = &seen_middle;
@@ -96,7 +96,7 @@ std::expected<vol::BBResult, std::string> read_bands(const JsonValue& value) {
   }
   if (value.is_array()) {
     const auto& a = value.as_array();
-    Series* slots[] = {&bands.upper, &bands.middle, &bands.lower};
+    std::vector<double>* slots[] = {&bands.upper, &bands.middle, &bands.lower};
     for (std::size_t i = 0; i < 3; ++i) {
       if (i >= a.size()) return std::unexpected(velmora_core::too_short_reason(a.size(), "BBResult", 3));
       auto band = read_band(a[i]);
@@ -125,26 +125,26 @@ PyObject* true_range(Series highs, Series lows, Series closings) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = vol::true_range::tr(highs, lows, closings);
   if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", *r}});
+  return record_out({{"tr_line", std::move(*r)}});
 }
 
-PyObject* average_true_range(Series highs, Series lows, Series closings, OptJson config) {
+PyObject* average_true_range(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto cfg = read_config<vol::ATRConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto r = vol::average_true_range::atr(highs, lows, closings, *cfg);
   if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", r->tr_line}, {"atr_line", r->atr_line}});
+  return record_out({{"tr_line", std::move(r->tr_line)}, {"atr_line", std::move(r->atr_line)}});
 }
 
 // ---------------------------------------------------------------------------
 // Bands and channels.
 
-PyObject* bollinger_bands(Series closings, OptJson config) {
+PyObject* bollinger_bands(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   auto cfg = read_config<vol::BBConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return bands_out(vol::bollinger_bands::bb(closings, *cfg));
+  return bands_out(unlocked([&] { return vol::bollinger_bands::bb(closings, *cfg); }));
 }
 
 PyObject* bollinger_bands_width(Json bb, OptU32 period) {
@@ -152,12 +152,12 @@ PyObject* bollinger_bands_width(Json bb, OptU32 period) {
   if (!bands) return nullptr;
   auto r = vol::bollinger_bands_width::bbw(std::move(*bands), period);
   if (!r) return indicator_error(r.error());
-  return record_out({{"width", r->width}, {"width_ema", r->width_ema}});
+  return record_out({{"width", std::move(r->width)}, {"width_ema", std::move(r->width_ema)}});
 }
 
 PyObject* acceleration_bands(Series highs, Series lows, Series closings, OptU32 period, OptF64 multiplier) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  return bands_out(vol::acceleration_bands::ab(highs, lows, closings, period, multiplier));
+  return bands_out(unlocked([&] { return vol::acceleration_bands::ab(highs, lows, closings, period, multiplier); }));
 }
 
 PyObject* donchian_channel(Series closings, OptU32 period) {
@@ -172,9 +172,9 @@ PyObject* keltner_channel(Series highs, Series lows, Series closings, OptU32 per
 
 PyObject* chandelier_exit(Series highs, Series lows, Series closings, OptU32 period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto r = vol::chandelier_exit::ce(highs, lows, closings, period);
+  auto r = unlocked([&] { return vol::chandelier_exit::ce(highs, lows, closings, period); });
   if (!r) return indicator_error(r.error());
-  return record_out({{"long", r->long_stop}, {"short", r->short_stop}});
+  return record_out({{"long", std::move(r->long_stop)}, {"short", std::move(r->short_stop)}});
 }
 
 PyObject* ttm_squeeze(Series highs, Series lows, Series closes, OptU32 bb_period, OptF64 bb_std_dev,
@@ -194,31 +194,31 @@ PyObject* ttm_squeeze(Series highs, Series lows, Series closes, OptU32 bb_period
 // Dispersion and drawdown measures.
 
 template <class Config, auto Core>
-PyObject* dispersion(Series values, OptJson config) {
+PyObject* dispersion(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
   auto cfg = read_config<Config>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(Core(values, *cfg));
+  return result_or_err(unlocked([&] { return Core(values, *cfg); }));
 }
 
-PyObject* mean_absolute_deviation(Series values, OptJson config) {
+PyObject* mean_absolute_deviation(Series values, OptConfig config) {
   return dispersion<vol::MeanAbsoluteDeviationConfig, &vol::dev::dev>(std::move(values), std::move(config));
 }
 
-PyObject* moving_standard_deviation(Series values, OptJson config) {
+PyObject* moving_standard_deviation(Series values, OptConfig config) {
   return dispersion<vol::MSTDConfig, &vol::moving_standard_deviation::mstd>(std::move(values), std::move(config));
 }
 
-PyObject* rolling_variance(Series values, OptJson config) {
+PyObject* rolling_variance(Series values, OptConfig config) {
   return dispersion<vol::VarianceConfig, &vol::variance::variance>(std::move(values), std::move(config));
 }
 
-PyObject* z_score(Series values, OptJson config) {
+PyObject* z_score(Series values, OptConfig config) {
   return dispersion<vol::ZScoreConfig, &vol::z_score::z_score>(std::move(values), std::move(config));
 }
 
 PyObject* annualized_volatility(Series returns, OptU32 periods) {
-  return convert::f64_out(vol::annualized_volatility::annualized_volatility(returns, periods));
+  return convert::f64_out(unlocked([&] { return vol::annualized_volatility::annualized_volatility(returns, periods); }));
 }
 
 PyObject* max_drawdown(Series values, U32 period) {
@@ -226,7 +226,7 @@ PyObject* max_drawdown(Series values, U32 period) {
 }
 
 PyObject* ulcer_index(Series values, OptU32 period) {
-  return result_or_err(vol::ulcer_index::ulcer_index(values, period));
+  return result_or_err(unlocked([&] { return vol::ulcer_index::ulcer_index(values, period); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -234,54 +234,54 @@ PyObject* ulcer_index(Series values, OptU32 period) {
 
 PyObject* projection_oscillator(Series highs, Series lows, Series closings, OptU32 period, OptU32 smooth) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto r = vol::projection_oscillator::po(highs, lows, closings, period, smooth);
+  auto r = unlocked([&] { return vol::projection_oscillator::po(highs, lows, closings, period, smooth); });
   if (!r) return indicator_error(r.error());
-  return record_out({{"po_result", r->po_result}, {"spo_result", r->spo_result}});
+  return record_out({{"po_result", std::move(r->po_result)}, {"spo_result", std::move(r->spo_result)}});
 }
 
 // ---------------------------------------------------------------------------
 // Tarsel indicators.
 
-PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselRibbonsConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = vol::tarsel_ribbons::tarsel_ribbons(highs, lows, closes, *cfg);
+  auto r = unlocked([&] { return vol::tarsel_ribbons::tarsel_ribbons(highs, lows, closes, *cfg); });
   if (!r) return indicator_error(r.error());
-  return record_out({{"midline", r->midline},
+  return record_out({{"midline", std::move(r->midline)},
                      {"s1", JsonValue(r->s1)},
                      {"r1", JsonValue(r->r1)},
                      {"s2", JsonValue(r->s2)},
                      {"r2", JsonValue(r->r2)},
                      {"s3", JsonValue(r->s3)},
                      {"r3", JsonValue(r->r3)},
-                     {"mid_upper", r->mid_upper},
-                     {"mid_lower", r->mid_lower}});
+                     {"mid_upper", std::move(r->mid_upper)},
+                     {"mid_lower", std::move(r->mid_lower)}});
 }
 
 }  // namespace
 
 // The common body of tarsel_width_percentile and twp.
-PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselWidthPercentileConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(vol::tarsel_width_percentile::tarsel_width_percentile(highs, lows, closes, *cfg));
+  return result_or_err(unlocked([&] { return vol::tarsel_width_percentile::tarsel_width_percentile(highs, lows, closes, *cfg); }));
 }
 
 // The common body of tarsel_momentum_oscillator and tmo.
-PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, OptJson config) {
+PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, OptConfig config) {
   namespace mom = indicators_core::momentum;
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator(highs, lows, closes, *cfg);
+  auto r = unlocked([&] { return mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator(highs, lows, closes, *cfg); });
   if (!r) return indicator_error(r.error());
-  return record_out({{"duration", r->duration},
-                     {"price_move", r->price_move},
-                     {"separation", r->separation},
-                     {"level", r->level},
-                     {"combined", r->combined}});
+  return record_out({{"duration", std::move(r->duration)},
+                     {"price_move", std::move(r->price_move)},
+                     {"separation", std::move(r->separation)},
+                     {"level", std::move(r->level)},
+                     {"combined", std::move(r->combined)}});
 }
 
 }  // namespace velmora::indicators
@@ -291,40 +291,40 @@ namespace velmora::families {
 std::span<const Binding> volatility() {
   namespace ind = velmora::indicators;
   static const Binding table[] = {
-      bind<"ab", &ind::acceleration_bands>(),
-      bind<"acceleration_bands", &ind::acceleration_bands>(),
-      bind<"annualized_volatility", &ind::annualized_volatility>(),
+      bind<"ab", &ind::acceleration_bands, Work::heavy>(),
+      bind<"acceleration_bands", &ind::acceleration_bands, Work::heavy>(),
+      bind<"annualized_volatility", &ind::annualized_volatility, Work::heavy>(),
       bind<"atr", &ind::average_true_range>(),
       bind<"average_true_range", &ind::average_true_range>(),
-      bind<"bb", &ind::bollinger_bands>(),
-      bind<"bollinger_bands", &ind::bollinger_bands>(),
+      bind<"bb", &ind::bollinger_bands, Work::heavy>(),
+      bind<"bollinger_bands", &ind::bollinger_bands, Work::heavy>(),
       bind<"bbw", &ind::bollinger_bands_width>(),
       bind<"bollinger_bands_width", &ind::bollinger_bands_width>(),
-      bind<"ce", &ind::chandelier_exit>(),
-      bind<"chandelier_exit", &ind::chandelier_exit>(),
-      bind<"dev", &ind::mean_absolute_deviation>(),
-      bind<"mean_absolute_deviation", &ind::mean_absolute_deviation>(),
+      bind<"ce", &ind::chandelier_exit, Work::heavy>(),
+      bind<"chandelier_exit", &ind::chandelier_exit, Work::heavy>(),
+      bind<"dev", &ind::mean_absolute_deviation, Work::heavy>(),
+      bind<"mean_absolute_deviation", &ind::mean_absolute_deviation, Work::heavy>(),
       bind<"dc", &ind::donchian_channel>(),
       bind<"donchian_channel", &ind::donchian_channel>(),
       bind<"kc", &ind::keltner_channel>(),
       bind<"keltner_channel", &ind::keltner_channel>(),
       bind<"max_drawdown", &ind::max_drawdown>(),
-      bind<"mstd", &ind::moving_standard_deviation>(),
-      bind<"moving_standard_deviation", &ind::moving_standard_deviation>(),
-      bind<"po", &ind::projection_oscillator>(),
-      bind<"projection_oscillator", &ind::projection_oscillator>(),
+      bind<"mstd", &ind::moving_standard_deviation, Work::heavy>(),
+      bind<"moving_standard_deviation", &ind::moving_standard_deviation, Work::heavy>(),
+      bind<"po", &ind::projection_oscillator, Work::heavy>(),
+      bind<"projection_oscillator", &ind::projection_oscillator, Work::heavy>(),
       bind<"tr", &ind::true_range>(),
       bind<"true_range", &ind::true_range>(),
       bind<"ttm_squeeze", &ind::ttm_squeeze>(),
-      bind<"ulcer_index", &ind::ulcer_index>(),
-      bind<"variance", &ind::rolling_variance>(),
-      bind<"rolling_variance", &ind::rolling_variance>(),
-      bind<"z_score", &ind::z_score>(),
-      bind<"tarsel_ribbons", &ind::tarsel_ribbons>(),
-      bind<"tarsel_width_percentile", &ind::tarsel_width_percentile>(),
-      bind<"twp", &ind::tarsel_width_percentile>(),
-      bind<"tarsel_momentum_oscillator", &ind::tarsel_momentum_oscillator>(),
-      bind<"tmo", &ind::tarsel_momentum_oscillator>(),
+      bind<"ulcer_index", &ind::ulcer_index, Work::heavy>(),
+      bind<"variance", &ind::rolling_variance, Work::heavy>(),
+      bind<"rolling_variance", &ind::rolling_variance, Work::heavy>(),
+      bind<"z_score", &ind::z_score, Work::heavy>(),
+      bind<"tarsel_ribbons", &ind::tarsel_ribbons, Work::heavy>(),
+      bind<"tarsel_width_percentile", &ind::tarsel_width_percentile, Work::heavy>(),
+      bind<"twp", &ind::tarsel_width_percentile, Work::heavy>(),
+      bind<"tarsel_momentum_oscillator", &ind::tarsel_momentum_oscillator, Work::heavy>(),
+      bind<"tmo", &ind::tarsel_momentum_oscillator, Work::heavy>(),
   };
   return table;
 }

@@ -75,7 +75,7 @@ PyObject* negative_volume_index_fn(Series closings, Series volumes, OptF64 start
   return convert::f64_out(vol::negative_volume_index::negative_volume_index(closings, volumes, start));
 }
 
-PyObject* force_index_fn(Series closings, Series volumes, OptJson config) {
+PyObject* force_index_fn(Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::FIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
@@ -96,14 +96,14 @@ PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 
 // ---------------------------------------------------------------------------
 // Money flow index and VWAP
 
-PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::MFIConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;
   return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
 }
 
-PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptJson config) {
+PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::VWAPConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -119,21 +119,14 @@ PyObject* anchored_vwap_fn(Series highs, Series lows, Series closings, Series vo
 // ---------------------------------------------------------------------------
 // Volume profile and surge
 
-// A float, or None where it is not finite (a new reference).
-PyObject* scalar_out(double x) {
-  if (std::isfinite(x)) return PyFloat_FromDouble(x);
-  Py_INCREF(Py_None);
-  return Py_None;
-}
-
 PyObject* profile_out(const vol::VolumeProfileResult& r) {
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
   // Inserted in byte order of the keys.
   const std::pair<const char*, PyObject*> items[] = {
-      {"high_volume_node", scalar_out(r.high_volume_node)},
-      {"low_volume_node", scalar_out(r.low_volume_node)},
-      {"point_of_control", scalar_out(r.point_of_control)},
+      {"high_volume_node", convert::finite_or_none(r.high_volume_node)},
+      {"low_volume_node", convert::finite_or_none(r.low_volume_node)},
+      {"point_of_control", convert::finite_or_none(r.point_of_control)},
       {"price_levels", convert::f64_out(r.price_levels)},
       {"volumes", convert::f64_out(r.volumes)},
   };
@@ -164,7 +157,7 @@ PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bi
   return profile_out(**r);
 }
 
-PyObject* volume_surge_fn(Series volumes, OptJson config) {
+PyObject* volume_surge_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config), {"period"});
   if (!cfg) return nullptr;

@@ -233,6 +233,16 @@ TEST(Portfolio, NanScoresRankLast) {
             (std::vector<double>{0.0, 1.0, 0.0, 0.0}));
 }
 
+TEST(Portfolio, ListsOfUnequalLengthAreAnError) {
+  const std::vector<FactorPoint> three{dated(0, 1.0), dated(0, 2.0), dated(0, 3.0)};
+  const std::vector<FactorPoint> two{dated(0, 1.0), dated(0, 2.0)};
+  const auto result = vp::multi_factor_strategy(three, three, two, bars({1, 1, 1}));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(),
+            "value_factors, quality_factors, momentum_factors and prices must have the same length (got 3, 3, 2, 3)");
+  EXPECT_EQ(vp::multi_factor_strategy({}, {}, {}, {}), std::vector<double>{});
+}
+
 TEST(Portfolio, InfinitePricesTakeNoPart) {
   const std::vector<std::vector<double>> rows{{1, kInf, 1, 2}, {1, 2, 1, 2}, {kInf, 1, 2, 3}};
   vp::RiskParityConfig risk;

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
@@ -148,6 +149,40 @@ TEST(IndicatorRegistry, RowsGivenInFull) {
     EXPECT_EQ(d->description, r.description);
     EXPECT_EQ(d->params_schema, r.schema);
   }
+}
+
+// Rows whose keys and defaults are fixed by the detector they describe (the
+// pattern detectors, the candlestick patterns of the candlestick strategy).
+TEST(IndicatorRegistry, DetectorSchemas) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"stars",
+       R"({"type":"object","properties":{"bodyRatioThreshold":{"type":"number","default":0.3},"gapThreshold":{"type":"number","default":0.001}}})"},
+      {"triangles",
+       R"({"type":"object","properties":{"minPoints":{"type":"integer","default":4},"tolerance":{"type":"number","default":0.01},"convergenceTolerance":{"type":"number","default":0.001}}})"},
+      {"wedges",
+       R"({"type":"object","properties":{"minPoints":{"type":"integer","default":4},"slopeTolerance":{"type":"number","default":0.0001}}})"},
+      {"flags_pennants",
+       R"({"type":"object","properties":{"poleLength":{"type":"integer","default":10},"consolidationBars":{"type":"integer","default":10},"breakoutThreshold":{"type":"number","default":0.02}}})"},
+      {"power_of_three",
+       R"({"type":"object","properties":{"accumulationPeriod":{"type":"integer","default":20},"accumulationThreshold":{"type":"number","default":0.015},"manipulationThreshold":{"type":"number","default":0.005},"manipulationBars":{"type":"integer","default":5}}})"},
+      {"broadening",
+       R"({"type":"object","properties":{"minPoints":{"type":"integer","default":3},"tolerance":{"type":"number","default":0.0005},"lookback":{"type":"integer","default":120}}})"},
+      {"bump_and_run",
+       R"({"type":"object","properties":{"leadInBars":{"type":"integer","default":20},"minSlope":{"type":"number","default":0.001},"bumpThreshold":{"type":"number","default":0.03},"lookback":{"type":"integer","default":80}}})"},
+      {"channels",
+       R"({"type":"object","properties":{"minPoints":{"type":"integer","default":3},"minSlope":{"type":"number","default":0.0005},"parallelismTolerance":{"type":"number","default":0.5},"lookback":{"type":"integer","default":120}}})"},
+      {"spinning_top",
+       R"({"type":"object","properties":{"bodyRatio":{"type":"number","default":0.3},"trendBars":{"type":"integer","default":5}}})"},
+      {"long_legged_doji",
+       R"({"type":"object","properties":{"bodyRatio":{"type":"number","default":0.1},"shadowMultiplier":{"type":"number","default":2},"trendBars":{"type":"integer","default":5}}})"},
+  };
+  for (const auto& [id, schema] : rows) EXPECT_EQ(indicator(id)->params_schema, schema) << id;
+  for (std::string_view id : {"dragonfly_doji", "gravestone_doji"}) {
+    EXPECT_EQ(indicator(id)->params_schema, indicator("long_legged_doji")->params_schema) << id;
+  }
+  EXPECT_EQ(indicator("larsson")->description, "Larsson signal indicator using SMMA crossovers");
+  EXPECT_EQ(indicator("stars")->name, "Stars");
+  EXPECT_EQ(indicator("stars")->description, "Morning star and evening star patterns");
 }
 
 TEST(IndicatorRegistry, EmptySchemas) {

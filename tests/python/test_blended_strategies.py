@@ -722,10 +722,18 @@ class TestMultiFactorPortfolio:
         out = weights("multi_factor_strategy", v, q, q, [bar(0, 1.0), bar(1, 2.0)])
         assert out == [0.0, 1.0]
 
-    def test_unequal_lengths_give_an_empty_array(self):
-        v, q, m, p = factor_lists([1.0, 2.0, 3.0])
-        assert weights("multi_factor_strategy", v, q, m, p[:2]) == []
-        assert weights("multi_factor_strategy", v, q[:2], m, p) == []
+    @pytest.mark.parametrize("cut,lengths", [
+        ((3, 3, 3, 2), "3, 3, 3, 2"),
+        ((3, 2, 3, 3), "3, 2, 3, 3"),
+        ((3, 3, 1, 3), "3, 3, 1, 3"),
+        ((2, 3, 3, 3), "2, 3, 3, 3"),
+    ])
+    def test_unequal_lengths_are_refused(self, cut, lengths):
+        # Weights for lists that do not line up would be wrong, not merely empty.
+        lists = [items[:k] for items, k in zip(factor_lists([1.0, 2.0, 3.0]), cut)]
+        assert error_of(velmora.multi_factor_strategy, *lists) == (
+            "value_factors, quality_factors, momentum_factors and prices must have the same length "
+            f"(got {lengths})")
 
     def test_rebalance_interval_is_read_but_changes_nothing(self):
         args = factor_lists([1.0, 2.0, 3.0])
@@ -752,6 +760,8 @@ class TestMultiFactorPortfolio:
         assert error_of(fn, good, [], [], []) == "quality_factors must not be empty"
         assert error_of(fn, good, good, [], []) == "momentum_factors must not be empty"
         assert error_of(fn, good, good, good, [], {"x": 1}) == "prices must not be empty"
+        assert error_of(fn, [], good, good, [bar(0, 1.0)] * 2) == "value_factors must not be empty"
+        assert error_of(fn, good, good, good, [bar(0, 1.0)] * 2, {"x": 1}).startswith("invalid config: ")
         assert error_of(fn, good, good, good, [bar(0, 1.0)], {"x": 1}) == (
             "invalid config: unknown field `x`, expected one of `rebalanceInterval`, `topPercentile`, "
             "`valueWeight`, `qualityWeight`, `momentumWeight`")

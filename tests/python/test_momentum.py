@@ -195,6 +195,21 @@ class TestUltimate:
         c = [7.0] * 30
         same(velmora.uo(c, c, c), [NAN] * 27 + [0.0] * 3)
 
+    def test_window_of_zero_true_ranges_after_movement_is_zero(self):
+        # Bars 4..7 are flat at the last close: every true range there is
+        # exactly 0, yet the running sums kept remainders of the ranges that
+        # left and the ratio of remainders gave 96.66, 98.98, 100, 100.
+        c = [1.0, 1.2, 1.9, 3.2] + [3.2] * 4
+        h = [x + 0.1 for x in c[:4]] + c[4:]
+        l = [x - 0.1 for x in c[:4]] + c[4:]
+        out = velmora.uo(h, l, c, [1, 2, 3])
+        # Bar 4: only the 2- and 3-bar windows hold a range (bar 3: BP 1.3,
+        # TR 1.4; bar 2: BP 0.7, TR 0.8); bar 5: only the 3-bar window.
+        want = [(2 * 1.3 / 1.4 + 2.0 / 2.2) * 100 / 7, (1.3 / 1.4) * 100 / 7]
+        np.testing.assert_allclose(out[4:6], want, rtol=1e-12)
+        same(out[6:], [0.0, 0.0])
+        same(velmora.uo(h, l, c, [1, 1, 1])[4:], [0.0] * 4)
+
     @pytest.mark.parametrize("n, first", [(28, 27), (27, None)])
     def test_default_warmup(self, n, first):
         h, l, c = bars(n)

@@ -89,6 +89,8 @@ def test_indicator_by_id():
         ("bb", "Bollinger Bands", "volatility", "Bollinger Bands"),
         ("linreg", "Linear Regression", "trend", "Linear regression line over a period"),
         ("linear_regression", "Linear Regression", "patterns", "Linear regression slope and intercept"),
+        ("larsson", "Larsson Lines", "momentum", "Larsson signal indicator using SMMA crossovers"),
+        ("stars", "Stars", "patterns", "Morning star and evening star patterns"),
     ],
 )
 def test_indicator_rows(id_, name, category, description):

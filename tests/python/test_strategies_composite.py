@@ -370,7 +370,6 @@ PERIOD_0 = "Period must be greater than 0, got 0"
         ("vwap_ema_rsi_trend", {"closes": ramp(30), "highs": [1.0]}, {"emaSlowPeriod": 0}, PERIOD_0),
         ("vwap_ema_rsi_trend", {"closes": ramp(30), "volumes": [1.0]}, {"emaFastPeriod": 0}, PERIOD_0),
         ("vwap_macd_momentum", {"closes": ramp(40)}, {"macdSlowPeriod": 0}, PERIOD_0),
-        ("volume_profile_rsi", {"closes": ramp(30)}, {"volumeProfileBins": 0}, "bins must be greater than zero"),
         ("volume_profile_rsi", {"closes": ramp(30)}, {"volumeProfileBins": 4294967295},
          "cannot allocate a volume profile of 4294967295 bins"),
     ],
@@ -830,6 +829,23 @@ class TestVolumeProfileRsi:
         assert 1 in expected and -1 in expected
         closes_only = {"closes": inp["closes"]}
         assert run("volume_profile_rsi", closes_only, config) == profile_rule(closes_only, config)
+
+    @pytest.mark.parametrize(
+        "inp",
+        [
+            {"closes": ramp(30)},
+            {"closes": [5.0] * 30, "highs": [6.0] * 30, "lows": [4.0] * 30, "volumes": [1.0] * 30},
+        ],
+    )
+    def test_zero_bins_are_refused(self, inp):
+        # A price range needs at least one bin; the refusal has the strategy
+        # error's form, not the volume profile indicator's own text.
+        config = {"volumeProfileBins": 0}
+        assert error_of("volume_profile_rsi", inp, config) == (
+            "Validation error: Volume profile bins must be at least 1")
+        with pytest.raises(ValueError, match="^bins must be greater than zero$"):
+            velmora.volume_profile(inp.get("highs", inp["closes"]), inp.get("lows", inp["closes"]),
+                                   inp.get("volumes", inp["closes"]), 0)
 
     def test_close_outside_the_bins(self):
         # The highest high is a close, judged in the top bin; a close below

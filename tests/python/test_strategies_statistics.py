@@ -49,7 +49,7 @@ class TestSecondSeries:
     def test_no_closes(self, strategy, message):
         assert error_of(strategy, []) == "Insufficient data: " + message
 
-    @pytest.mark.parametrize("strategy, fields", zip(PAIR, [4, 5, 4]))
+    @pytest.mark.parametrize("strategy, fields", list(zip(PAIR, [4, 5, 4])))
     def test_second_closes_as_array_form(self, strategy, fields):
         # The array form follows declaration order, which puts secondCloses last.
         closes = walk(70, 2)

@@ -460,6 +460,36 @@ def test_vortex_fixture():
     close(out["minus"], [0.9, 18 / 23, 2 / 7, 8 / 9, 6 / 11])
 
 
+# Three bars of movement, then bars with high = low = close: from bar 6 on the
+# window of period 3 holds true ranges of exactly 0 only. The running sums
+# keep a remainder of about 4.4e-16 there, which made both ratios about
+# 1.13e15 instead of the zero-sum answer 0.
+FLAT_H = [2.0, 1.6, 3.1, 2.4, 1.9, 1.9, 1.9]
+FLAT_L = [1.3, 0.7, 2.4, 1.4, 1.9, 1.9, 1.9]
+FLAT_C = [1.6, 1.1, 2.7, 1.9, 1.9, 1.9, 1.9]
+
+
+def test_vortex_window_of_zero_true_ranges_gives_zero():
+    out = velmora.vortex(FLAT_H, FLAT_L, FLAT_C, 3)
+    # TR 2.0, 0.9, 2.0, 1.3, then 0; VM+ 2.0, 0.3, 2.4, 0, 0.5; VM- 1.3, 1.3, 0.8, 1.7, 0.5.
+    close(out["plus"][:6], [1, 2.3 / 2.9, 4.7 / 4.9, 2.7 / 4.2, 2.9 / 3.3, 0.5 / 1.3])
+    close(out["minus"][:6], [0.65, 2.6 / 2.9, 3.4 / 4.9, 3.8 / 4.2, 3.0 / 3.3, 2.2 / 1.3])
+    assert out["plus"][6] == 0.0 and out["minus"][6] == 0.0
+    # Longer flat stretches stay 0 with the default period as well.
+    h, l, c = (x + [x[-1]] * 20 for x in (FLAT_H, FLAT_L, FLAT_C))
+    out = velmora.vortex(h, l, c)
+    same(out["plus"][17:], [0.0] * 10)
+    same(out["minus"][17:], [0.0] * 10)
+
+
+def test_vwma_window_without_volume_gives_zero():
+    # Running sums leave 1.1e-16 of volume and -4.4e-16 of price times volume
+    # at bar 5: the average was -4.0 for prices from 2 to 7.
+    out = velmora.vwma([2.0, 3.0, 5.0, 7.0, 7.0, 7.0], [0.1, 0.2, 0.3, 0.0, 0.0, 0.0], 3)
+    close(out[:5], [2.0, 0.8 / 0.3, 2.3 / 0.6, 4.2, 5.0])
+    assert out[5] == 0.0
+
+
 def test_vortex_period_zero_and_default():
     out = velmora.vortex(H5, L5, C5, 0)
     same(out["plus"], [0] * 5)

@@ -54,6 +54,17 @@ def ref_moving_sum(values, p):
     return out
 
 
+def ref_settled_sum(values, p):
+    """The running sum, exactly 0 where the window holds no nonzero value
+    (a NaN counts as nonzero; a NaN sum stays NaN)."""
+    out = ref_moving_sum(values, p)
+    for i, s in enumerate(out):
+        window = values[i + 1 - min(p, i + 1) : i + 1] if p else []
+        if not math.isnan(s) and all(x == 0.0 for x in window):
+            out[i] = 0.0
+    return out
+
+
 def ref_mfi(h, l, c, v, p):
     tp = [(h[i] + l[i] + c[i]) / 3 for i in range(len(h))]
     pos, neg = [], []
@@ -63,7 +74,7 @@ def ref_mfi(h, l, c, v, p):
         pos.append(raw if rising else 0.0)
         neg.append(0.0 if rising else raw)
     out = []
-    for ps, ns in zip(ref_moving_sum(pos, p), ref_moving_sum(neg, p)):
+    for ps, ns in zip(ref_settled_sum(pos, p), ref_settled_sum(neg, p)):
         if ns != 0.0:
             r = ps / ns
         else:
@@ -416,6 +427,33 @@ class TestMoneyFlowIndex:
     def test_period_zero_through_the_list_form_gives_zero(self):
         exact(velmora.mfi(*bars(5), [0, None]), [0.0] * 5)
 
+    @pytest.mark.parametrize(
+        "prices, volumes, expected",
+        [
+            # Falling flows 0.4, 0.9, 3.4 leave the rising-only window of bars
+            # 4..6; the running N kept -4.4e-16 of them and the value was
+            # 100.00000000000001, above the bound.
+            ([5.0, 4.0, 3.0, 2.0, 3.0, 4.0, 5.0], [1.0, 0.1, 0.3, 1.7, 1.0, 1.0, 1.0],
+             [100.0, 92.5925925925926, 79.36507936507937, 0.0, 41.09589041095891, 67.30769230769232, 100.0]),
+            # Rising flows 0.2, 0.6, 8.8 leave the falling-only window of
+            # bars 4..6; the running P kept a remainder and the value was
+            # 2.842170943040401e-14.
+            ([1.0, 2.0, 3.0, 4.0, 3.0, 2.0, 1.0], [1.0, 0.1, 0.2, 2.2, 1.0, 1.0, 1.0],
+             [100.0] * 4 + [75.80645161290323, 63.76811594202899, 0.0]),
+        ],
+    )
+    def test_one_sided_window_is_exactly_100_or_0(self, prices, volumes, expected):
+        out = velmora.mfi(prices, prices, prices, volumes, {"period": 3})
+        exact(out, expected)
+        exact(out, ref_mfi(prices, prices, prices, volumes, 3))
+
+    def test_nan_flow_sum_stays_nan_after_it_left(self):
+        # Period 1: the NaN flow of bar 1 leaves N at bar 3, whose window has
+        # no falling flow; the running N stays NaN and so does the value.
+        p = [3.0, NAN, 4.0, 5.0]
+        out = velmora.mfi(p, p, p, [1.0] * 4, {"period": 1})
+        exact(out, [100.0, NAN, NAN, NAN])
+
     def test_nan_typical_price_counts_as_falling(self):
         # bar 1 NaN: its flow is NaN and enters N; bar 2 against a NaN also falls
         out = velmora.mfi([3.0, NAN, 4.0], [3.0, 2.0, 4.0], [3.0, 2.0, 4.0], [1.0, 1.0, 1.0], {"period": 1})
@@ -453,6 +491,14 @@ class TestVWAP:
         # pv 10, 60, 0, 0; window sums (period 2) 10, 70, 60, 0 over 1, 4, 3, 0
         out = velmora.vwap(self.CLOSES, self.CLOSES, self.CLOSES, [1.0, 3.0, 0.0, 0.0], {"period": 2})
         exact(out, [10.0, 17.5, 20.0, 0.0])
+
+    def test_window_without_volume_after_volume_gives_zero(self):
+        # The running sums keep remainders at bar 5 (1.1e-16 of volume,
+        # -4.4e-16 of price times volume): the value was -4.0.
+        closes = [2.0, 3.0, 5.0, 7.0, 7.0, 7.0]
+        out = velmora.vwap(closes, closes, closes, [0.1, 0.2, 0.3, 0.0, 0.0, 0.0], {"period": 3})
+        np.testing.assert_allclose(out[:5], [2.0, 0.8 / 0.3, 2.3 / 0.6, 4.2, 5.0], rtol=1e-12)
+        assert out[5] == 0.0
 
     def test_default_rolling_period_is_14(self):
         h, l, c, v = bars(30)

@@ -19,23 +19,33 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
   // at the first defined difference, and the histogram.
   using velmora_core::kNaN;
   const std::size_t n = values.size();
-  MACDResult out{make_series(n, kNaN), make_series(n, kNaN), make_series(n, kNaN)};
-  kernels::EmaStream fast(f);
-  kernels::EmaStream slow(s);
-  kernels::ChainedEma signal(g);
+  MACDResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
+  kernels::EmaStream fast_state(f);
+  kernels::EmaStream slow_state(s);
+  kernels::ChainedEma signal_state(g);
   const double* v = values.data();
-  double* line = out.macd.data();
-  double* sig = out.signal.data();
-  double* hist = out.histogram.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const double a = fast.next(v[i]);
-    const double b = slow.next(v[i]);
-    const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
-    const double sg = signal.next(m);
-    line[i] = m;
-    sig[i] = sg;
-    hist[i] = !std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN;
-  }
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
+        // Local copies: the states stay in registers, clear of the stores.
+        kernels::EmaStream fast = fast_state;
+        kernels::EmaStream slow = slow_state;
+        kernels::ChainedEma signal = signal_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double x = v[first + k];
+          const double a = fast.next(x);
+          const double b = slow.next(x);
+          const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
+          const double sg = signal.next(m);
+          line[k] = m;
+          sig[k] = sg;
+          hist[k] = !std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN;
+        }
+        fast_state = fast;
+        slow_state = slow;
+        signal_state = signal;
+      },
+      out.macd, out.signal, out.histogram);
   return out;
 }
 

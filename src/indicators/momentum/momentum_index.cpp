@@ -21,16 +21,29 @@ Result<Series> price_rate_of_change(SeriesView values, const std::optional<Price
   const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
   if (p == 0) return fail(InvalidPeriod{0});
   const std::size_t n = values.size();
-  Series out = make_series(n, 0.0);
-  // Two bars per vector (the same operations in each lane).
-  const kernels::v2d minus_one = kernels::splat(-1.0);
-  const kernels::v2d hundred = kernels::splat(100.0);
-  std::size_t i = p;
-  for (; i < n && n - i >= 2; i += 2) {
-    const kernels::v2d ratio = kernels::load2(&values[i]) / kernels::load2(&values[i - p]);
-    kernels::store2(&out[i], (ratio + minus_one) * hundred);
-  }
-  for (; i < n; ++i) out[i] = (values[i] / values[i - p] + (-1.0)) * 100.0;
+  if (p >= n) return Series(n, 0.0);
+  // Bars before p have no earlier value and read 0.
+  Series out = reserved_series(n);
+  out.insert(out.end(), p, 0.0);
+  const double* v = values.data();
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // Two bars per vector (the same operations in each lane).
+        const kernels::v2d minus_one = kernels::splat(-1.0);
+        const kernels::v2d hundred = kernels::splat(100.0);
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const std::size_t i = first + k;
+          const kernels::v2d ratio = kernels::load2(v + i) / kernels::load2(v + i - p);
+          kernels::store2(dst + k, (ratio + minus_one) * hundred);
+        }
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          dst[k] = (v[i] / v[i - p] + (-1.0)) * 100.0;
+        }
+      },
+      out);
   return out;
 }
 

@@ -24,10 +24,8 @@ inline double loss_at(const double* v, std::size_t i) {
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   const std::size_t n = values.size();
   const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kRsiDefaultPeriod);
-  Series out = make_series(n, velmora_core::kNaN);
-  if (p < 2 || n <= p) return out;
+  if (p < 2 || n <= p) return Series(n, velmora_core::kNaN);
   const double* v = values.data();
-  double* o = out.data();
 
   const double pf = static_cast<double>(p);
   double g = 0.0;
@@ -41,28 +39,46 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   // so the change at p - 1 counts twice.
   const double h = 1.0 / pf;
   const double c = 1.0 - h;
-  // Two bars per step: the averages advance one bar at a time, then the two
-  // readings share their divisions in the lanes of a vector.
-  using kernels::v2d;
-  const v2d one = kernels::splat(1.0);
-  const v2d hundred = kernels::splat(100.0);
-  const v2d no_loss = kernels::splat(kRsiNoLoss);
-  const v2d zero = kernels::splat(0.0);
-  std::size_t i = p - 1;
-  for (; i + 2 <= n; i += 2) {
-    const double g0 = g * c + gain_at(v, i) * h;
-    const double l0 = l * c + loss_at(v, i) * h;
-    g = g0 * c + gain_at(v, i + 1) * h;
-    l = l0 * c + loss_at(v, i + 1) * h;
-    const v2d gs = {g0, g};
-    const v2d ls = {l0, l};
-    kernels::store2(o + i, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
-  }
-  for (; i < n; ++i) {
-    g = g * c + gain_at(v, i) * h;
-    l = l * c + loss_at(v, i) * h;
-    o[i] = l == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (g / l + 1.0);
-  }
+  Series out = reserved_series(n);
+  out.insert(out.end(), p - 1, velmora_core::kNaN);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // Two bars per step: the averages advance one bar at a time, then the
+        // two readings share their divisions in the lanes of a vector.
+        using kernels::v2d;
+        const v2d one = kernels::splat(1.0);
+        const v2d hundred = kernels::splat(100.0);
+        const v2d no_loss = kernels::splat(kRsiNoLoss);
+        const v2d zero = kernels::splat(0.0);
+        double gain = g;
+        double loss = l;
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const std::size_t i = first + k;
+          // The changes of the two bars, their gains and losses as selects
+          // (the price moves either way at random; a NaN change is neither).
+          const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
+          const v2d gains = d > zero ? d : zero;
+          const v2d losses = d < zero ? -d : zero;
+          const double g0 = gain * c + gains[0] * h;
+          const double l0 = loss * c + losses[0] * h;
+          gain = g0 * c + gains[1] * h;
+          loss = l0 * c + losses[1] * h;
+          const v2d gs = {g0, gain};
+          const v2d ls = {l0, loss};
+          kernels::store2(dst + k, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
+        }
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          gain = gain * c + gain_at(v, i) * h;
+          loss = loss * c + loss_at(v, i) * h;
+          dst[k] = loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+        }
+        g = gain;
+        l = loss;
+      },
+      out);
   return out;
 }
 

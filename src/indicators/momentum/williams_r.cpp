@@ -17,22 +17,27 @@ Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
   // One pass, block by block, over the trailing extremes of
   // moving_max_internal and moving_min_internal.
   const std::size_t n = highs.size();
-  Series out = make_series(n, 0.0);
+  Series out = reserved_series(n);
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
-  double* o = out.data();
-  double hh[kernels::kBlockBars];
-  double ll[kernels::kBlockBars];
-  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
-    const std::size_t count = std::min(kernels::kBlockBars, n - i);
-    highest.block(i, count, hh);
-    lowest.block(i, count, ll);
-    for (std::size_t k = 0; k < count; ++k) {
-      const double range = hh[k] - ll[k];
-      // A flat (or NaN) range reads 0.
-      if (std::fabs(range) > 1e-10) o[i + k] = (hh[k] - closes[i + k]) / range * -100.0;
-    }
-  }
+  const double* c = closes.data();
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        double hh[kernels::kBlockBars];
+        double ll[kernels::kBlockBars];
+        for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
+          const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
+          highest.block(first + b0, bars, hh);
+          lowest.block(first + b0, bars, ll);
+          for (std::size_t b = 0; b < bars; ++b) {
+            const double range = hh[b] - ll[b];
+            // A flat (or NaN) range reads 0.
+            dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
+          }
+        }
+      },
+      out);
   return out;
 }
 

@@ -74,66 +74,78 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
   // averages (rma_internal: a running mean for the first p bars, then
   // (previous * (p - 1) + value) / p), the DI lines, DX and its Wilder
   // average, with no intermediate series.
-  ADXResult out{make_series(n, 0.0), make_series(n, 0.0), make_series(n, 0.0)};
+  ADXResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  double* plus_di = out.plus_di.data();
-  double* minus_di = out.minus_di.data();
-  double* adx_line = out.adx.data();
 
+  // The state carried from chunk to chunk: the running sums of the first p
+  // bars, then the four averages.
   double sum_tr = 0.0;
   double sum_plus = 0.0;
   double sum_minus = 0.0;
   double sum_dx = 0.0;
-  double s_tr = 0.0;
-  double s_plus = 0.0;
-  double s_minus = 0.0;
-  double s_dx = 0.0;
-  for (std::size_t i = 0; i < p; ++i) {
-    const Movement m = movement_at(h, l, c, i);
-    const double count = static_cast<double>(i + 1);
-    sum_tr += m.tr;
-    s_tr = sum_tr / count;
-    sum_plus += m.plus;
-    s_plus = sum_plus / count;
-    sum_minus += m.minus;
-    s_minus = sum_minus / count;
-    sum_dx += directional(s_tr, s_plus, s_minus, plus_di + i, minus_di + i);
-    s_dx = sum_dx / count;
-    adx_line[i] = s_dx;
-  }
-  // From bar p on every average is (previous * (p - 1) + value) / p. The
-  // divisions bound this loop, so the +DM and -DM averages share one
-  // two-lane division, and +DI and -DI another (the same operations in each
-  // lane). The true-range and DX averages stay apart: pairing either with a
-  // value computed from the other would chain their latencies.
+  double s_tr_state = 0.0;
+  double s_dx_state = 0.0;
   using kernels::v2d;
+  v2d dm_state = kernels::splat(0.0);
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
-  const v2d pfv = kernels::splat(pf);
-  const v2d pm1v = kernels::splat(pm1);
-  const v2d hundred = kernels::splat(100.0);
-  v2d dm = {s_plus, s_minus};
-  for (std::size_t i = p; i < n; ++i) {
-    const Movement m = movement_at(h, l, c, i);
-    double t = s_tr * pm1;
-    t += m.tr;
-    s_tr = t / pf;
-    v2d tv = dm * pm1v;
-    tv += v2d{m.plus, m.minus};
-    dm = tv / pfv;
-    v2d di = kernels::splat(0.0);
-    if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
-    plus_di[i] = di[0];
-    minus_di[i] = di[1];
-    const double sum = di[0] + di[1];
-    const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
-    t = s_dx * pm1;
-    t += dx;
-    s_dx = t / pf;
-    adx_line[i] = s_dx;
-  }
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* plus_di, double* minus_di, double* adx_line) {
+        double s_tr = s_tr_state;
+        double s_dx = s_dx_state;
+        v2d dm = dm_state;
+        std::size_t k = 0;
+        for (; k < count && first + k < p; ++k) {
+          const std::size_t i = first + k;
+          const Movement m = movement_at(h, l, c, i);
+          const double n_bars = static_cast<double>(i + 1);
+          sum_tr += m.tr;
+          s_tr = sum_tr / n_bars;
+          sum_plus += m.plus;
+          const double s_plus = sum_plus / n_bars;
+          sum_minus += m.minus;
+          const double s_minus = sum_minus / n_bars;
+          dm = v2d{s_plus, s_minus};
+          sum_dx += directional(s_tr, s_plus, s_minus, plus_di + k, minus_di + k);
+          s_dx = sum_dx / n_bars;
+          adx_line[k] = s_dx;
+        }
+        // From bar p on every average is (previous * (p - 1) + value) / p.
+        // The divisions bound this loop, so the +DM and -DM averages share
+        // one two-lane division, and +DI and -DI another (the same
+        // operations in each lane). The true-range and DX averages stay
+        // apart: pairing either with a value computed from the other would
+        // chain their latencies.
+        const v2d pfv = kernels::splat(pf);
+        const v2d pm1v = kernels::splat(pm1);
+        const v2d hundred = kernels::splat(100.0);
+        for (; k < count; ++k) {
+          const Movement m = movement_at(h, l, c, first + k);
+          double t = s_tr * pm1;
+          t += m.tr;
+          s_tr = t / pf;
+          v2d tv = dm * pm1v;
+          tv += v2d{m.plus, m.minus};
+          dm = tv / pfv;
+          v2d di = kernels::splat(0.0);
+          if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
+          plus_di[k] = di[0];
+          minus_di[k] = di[1];
+          const double sum = di[0] + di[1];
+          const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
+          t = s_dx * pm1;
+          t += dx;
+          s_dx = t / pf;
+          adx_line[k] = s_dx;
+        }
+        s_tr_state = s_tr;
+        s_dx_state = s_dx;
+        dm_state = dm;
+      },
+      out.plus_di, out.minus_di, out.adx);
   return out;
 }
 

@@ -16,35 +16,42 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
   // (highs) and moving_min_internal (lows) and, for each, the bars it has
   // held its value (restarting whenever it changes; NaN never equals the
   // previous value). Each line is (p - held) / p * 100.
-  AroonResult out{make_series(n, 0.0), make_series(n, 0.0)};
+  AroonResult out{reserved_series(n), reserved_series(n)};
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
-  double* up = out.up.data();
-  double* down = out.down.data();
-  double hi[kernels::kBlockBars];
-  double lo[kernels::kBlockBars];
   // The two lines side by side in the lanes of a vector ({highs, lows}):
   // the hold counters restart through a mask, not a branch, since the
   // extremes change at random bars.
   using kernels::v2d;
-  const v2d pv = kernels::splat(pf);
-  const v2d hundred = kernels::splat(100.0);
-  const v2d one = kernels::splat(1.0);
-  v2d prev = kernels::splat(0.0);
-  v2d held = kernels::splat(0.0);
-  for (std::size_t i = 0; i < n; i += kernels::kBlockBars) {
-    const std::size_t count = std::min(kernels::kBlockBars, n - i);
-    highest.block(i, count, hi);
-    lowest.block(i, count, lo);
-    for (std::size_t k = 0; k < count; ++k) {
-      const v2d extreme = {hi[k], lo[k]};
-      if (i + k > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
-      prev = extreme;
-      const v2d line = (pv - held) / pv * hundred;
-      up[i + k] = line[0];
-      down[i + k] = line[1];
-    }
-  }
+  v2d prev_state = kernels::splat(0.0);
+  v2d held_state = kernels::splat(0.0);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* up, double* down) {
+        const v2d pv = kernels::splat(pf);
+        const v2d hundred = kernels::splat(100.0);
+        const v2d one = kernels::splat(1.0);
+        v2d prev = prev_state;
+        v2d held = held_state;
+        double hi[kernels::kBlockBars];
+        double lo[kernels::kBlockBars];
+        for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
+          const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
+          highest.block(first + b0, bars, hi);
+          lowest.block(first + b0, bars, lo);
+          for (std::size_t b = 0; b < bars; ++b) {
+            const v2d extreme = {hi[b], lo[b]};
+            if (first + b0 + b > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
+            prev = extreme;
+            const v2d line = (pv - held) / pv * hundred;
+            up[b0 + b] = line[0];
+            down[b0 + b] = line[1];
+          }
+        }
+        prev_state = prev;
+        held_state = held;
+      },
+      out.up, out.down);
   return out;
 }
 

@@ -14,14 +14,24 @@ Result<Series> dema(SeriesView values, std::optional<std::uint32_t> period) {
   // One pass: the average and the average of the average (restarted at its
   // first defined value), no intermediate series.
   const std::size_t n = values.size();
-  Series out = make_series(n, velmora_core::kNaN);
-  kernels::EmaStream first(p);
-  kernels::ChainedEma second(p);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double e1 = first.next(values[i]);
-    const double e2 = second.next(e1);
-    if (!std::isnan(e2)) out[i] = (e1 + e1) - e2;
-  }
+  Series out = reserved_series(n);
+  kernels::EmaStream first_state(p);
+  kernels::ChainedEma second_state(p);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // Local copies: the states stay in registers, clear of the stores.
+        kernels::EmaStream e1_stream = first_state;
+        kernels::ChainedEma e2_stream = second_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double e1 = e1_stream.next(values[first + k]);
+          const double e2 = e2_stream.next(e1);
+          dst[k] = !std::isnan(e2) ? (e1 + e1) - e2 : velmora_core::kNaN;
+        }
+        first_state = e1_stream;
+        second_state = e2_stream;
+      },
+      out);
   return out;
 }
 

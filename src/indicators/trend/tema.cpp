@@ -32,9 +32,16 @@ class TripleStream {
 
 TripleEma triple_ema(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
-  TripleEma t{make_series(n, 0.0), make_series(n, 0.0), make_series(n, 0.0)};
-  TripleStream stream(period);
-  for (std::size_t i = 0; i < n; ++i) stream.next(values[i], t.e1[i], t.e2[i], t.e3[i]);
+  TripleEma t{reserved_series(n), reserved_series(n), reserved_series(n)};
+  TripleStream state(period);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* e1, double* e2, double* e3) {
+        TripleStream stream = state;
+        for (std::size_t k = 0; k < count; ++k) stream.next(values[first + k], e1[k], e2[k], e3[k]);
+        state = stream;
+      },
+      t.e1, t.e2, t.e3);
   return t;
 }
 
@@ -42,13 +49,21 @@ Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
   if (auto e = detail::period_and_finite(values, p)) return std::unexpected(std::move(*e));
   const std::size_t n = values.size();
-  Series out = make_series(n, velmora_core::kNaN);
-  TripleStream stream(p);
-  for (std::size_t i = 0; i < n; ++i) {
-    double e1, e2, e3;
-    stream.next(values[i], e1, e2, e3);
-    if (!std::isnan(e3)) out[i] = (3.0 * e1 - 3.0 * e2) + e3;
-  }
+  Series out = reserved_series(n);
+  TripleStream state(p);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // A local copy: the states stay in registers, clear of the stores.
+        TripleStream stream = state;
+        for (std::size_t k = 0; k < count; ++k) {
+          double e1, e2, e3;
+          stream.next(values[first + k], e1, e2, e3);
+          dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
+        }
+        state = stream;
+      },
+      out);
   return out;
 }
 

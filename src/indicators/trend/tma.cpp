@@ -18,26 +18,41 @@ Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t half = p / 2;
   const std::size_t p1 = half + 1;
   const std::size_t p2 = p - half;
-  Series out = make_series(n, velmora_core::kNaN);
-  if (p2 > n) return out;
+  if (p2 > n) return Series(n, velmora_core::kNaN);
   const bool first_defined = p1 <= n;
-  const auto ring = std::make_unique_for_overwrite<double[]>(p2);
-  std::size_t slot = 0;
-  kernels::RunningMean first(p1);
-  kernels::RunningMean second(p2);
-  for (std::size_t i = 0; i < n; ++i) {
-    double s1 = velmora_core::kNaN;
-    if (first_defined) {
-      first.add(values[i]);
-      if (i >= p1) first.remove(values[i - p1]);
-      if (i + 1 >= p1) s1 = first.mean();
-    }
-    second.add(s1);
-    if (i >= p2) second.remove(ring[slot]);
-    ring[slot] = s1;
-    if (++slot == p2) slot = 0;
-    if (i + 1 >= p2) out[i] = second.mean();
-  }
+  const auto ring_storage = std::make_unique_for_overwrite<double[]>(p2);
+  double* const ring = ring_storage.get();
+  std::size_t slot_state = 0;
+  kernels::RunningMean first_state(p1);
+  kernels::RunningMean second_state(p2);
+  Series out = reserved_series(n);
+  append_computed(
+      n,
+      [&](std::size_t first_bar, std::size_t count, double* dst) {
+        // Local copies: the running sums stay in registers, clear of the
+        // stores.
+        kernels::RunningMean first = first_state;
+        kernels::RunningMean second = second_state;
+        std::size_t slot = slot_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first_bar + k;
+          double s1 = velmora_core::kNaN;
+          if (first_defined) {
+            first.add(values[i]);
+            if (i >= p1) first.remove(values[i - p1]);
+            if (i + 1 >= p1) s1 = first.mean();
+          }
+          second.add(s1);
+          if (i >= p2) second.remove(ring[slot]);
+          ring[slot] = s1;
+          if (++slot == p2) slot = 0;
+          dst[k] = i + 1 >= p2 ? second.mean() : velmora_core::kNaN;
+        }
+        first_state = first;
+        second_state = second;
+        slot_state = slot;
+      },
+      out);
   return out;
 }
 

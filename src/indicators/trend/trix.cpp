@@ -15,16 +15,32 @@ Result<Series> trix(SeriesView values, std::optional<std::uint32_t> period) {
   // One pass over the triple-smoothed line (as tema::triple_ema's e3): the
   // change of each value against the one before.
   const std::size_t n = values.size();
-  Series out = make_series(n, velmora_core::kNaN);
-  kernels::EmaStream e1(p);
-  kernels::ChainedEma e2(p);
-  kernels::ChainedEma e3(p);
-  double prev = velmora_core::kNaN;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double cur = e3.next(e2.next(e1.next(values[i])));
-    if (i > 0 && !std::isnan(prev) && !std::isnan(cur)) out[i] = prev == 0.0 ? 0.0 : (cur - prev) / prev;
-    prev = cur;
-  }
+  Series out = reserved_series(n);
+  kernels::EmaStream e1_state(p);
+  kernels::ChainedEma e2_state(p);
+  kernels::ChainedEma e3_state(p);
+  // The value before bar 0 is undefined (NaN), so bar 0 reads NaN.
+  double prev_state = velmora_core::kNaN;
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // Local copies: the states stay in registers, clear of the stores.
+        kernels::EmaStream e1 = e1_state;
+        kernels::ChainedEma e2 = e2_state;
+        kernels::ChainedEma e3 = e3_state;
+        double prev = prev_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double cur = e3.next(e2.next(e1.next(values[first + k])));
+          dst[k] = !std::isnan(prev) && !std::isnan(cur) ? (prev == 0.0 ? 0.0 : (cur - prev) / prev)
+                                                          : velmora_core::kNaN;
+          prev = cur;
+        }
+        e1_state = e1;
+        e2_state = e2;
+        e3_state = e3;
+        prev_state = prev;
+      },
+      out);
   return out;
 }
 

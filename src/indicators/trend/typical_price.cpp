@@ -7,15 +7,27 @@ namespace indicators_core::trend::typical_price {
 
 Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
   const std::size_t n = highs.size();
-  Series out = make_series(n, 0.0);
-  // Two bars per vector (the same operations in each lane).
-  const kernels::v2d three = kernels::splat(3.0);
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const kernels::v2d sum = kernels::load2(&highs[i]) + kernels::load2(&lows[i]) + kernels::load2(&closes[i]);
-    kernels::store2(&out[i], sum / three);
-  }
-  for (; i < n; ++i) out[i] = (highs[i] + lows[i] + closes[i]) / 3.0;
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  Series out = reserved_series(n);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        // Two bars per vector (the same operations in each lane).
+        const kernels::v2d three = kernels::splat(3.0);
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const std::size_t i = first + k;
+          const kernels::v2d sum = kernels::load2(h + i) + kernels::load2(l + i) + kernels::load2(c + i);
+          kernels::store2(dst + k, sum / three);
+        }
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          dst[k] = (h[i] + l[i] + c[i]) / 3.0;
+        }
+      },
+      out);
   return out;
 }
 

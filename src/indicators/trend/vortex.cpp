@@ -25,7 +25,10 @@ Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes
 
   const Series s_plus = moving_sum_internal(vm_plus, p);
   const Series s_minus = moving_sum_internal(vm_minus, p);
-  const Series s_tr = moving_sum_internal(tr, p);
+  // A window of true ranges that are all 0 divides by exactly 0 (both ratios
+  // 0), not by the rounding remainder of the ranges that left it.
+  Series s_tr = moving_sum_internal(tr, p);
+  settle_zero_windows(tr, p, s_tr);
   VortexResult out{Series(n, 0.0), Series(n, 0.0)};
   for (std::size_t i = 0; i < n; ++i) {
     if (s_tr[i] != 0.0) {

@@ -13,7 +13,9 @@ Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::ui
   Series pv(n);
   for (std::size_t i = 0; i < n; ++i) pv[i] = closes[i] * volumes[i];
   const Series num = moving_sum_internal(pv, p);
-  const Series den = moving_sum_internal(volumes, p);
+  // A window without volume gives 0, also after volume has left it.
+  Series den = moving_sum_internal(volumes, p);
+  settle_zero_windows(volumes, p, den);
   Series out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = den[i] == 0.0 ? 0.0 : num[i] / den[i];
   return out;

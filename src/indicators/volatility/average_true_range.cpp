@@ -1,5 +1,6 @@
 #include "indicators/volatility/average_true_range.hpp"
 
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::average_true_range {
@@ -8,9 +9,26 @@ Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, cons
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
   if (period == 0) return detail::zero_period_error();
-  ATRResult result;
-  result.tr_line = tr_internal(highs, lows, closes);
-  result.atr_line = rma_internal(result.tr_line, period);
+  // One pass: the true ranges of a chunk (tr_internal), then their Wilder
+  // average (rma_internal), both lines written once.
+  const std::size_t n = highs.size();
+  ATRResult result{reserved_series(n), reserved_series(n)};
+  kernels::WilderAverage average(period);
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
+        if (first == 0) {
+          tr[0] = h[0] - l[0];
+          kernels::true_range_run(h, l, c, 1, count - 1, tr + 1);
+        } else {
+          kernels::true_range_run(h, l, c, first, count, tr);
+        }
+        average.run(tr, first, count, atr_line);
+      },
+      result.tr_line, result.atr_line);
   return result;
 }
 

@@ -3,34 +3,49 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::bollinger_bands {
 
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
   const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
-  const double k = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
+  const double k_factor = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
   if (period == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
 
-  // The standard deviation is computed into the upper band's buffer and
-  // replaced there by the band.
-  BBResult out;
-  out.upper = std_dev_internal(values, period);
-  out.middle = sma_internal(values, period);
-  out.lower = make_series(values.size(), velmora_core::kNaN);
-  double* upper = out.upper.data();
-  double* lower = out.lower.data();
-  const double* middle = out.middle.data();
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const double sd = upper[i];
-    if (std::isnan(sd) || std::isnan(middle[i])) {
-      upper[i] = velmora_core::kNaN;
-      continue;
-    }
-    upper[i] = sd * k + middle[i];
-    lower[i] = middle[i] - sd * k;
-  }
+  // One pass: the deviation of each window (std_dev_internal's loop), the
+  // running mean of sma_internal and the two bands, each written once.
+  const std::size_t n = values.size();
+  const std::size_t p = period;
+  if (p > n) return BBResult{Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN)};
+  const double* v = values.data();
+  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
+  for (Series* s : {&out.upper, &out.middle, &out.lower}) s->insert(s->end(), p - 1, velmora_core::kNaN);
+  kernels::RunningMean running(p);
+  for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
+        kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
+        kernels::RunningMean mean = running;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first + k;
+          mean.add(v[i]);
+          if (i >= p) mean.remove(v[i - p]);
+          const double mid = mean.mean();
+          const double sd = upper[k];
+          middle[k] = mid;
+          if (std::isnan(sd) || std::isnan(mid)) {
+            upper[k] = lower[k] = velmora_core::kNaN;
+          } else {
+            upper[k] = sd * k_factor + mid;
+            lower[k] = mid - sd * k_factor;
+          }
+        }
+        running = mean;
+      },
+      out.upper, out.middle, out.lower);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::keltner_channel {
@@ -12,17 +13,45 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   const std::uint32_t p = period.value_or(default_period);
   if (p == 0) return detail::zero_period_error();
 
-  const Series atr = rma_internal(tr_internal(highs, lows, closes), p);
-  BBResult out;
-  out.middle = ema_internal(closes, p);
-  out.upper.assign(highs.size(), velmora_core::kNaN);
-  out.lower.assign(highs.size(), velmora_core::kNaN);
-  for (std::size_t i = 0; i < highs.size(); ++i) {
-    const double band = 2.0 * atr[i];
-    if (std::isnan(out.middle[i]) || std::isnan(band)) continue;
-    out.upper[i] = out.middle[i] + band;
-    out.lower[i] = out.middle[i] - band;
-  }
+  // One pass: the middle line (ema_internal of the closes), the true ranges
+  // (tr_internal), their Wilder average (rma_internal) and the bands, each
+  // line written once. The two averages are independent chains
+  // and overlap in the one loop.
+  const std::size_t n = highs.size();
+  if (n == 0) return BBResult{};
+  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
+  kernels::WilderAverage average(p);
+  kernels::EmaStream middle_state(p);
+  const bool middle_defined = p <= n;
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
+        // Local copies: the states stay in registers, clear of the stores.
+        kernels::WilderAverage atr = average;
+        kernels::EmaStream ema = middle_state;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first + k;
+          // The true range as tr_internal computes it, computed here where
+          // the two recurrences leave the processor idle.
+          const double tr = i == 0 ? h[0] - l[0] : kernels::true_range_at(h, l, c, i);
+          const double band = 2.0 * atr.next(i, tr);
+          // A period longer than the series leaves the middle line undefined.
+          const double m = middle_defined ? ema.next(c[i]) : velmora_core::kNaN;
+          middle[k] = m;
+          if (std::isnan(m) || std::isnan(band)) {
+            upper[k] = lower[k] = velmora_core::kNaN;
+          } else {
+            upper[k] = m + band;
+            lower[k] = m - band;
+          }
+        }
+        average = atr;
+        middle_state = ema;
+      },
+      out.upper, out.middle, out.lower);
   return out;
 }
 

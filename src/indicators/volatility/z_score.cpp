@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::z_score {
@@ -18,13 +19,31 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
   if (period == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
 
-  const Series mean = sma_internal(values, period);
-  const Series sd = std_dev_internal(values, period);
-  Series out(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(mean[i]) || std::isnan(sd[i]) || !(sd[i] > 0.0)) continue;
-    out[i] = (values[i] - mean[i]) / sd[i];
-  }
+  // One pass: the deviation of each window (std_dev_internal's loop) and the
+  // running mean of sma_internal, combined as they come. Before bar
+  // period - 1 both are undefined, which reads 0.
+  const std::size_t p = period;
+  const double* v = values.data();
+  Series out = reserved_series(n);
+  out.insert(out.end(), p - 1, 0.0);
+  kernels::RunningMean running(p);
+  for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
+  append_computed(
+      n,
+      [&](std::size_t first, std::size_t count, double* dst) {
+        kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
+        kernels::RunningMean mean = running;
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t i = first + k;
+          mean.add(v[i]);
+          if (i >= p) mean.remove(v[i - p]);
+          const double m = mean.mean();
+          const double sd = dst[k];
+          dst[k] = std::isnan(m) || std::isnan(sd) || !(sd > 0.0) ? 0.0 : (v[i] - m) / sd;
+        }
+        running = mean;
+      },
+      out);
   return out;
 }
 

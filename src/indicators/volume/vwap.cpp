@@ -23,7 +23,9 @@ Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView vol
     Series pv(n);
     for (std::size_t i = 0; i < n; ++i) pv[i] = price[i] * volumes[i];
     const Series spv = moving_sum_internal(pv, period);
-    const Series sv = moving_sum_internal(volumes, period);
+    // A window without volume gives 0, also after volume has left it.
+    Series sv = moving_sum_internal(volumes, period);
+    settle_zero_windows(volumes, period, sv);
     for (std::size_t i = 0; i < n; ++i) out[i] = sv[i] == 0.0 ? 0.0 : spv[i] / sv[i];
     return out;
   }

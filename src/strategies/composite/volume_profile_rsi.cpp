@@ -63,7 +63,12 @@ struct VolumeProfileRsi {
       return indicator_failed(indicators_core::IndicatorError{indicators_core::Computation{
           "cannot allocate a volume profile of " + std::to_string(bins) + " bins"}});
     }
-    if (!*built) return indicator_failed(std::move(built->error()));
+    if (!*built) {
+      // With every length checked above, zero bins are the only way a profile
+      // of highs and lows that do not all coincide can fail.
+      if (bins == 0) return invalid("Volume profile bins must be at least 1");
+      return indicator_failed(std::move(built->error()));
+    }
     vol::VolumeProfileResult& profile = **built;
 
     // A single level holds all the volume and is its own median: no bar can

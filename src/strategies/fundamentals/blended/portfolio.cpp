@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <string>
 
 #include "core/numeric.hpp"
 
@@ -38,12 +39,16 @@ std::vector<double> z_score_normalize(std::span<const double> values) {
   return out;
 }
 
-std::vector<double> multi_factor_strategy(std::span<const FactorPoint> value_factors,
-                                          std::span<const FactorPoint> quality_factors,
-                                          std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices,
-                                          const MultiFactorConfig& config) {
+std::expected<std::vector<double>, std::string> multi_factor_strategy(
+    std::span<const FactorPoint> value_factors, std::span<const FactorPoint> quality_factors,
+    std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices, const MultiFactorConfig& config) {
   const std::size_t n = value_factors.size();
-  if (n == 0 || quality_factors.size() != n || momentum_factors.size() != n || prices.size() != n) return {};
+  if (quality_factors.size() != n || momentum_factors.size() != n || prices.size() != n) {
+    return std::unexpected("value_factors, quality_factors, momentum_factors and prices must have the same length (got " +
+                           std::to_string(n) + ", " + std::to_string(quality_factors.size()) + ", " +
+                           std::to_string(momentum_factors.size()) + ", " + std::to_string(prices.size()) + ")");
+  }
+  if (n == 0) return std::vector<double>{};
   const MultiFactorConfig c = resolved(config);
 
   const auto z_scores = [](std::span<const FactorPoint> factors) {

@@ -2,7 +2,9 @@
 // bar.
 #pragma once
 
+#include <expected>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/json.hpp"
@@ -22,12 +24,12 @@ std::vector<double> z_score_normalize(std::span<const double> values);
 
 // Element i of every list belongs to asset i (only `value` is read; `prices`
 // takes part through its length only). The assets with the best weighted sum
-// of the three factors' z-scores share the allocation equally. Lists of
-// different lengths, or no assets, give an empty list.
-std::vector<double> multi_factor_strategy(std::span<const FactorPoint> value_factors,
-                                          std::span<const FactorPoint> quality_factors,
-                                          std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices,
-                                          const MultiFactorConfig& config = {});
+// of the three factors' z-scores share the allocation equally. No assets give
+// an empty list; lists of different lengths are an error that names the four
+// lengths (weights for mismatched inputs would be wrong, not merely empty).
+std::expected<std::vector<double>, std::string> multi_factor_strategy(
+    std::span<const FactorPoint> value_factors, std::span<const FactorPoint> quality_factors,
+    std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices, const MultiFactorConfig& config = {});
 
 // One row of prices per asset, oldest first.
 using PriceRows = std::span<const std::vector<double>>;

@@ -1,0 +1,300 @@
+"""How series reach the computation and results come back: arrays read in
+place or copied, heavy functions computing without the interpreter lock,
+run_strategy reading arrays of its input dict, and configuration dicts read
+straight into the config record. Every road must give the bits the plain
+road gives, the same errors, and leave the caller's arrays alone."""
+import math
+import threading
+
+import numpy as np
+import pytest
+
+import velmora
+from helpers import bars
+
+
+def bits(result):
+    """A result (array or dict of arrays) as comparable bytes, NaN as NaN."""
+    if isinstance(result, dict):
+        return {k: bits(v) for k, v in result.items()}
+    if isinstance(result, np.ndarray):
+        a = result.copy()
+        if a.dtype == np.float64:
+            a[np.isnan(a)] = np.nan  # one NaN pattern: the sign of a NaN means nothing
+        return a.dtype.str, a.tobytes()
+    return result
+
+
+def outcome(call):
+    """The result of call() as bits, or the type and text of its error."""
+    try:
+        return bits(call())
+    except Exception as e:  # noqa: BLE001 - the error is the outcome
+        return type(e), str(e)
+
+
+N = 600
+
+
+def walk(seed):
+    """Closes, highs, lows and opens (the previous close) of a random walk."""
+    b = bars(N, seed)
+    c, h, l = (np.asarray(b[k]) for k in ("closes", "highs", "lows"))
+    return c, h, l, np.concatenate([c[:1], c[:-1]])
+
+
+CLOSE, HIGH, LOW, OPEN = walk(11)
+
+# (name, call over closes c, highs h, lows l, opens o); light and heavy
+# functions (the heavy ones copy their inputs and compute without the lock).
+CALLS = [
+    ("sma", lambda c, h, l, o: velmora.sma(c, 20)),
+    ("ema", lambda c, h, l, o: velmora.ema(c, 12)),
+    ("rsi", lambda c, h, l, o: velmora.rsi(c, {"period": 9})),
+    ("macd", lambda c, h, l, o: velmora.macd(c)),
+    ("atr", lambda c, h, l, o: velmora.atr(h, l, c)),
+    ("bollinger_bands", lambda c, h, l, o: velmora.bollinger_bands(c, {"period": 10})),
+    ("moving_standard_deviation", lambda c, h, l, o: velmora.moving_standard_deviation(c)),
+    ("z_score", lambda c, h, l, o: velmora.z_score(c)),
+    ("wma", lambda c, h, l, o: velmora.wma(c, 9)),
+    ("linreg", lambda c, h, l, o: velmora.linreg(c)),
+    ("cci", lambda c, h, l, o: velmora.cci(h, l, c)),
+    ("aroon", lambda c, h, l, o: velmora.aroon(h, l)),
+    ("percent_rank", lambda c, h, l, o: velmora.percent_rank(c)),
+    ("find_peaks", lambda c, h, l, o: velmora.find_peaks(c, 3)),
+    ("double_top", lambda c, h, l, o: velmora.double_top(o, h, l, c, None, None, None)),
+    ("run_strategy rsi", lambda c, h, l, o: velmora.run_strategy("rsi", {"closes": c})),
+    (
+        "run_strategy bollinger_bands",
+        lambda c, h, l, o: velmora.run_strategy("bollinger_bands", {"closes": c, "highs": h, "lows": l}),
+    ),
+]
+IDS = [name for name, _ in CALLS]
+
+
+def layouts(x):
+    """The same values as differently laid out inputs."""
+    doubled = np.repeat(x, 2)
+    reversed_copy = x[::-1].copy()
+    unaligned = np.frombuffer(b"\0" + x.tobytes(), dtype=np.float64, offset=1)
+    readonly = x.copy()
+    readonly.flags.writeable = False
+    return {
+        "list": x.tolist(),
+        "strided": doubled[::2],
+        "reversed": reversed_copy[::-1],
+        "byteswapped": x.astype(">f8"),
+        "unaligned": unaligned,
+        "readonly": readonly,
+    }
+
+
+@pytest.mark.parametrize("call", [c for _, c in CALLS], ids=IDS)
+def test_every_input_layout_gives_the_contiguous_result(call):
+    want = outcome(lambda: call(CLOSE, HIGH, LOW, OPEN))
+    forms = [layouts(s) for s in (CLOSE, HIGH, LOW, OPEN)]
+    for layout in forms[0]:
+        got = outcome(lambda: call(*(f[layout] for f in forms)))
+        assert got == want, layout
+
+
+@pytest.mark.parametrize("call", [c for _, c in CALLS], ids=IDS)
+def test_input_arrays_are_never_written(call):
+    inputs = [s.copy() for s in (CLOSE, HIGH, LOW, OPEN)]
+    inputs[0][5] = math.nan  # a non-finite value sends some calls down their error road
+    before = [a.tobytes() for a in inputs]
+    for _ in range(2):
+        outcome(lambda: call(*inputs))
+        outcome(lambda: call(inputs[0], inputs[0], inputs[0], inputs[0]))  # one array for every parameter
+    assert [a.tobytes() for a in inputs] == before
+
+
+class _Spoils:
+    """An integer whose conversion zeroes `target` first: Python code run
+    while a later argument converts."""
+
+    def __init__(self, target, value):
+        self.target, self.value = target, value
+
+    def __index__(self):
+        self.target[:] = 0.0
+        return self.value
+
+
+@pytest.mark.parametrize(
+    "call, plain",
+    [
+        (lambda x, spoil: velmora.sma(x, spoil(x, 5)), lambda: velmora.sma(CLOSE, 5)),
+        (lambda x, spoil: velmora.rsi(x, {"period": spoil(x, 5)}), lambda: velmora.rsi(CLOSE, {"period": 5})),
+        (lambda x, spoil: velmora.find_peaks(x, spoil(x, 3)), lambda: velmora.find_peaks(CLOSE, 3)),
+    ],
+)
+def test_a_later_argument_cannot_change_a_series_read_in_place(call, plain):
+    x = CLOSE.copy()
+    assert outcome(lambda: call(x, _Spoils)) == outcome(plain)
+    assert not x.any()  # the conversion did run
+
+
+def test_results_do_not_alias_the_input():
+    x = CLOSE.copy()
+    out = velmora.moving_max(x, 1)  # the input itself, value for value
+    assert not np.shares_memory(out, x)
+    x[:] = 0.0
+    assert out.tolist() == CLOSE.tolist()
+
+
+@pytest.mark.parametrize("call", [c for _, c in CALLS], ids=IDS)
+def test_threads_give_the_serial_results(call):
+    walks = [list(walk(k)) for k in range(4)]
+    shared = [CLOSE, HIGH, LOW, OPEN]
+    work = walks + [shared] * 4  # different arrays, and one array from several threads
+    want = [outcome(lambda w=w: call(*w)) for w in work]
+    got = [None] * len(work)
+    start = threading.Barrier(len(work))
+
+    def worker(i):
+        start.wait()
+        for _ in range(3):
+            got[i] = outcome(lambda: call(*work[i]))
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(work))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert got == want
+
+
+class TestRunStrategyInput:
+    """Arrays in the input dict are read straight; the result and every error
+    equal those of the same values given as lists."""
+
+    @staticmethod
+    def both(inp, strategy="rsi", config=None):
+        as_lists = {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in inp.items()}
+        return (
+            outcome(lambda: velmora.run_strategy(strategy, inp, config)),
+            outcome(lambda: velmora.run_strategy(strategy, as_lists, config)),
+        )
+
+    @pytest.mark.parametrize(
+        "inp",
+        [
+            {"closes": CLOSE},
+            {"closes": CLOSE[::-1]},
+            {"closes": CLOSE.astype(">f8")},
+            {"closes": CLOSE.astype(np.float32)},
+            {"closes": np.arange(40)},
+            {"closes": np.array([], dtype=float)},
+            {"closes": np.array([1.0, math.nan, 2.0])},
+            {"closes": np.array([1.0, math.inf])},
+            {"closes": np.array([True, False])},
+            {"closes": np.ones((3, 2))},
+            {"closes": CLOSE, "highs": np.array([1.0, -math.inf])},
+            {"closes": CLOSE, "volumes": np.array([math.nan])},
+            {"closes": CLOSE, "opens": None, "lows": LOW[::3]},
+            {"highs": HIGH},
+            {"closes": 5},
+        ],
+    )
+    def test_array_values_read_as_their_lists(self, inp):
+        direct, listed = self.both(inp)
+        assert direct == listed
+
+    def test_errors_keep_their_order(self):
+        # The whole dict is converted first, in its order: a value that does
+        # not convert is reported before any series problem.
+        bad = {"closes": np.array([math.nan]), "note": object()}
+        direct, listed = self.both(bad)
+        assert direct == listed
+        assert direct[0] is ValueError and "JSON-compatible" in direct[1]
+        assert self.both({1: CLOSE})[0] == (ValueError, "dict keys must be strings")
+        # closes is checked before the optional series, whatever the dict order.
+        late = {"highs": np.array([math.nan]), "closes": np.array([math.nan])}
+        assert self.both(late)[0] == (ValueError, "closes must be an array of numbers")
+
+    def test_an_array_is_read_when_its_key_is_met(self):
+        # Converting a later value may run Python code; an array met before it
+        # is read as it was then, as the conversion of the whole dict read it.
+        closes = CLOSE.copy()
+
+        class Spoiler:
+            def __float__(self):
+                closes[:] = math.nan
+                return 1.0
+
+        got = outcome(lambda: velmora.run_strategy("rsi", {"closes": closes, "later": [Spoiler()]}))
+        assert got == outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE.tolist()}))
+
+    def test_strategies_of_three_categories(self):
+        inp = {"closes": CLOSE, "highs": HIGH, "lows": LOW, "opens": OPEN, "volumes": np.full(N, 1000.0)}
+        for strategy in ("alma_crossover", "bollinger_bands", "money_flow_index", "buy_and_hold"):
+            direct, listed = self.both(inp, strategy)
+            assert direct == listed, strategy
+
+
+class _Dict(dict):
+    """A dict subclass: always converted by the general JSON road."""
+
+
+class TestConfigRoad:
+    """A plain dict of simple values is read straight into the record; the
+    result and every error equal those of the JSON road."""
+
+    @pytest.mark.parametrize(
+        "config",
+        [
+            {},
+            {"period": 14},
+            {"period": 3},
+            {"period": 0},
+            {"period": None},
+            {"period": 14.0},
+            {"period": True},
+            {"period": -1},
+            {"period": 2**32},
+            {"period": 2**70},
+            {"period": "14"},
+            {"period": math.nan},
+            {"periods": 3},
+            {"period": 3, "zzz": 1, "aaa": 2},
+        ],
+    )
+    def test_rsi(self, config):
+        assert outcome(lambda: velmora.rsi(CLOSE, config)) == outcome(lambda: velmora.rsi(CLOSE, _Dict(config)))
+
+    @pytest.mark.parametrize(
+        "call, config",
+        [
+            (lambda c, cfg: velmora.pvo(c, cfg), {"fastPeriod": 0}),
+            (lambda c, cfg: velmora.pvo(c, cfg), {"signalPeriod": 0, "fastPeriod": 0}),
+            (lambda c, cfg: velmora.pvo(c, cfg), {"fast_period": 0}),
+            (lambda c, cfg: velmora.pvo(c, cfg), {"fastPeriod": 3, "slowPeriod": 7, "signalPeriod": 2}),
+            (lambda c, cfg: velmora.macd(c, cfg), {"fastPeriod": 3, "slowPeriod": 7, "signalPeriod": 2}),
+            (lambda c, cfg: velmora.macd(c, cfg), {"fast_period": 3, "fastPeriod": 5}),
+            (lambda c, cfg: velmora.macd(c, cfg), {"fastPeriod": "3"}),
+            (lambda c, cfg: velmora.bollinger_bands(c, cfg), {"period": 5, "stdDev": 1}),
+            (lambda c, cfg: velmora.bollinger_bands(c, cfg), {"period": 5, "stdDev": False}),
+            (lambda c, cfg: velmora.bollinger_bands(c, cfg), {"period": 5, "stdDev": math.inf}),
+            (lambda c, cfg: velmora.kst(c, cfg), {"roc1Period": 0}),
+        ],
+    )
+    def test_other_records(self, call, config):
+        assert outcome(lambda: call(CLOSE, config)) == outcome(lambda: call(CLOSE, _Dict(config)))
+
+
+def test_records_read_alike_from_dicts_and_subclasses():
+    filings = [
+        {
+            "symbol": "ACME",
+            "date": float(i),
+            "filing_date": i,
+            "period": "Q1",
+            "data": {"revenue": 100.0 + i, "net_income": 10 + i, "market_cap": 1e9, "shares_outstanding": 1e6},
+        }
+        for i in range(6)
+    ]
+    wrapped = [_Dict({**f, "data": _Dict(f["data"])}) for f in filings]
+    for name in ("price_to_book", "price_to_sales", "enterprise_value_to_ebitda"):
+        fn = getattr(velmora, name)
+        assert outcome(lambda: fn(filings)) == outcome(lambda: fn(wrapped)), name
