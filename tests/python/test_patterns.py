@@ -6,6 +6,8 @@ import pytest
 
 import velmora
 
+from helpers import noisy
+
 NAN = math.nan
 INF = math.inf
 U32_MAX = 4294967295
@@ -355,8 +357,7 @@ class TestElliottWave:
         assert marks(velmora.elliott_wave(opens, highs, lows, closes, None, None, None, 2, 1, None)) == {}
 
     def test_codes_only(self):
-        rng = np.random.default_rng(7)
-        path = np.cumsum(rng.normal(size=400)) + 200
+        path = noisy(400, 7, start=200)
         out = velmora.elliott_wave(path, path + 1, path - 1, path, None, None, None, 1, 1, 0.5)
         assert set(np.unique(out)) <= {-2.0, -1.0, 0.0, 1.0, 2.0}
 

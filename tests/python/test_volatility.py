@@ -1,12 +1,15 @@
 """Volatility indicators: true range and ATR, bands and channels, the squeeze,
 dispersion and drawdown measures, the projection oscillator and the Tarsel
 ribbons, width percentile and momentum oscillator."""
+import functools
 import math
 
 import numpy as np
 import pytest
 
 import velmora
+
+from helpers import noisy_bars
 
 NAN = float("nan")
 BIG = 4294967295  # the largest period a caller can pass
@@ -739,11 +742,7 @@ class TestWidthPercentile:
         None,
     ])
     def test_matches_the_rank_definition(self, config):
-        rng = np.random.default_rng(7)
-        n = 140
-        closes = 50 + np.cumsum(rng.normal(0, 1, n))
-        highs = closes + rng.uniform(0, 2, n)
-        lows = closes - rng.uniform(0, 2, n)
+        highs, lows, closes = noisy_bars(140, 7, start=50)
         got = velmora.tarsel_width_percentile(highs, lows, closes, config)
         np.testing.assert_array_equal(got, naive_width_rank(highs, lows, closes, **{
             {"atrPeriod": "atr_period", "s1Mult": "s1_mult"}.get(k, k): v for k, v in (config or {}).items()}))
@@ -852,10 +851,7 @@ def reference_tmo(highs, lows, closes, period=20, fast_period=10, slow_period=30
     return out
 
 
-def wave_bars(n, seed=3):
-    rng = np.random.default_rng(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 1.5, n))
-    return closes + rng.uniform(0.1, 2, n), closes - rng.uniform(0.1, 2, n), closes
+wave_bars = functools.partial(noisy_bars, seed=3, step=1.5, width=(0.1, 2.0))
 
 
 class TestMomentumOscillator:

@@ -1,6 +1,7 @@
 """Volume indicators: accumulation/distribution, Chaikin money flow, the
 running indices (OBV, VPT, NVI), force index, ease of movement, money flow
 index, VWAP and anchored VWAP, volume profile and volume surge."""
+import functools
 import math
 
 import numpy as np
@@ -8,20 +9,15 @@ import pytest
 
 import velmora
 
-from helpers import raises, same as exact
+from helpers import noisy_bars, raises, same as exact
 
 NAN = float("nan")
 BIG = 4294967295
 
 
-def bars(n, seed=11):
-    """Random but well-formed bars: highs >= closes >= lows, positive volumes."""
-    rng = np.random.default_rng(seed)
-    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-    highs = closes + rng.uniform(0.0, 2.0, n)
-    lows = closes - rng.uniform(0.0, 2.0, n)
-    volumes = rng.uniform(1e3, 1e4, n)
-    return highs, lows, closes, volumes
+# Random but well-formed bars (highs >= closes >= lows, positive volumes):
+# seed 11 unless a test names another.
+bars = functools.partial(noisy_bars, seed=11, volumes=(1e3, 1e4))
 
 
 # Reference computations written out step by step in the documented order, so
