@@ -615,6 +615,55 @@ class TestCandlestick:
         # The harami's own ratio: the second body 1 is 0.2 of the first.
         assert marks(run("candlestick_reversal", inp, {"pattern": "bullish_harami", "bodyRatio": 0.19})) == {}
 
+    # Prior closes whose move over the trendBars (5) bars before bar 7 runs
+    # against their neighbours: from bar 1 to bar 6 they fall (16 -> 15) while
+    # bars 0 and 2 lie below bar 6, or they rise (14 -> 15) while bars 0 and 2
+    # lie above it. Only the close of bar 1 itself gives the direction.
+    FALL_FROM_BAR_1 = [10.0, 16.0, 11.0, 12.0, 13.0, 14.0, 15.0]
+    RISE_FROM_BAR_1 = [20.0, 14.0, 19.0, 18.0, 17.0, 16.0, 15.0]
+
+    @pytest.mark.parametrize(
+        "pattern, row, after_fall, after_rise",
+        [
+            ("hammer", HAMMER, {7: 1}, {}),
+            ("inverted_hammer", INVERTED, {7: 1}, {}),
+            ("hanging_man", HAMMER, {}, {7: -1}),
+            ("shooting_star", INVERTED, {}, {7: -1}),
+            ("spinning_top", SPINNING, {7: 1}, {7: -1}),
+            ("long_legged_doji", LONG_LEGGED, {7: 1}, {7: -1}),
+            ("dragonfly_doji", DRAGONFLY, {7: 1}, {}),
+            ("gravestone_doji", GRAVESTONE, {}, {7: -1}),
+        ],
+    )
+    def test_prior_trend_runs_from_exactly_trend_bars_back(self, pattern, row, after_fall, after_rise):
+        for closes, expected in [(self.FALL_FROM_BAR_1, after_fall), (self.RISE_FROM_BAR_1, after_rise)]:
+            prior = [(c + 0.5, c + 0.6, c - 0.1, c) for c in closes]  # strong candles
+            assert marks(run("candlestick_reversal", candles(prior + [row]), {"pattern": pattern})) == expected
+        # With trendBars 3 the move runs from bar 3 (12 or 18) to bar 6 (15):
+        # the other way round.
+        prior = [(c + 0.5, c + 0.6, c - 0.1, c) for c in self.FALL_FROM_BAR_1]
+        assert marks(run("candlestick_reversal", candles(prior + [row]), {"pattern": pattern, "trendBars": 3})) == (
+            after_rise)
+
+    @pytest.mark.parametrize(
+        "pattern, closes, extremes, expected",
+        [
+            # Lows 15 and 15 at bars 4 and 5; the close of bar 1 (20) lies above
+            # bar 4's (17), those of bars 0 and 2 below it.
+            ("tweezer_bottom", [16.0, 20.0, 16.5, 18.0, 17.0, 16.0], [14.0, 14.5, 16.0, 16.5, 15.0, 15.0], {5: 1}),
+            ("tweezer_bottom", [18.0, 14.0, 17.5, 16.0, 17.0, 16.0], [14.0, 14.5, 16.0, 16.5, 15.0, 15.0], {}),
+            # Highs 20 and 20: the close of bar 1 (14) below bar 4's (17), bars 0 and 2 above.
+            ("tweezer_top", [18.0, 14.0, 17.5, 16.0, 17.0, 18.0], [19.0, 18.5, 18.0, 17.5, 20.0, 20.0], {5: -1}),
+            ("tweezer_top", [16.0, 20.0, 16.5, 18.0, 17.0, 18.0], [19.0, 18.5, 18.0, 17.5, 20.0, 20.0], {}),
+        ],
+    )
+    def test_tweezer_trend_runs_from_exactly_three_bars_back(self, pattern, closes, extremes, expected):
+        if pattern == "tweezer_bottom":
+            rows = [(c, c + 1.0, min(c, x), c) for c, x in zip(closes, extremes)]
+        else:
+            rows = [(c, max(c, x), c - 1.0, c) for c, x in zip(closes, extremes)]
+        assert marks(run("candlestick_reversal", candles(rows), {"pattern": pattern})) == expected
+
     def test_equal_prior_closes_give_no_doji_signal(self):
         rows = trend(6, True)
         rows[0] = (rows[0][0], rows[0][1], rows[0][2], 15.0)  # closes[0] equals closes[5]

@@ -388,6 +388,30 @@ class TestSqueeze:
         assert r["in_squeeze"].tolist() == [False, True, True, True, False]
         assert r["breakout"] == [None, None, None, None, direction]
 
+    @pytest.mark.parametrize("seed", [1, 2, 3])
+    @pytest.mark.parametrize("bb_period, bb_std_dev, kc_period", [(10, 3.0, 20), (20, 3.0, 10), (10, 2.5, 20)])
+    def test_matches_the_bands(self, seed, bb_period, bb_std_dev, kc_period):
+        # Distinct periods: each band must take its own.
+        h, l, c = noisy_bars(200, seed)
+        r = velmora.ttm_squeeze(h, l, c, bb_period, bb_std_dev, kc_period)
+        bb = velmora.bb(c, {"period": bb_period, "stdDev": bb_std_dev})
+        kc = velmora.kc(h, l, c, kc_period)
+        lines = [bb["upper"], bb["lower"], kc["upper"], kc["lower"]]
+        squeeze = [not np.isnan([x[i] for x in lines]).any() and kc["lower"][i] <= bb["lower"][i]
+                   and bb["upper"][i] <= kc["upper"][i] for i in range(200)]
+        breakout = [None] * 200
+        for i in range(1, 200):
+            if squeeze[i - 1] and not squeeze[i] and not np.isnan([x[i] for x in lines]).any():
+                if bb["upper"][i] > kc["upper"][i] and bb["upper"][i - 1] <= kc["upper"][i]:
+                    breakout[i] = "up"
+                elif bb["lower"][i] < kc["lower"][i] and bb["lower"][i - 1] >= kc["lower"][i]:
+                    breakout[i] = "down"
+        assert r["in_squeeze"].tolist() == squeeze
+        assert r["breakout"] == breakout
+        assert True in squeeze and False in squeeze[max(bb_period, kc_period):] and any(breakout)
+        swapped = velmora.ttm_squeeze(h, l, c, kc_period, bb_std_dev, bb_period)
+        assert swapped["in_squeeze"].tolist() != squeeze
+
     def test_no_breakout_is_a_nan_array(self):
         r = velmora.ttm_squeeze(SQ_HIGHS, SQ_LOWS, SQ_CLOSES, None, None, None)
         assert r["in_squeeze"].tolist() == [False] * 5
