@@ -519,6 +519,17 @@ class TestAnchoredVWAP:
         # volumes 1, 2, 3, 2: running tp*v 2, 10, 28, 38 over 1, 3, 6, 8
         exact(velmora.anchored_vwap(self.H, self.L, self.C, [1.0, 2.0, 3.0, 2.0], anchor), expected)
 
+    @pytest.mark.parametrize("anchor", [0, 7])
+    def test_matches_the_running_sums_bit_for_bit(self, anchor):
+        # Random bars: the typical price adds high, low and close in that order.
+        highs, lows, closes, volumes = bars(200, seed=8)
+        expected, total, volume_sum = [NAN] * anchor, 0.0, 0.0
+        for i in range(anchor, 200):
+            total += (highs[i] + lows[i] + closes[i]) / 3.0 * volumes[i]
+            volume_sum += volumes[i]
+            expected.append(total / volume_sum)
+        exact(velmora.anchored_vwap(highs, lows, closes, volumes, anchor), expected)
+
     def test_zero_volumes_give_nan_until_the_first_volume(self):
         out = velmora.anchored_vwap(self.H, self.L, self.C, [1.0, 0.0, 0.0, 2.0], anchor_index=1)
         exact(out, [NAN, NAN, NAN, 5.0])
