@@ -50,8 +50,8 @@ struct FlagPennantMacd {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < required) return 0;
-      if (at(marks, i) == 1.0 && at(histogram, i) > 0.0) return 1;
-      if (at(marks, i) == -1.0 && at(histogram, i) < 0.0) return -1;
+      if (value_at(marks, i) == 1.0 && value_at(histogram, i) > 0.0) return 1;
+      if (value_at(marks, i) == -1.0 && value_at(histogram, i) < 0.0) return -1;
       return 0;
     });
   }
