@@ -64,8 +64,4 @@ const StrategyDescriptor& flag_pennant_macd() {
   return d;
 }
 
-// The record the definition registry reads for this strategy; it repeats the
-// descriptor's texts.
-velmora_core::JsonValue flag_pennant_macd_strategy_metadata() { return metadata_record(flag_pennant_macd()); }
-
 }  // namespace strategies_core::composite
