@@ -23,15 +23,4 @@ std::span<const StrategyDescriptor* const> registered_strategies() {
   return *table;
 }
 
-std::span<const MetadataOverride> metadata_overrides() {
-  static const auto* rows = [] {
-    auto* out = new std::vector<MetadataOverride>();
-    for (auto group : {tables::composite_overrides, tables::statistics_overrides}) {
-      for (const auto& row : group()) out->push_back(row);
-    }
-    return out;
-  }();
-  return *rows;
-}
-
 }  // namespace strategies_core

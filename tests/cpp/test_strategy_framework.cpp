@@ -119,13 +119,12 @@ TEST(StrategyRegistration, DefinitionRegistry) {
   for (const auto& [key, definition] : registry.entries()) {
     EXPECT_EQ(key, definition.id);
     EXPECT_TRUE(definition.description.has_value());
-    EXPECT_EQ(definition, definition_of(by_id(key)));  // overrides repeat the descriptor texts
+    EXPECT_EQ(definition, definition_of(by_id(key)));
   }
   const auto* pr = registry.find("percent_rank_ranking");
   ASSERT_NE(pr, nullptr);
   EXPECT_EQ(pr->category, "statistics");
   EXPECT_EQ(pr->default_timeframes, (std::vector<std::string>{"1h", "4h", "1d"}));
-  for (const auto& row : metadata_overrides()) EXPECT_TRUE(definition_from_json(row.metadata()).has_value()) << row.id;
 }
 
 TEST(StrategyDefinitionJson, Writing) {
@@ -133,38 +132,9 @@ TEST(StrategyDefinitionJson, Writing) {
   EXPECT_EQ(velmora_core::write_json(definition_to_json(d)),
             R"({"category":"special","default_timeframes":["1d"],"description":null,"id":"x","name":"X"})");
   d.description = "text";
-  auto back = definition_from_json(definition_to_json(d));
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(*back, d);
-}
-
-TEST(StrategyDefinitionJson, Reading) {
-  struct Case {
-    const char* json;
-    const char* error;  // nullptr: reads
-  };
-  const Case cases[] = {
-      {R"({"id":"a","name":"A","category":"c","default_timeframes":["1h"],"extra":1})", nullptr},
-      {R"({"id":"a","name":"A","category":"c","default_timeframes":["1h"],"description":null})", nullptr},
-      {R"(["a","A","c",["1h"],"d"])", nullptr},
-      {R"(["a","A","c",["1h"],null])", nullptr},
-      {R"({"id":"a","name":"A","category":"c"})", "missing field `default_timeframes`"},
-      {R"({"name":"A","category":"c","default_timeframes":[]})", "missing field `id`"},
-      {R"({"id":"a","name":"A","category":"c","default_timeframes":[1]})", "invalid type: integer `1`, expected a string"},
-      {R"({"id":"a","name":"A","category":"c","default_timeframes":"1h"})", "invalid type: string \"1h\", expected a sequence"},
-      {R"(["a","A","c",["1h"]])", "invalid length 4, expected struct StrategyDefinition with 5 elements"},
-      {R"(["a","A","c",["1h"],null,1])", "invalid length 6, expected fewer elements in array"},
-      {R"(5)", "invalid type: integer `5`, expected struct StrategyDefinition"},
-  };
-  for (const auto& c : cases) {
-    auto r = definition_from_json(*parse_json(c.json));
-    if (c.error == nullptr) {
-      EXPECT_TRUE(r.has_value()) << c.json << ": " << (r ? "" : r.error());
-    } else {
-      ASSERT_FALSE(r.has_value()) << c.json;
-      EXPECT_EQ(r.error(), c.error);
-    }
-  }
+  d.default_timeframes.push_back("1w");
+  EXPECT_EQ(velmora_core::write_json(definition_to_json(d)),
+            R"({"category":"special","default_timeframes":["1d","1w"],"description":"text","id":"x","name":"X"})");
 }
 
 TEST(StrategyConfigReading, MessagesCarryTheRecordName) {

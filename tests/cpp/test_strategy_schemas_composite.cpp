@@ -185,24 +185,19 @@ TEST(CompositeStrategySchemas, RsiMacdRecordIsShared) {
   EXPECT_EQ(find_descriptor("obv_rsi_volume_confirmation")->params_schema(), rsi->params_schema());
 }
 
-TEST(CompositeStrategySchemas, OverrideRowsRepeatTheDescriptors) {
+TEST(CompositeStrategySchemas, RegistryRepeatsTheDescriptors) {
+  const auto registry = get_strategy_registry();
   const char* ids[] = {"flag_pennant_macd_continuation", "macd_rsi_momentum"};
   for (const char* id : ids) {
-    const MetadataOverride* row = nullptr;
-    for (const auto& r : metadata_overrides()) {
-      if (r.id == id) row = &r;
-    }
-    ASSERT_NE(row, nullptr) << id;
-    const auto read = definition_from_json(row->metadata());
-    ASSERT_TRUE(read.has_value()) << id;
     const auto* d = find_descriptor(id);
     ASSERT_NE(d, nullptr) << id;
-    EXPECT_EQ(*read, definition_of(*d)) << id;
-    EXPECT_EQ(read->id, id);
-    EXPECT_EQ(read->category, "composite");
-    EXPECT_EQ(read->default_timeframes, (std::vector<std::string>{"15m", "1h", "4h"}));
+    const auto* entry = registry.find(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_EQ(*entry, definition_of(*d)) << id;
+    EXPECT_EQ(entry->id, id);
+    EXPECT_EQ(entry->category, "composite");
+    EXPECT_EQ(entry->default_timeframes, (std::vector<std::string>{"15m", "1h", "4h"}));
   }
-  const auto registry = get_strategy_registry();
   const auto* entry = registry.find("macd_rsi_momentum");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->name, "MACD + RSI Momentum");

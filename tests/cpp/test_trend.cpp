@@ -237,6 +237,18 @@ TEST(TrendClassifier, ReadsBars) {
   EXPECT_FALSE(list->timestamp.has_value());
   EXPECT_FALSE(list->volume.has_value());
   EXPECT_EQ(list->close, 1.5);
+
+  // Null optional fields stay unset, other keys are passed over, and the
+  // value read from is left as it was.
+  const JsonValue with_extras = bar_object({{"timestamp", JsonValue()}, {"open", 1.0}, {"high", 2.0}, {"low", 0.5},
+                                            {"close", 1.5}, {"volume", JsonValue()}, {"note", JsonValue("kept")}});
+  const std::string before = velmora_core::write_json(with_extras);
+  auto extras = trend_classifier::read_market_bar(with_extras);
+  ASSERT_TRUE(extras);
+  EXPECT_FALSE(extras->timestamp.has_value());
+  EXPECT_FALSE(extras->volume.has_value());
+  EXPECT_EQ(extras->high, 2.0);
+  EXPECT_EQ(velmora_core::write_json(with_extras), before);
 }
 
 TEST(TrendClassifier, BarReadingFailureOrder) {

@@ -1,8 +1,9 @@
 """Helpers shared by the test modules: exact array comparison and error
-texts for the indicator functions; for the strategies, running one, reading
-the text of its error, random bars, and the crossing tests the expected
-signals are built from; for the record-list strategies, one filing or factor
-value and small dictionary edits."""
+texts for the indicator functions; random walks and bars for the indicators
+and the strategies; for the strategies, running one, reading the text of its
+error, and the crossing tests the expected signals are built from; for the
+record-list strategies, one filing or factor value and small dictionary
+edits."""
 import numpy as np
 import pytest
 
@@ -31,18 +32,66 @@ def error_of(strategy, inp, config=None):
     return str(e.value)
 
 
-def bars(n, seed, spread=1.0, volumes=True):
-    """A random walk of closes around 100, highs and lows `spread` (one
-    standard deviation) away from them and, unless `volumes` is false,
-    volumes between 1000 and 5000."""
+# Random data. Two families, each always drawn the same way so that the
+# expectations pinned on them hold: run_strategy inputs (dicts of lists) from
+# np.random.RandomState, indicator inputs (arrays) from np.random.default_rng.
+
+
+def _walk(rng, n, step=1.0, start=100.0):
+    return start + np.cumsum(rng.normal(0.0, step, n))
+
+
+def bars(n, seed, spread=1.0, volumes=True, step=2.0, opens=False):
+    """Random bars as a run_strategy input, from np.random.RandomState(seed):
+    closes a random walk from 100 (steps of standard deviation `step`), highs
+    and lows `spread` (one standard deviation) away from them, then volumes
+    between 1000 and 5000 (or within the (low, high) pair `volumes`; none when
+    false) and, with `opens`, opens one standard deviation from the closes."""
     rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
+    closes = _walk(rng, n, step)
     highs = closes + np.abs(rng.normal(0, spread, n))
     lows = closes - np.abs(rng.normal(0, spread, n))
     out = {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist()}
     if volumes:
-        out["volumes"] = rng.uniform(1000, 5000, n).tolist()
+        low, high = (1000, 5000) if volumes is True else volumes
+        out["volumes"] = rng.uniform(low, high, n).tolist()
+    if opens:
+        out["opens"] = (closes + rng.normal(0, 1, n)).tolist()
     return out
+
+
+def price_bars(n, seed, spread=1.0, step=2.0, opens=False):
+    """`bars` without volumes."""
+    return bars(n, seed, spread, volumes=False, step=step, opens=opens)
+
+
+def walk(n, seed):
+    """The closes of a random walk from 100 with unit steps, from
+    np.random.RandomState(seed), as a list."""
+    return _walk(np.random.RandomState(seed), n).tolist()
+
+
+def noisy(n, seed, step=1.0, start=100.0):
+    """A random walk from `start` with steps of standard deviation `step`,
+    from np.random.default_rng(seed), as an array."""
+    return _walk(np.random.default_rng(seed), n, step, start)
+
+
+def noisy_bars(n, seed, step=1.0, start=100.0, width=(0.0, 2.0), volumes=None, separate_band=False):
+    """(highs, lows, closes) arrays: the closes `noisy(n, seed, step, start)`,
+    then highs and lows uniformly `width` above and below them, drawn from the
+    same generator (or, with `separate_band`, from default_rng(seed + 1)),
+    then, when `volumes` is a (low, high) pair, volumes uniform within it as a
+    fourth array."""
+    rng = np.random.default_rng(seed)
+    closes = _walk(rng, n, step, start)
+    if separate_band:
+        rng = np.random.default_rng(seed + 1)
+    highs = closes + rng.uniform(*width, n)
+    lows = closes - rng.uniform(*width, n)
+    if volumes is None:
+        return highs, lows, closes
+    return highs, lows, closes, rng.uniform(*volumes, n)
 
 
 # A crossing needs bar i and the bar before it: the earlier bar may touch the

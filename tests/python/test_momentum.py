@@ -1,6 +1,7 @@
 """Momentum indicators: RSI, stochastic, Williams %R, ultimate oscillator,
 MACD, Larsson lines, Ichimoku, percentage price/volume oscillators, KST,
 momentum index, rate of change, Qstick, awesome and Chaikin oscillators."""
+import functools
 import math
 
 import numpy as np
@@ -8,6 +9,7 @@ import pytest
 
 import velmora
 
+import helpers
 from helpers import raises, same
 
 NAN = float("nan")
@@ -16,17 +18,10 @@ BIG = 4294967295
 NO_LOSS = 99.00990099009901
 
 
-def noisy(n, seed=11):
-    rng = np.random.default_rng(seed)
-    return 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-
-
-def bars(n, seed=11):
-    closes = noisy(n, seed)
-    rng = np.random.default_rng(seed + 1)
-    highs = closes + rng.uniform(0.1, 2.0, n)
-    lows = closes - rng.uniform(0.1, 2.0, n)
-    return highs, lows, closes
+# The random data of this module: seed 11 unless a test names another; highs
+# and lows from the next seed, 0.1 to 2 away from the closes.
+noisy = functools.partial(helpers.noisy, seed=11)
+bars = functools.partial(helpers.noisy_bars, seed=11, width=(0.1, 2.0), separate_band=True)
 
 
 def ref_sma(x, p):

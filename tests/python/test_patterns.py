@@ -6,6 +6,8 @@ import pytest
 
 import velmora
 
+from helpers import noisy
+
 NAN = math.nan
 INF = math.inf
 U32_MAX = 4294967295
@@ -333,6 +335,15 @@ class TestElliottWave:
         params.update(kwargs)
         assert marks(velmora.elliott_wave(*impulse_bars(), **params)) == expected
 
+    def test_separation_and_lookaround_in_their_places(self):
+        # A bump at bar 4 (105 -> 108) on the way up to the first swing high is
+        # a swing high (and bar 5 a swing low) within one bar on each side, not
+        # within two.
+        path = IMPULSE_PATH.copy()
+        path[4] = 108.0
+        assert marks(velmora.elliott_wave(*impulse_bars(path), None, None, None, 1, 2, None)) == {12: 2.0, 15: 1.0}
+        assert marks(velmora.elliott_wave(*impulse_bars(path), None, None, None, 2, 1, None)) == {}
+
     def test_bearish_is_the_mirror_image(self):
         opens, highs, lows, closes = impulse_bars()
         mh, ml, mc = mirror(highs, lows, closes)
@@ -355,8 +366,7 @@ class TestElliottWave:
         assert marks(velmora.elliott_wave(opens, highs, lows, closes, None, None, None, 2, 1, None)) == {}
 
     def test_codes_only(self):
-        rng = np.random.default_rng(7)
-        path = np.cumsum(rng.normal(size=400)) + 200
+        path = noisy(400, 7, start=200)
         out = velmora.elliott_wave(path, path + 1, path - 1, path, None, None, None, 1, 1, 0.5)
         assert set(np.unique(out)) <= {-2.0, -1.0, 0.0, 1.0, 2.0}
 
@@ -489,6 +499,15 @@ class TestPowerOfThree:
         params = {"accumulation_period": 3, "manipulation_bars": 2}
         params.update(kwargs)
         assert marks(velmora.power_of_three(*bars, **params)) == expected
+
+    def test_periods_in_their_places(self):
+        # The false break's dip at bar 2: a manipulation bar after two bars of
+        # accumulation, but part of a range too wide after three.
+        highs = np.array([101, 101, 100.8, 100.8, 100.8, 102.5])
+        lows = np.array([100, 100, 99, 100.2, 100.2, 101])
+        closes = np.array([100.5, 100.5, 100.5, 100.5, 100.5, 102])
+        assert marks(velmora.power_of_three(highs, lows, closes, 2, None, None, 3)) == {5: 1.0}
+        assert marks(velmora.power_of_three(highs, lows, closes, 3, None, None, 2)) == {}
 
     def test_range_must_have_a_positive_low(self):
         highs, lows, closes = po3_bars()

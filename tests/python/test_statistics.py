@@ -1,6 +1,7 @@
 """Statistics and market-breadth indicators: cointegration, correlation,
 percent rank, rolling percentiles, value-when, the advance/decline line and
 the McClellan oscillator."""
+import functools
 import math
 
 import numpy as np
@@ -8,15 +9,15 @@ import pytest
 
 import velmora
 
+import helpers
 from helpers import raises
 
 NAN = float("nan")
 BIG = 4294967295
 
 
-def noisy(n, seed=7):
-    rng = np.random.default_rng(seed)
-    return 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+# The random walk of this module: seed 7 unless a test names another.
+noisy = functools.partial(helpers.noisy, seed=7)
 
 
 # ---------------------------------------------------------------------------

@@ -920,3 +920,96 @@ class TestVwapMacd:
         config = {"macdFastPeriod": 3, "macdSlowPeriod": 6, "macdSignalPeriod": 3}
         out = sum((run("vwap_macd_momentum", bars(400, seed), config) for seed in range(6)), [])
         assert 1 in out and -1 in out
+
+
+# ---------------------------------------------------------------------------
+# Levels placed exactly on the readings they are compared with
+
+
+def _rsi(inp):
+    return velmora.rsi(inp["closes"])
+
+
+def _percent_k(inp):
+    return velmora.stochastic_oscillator(inp["highs"], inp["lows"], inp["closes"])["k"]
+
+
+# The rest of each buy and sell rule, as tests of bar i.
+def _band_crossings(inp):
+    c, bands = inp["closes"], velmora.bb(inp["closes"], {"period": 10, "stdDev": 1.0})
+    return (lambda i: up_over(c, bands["lower"], i)), (lambda i: down_under(c, bands["upper"], i))
+
+
+def _average_crossings(inp):
+    c, sma = inp["closes"], velmora.sma(inp["closes"], 10)
+    return (lambda i: up_over(c, sma, i)), (lambda i: down_under(c, sma, i))
+
+
+def _macd_crossings(inp):
+    lines = velmora.macd(inp["closes"])
+    return (lambda i: up_over(lines["macd"], lines["signal"], i)), (lambda i: down_under(lines["macd"], lines["signal"], i))
+
+
+def _obv_moves(inp):
+    obv = velmora.obv(inp["closes"], inp["volumes"])
+    return (lambda i: obv[i - 1] < obv[i]), (lambda i: obv[i] < obv[i - 1])
+
+
+def _obv_roc_signs(inp):
+    roc = velmora.price_rate_of_change(velmora.obv(inp["closes"], inp["volumes"]), {"period": 3})
+    return (lambda i: roc[i] > 0), (lambda i: roc[i] < 0)
+
+
+def _adx_trend(inp):
+    adx = velmora.adx(inp["highs"], inp["lows"], inp["closes"])["adx"]
+    return (lambda i: adx[i] > 15.0), (lambda i: adx[i] > 15.0)
+
+
+# strategy -> (fixed configuration, oversold key, overbought key, levels
+# inclusive, first bar that may signal, the reading, the rest of the rules)
+LEVEL_RULES = {
+    "bb_rsi_breakout": ({"bbPeriod": 10, "bbStdDev": 1.0}, "rsiOversold", "rsiOverbought", True, 15, _rsi,
+                        _band_crossings),
+    "ma_rsi_trend_following": ({"maPeriod": 10}, "oversold", "overbought", True, 14, _rsi, _average_crossings),
+    "obv_rsi_volume_confirmation": ({}, "oversold", "overbought", True, 14, _rsi, _obv_moves),
+    "roc_obv_rsi_momentum": ({}, "rsiOversold", "rsiOverbought", True, 14, _rsi, _obv_roc_signs),
+    "adx_rsi_trend_momentum": ({"trendThreshold": 15.0}, "oversold", "overbought", False, 28, _rsi, _adx_trend),
+    "macd_rsi_momentum": ({}, "rsiOversold", "rsiOverbought", False, 35, _rsi, _macd_crossings),
+    "rsi_macd_confirmation": ({}, "rsiOversold", "rsiOverbought", False, 35, _rsi, _macd_crossings),
+    "macd_stochastic_confirmation": ({}, "oversold", "overbought", False, 34, _percent_k, _macd_crossings),
+}
+
+
+@pytest.mark.parametrize("seed", SEEDS)
+@pytest.mark.parametrize("sid", sorted(LEVEL_RULES))
+def test_levels_on_the_readings(sid, seed):
+    # The oversold level is set to the lowest reading among the bars where the
+    # rest of the buy rule holds, the overbought level to the highest among
+    # the sell bars: an inclusive level confirms there, a strict one only
+    # once moved a hair past the reading.
+    config, oversold, overbought, inclusive, first, reading_of, rules = LEVEL_RULES[sid]
+    inp = bars(300, seed)
+    reading = reading_of(inp)
+    buy_rule, sell_rule = rules(inp)
+    b = min((i for i in range(first, 300) if buy_rule(i)), key=lambda i: reading[i])
+    s = max((i for i in range(first, 300) if sell_rule(i)), key=lambda i: reading[i])
+    on = {oversold: float(reading[b]), overbought: float(reading[s])}
+    past = {oversold: float(np.nextafter(reading[b], 200.0)), overbought: float(np.nextafter(reading[s], -200.0))}
+    out = run(sid, inp, dict(config, **on))
+    if inclusive:
+        assert (out[b], out[s]) == (1, -1)
+    else:
+        assert (out[b], out[s]) == (0, 0)
+        out = run(sid, inp, dict(config, **past))
+        assert (out[b], out[s]) == (1, -1)
+
+
+@pytest.mark.parametrize("seed", SEEDS)
+def test_adx_threshold_on_the_reading_is_not_a_trend(seed):
+    # The ADX must lie strictly above the threshold.
+    inp = bars(300, seed)
+    adx = velmora.adx(inp["highs"], inp["lows"], inp["closes"])["adx"]
+    b = next(i for i in range(28, 300) if _rsi(inp)[i] < 50.0)
+    config = {"oversold": 50.0, "overbought": 100.0}
+    assert run("adx_rsi_trend_momentum", inp, dict(config, trendThreshold=float(adx[b])))[b] == 0
+    assert run("adx_rsi_trend_momentum", inp, dict(config, trendThreshold=float(np.nextafter(adx[b], -1.0))))[b] == 1

@@ -7,12 +7,7 @@ import pytest
 
 import velmora
 
-import helpers
-from helpers import down_through, down_under, error_of, run, up_over, up_through
-
-
-def bars(n, seed):
-    return helpers.bars(n, seed, volumes=False)
+from helpers import down_through, down_under, error_of, price_bars, run, up_over, up_through
 
 
 def rise_fall(osc, n, oversold, overbought, guard=0):
@@ -64,17 +59,17 @@ class TestRsi:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("rsi", bars(50, 1), config) == message
+        assert error_of("rsi", price_bars(50, 1), config) == message
 
     def test_data_length(self):
-        closes = bars(15, 2)["closes"]
+        closes = price_bars(15, 2)["closes"]
         assert len(run("rsi", {"closes": closes})) == 15
         assert error_of("rsi", {"closes": closes[:14]}) == "Insufficient data: Insufficient data for RSI strategy"
         assert error_of("rsi", {"closes": []}, {"period": 2}) == "Insufficient data: Insufficient data for RSI strategy"
 
     @pytest.mark.parametrize("config", [{"period": 2, "oversold": 0, "overbought": 100}, {"period": 100}])
     def test_bounds_are_inclusive(self, config):
-        assert len(run("rsi", bars(120, 3), config)) == 120
+        assert len(run("rsi", price_bars(120, 3), config)) == 120
 
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize(
@@ -82,7 +77,7 @@ class TestRsi:
         [{}, {"period": 5, "oversold": 40, "overbought": 60}, {"period": 3, "oversold": 80, "overbought": 20}],
     )
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         period = config.get("period", 14)
         osc = velmora.rsi(inp["closes"], {"period": period})
         expected = rise_fall(osc, 200, config.get("oversold", 30.0), config.get("overbought", 70.0))
@@ -103,16 +98,16 @@ class TestRsi2:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("rsi2", bars(50, 1), config) == "Validation error: " + message
+        assert error_of("rsi2", price_bars(50, 1), config) == "Validation error: " + message
 
     def test_data_length(self):
-        closes = bars(15, 2)["closes"]
+        closes = price_bars(15, 2)["closes"]
         assert error_of("rsi2", {"closes": closes[:14]}) == "Insufficient data: Insufficient data for RSI2 strategy"
         assert len(run("rsi2", {"closes": closes})) == 15
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         osc = velmora.rsi(inp["closes"], {"period": 2})
         config = {"period": 2, "oversold": 10, "overbought": 90}
         assert run("rsi2", inp, config) == rise_fall(osc, 150, 10.0, 90.0)
@@ -137,21 +132,21 @@ class TestStochastic:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("stochastic", bars(50, 1), config) == "Validation error: " + message
+        assert error_of("stochastic", price_bars(50, 1), config) == "Validation error: " + message
 
     def test_levels_are_not_compared(self):
-        assert len(run("stochastic", bars(50, 1), {"oversold": 90, "overbought": 10})) == 50
+        assert len(run("stochastic", price_bars(50, 1), {"oversold": 90, "overbought": 10})) == 50
 
     @pytest.mark.parametrize("short", ["closes", "highs", "lows"])
     def test_each_series_needs_enough_bars(self, short):
-        inp = bars(18, 3)
+        inp = price_bars(18, 3)
         assert len(run("stochastic", inp)) == 18
         inp[short] = inp[short][:17]
         assert error_of("stochastic", inp) == "Insufficient data: Insufficient data for Stochastic strategy"
 
     @pytest.mark.parametrize("lengths", [(30, 30, 25), (30, 25, 30), (25, 30, 30)])
     def test_unequal_lengths_fail(self, lengths):
-        inp = bars(30, 4)
+        inp = price_bars(30, 4)
         for key, n in zip(("highs", "lows", "closes"), lengths):
             inp[key] = inp[key][:n]
         assert error_of("stochastic", inp) == "Validation error: All input arrays must have equal length"
@@ -159,7 +154,7 @@ class TestStochastic:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"kPeriod": 5, "dPeriod": 2, "oversold": 30, "overbought": 70}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         k = velmora.stochastic_oscillator(
             inp["highs"], inp["lows"], inp["closes"],
             {"kPeriod": config.get("kPeriod", 14), "dPeriod": config.get("dPeriod", 3)},
@@ -190,10 +185,10 @@ class TestWilliamsR:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("williams_r", bars(50, 1), config) == "Validation error: " + message
+        assert error_of("williams_r", price_bars(50, 1), config) == "Validation error: " + message
 
     def test_data_checks_in_order(self):
-        inp = bars(20, 2)
+        inp = price_bars(20, 2)
         inp["closes"] = inp["closes"][:19]
         assert error_of("williams_r", inp) == "Validation error: All price arrays must have the same length"
         inp["highs"] = inp["highs"][:14]
@@ -204,7 +199,7 @@ class TestWilliamsR:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(120, seed)
+        inp = price_bars(120, seed)
         osc = velmora.williams_r(inp["highs"], inp["lows"], inp["closes"], {"period": 10})
         assert run("williams_r", inp, {"period": 10}) == rise_fall(osc, 120, -80.0, -20.0)
 
@@ -219,13 +214,13 @@ class TestCci:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("cci", bars(50, 1), config) == message
+        assert error_of("cci", price_bars(50, 1), config) == message
 
     def test_data_checks(self):
-        assert len(run("cci", {"closes": bars(21, 1)["closes"]})) == 21
-        assert error_of("cci", {"closes": bars(20, 1)["closes"]}) == "Insufficient data: Insufficient data for CCI strategy"
+        assert len(run("cci", {"closes": price_bars(21, 1)["closes"]})) == 21
+        assert error_of("cci", {"closes": price_bars(20, 1)["closes"]}) == "Insufficient data: Insufficient data for CCI strategy"
         # The highs decide the bar count, before the lengths are compared.
-        inp = bars(50, 2)
+        inp = price_bars(50, 2)
         assert error_of("cci", {"closes": inp["closes"], "highs": inp["highs"][:10]}) == (
             "Insufficient data: Insufficient data for CCI strategy"
         )
@@ -235,7 +230,7 @@ class TestCci:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 5, "oversold": -50, "overbought": 50}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         period = config.get("period", 20)
         osc = velmora.cci(inp["highs"], inp["lows"], inp["closes"], {"period": period})
         expected = fall_rise(osc, 150, config.get("oversold", -100.0), config.get("overbought", 100.0))
@@ -243,7 +238,7 @@ class TestCci:
         assert all(s == 0 for s in expected[:period])
 
     def test_closes_only_use_the_typical_price_of_closes(self):
-        closes = bars(80, 9)["closes"]
+        closes = price_bars(80, 9)["closes"]
         osc = velmora.cci(closes, closes, closes, {"period": 5})
         assert run("cci", {"closes": closes}, {"period": 5, "oversold": -50, "overbought": 50}) == fall_rise(
             osc, 80, -50.0, 50.0
@@ -264,20 +259,20 @@ class TestMomentum:
 
     @pytest.mark.parametrize("period", [1, 101])
     def test_period_check(self, period):
-        assert error_of("momentum", bars(50, 1), {"period": period}) == (
+        assert error_of("momentum", price_bars(50, 1), {"period": period}) == (
             "Validation error: Momentum period must be between 2 and 100"
         )
 
     def test_levels_are_not_compared_and_length(self):
-        assert len(run("momentum", bars(30, 1), {"oversold": 80.0, "overbought": 20.0})) == 30
-        assert run("momentum", {"closes": bars(14, 1)["closes"]}) == [0] * 14
-        assert error_of("momentum", {"closes": bars(13, 1)["closes"]}) == (
+        assert len(run("momentum", price_bars(30, 1), {"oversold": 80.0, "overbought": 20.0})) == 30
+        assert run("momentum", {"closes": price_bars(14, 1)["closes"]}) == [0] * 14
+        assert error_of("momentum", {"closes": price_bars(13, 1)["closes"]}) == (
             "Insufficient data: Insufficient data for Momentum strategy"
         )
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         osc = velmora.momentum_index(inp["closes"], {"period": 5})
         config = {"period": 5, "oversold": -2, "overbought": 2}
         assert run("momentum", inp, config) == fall_rise(osc, 150, -2.0, 2.0, guard=5)
@@ -297,15 +292,15 @@ class TestRoc:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("roc", bars(50, 1), config) == message
+        assert error_of("roc", price_bars(50, 1), config) == message
 
     def test_data_length(self):
-        assert error_of("roc", {"closes": bars(14, 1)["closes"]}) == "Insufficient data: Insufficient data for ROC strategy"
-        assert len(run("roc", {"closes": bars(15, 1)["closes"]})) == 15
+        assert error_of("roc", {"closes": price_bars(14, 1)["closes"]}) == "Insufficient data: Insufficient data for ROC strategy"
+        assert len(run("roc", {"closes": price_bars(15, 1)["closes"]})) == 15
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         osc = velmora.price_rate_of_change(inp["closes"], {"period": 4})
         config = {"period": 4, "oversold": -1.0, "overbought": 1.0}
         assert run("roc", inp, config) == rise_fall(osc, 150, -1.0, 1.0)
@@ -325,22 +320,22 @@ class TestUltimateOscillator:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("ultimate_oscillator", bars(50, 1), config) == "Validation error: " + message
+        assert error_of("ultimate_oscillator", price_bars(50, 1), config) == "Validation error: " + message
 
     def test_data_checks(self):
-        assert len(run("ultimate_oscillator", bars(50, 1), {"oversold": 0.0, "overbought": 100.0})) == 50
-        assert error_of("ultimate_oscillator", bars(28, 1)) == (
+        assert len(run("ultimate_oscillator", price_bars(50, 1), {"oversold": 0.0, "overbought": 100.0})) == 50
+        assert error_of("ultimate_oscillator", price_bars(28, 1)) == (
             "Insufficient data: Insufficient data for Ultimate Oscillator strategy"
         )
-        out = run("ultimate_oscillator", bars(29, 1))
+        out = run("ultimate_oscillator", price_bars(29, 1))
         assert out[:28] == [0] * 28
-        inp = bars(40, 2)
+        inp = price_bars(40, 2)
         inp["lows"] = inp["lows"][:39]
         assert error_of("ultimate_oscillator", inp) == "Validation error: All price arrays must have the same length"
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         periods = {"period1": 3, "period2": 5, "period3": 8}
         osc = velmora.ultimate_oscillator(inp["highs"], inp["lows"], inp["closes"], periods)
         config = dict(periods, oversold=40.0, overbought=60.0)
@@ -364,11 +359,11 @@ class TestAwesomeOscillator:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("awesome_oscillator", bars(50, 1), config) == "Validation error: " + message
+        assert error_of("awesome_oscillator", price_bars(50, 1), config) == "Validation error: " + message
 
     def test_series_and_lengths(self):
-        closes = bars(100, 3)["closes"]
-        hl = bars(40, 4)
+        closes = price_bars(100, 3)["closes"]
+        hl = price_bars(40, 4)
         # Highs and lows given: the closes are not read, one signal per high.
         assert len(run("awesome_oscillator", {"closes": closes, "highs": hl["highs"], "lows": hl["lows"]})) == 40
         assert error_of("awesome_oscillator", {"closes": closes, "highs": hl["highs"]}) == (
@@ -384,7 +379,7 @@ class TestAwesomeOscillator:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_rule_against_indicator(self, seed):
-        inp = bars(150, seed)
+        inp = price_bars(150, seed)
         osc = velmora.awesome_oscillator(inp["highs"], inp["lows"], {"fastPeriod": 3, "slowPeriod": 10})
         expected = rise_fall(osc, 150, 0.0, 0.0)
         assert run("awesome_oscillator", inp, {"fastPeriod": 3, "slowPeriod": 10}) == expected
@@ -397,13 +392,13 @@ class TestKst:
         [{"signalPeriod": 1}, {"roc1Period": 1}, {"roc4Period": 101}, {"roc3Period": 4294967295}],
     )
     def test_period_checks(self, config):
-        assert error_of("kst", bars(200, 1), config) == "Validation error: KST periods must be between 2 and 100"
+        assert error_of("kst", price_bars(200, 1), config) == "Validation error: KST periods must be between 2 and 100"
 
     def test_periods_need_no_order(self):
-        assert len(run("kst", bars(100, 1), {"roc1Period": 30, "roc4Period": 10})) == 100
+        assert len(run("kst", price_bars(100, 1), {"roc1Period": 30, "roc4Period": 10})) == 100
 
     def test_data_length(self):
-        closes = bars(60, 1)["closes"]
+        closes = price_bars(60, 1)["closes"]
         assert error_of("kst", {"closes": closes[:38]}) == "Insufficient data: Insufficient data for KST strategy"
         for n in (39, 53):
             assert run("kst", {"closes": closes[:n]}) == [0] * n
@@ -411,7 +406,7 @@ class TestKst:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"roc1Period": 2, "roc2Period": 3, "roc3Period": 4, "roc4Period": 5, "signalPeriod": 3}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(250, seed)
+        inp = price_bars(250, seed)
         roc = [config.get(f"roc{k}Period", d) for k, d in zip(range(1, 5), (10, 15, 20, 30))]
         signal_period = config.get("signalPeriod", 9)
         lines = velmora.kst(
@@ -441,7 +436,7 @@ def cloud_signals(closes, ssa, ssb, longest):
 
 class TestIchimoku:
     def test_checks(self):
-        closes = bars(60, 1)["closes"]
+        closes = price_bars(60, 1)["closes"]
         assert error_of("ichimoku", {"closes": closes[:52]}) == (
             "Validation error: Insufficient data for Ichimoku strategy: requires at least 53 points, got 52"
         )
@@ -462,13 +457,13 @@ class TestIchimoku:
         assert out[:52] == [0] * 52
 
     def test_zero_windows_run(self):
-        closes = bars(60, 1)["closes"]
+        closes = price_bars(60, 1)["closes"]
         assert len(run("ichimoku", {"closes": closes}, {"short": 0, "medium": 0})) == 60
 
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"short": 3, "medium": 5, "long": 8, "close": 4}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(300, seed)
+        inp = price_bars(300, seed)
         windows = {"short": 9, "medium": 26, "long": 52, "close": 26} | config
         cloud = velmora.ichimoku_cloud(inp["highs"], inp["lows"], inp["closes"], windows)
         expected = cloud_signals(inp["closes"], cloud["ssa"], cloud["ssb"], max(windows.values()))
@@ -479,13 +474,13 @@ class TestIchimoku:
         # With the defaults the second span is 0.0 before bar 77: nothing can
         # fall below a bottom of 0.0 there.
         for seed in SEEDS:
-            out = run("ichimoku", bars(200, seed))
+            out = run("ichimoku", price_bars(200, seed))
             assert -1 not in out[:77]
 
     def test_nan_span_gives_way(self):
         # long = 0 leaves the second span undefined over the bars; the first
         # span then serves as both top and bottom.
-        inp = bars(200, 11)
+        inp = price_bars(200, 11)
         config = {"short": 3, "medium": 5, "long": 0, "close": 8}
         ssa = velmora.ichimoku_cloud(inp["highs"], inp["lows"], inp["closes"], {"short": 3, "medium": 5, "long": 1, "close": 8})["ssa"]
         nan = [float("nan")] * len(ssa)

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import velmora
-from helpers import error_of, run
+from helpers import error_of, price_bars, run
 
 NAN = math.nan
 U32_MAX = 4294967295
@@ -43,14 +43,6 @@ def flipped(inp, c=300.0):
         "lows": (c - np.asarray(inp["highs"], float)).tolist(),
         "closes": (c - np.asarray(inp["closes"], float)).tolist(),
     }
-
-
-def random_bars(n, seed, scale=1.0):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, scale, n))
-    highs = closes + np.abs(rng.normal(0, scale, n))
-    lows = closes - np.abs(rng.normal(0, scale, n))
-    return {"closes": closes.tolist(), "highs": highs.tolist(), "lows": lows.tolist()}
 
 
 IDS = [
@@ -215,7 +207,7 @@ def test_defaults(sid, params, optimization_bounds):
 @pytest.mark.parametrize("sid", IDS)
 def test_defaults_run_like_no_config(sid):
     """The documented defaults, passed back as a configuration, change nothing."""
-    inp = random_bars(260, 3)
+    inp = price_bars(260, 3, step=1.0)
     inp["opens"] = inp["closes"]
     params = {k: v for k, v in velmora.get_strategy_defaults()[sid]["params"].items() if v is not None}
     assert run(sid, inp, params) == run(sid, inp)
@@ -308,7 +300,7 @@ SHORT_RULES = [
 
 @pytest.mark.parametrize("sid, config, least", SHORT_RULES)
 def test_short_input_yields_zeros_and_refuses_unequal_lengths(sid, config, least):
-    short = random_bars(least - 1, 5)
+    short = price_bars(least - 1, 5, step=1.0)
     assert run(sid, short, config) == [0] * (least - 1)
     assert run(sid, {"closes": short["closes"]}, config) == [0] * (least - 1)
     # Highs shorter than the least length beside longer closes.
@@ -319,7 +311,7 @@ def test_short_input_yields_zeros_and_refuses_unequal_lengths(sid, config, least
 
 @pytest.mark.parametrize("sid, config, least", SHORT_RULES)
 def test_from_the_least_length_the_length_error_names_the_series(sid, config, least):
-    full = random_bars(least, 6)
+    full = price_bars(least, 6, step=1.0)
     assert len(run(sid, full, config)) == least
     lows_short = dict(full, lows=full["lows"][:-1])
     assert error_of(sid, lows_short, config) == (
@@ -364,7 +356,7 @@ def test_from_the_least_length_the_length_error_names_the_series(sid, config, le
     ],
 )
 def test_extreme_settings_answer_zeros(sid, config):
-    inp = random_bars(60, 8)
+    inp = price_bars(60, 8, step=1.0)
     inp["opens"] = inp["closes"]
     assert run(sid, inp, config) == [0] * 60
 
@@ -623,6 +615,55 @@ class TestCandlestick:
         # The harami's own ratio: the second body 1 is 0.2 of the first.
         assert marks(run("candlestick_reversal", inp, {"pattern": "bullish_harami", "bodyRatio": 0.19})) == {}
 
+    # Prior closes whose move over the trendBars (5) bars before bar 7 runs
+    # against their neighbours: from bar 1 to bar 6 they fall (16 -> 15) while
+    # bars 0 and 2 lie below bar 6, or they rise (14 -> 15) while bars 0 and 2
+    # lie above it. Only the close of bar 1 itself gives the direction.
+    FALL_FROM_BAR_1 = [10.0, 16.0, 11.0, 12.0, 13.0, 14.0, 15.0]
+    RISE_FROM_BAR_1 = [20.0, 14.0, 19.0, 18.0, 17.0, 16.0, 15.0]
+
+    @pytest.mark.parametrize(
+        "pattern, row, after_fall, after_rise",
+        [
+            ("hammer", HAMMER, {7: 1}, {}),
+            ("inverted_hammer", INVERTED, {7: 1}, {}),
+            ("hanging_man", HAMMER, {}, {7: -1}),
+            ("shooting_star", INVERTED, {}, {7: -1}),
+            ("spinning_top", SPINNING, {7: 1}, {7: -1}),
+            ("long_legged_doji", LONG_LEGGED, {7: 1}, {7: -1}),
+            ("dragonfly_doji", DRAGONFLY, {7: 1}, {}),
+            ("gravestone_doji", GRAVESTONE, {}, {7: -1}),
+        ],
+    )
+    def test_prior_trend_runs_from_exactly_trend_bars_back(self, pattern, row, after_fall, after_rise):
+        for closes, expected in [(self.FALL_FROM_BAR_1, after_fall), (self.RISE_FROM_BAR_1, after_rise)]:
+            prior = [(c + 0.5, c + 0.6, c - 0.1, c) for c in closes]  # strong candles
+            assert marks(run("candlestick_reversal", candles(prior + [row]), {"pattern": pattern})) == expected
+        # With trendBars 3 the move runs from bar 3 (12 or 18) to bar 6 (15):
+        # the other way round.
+        prior = [(c + 0.5, c + 0.6, c - 0.1, c) for c in self.FALL_FROM_BAR_1]
+        assert marks(run("candlestick_reversal", candles(prior + [row]), {"pattern": pattern, "trendBars": 3})) == (
+            after_rise)
+
+    @pytest.mark.parametrize(
+        "pattern, closes, extremes, expected",
+        [
+            # Lows 15 and 15 at bars 4 and 5; the close of bar 1 (20) lies above
+            # bar 4's (17), those of bars 0 and 2 below it.
+            ("tweezer_bottom", [16.0, 20.0, 16.5, 18.0, 17.0, 16.0], [14.0, 14.5, 16.0, 16.5, 15.0, 15.0], {5: 1}),
+            ("tweezer_bottom", [18.0, 14.0, 17.5, 16.0, 17.0, 16.0], [14.0, 14.5, 16.0, 16.5, 15.0, 15.0], {}),
+            # Highs 20 and 20: the close of bar 1 (14) below bar 4's (17), bars 0 and 2 above.
+            ("tweezer_top", [18.0, 14.0, 17.5, 16.0, 17.0, 18.0], [19.0, 18.5, 18.0, 17.5, 20.0, 20.0], {5: -1}),
+            ("tweezer_top", [16.0, 20.0, 16.5, 18.0, 17.0, 18.0], [19.0, 18.5, 18.0, 17.5, 20.0, 20.0], {}),
+        ],
+    )
+    def test_tweezer_trend_runs_from_exactly_three_bars_back(self, pattern, closes, extremes, expected):
+        if pattern == "tweezer_bottom":
+            rows = [(c, c + 1.0, min(c, x), c) for c, x in zip(closes, extremes)]
+        else:
+            rows = [(c, max(c, x), c - 1.0, c) for c, x in zip(closes, extremes)]
+        assert marks(run("candlestick_reversal", candles(rows), {"pattern": pattern})) == expected
+
     def test_equal_prior_closes_give_no_doji_signal(self):
         rows = trend(6, True)
         rows[0] = (rows[0][0], rows[0][1], rows[0][2], 15.0)  # closes[0] equals closes[5]
@@ -634,7 +675,7 @@ class TestCandlestick:
     @pytest.mark.parametrize("pattern", ["hammer", "spinning_top", "bullish_harami", "three_inside_up",
                                          "abandoned_baby", "piercing_line"])
     def test_closes_only_never_signal(self, pattern):
-        closes = random_bars(40, 2)["closes"]
+        closes = price_bars(40, 2, step=1.0)["closes"]
         assert run("candlestick_reversal", {"closes": closes}, {"pattern": pattern}) == [0] * 40
 
     def test_tweezers_can_signal_on_closes_only(self):
@@ -1398,7 +1439,7 @@ SEEDS = [1, 2, 3]
      {"minPoints": 0, "tolerance": -1.0, "lookback": 10}],
 )
 def test_broadening_matches_reference(seed, config):
-    inp = random_bars(300, seed)
+    inp = price_bars(300, seed, step=1.0)
     expected = ref_broadening(inp["highs"], inp["lows"], inp["closes"], config["minPoints"], config["tolerance"],
                               config["lookback"])
     assert any(expected)
@@ -1413,7 +1454,7 @@ def test_broadening_matches_reference(seed, config):
      {"minPoints": 3, "minSlope": -0.001, "parallelismTolerance": 2.0, "lookback": 25}],
 )
 def test_channels_match_reference(seed, config):
-    inp = random_bars(300, seed)
+    inp = price_bars(300, seed, step=1.0)
     expected = ref_channels(inp["highs"], inp["lows"], inp["closes"], config["minPoints"], config["minSlope"],
                             config["parallelismTolerance"], config["lookback"])
     assert any(expected)
@@ -1427,7 +1468,7 @@ def test_channels_match_reference(seed, config):
      {"minPoints": 2, "slopeTolerance": 0.01, "minSpread": 0.0, "lookback": 20, "trendBars": 5, "minTrend": 0.0}],
 )
 def test_rectangle_matches_reference(seed, config):
-    inp = random_bars(300, seed)
+    inp = price_bars(300, seed, step=1.0)
     expected = ref_rectangle(inp["highs"], inp["lows"], inp["closes"], config["minPoints"], config["slopeTolerance"],
                              config["minSpread"], config["lookback"], config["trendBars"], config["minTrend"])
     assert any(expected)
@@ -1441,7 +1482,7 @@ def test_rectangle_matches_reference(seed, config):
      {"leadInBars": 5, "minSlope": 0.0, "bumpThreshold": 0.01, "lookback": 15}],
 )
 def test_bump_and_run_matches_reference(seed, config):
-    inp = random_bars(300, seed)
+    inp = price_bars(300, seed, step=1.0)
     expected = ref_bump(inp["closes"], config["leadInBars"], config["minSlope"], config["bumpThreshold"],
                         config["lookback"])
     assert any(expected)
@@ -1451,7 +1492,7 @@ def test_bump_and_run_matches_reference(seed, config):
 @pytest.mark.parametrize("seed", SEEDS)
 @pytest.mark.parametrize("config", [{}, {"minIslandBars": 0, "maxIslandBars": 3}, {"minIslandBars": 5}])
 def test_island_reversal_matches_reference(seed, config):
-    inp = random_bars(300, seed)
+    inp = price_bars(300, seed, step=1.0)
     expected = ref_island(inp["highs"], inp["lows"], config.get("minIslandBars", 2), config.get("maxIslandBars", 15))
     assert any(expected)
     assert run("island_reversal", inp, config) == expected

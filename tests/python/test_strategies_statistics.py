@@ -2,12 +2,11 @@
 correlation mean reversion and percent-rank ranking."""
 import math
 
-import numpy as np
 import pytest
 
 import velmora
 
-from helpers import down_through, up_through
+from helpers import down_through, up_through, walk
 
 
 def run(strategy, closes, config=None):
@@ -18,11 +17,6 @@ def error_of(strategy, closes, config=None):
     with pytest.raises(ValueError) as e:
         velmora.run_strategy(strategy, {"closes": closes}, config)
     return str(e.value)
-
-
-def walk(n, seed):
-    rng = np.random.RandomState(seed)
-    return (100 + np.cumsum(rng.normal(0, 1, n))).tolist()
 
 
 PAIR = ["cointegration_pair_trading", "correlation_pair_trading", "correlation_mean_reversion"]

@@ -9,22 +9,11 @@ import pytest
 
 import velmora
 
-from helpers import down_through, down_under, error_of, run, up_over, up_through
+from helpers import bars, down_through, down_under, error_of, price_bars, run, up_over, up_through
 
 
-def bars(n, seed, volumes=False, opens=False):
-    rng = np.random.RandomState(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 2, n))
-    out = {
-        "closes": closes.tolist(),
-        "highs": (closes + np.abs(rng.normal(0, 1, n))).tolist(),
-        "lows": (closes - np.abs(rng.normal(0, 1, n))).tolist(),
-    }
-    if volumes:
-        out["volumes"] = rng.uniform(100, 1000, n).tolist()
-    if opens:
-        out["opens"] = (closes + rng.normal(0, 1, n)).tolist()
-    return out
+# Volumes of the trend strategies' random bars.
+VOLUMES = (100, 1000)
 
 
 def crossing_rule(a, b, n, start):
@@ -145,16 +134,16 @@ class TestConfigReading:
     @pytest.mark.parametrize("strategy", sorted(RECORDS))
     def test_wrong_type_names_the_record(self, strategy):
         record, _ = RECORDS[strategy]
-        assert error_of(strategy, bars(60, 1), "x") == (
+        assert error_of(strategy, price_bars(60, 1), "x") == (
             f'Config error: Invalid config for {record}: invalid type: string "x", expected struct {record}')
 
     @pytest.mark.parametrize("strategy", sorted(s for s in RECORDS if RECORDS[s][1] > 0))
     def test_array_form_lengths(self, strategy):
         record, fields = RECORDS[strategy]
         noun = "element" if fields == 1 else "elements"
-        assert error_of(strategy, bars(60, 1), []) == (
+        assert error_of(strategy, price_bars(60, 1), []) == (
             f"Config error: Invalid config for {record}: invalid length 0, expected struct {record} with {fields} {noun}")
-        assert error_of(strategy, bars(60, 1), [None] * (fields + 1)) == (
+        assert error_of(strategy, price_bars(60, 1), [None] * (fields + 1)) == (
             f"Config error: Invalid config for {record}: invalid length {fields + 1}, expected fewer elements in array")
 
     @pytest.mark.parametrize(
@@ -188,7 +177,7 @@ class TestConfigReading:
         ],
     )
     def test_reader_messages(self, strategy, config, message):
-        assert error_of(strategy, bars(60, 1), config) == "Config error: " + message
+        assert error_of(strategy, price_bars(60, 1), config) == "Config error: " + message
 
     def test_config_error_comes_before_every_other_check(self):
         assert error_of("ma_crossover", {"closes": []}, {"fastPeriod": "5"}).startswith(
@@ -199,11 +188,11 @@ class TestConfigReading:
         [("typical_price", {}), ("typical_price", []), ("balance_of_power", {}), ("balance_of_power", [None])],
     )
     def test_empty_configurations_run_as_defaults(self, strategy, config):
-        inp = bars(40, 5, opens=True)
+        inp = price_bars(40, 5, opens=True)
         assert run(strategy, inp, config) == run(strategy, inp)
 
     def test_array_form_fills_in_declaration_order(self):
-        inp = bars(120, 8)
+        inp = price_bars(120, 8)
         assert run("aroon", inp, [10, None, 40]) == run("aroon", inp, {"period": 10, "oversold": 40})
         assert run("kdj", inp, [9, 4, None, 90, 10]) == run("kdj", inp, {"period": 9, "period1": 4,
                                                                          "overbought": 90, "oversold": 10})
@@ -265,10 +254,10 @@ class TestAdxDmi:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(100, 1), config) == message
+        assert error_of(strategy, price_bars(100, 1), config) == message
 
     def test_adx_lengths_and_warm_up(self):
-        inp = bars(43, 2)
+        inp = price_bars(43, 2)
         short = {k: v[:41] for k, v in inp.items()}
         assert error_of("adx", short) == "Insufficient data: Insufficient data for ADX strategy"
         assert run("adx", {k: v[:42] for k, v in inp.items()}) == [0] * 42
@@ -278,19 +267,19 @@ class TestAdxDmi:
             "Validation error: Highs, lows, and closes arrays must have the same length")
 
     def test_adx_unequal_lengths(self):
-        inp = bars(100, 3)
+        inp = price_bars(100, 3)
         inp["highs"] = inp["highs"][:99]
         assert error_of("adx", inp) == "Validation error: Highs, lows, and closes arrays must have the same length"
 
     def test_dmi_unequal_lengths_come_from_the_indicator(self):
-        inp = bars(100, 3)
+        inp = price_bars(100, 3)
         assert error_of("dmi", {"closes": inp["closes"], "highs": inp["highs"][:99]}) == (
             "Arrays must have equal length: Array at index 1 has length 100, expected 99")
         assert error_of("dmi", {"closes": inp["closes"], "highs": inp["highs"][:99], "lows": inp["lows"][:99]}) == (
             "Arrays must have equal length: Array at index 2 has length 100, expected 99")
 
     def test_dmi_counts_the_highs(self):
-        inp = bars(100, 4)
+        inp = price_bars(100, 4)
         inp["highs"] = inp["highs"][:30]
         assert error_of("dmi", inp) == "Insufficient data: Insufficient data for DMI strategy"
 
@@ -310,7 +299,7 @@ class TestAdxDmi:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [5, 14])
     def test_rules_against_indicator(self, seed, period):
-        inp = bars(300, seed)
+        inp = price_bars(300, seed)
         r = velmora.adx(inp["highs"], inp["lows"], inp["closes"], {"period": period})
         t = float(np.median(r["adx"][3 * period:]))
         adx_signals = run("adx", inp, {"period": period, "trendThreshold": t})
@@ -322,7 +311,7 @@ class TestAdxDmi:
         assert [a if d != 0 else 0 for a, d in zip(adx_signals, dmi_signals)] == dmi_signals
 
     def test_closes_alone_and_unused_period_di(self):
-        closes = bars(200, 6)["closes"]
+        closes = price_bars(200, 6)["closes"]
         r = velmora.adx(closes, closes, closes, {"period": 14})
         t = float(np.median(r["adx"][42:]))
         assert run("adx", {"closes": closes}, {"trendThreshold": t}) == self.expected(r, 200, t, 42, True)
@@ -333,23 +322,23 @@ class TestAdxDmi:
     @pytest.mark.parametrize("threshold", [500.0, -3.0])
     def test_unreachable_thresholds(self, strategy, threshold):
         key = "trendThreshold" if strategy == "adx" else "adxThreshold"
-        assert nonzero(run(strategy, bars(200, 7), {key: threshold})) == 0
+        assert nonzero(run(strategy, price_bars(200, 7), {key: threshold})) == 0
 
 
 class TestAroon:
     def test_checks(self):
-        assert error_of("aroon", bars(50, 1), {"period": 1}) == (
+        assert error_of("aroon", price_bars(50, 1), {"period": 1}) == (
             "Validation error: Aroon period must be between 2 and 100")
-        assert error_of("aroon", bars(50, 1), {"period": 101}) == (
+        assert error_of("aroon", price_bars(50, 1), {"period": 101}) == (
             "Validation error: Aroon period must be between 2 and 100")
-        assert error_of("aroon", bars(13, 1)) == "Insufficient data: Insufficient data for Aroon strategy"
-        assert run("aroon", bars(14, 1)) == [0] * 14
-        inp = bars(50, 1)
+        assert error_of("aroon", price_bars(13, 1)) == "Insufficient data: Insufficient data for Aroon strategy"
+        assert run("aroon", price_bars(14, 1)) == [0] * 14
+        inp = price_bars(50, 1)
         inp["lows"] = inp["lows"][:49]
         assert error_of("aroon", inp) == "Arrays must have equal length: Array at index 1 has length 49, expected 50"
 
     def test_closes_length_is_not_compared(self):
-        inp = bars(60, 2)
+        inp = price_bars(60, 2)
         inp["highs"], inp["lows"] = inp["highs"][:50], inp["lows"][:50]
         assert len(run("aroon", inp)) == 50
 
@@ -375,7 +364,7 @@ class TestAroon:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 5, "overbought": 30, "oversold": 70}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         period = config.get("period", 14)
         r = velmora.aroon(inp["highs"], inp["lows"], {"period": period})
         ob, os_ = config.get("overbought", 70.0), config.get("oversold", 30.0)
@@ -385,7 +374,7 @@ class TestAroon:
         assert nonzero(expected) > 0
 
     def test_overbought_100_never_buys(self):
-        assert 1 not in run("aroon", bars(200, 4), {"overbought": 100})
+        assert 1 not in run("aroon", price_bars(200, 4), {"overbought": 100})
 
 
 class TestMovingAverageCrossovers:
@@ -403,7 +392,7 @@ class TestMovingAverageCrossovers:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(300, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(300, 1), config) == "Validation error: " + message
 
     @pytest.mark.parametrize(
         "strategy, ok, short, text",
@@ -414,7 +403,7 @@ class TestMovingAverageCrossovers:
         ],
     )
     def test_data_lengths(self, strategy, ok, short, text):
-        closes = bars(ok, 2)["closes"]
+        closes = price_bars(ok, 2)["closes"]
         assert run(strategy, {"closes": closes}) == [0] * ok
         assert error_of(strategy, {"closes": closes[:short]}) == f"Insufficient data: Insufficient data for {text} strategy"
 
@@ -435,7 +424,7 @@ class TestMovingAverageCrossovers:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"fastPeriod": 30, "slowPeriod": 20}])
     def test_ma_against_indicator(self, seed, config):
-        closes = bars(250, seed)["closes"]
+        closes = price_bars(250, seed)["closes"]
         fp, sp = config.get("fastPeriod", 5), config.get("slowPeriod", 20)
         expected = crossing_rule(velmora.sma(closes, fp).tolist(), velmora.sma(closes, sp).tolist(), 250, sp)
         assert run("ma_crossover", {"closes": closes}, config) == expected
@@ -444,7 +433,7 @@ class TestMovingAverageCrossovers:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"fastPeriod": 4, "slowPeriod": 12, "offset": 5.0}])
     def test_alma_against_indicator(self, seed, config):
-        closes = bars(250, seed)["closes"]
+        closes = price_bars(250, seed)["closes"]
         fp, sp, off = config.get("fastPeriod", 9), config.get("slowPeriod", 21), config.get("offset", 0.85)
         fast = velmora.alma(closes, {"period": fp, "offset": off, "sigma": 6.0}).tolist()
         slow = velmora.alma(closes, {"period": sp, "offset": off, "sigma": 6.0}).tolist()
@@ -471,7 +460,7 @@ class TestMovingAverageCrossovers:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"fastPeriod": 3, "slowPeriod": 9}])
     def test_dual_kama_against_indicator(self, seed, config):
-        closes = bars(250, seed)["closes"]
+        closes = price_bars(250, seed)["closes"]
         fp, sp = config.get("fastPeriod", 5), config.get("slowPeriod", 20)
         fast = velmora.kama(closes, {"period": fp}).tolist()
         slow = velmora.kama(closes, {"period": sp}).tolist()
@@ -504,20 +493,20 @@ class TestSmaVwapCrossover:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("sma_vwap_crossover", bars(100, 1, volumes=True), config) == message
+        assert error_of("sma_vwap_crossover", bars(100, 1, volumes=VOLUMES), config) == message
 
     def test_data_lengths(self):
-        inp = bars(14, 2, volumes=True)
+        inp = bars(14, 2, volumes=VOLUMES)
         assert run("sma_vwap_crossover", inp) == [0] * 14
         short = "Insufficient data: Insufficient data for SMA-VWAP crossover strategy"
         assert error_of("sma_vwap_crossover", {k: v[:13] for k, v in inp.items()}) == short
-        inp2 = bars(40, 2, volumes=True)
+        inp2 = bars(40, 2, volumes=VOLUMES)
         inp2["highs"] = inp2["highs"][:13]
         assert error_of("sma_vwap_crossover", inp2) == short
 
     @pytest.mark.parametrize("key", ["highs", "lows", "volumes"])
     def test_unequal_lengths_fail(self, key):
-        inp = bars(40, 3, volumes=True)
+        inp = bars(40, 3, volumes=VOLUMES)
         inp[key] = inp[key] + [1.0]
         assert error_of("sma_vwap_crossover", inp) == "Validation error: All input arrays must have equal length"
 
@@ -542,19 +531,19 @@ class TestSmaVwapCrossover:
         ],
     )
     def test_rule_against_indicators(self, seed, config):
-        inp = bars(200, seed, volumes=True)
+        inp = bars(200, seed, volumes=VOLUMES)
         expected = self.expected(inp, config)
         assert run("sma_vwap_crossover", inp, config) == expected
         assert nonzero(expected) > 0
 
     def test_closes_alone(self):
-        closes = bars(120, 5)["closes"]
+        closes = price_bars(120, 5)["closes"]
         expected = self.expected({"closes": closes}, {})
         assert run("sma_vwap_crossover", {"closes": closes}) == expected
         assert nonzero(expected) > 0
 
     def test_price_source_text_is_exact(self):
-        inp = bars(150, 6, volumes=True)
+        inp = bars(150, 6, volumes=VOLUMES)
         rolling = {"anchored": False, "vwapPeriod": 5}
         upper = run("sma_vwap_crossover", inp, {**rolling, "priceSource": "HLC3"})
         assert upper == run("sma_vwap_crossover", inp, {**rolling, "priceSource": "close"})
@@ -583,10 +572,10 @@ class TestKama:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(100, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(100, 1), config) == "Validation error: " + message
 
     def test_data_lengths(self):
-        closes = bars(14, 2)["closes"]
+        closes = price_bars(14, 2)["closes"]
         assert len(run("kama_slope", {"closes": closes})) == 14
         assert error_of("kama_slope", {"closes": closes[:13]}) == (
             "Insufficient data: Insufficient data for KAMA Slope strategy")
@@ -615,7 +604,7 @@ class TestKama:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 5, "consecutiveBars": 1}, {"consecutiveBars": 6}])
     def test_slope_against_indicator(self, seed, config):
-        closes = bars(300, seed)["closes"]
+        closes = price_bars(300, seed)["closes"]
         kama = velmora.kama(closes, {"period": config.get("period", 10)}).tolist()
         expected = self.slope_expected(kama, config.get("consecutiveBars", 3))
         assert run("kama_slope", {"closes": closes}, config) == expected
@@ -655,7 +644,7 @@ class TestKama:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"erThreshold": 0}, {"period": 4, "erThreshold": 0.1}])
     def test_trend_against_indicators(self, seed, config):
-        closes = bars(300, seed)["closes"]
+        closes = price_bars(300, seed)["closes"]
         period = config.get("period", 10)
         kama = velmora.kama(closes, {"period": period}).tolist()
         er = velmora.kaufman_efficiency_ratio(closes, period).tolist()
@@ -664,7 +653,7 @@ class TestKama:
         assert nonzero(expected) > 0
 
     def test_gate_of_one_needs_a_perfectly_efficient_bar(self):
-        closes = bars(300, 4)["closes"]
+        closes = price_bars(300, 4)["closes"]
         assert nonzero(run("kama_trend", {"closes": closes}, {"erThreshold": 1})) == 0
 
 
@@ -682,10 +671,10 @@ class TestHma:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(100, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(100, 1), config) == "Validation error: " + message
 
     def test_data_lengths(self):
-        closes = bars(22, 2)["closes"]
+        closes = price_bars(22, 2)["closes"]
         assert run("hma_trend", {"closes": closes}) == [0] * 22
         assert error_of("hma_trend", {"closes": closes[:21]}) == (
             "Insufficient data: Insufficient data for HMA Trend strategy")
@@ -702,7 +691,7 @@ class TestHma:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [4, 21])
     def test_hma_trend_against_indicator(self, seed, period):
-        closes = bars(200, seed)["closes"]
+        closes = price_bars(200, seed)["closes"]
         h = velmora.hma(closes, period).tolist()
         expected = [0 if i < period else 1 if h[i] > h[i - 1] else -1 if h[i] < h[i - 1] else 0 for i in range(200)]
         assert run("hma_trend", {"closes": closes}, {"period": period}) == expected
@@ -712,7 +701,7 @@ class TestHma:
         "config", [{}, {"fastPeriod": 40, "slowPeriod": 20, "offset": 1.0, "divergenceThreshold": 1.5}]
     )
     def test_divergence_against_indicators(self, seed, config):
-        closes = bars(200, seed)["closes"]
+        closes = price_bars(200, seed)["closes"]
         fp, sp = config.get("fastPeriod", 9), config.get("slowPeriod", 21)
         t = config.get("divergenceThreshold", 0.01)
         a = velmora.alma(closes, {"period": fp, "offset": config.get("offset", 0.85), "sigma": 6.0})
@@ -739,7 +728,7 @@ class TestMacd:
         ],
     )
     def test_macd_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(100, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(100, 1), config) == "Validation error: " + message
 
     @pytest.mark.parametrize(
         "config, message",
@@ -749,7 +738,7 @@ class TestMacd:
         ],
     )
     def test_apo_parameter_checks(self, config, message):
-        assert error_of("absolute_price_oscillator", bars(100, 1), config) == "Validation error: " + message
+        assert error_of("absolute_price_oscillator", price_bars(100, 1), config) == "Validation error: " + message
 
     @pytest.mark.parametrize(
         "strategy, ok, text",
@@ -757,14 +746,14 @@ class TestMacd:
          ("absolute_price_oscillator", 20, "Absolute Price Oscillator")],
     )
     def test_data_lengths(self, strategy, ok, text):
-        closes = bars(ok, 2)["closes"]
+        closes = price_bars(ok, 2)["closes"]
         assert run(strategy, {"closes": closes}) == [0] * ok
         assert error_of(strategy, {"closes": closes[:-1]}) == f"Insufficient data: Insufficient data for {text} strategy"
 
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"fastPeriod": 30, "slowPeriod": 20, "signalPeriod": 4}])
     def test_macd_against_indicator(self, seed, config):
-        closes = bars(300, seed)["closes"]
+        closes = price_bars(300, seed)["closes"]
         full = {"fastPeriod": 12, "slowPeriod": 26, "signalPeriod": 9, **config}
         r = velmora.macd(closes, {"fast_period": full["fastPeriod"], "slow_period": full["slowPeriod"],
                                   "signal_period": full["signalPeriod"]})
@@ -777,7 +766,7 @@ class TestMacd:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"fastPeriod": 30, "slowPeriod": 20}])
     def test_apo_against_indicator(self, seed, config):
-        closes = bars(300, seed)["closes"]
+        closes = price_bars(300, seed)["closes"]
         fp, sp = config.get("fastPeriod", 10), config.get("slowPeriod", 20)
         apo = velmora.absolute_price_oscillator(closes, fp, sp).tolist()
         expected = level_rule(apo, 0.0, 300, sp)
@@ -799,17 +788,17 @@ class TestKdj:
         ],
     )
     def test_parameter_checks(self, config, message):
-        assert error_of("kdj", bars(100, 1), config) == "Validation error: " + message
+        assert error_of("kdj", price_bars(100, 1), config) == "Validation error: " + message
 
     def test_data_lengths(self):
-        inp = bars(17, 2)
+        inp = price_bars(17, 2)
         assert run("kdj", inp) == [0] * 17
         assert error_of("kdj", {k: v[:16] for k, v in inp.items()}) == (
             "Insufficient data: Insufficient data for KDJ strategy")
 
     @pytest.mark.parametrize("key", ["highs", "lows"])
     def test_unequal_lengths_fail(self, key):
-        inp = bars(60, 3)
+        inp = price_bars(60, 3)
         inp[key] = inp[key][:59]
         assert error_of("kdj", inp) == "Validation error: All input arrays must have equal length"
 
@@ -827,13 +816,13 @@ class TestKdj:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 5, "period1": 2, "oversold": -10, "overbought": 150}])
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         expected = self.expected(inp, config)
         assert run("kdj", inp, config) == expected
         assert 1 in expected and -1 in expected
 
     def test_period2_only_validates_and_closes_stand_in(self):
-        inp = bars(200, 4)
+        inp = price_bars(200, 4)
         assert run("kdj", inp, {"period2": 20}) == run("kdj", inp, {"period2": 3}) == run("kdj", inp)
         closes = {"closes": inp["closes"]}
         assert run("kdj", closes) == self.expected(closes, {})
@@ -841,15 +830,15 @@ class TestKdj:
 
 class TestLarsson:
     def test_lengths(self):
-        inp = bars(30, 1)
+        inp = price_bars(30, 1)
         assert run("larsson", inp) == [0] * 30
         assert error_of("larsson", {k: v[:29] for k, v in inp.items()}) == (
             "Insufficient data: Insufficient data for Larsson strategy (need at least 30 bars)")
         for n in (50, 10):
-            short = bars(n, 1)
+            short = price_bars(n, 1)
             short["lows"] = short["lows"][:-1]
             assert error_of("larsson", short) == "Validation error: All input arrays must have equal length"
-        short = bars(50, 1)
+        short = price_bars(50, 1)
         short["highs"] = short["highs"] + [1.0]
         assert error_of("larsson", short) == "Validation error: All input arrays must have equal length"
 
@@ -897,23 +886,23 @@ class TestLarsson:
         ],
     )
     def test_rule_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         expected = self.expected(inp, config)
         assert run("larsson", inp, config) == expected
         assert nonzero(expected) > 0
 
     def test_filter_silences_tight_ranges(self):
-        inp = bars(200, 3)
+        inp = price_bars(200, 3)
         unfiltered = run("larsson", inp, {"useConsolidatingFilter": 0})
         filtered = run("larsson", inp, {"consolidatingThresholdPct": 0.06})
         assert nonzero(filtered) < nonzero(unfiltered)
         assert all(f in (0, u) for f, u in zip(filtered, unfiltered))
 
     def test_empty_window_filters_every_bar(self):
-        assert run("larsson", bars(120, 4), {"consolidatingLookback": 0}) == [0] * 120
+        assert run("larsson", price_bars(120, 4), {"consolidatingLookback": 0}) == [0] * 120
 
     def test_offset_clamps_to_the_ends(self):
-        inp = bars(150, 5)
+        inp = price_bars(150, 5)
         state = velmora.larsson(inp["highs"], inp["lows"])["signal"].tolist()
         out = run("larsson", inp, {"useConsolidatingFilter": 0, "signalOffset": 5})
         last = 1 if state[-1] == 1 else -1 if state[-1] == 2 else 0
@@ -937,27 +926,27 @@ class TestLinearRegression:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(300, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(300, 1), config) == "Validation error: " + message
 
     def test_data_lengths(self):
-        closes = bars(42, 2)["closes"]
+        closes = price_bars(42, 2)["closes"]
         assert run("lin_reg_channel", {"closes": closes[:20]}) == [0] * 20
         assert error_of("lin_reg_channel", {"closes": closes[:19]}) == (
             "Insufficient data: Insufficient data for Linear Regression Channel strategy")
         assert run("lin_reg_slope", {"closes": closes}) == [0] * 42
         assert error_of("lin_reg_slope", {"closes": closes[:41]}) == (
             "Insufficient data: Insufficient data for Linear Regression Slope strategy")
-        assert len(run("lin_reg_channel", bars(200, 2), {"period": 150})) == 200
+        assert len(run("lin_reg_channel", price_bars(200, 2), {"period": 150})) == 200
 
     def test_slope_lengths_come_from_the_adx(self):
-        inp = bars(80, 3)
+        inp = price_bars(80, 3)
         assert error_of("lin_reg_slope", {"closes": inp["closes"], "highs": inp["highs"][:79]}) == (
             "Arrays must have equal length: Array at index 1 has length 80, expected 79")
 
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("offset, read_at", [(0.0, 0), (-1.5, 0), (1.9, 1), (2.0, 2), (30.0, 30)])
     def test_channel_against_indicator(self, seed, offset, read_at):
-        closes = bars(200, seed)["closes"]
+        closes = price_bars(200, seed)["closes"]
         lr = velmora.linreg(closes, {"period": 10, "offset": read_at}).tolist()
         expected = crossing_rule(closes, lr, 200, 9)
         assert run("lin_reg_channel", {"closes": closes}, {"period": 10, "offset": offset}) == expected
@@ -979,7 +968,7 @@ class TestLinearRegression:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 5, "slopePeriod": 1, "periodAdx": 5, "adxThreshold": 20}])
     def test_slope_against_indicators(self, seed, config):
-        inp = bars(300, seed)
+        inp = price_bars(300, seed)
         full = {"period": 20, "slopePeriod": 10, "periodAdx": 14, "adxThreshold": 25.0, **config}
         expected = self.slope_expected(inp, *full.values())
         assert run("lin_reg_slope", inp, config) == expected
@@ -995,10 +984,10 @@ class TestLinearRegression:
 
 class TestChandeForecastOscillator:
     def test_checks(self):
-        assert error_of("chande_forecast_oscillator", bars(50, 1), {"period": 1}) == (
+        assert error_of("chande_forecast_oscillator", price_bars(50, 1), {"period": 1}) == (
             "Validation error: CFO period must be between 2 and 100")
-        assert len(run("chande_forecast_oscillator", bars(150, 1), {"period": 100})) == 150
-        closes = bars(20, 1)["closes"]
+        assert len(run("chande_forecast_oscillator", price_bars(150, 1), {"period": 100})) == 150
+        closes = price_bars(20, 1)["closes"]
         assert error_of("chande_forecast_oscillator", {"closes": closes[:13]}) == (
             "Insufficient data: Insufficient data for Chande Forecast Oscillator strategy")
         assert run("chande_forecast_oscillator", {"closes": closes[:14]}) == [0] * 14
@@ -1045,7 +1034,7 @@ class TestChandeForecastOscillator:
         "config", [{"oversold": -1.5, "overbought": 1.5}, {"period": 5, "oversold": 2, "overbought": -2}]
     )
     def test_rule_against_reference(self, seed, config):
-        closes = bars(300, seed)["closes"]
+        closes = price_bars(300, seed)["closes"]
         expected = self.expected(closes, config.get("period", 14), config["oversold"], config["overbought"])
         assert run("chande_forecast_oscillator", {"closes": closes}, config) == expected
         assert 1 in expected and -1 in expected
@@ -1071,7 +1060,7 @@ class TestChandeForecastOscillator:
         assert run("chande_forecast_oscillator", {"closes": closes}) == [0] * 100
 
     def test_inverted_levels_buy_first(self):
-        closes = bars(300, 4)["closes"]
+        closes = price_bars(300, 4)["closes"]
         expected = self.expected(closes, 14, 1.0, -1.0)
         assert run("chande_forecast_oscillator", {"closes": closes}, {"oversold": 1, "overbought": -1}) == expected
         assert 1 in expected
@@ -1120,10 +1109,10 @@ class TestPricePosition:
             "Validation error: All input arrays must have equal length")
 
     def test_pivot_points_defaults(self):
-        inp = bars(20, 3)
+        inp = price_bars(20, 3)
         out = run("pivot_points", inp)
         assert out[:19] == [0] * 19 and out[19] != 0
-        assert error_of("pivot_points", bars(19, 3)) == "Insufficient data: Insufficient data for Pivot Points strategy"
+        assert error_of("pivot_points", price_bars(19, 3)) == "Insufficient data: Insufficient data for Pivot Points strategy"
         assert error_of("pivot_points", inp, {"period": 1}) == (
             "Validation error: Pivot Points period must be between 2 and 100")
 
@@ -1162,8 +1151,8 @@ class TestStopAndReverse:
             "Insufficient data: Insufficient data for Parabolic SAR strategy")
         assert run("parabolic_sar", {"closes": [1.0, 2.0]}) == [0, 1]
         assert run("parabolic_sar", {"closes": [2.0, 1.0]}) == [0, 0]
-        assert len(run("parabolic_sar", bars(50, 1), {"step": -1, "maxStep": 0})) == 50
-        inp = bars(10, 1)
+        assert len(run("parabolic_sar", price_bars(50, 1), {"step": -1, "maxStep": 0})) == 50
+        inp = price_bars(10, 1)
         inp["lows"] = inp["lows"][:9]
         assert error_of("parabolic_sar", inp) == (
             "Arrays must have equal length: Array at index 1 has length 9, expected 10")
@@ -1171,7 +1160,7 @@ class TestStopAndReverse:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"step": 0.05, "maxStep": 0.3}])
     def test_parabolic_sar_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         sar = velmora.parabolic_sar(inp["highs"], inp["lows"], inp["closes"],
                                     {"step": config.get("step", 0.02), "max": config.get("maxStep", 0.02)})
         above = [c > s for c, s in zip(inp["closes"], sar["psar_result"].tolist())]
@@ -1182,11 +1171,11 @@ class TestStopAndReverse:
 
     def test_super_trend_checks(self):
         for period in (1, 101):
-            assert error_of("super_trend", bars(50, 1), {"period": period}) == (
+            assert error_of("super_trend", price_bars(50, 1), {"period": period}) == (
                 "Validation error: SuperTrend period must be between 2 and 100")
-        assert run("super_trend", bars(3, 1)) == [0, 0, 0]
-        assert error_of("super_trend", bars(2, 1)) == "Insufficient data: Insufficient data for SuperTrend strategy"
-        inp = bars(20, 1)
+        assert run("super_trend", price_bars(3, 1)) == [0, 0, 0]
+        assert error_of("super_trend", price_bars(2, 1)) == "Insufficient data: Insufficient data for SuperTrend strategy"
+        inp = price_bars(20, 1)
         inp["closes"] = inp["closes"][:19]
         assert error_of("super_trend", inp) == (
             "Arrays must have equal length: Array at index 2 has length 19, expected 20")
@@ -1194,7 +1183,7 @@ class TestStopAndReverse:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 10, "multiplier": 1.0}, {"multiplier": -2}])
     def test_super_trend_against_indicator(self, seed, config):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         period = config.get("period", 3)
         d = velmora.super_trend(inp["highs"], inp["lows"], inp["closes"], period,
                                 float(config.get("multiplier", 3.0)))["direction"].tolist()
@@ -1217,7 +1206,7 @@ class TestWmaSlope:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(100, 1), config) == "Validation error: " + message
+        assert error_of(strategy, price_bars(100, 1), config) == "Validation error: " + message
 
     def test_momentum_lengths(self):
         rising = [float(i) for i in range(15)]
@@ -1237,7 +1226,7 @@ class TestWmaSlope:
         assert run("wma_confirmation", {"closes": closes}) == [0] * 14 + [1] * 6
         assert error_of("wma_confirmation", {"closes": closes}, {}) == (
             "Insufficient data: Insufficient data for WMA Confirmation strategy")
-        longer = bars(120, 2)["closes"]
+        longer = price_bars(120, 2)["closes"]
         assert run("wma_confirmation", {"closes": longer}, {}) == run(
             "wma_confirmation", {"closes": longer}, {"period": 20, "threshold": 0.001})
         assert run("wma_confirmation", {"closes": longer}, {"period": 14}) == run(
@@ -1255,7 +1244,7 @@ class TestWmaSlope:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [5, 14])
     def test_against_indicator(self, seed, period):
-        closes = bars(200, seed)["closes"]
+        closes = price_bars(200, seed)["closes"]
         w = velmora.wma(closes, period).tolist()
         momentum = [0 if i < period else 1 if w[i] > w[i - 1] else -1 if w[i] < w[i - 1] else 0 for i in range(200)]
         confirm = [0 if i < period else 1 if w[i] - w[i - 1] > 0.5 else -1 if w[i] - w[i - 1] < -0.5 else 0
@@ -1276,19 +1265,19 @@ class TestIndicatorCrossings:
         ],
     )
     def test_parameter_checks(self, strategy, config, message):
-        assert error_of(strategy, bars(300, 1), config) == message
+        assert error_of(strategy, price_bars(300, 1), config) == message
 
     def test_data_lengths(self):
-        assert run("vwma", bars(20, 1)) == [0] * 20
-        assert run("vwma", bars(200, 1), {"period": 200}) == [0] * 200
-        assert error_of("vwma", bars(19, 1)) == "Insufficient data: Insufficient data for VWMA strategy"
-        assert error_of("vortex", bars(13, 1)) == "Insufficient data: Insufficient data for Vortex strategy"
+        assert run("vwma", price_bars(20, 1)) == [0] * 20
+        assert run("vwma", price_bars(200, 1), {"period": 200}) == [0] * 200
+        assert error_of("vwma", price_bars(19, 1)) == "Insufficient data: Insufficient data for VWMA strategy"
+        assert error_of("vortex", price_bars(13, 1)) == "Insufficient data: Insufficient data for Vortex strategy"
 
     def test_indicator_errors(self):
-        inp = bars(40, 2, volumes=True)
+        inp = bars(40, 2, volumes=VOLUMES)
         inp["volumes"] = inp["volumes"][:39]
         assert error_of("vwma", inp) == "Arrays must have equal length: Array at index 1 has length 39, expected 40"
-        inp = bars(40, 2)
+        inp = price_bars(40, 2)
         assert error_of("vortex", {"closes": inp["closes"], "highs": []}) == "Arrays cannot be empty"
         assert error_of("vortex", {"closes": inp["closes"], "lows": inp["lows"][:39]}) == (
             "Arrays must have equal length: Array at index 1 has length 39, expected 40")
@@ -1296,7 +1285,7 @@ class TestIndicatorCrossings:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [5, 20])
     def test_vwma_against_indicator(self, seed, period):
-        inp = bars(200, seed, volumes=True)
+        inp = bars(200, seed, volumes=VOLUMES)
         avg = velmora.vwma(inp["closes"], inp["volumes"], period).tolist()
         expected = crossing_rule(inp["closes"], avg, 200, period)
         assert run("vwma", inp, {"period": period}) == expected
@@ -1313,7 +1302,7 @@ class TestIndicatorCrossings:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [5, 14])
     def test_vortex_against_indicator(self, seed, period):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         r = velmora.vortex(inp["highs"], inp["lows"], inp["closes"], period)
         expected = crossing_rule(r["plus"].tolist(), r["minus"].tolist(), 200, period)
         assert run("vortex", inp, {"period": period}) == expected
@@ -1330,15 +1319,15 @@ class TestIndicatorCrossings:
         assert run("balance_of_power", inp) == expected
 
     def test_balance_of_power_inputs(self):
-        assert run("balance_of_power", bars(30, 1)) == [0] * 30
+        assert run("balance_of_power", price_bars(30, 1)) == [0] * 30
         assert error_of("balance_of_power", {"closes": []}) == "Validation error: Input arrays cannot be empty"
         assert error_of("balance_of_power", {"closes": [1.0], "opens": []}) == (
             "Validation error: Input arrays cannot be empty")
-        inp = bars(30, 1, opens=True)
+        inp = price_bars(30, 1, opens=True)
         inp["lows"] = inp["lows"][:29]
         assert error_of("balance_of_power", inp) == (
             "Arrays must have equal length: Array at index 2 has length 29, expected 30")
-        inp = bars(100, 2, opens=True)
+        inp = price_bars(100, 2, opens=True)
         base = run("balance_of_power", inp)
         assert nonzero(base) > 0
         assert run("balance_of_power", inp, {"period": 0}) == run("balance_of_power", inp, {"period": 1000}) == base

@@ -8,16 +8,11 @@ import pytest
 
 import velmora
 
-import helpers
-from helpers import down_under, error_of, run, up_over
+from helpers import down_under, error_of, price_bars, run, up_over
 
 
 def closes_run(strategy, closes, config=None):
     return run(strategy, {"closes": closes}, config)
-
-
-def bars(n, seed, spread=1.0):
-    return helpers.bars(n, seed, spread, volumes=False)
 
 
 def by_rule(n, first, rule):
@@ -145,7 +140,7 @@ class TestRegistration:
         assert doc["params"] == params
         assert {k: type(v) for k, v in doc["params"].items()} == {k: type(v) for k, v in params.items()}
         # The defaults document's params, given back as a configuration, are the defaults.
-        inp = bars(260, 5)
+        inp = price_bars(260, 5)
         assert run(strategy, inp, doc["params"]) == run(strategy, inp)
 
 
@@ -236,7 +231,7 @@ class TestConfigChecks:
         ],
     )
     def test_bounds_are_inclusive(self, strategy, config):
-        inp = bars(300, 8)
+        inp = price_bars(300, 8)
         assert len(run(strategy, inp, config)) == 300
 
     @pytest.mark.parametrize(
@@ -308,7 +303,7 @@ class TestConfigChecks:
         ],
     )
     def test_array_form_and_nulls(self, strategy, array, same_as):
-        inp = bars(200, 9)
+        inp = price_bars(200, 9)
         assert run(strategy, inp, array) == run(strategy, inp, same_as)
 
 
@@ -379,9 +374,9 @@ class TestDataErrors:
     def test_warm_up_bars_are_silent(self, strategy, n):
         # Every bar before the first signalling index yields 0, whatever the
         # prices; with enough bars something signals.
-        inp = bars(n, 21, spread=3.0)
+        inp = price_bars(n, 21, spread=3.0)
         assert run(strategy, inp) == [0] * n
-        long_inp = bars(400, 21, spread=3.0)
+        long_inp = price_bars(400, 21, spread=3.0)
         out = run(strategy, long_inp)
         assert out[:n] == [0] * n and any(out[n:])
 
@@ -395,7 +390,7 @@ class TestBands:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{"period": 5, "multiplier": 1.0}, {"period": 20, "multiplier": 4.0}])
     def test_acceleration_bands_against_indicator(self, seed, config):
-        inp = bars(300, seed, spread=0.3)
+        inp = price_bars(300, seed, spread=0.3)
         b = velmora.ab(inp["highs"], inp["lows"], inp["closes"], config["period"], config["multiplier"])
         c = inp["closes"]
         expected = by_rule(300, config["period"], lambda i: 1 if down_under(c, b["lower"], i)
@@ -429,7 +424,7 @@ class TestBands:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("config", [{}, {"period": 7, "stdDev": 1.0}])
     def test_bollinger_against_indicator(self, seed, config):
-        inp = bars(300, seed)
+        inp = price_bars(300, seed)
         period = config.get("period", 20)
         b = velmora.bb(inp["closes"], {"period": period, "stdDev": config.get("stdDev", 2.0)})
         c = inp["closes"]
@@ -466,7 +461,7 @@ class TestDonchian:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [3, 20])
     def test_against_indicator(self, seed, period):
-        c = bars(300, seed)["closes"]
+        c = price_bars(300, seed)["closes"]
         d = velmora.dc(c, period)
         breakout = by_rule(300, period + 1, lambda i: 1 if c[i] > d["upper"][i - 1]
                            else -1 if c[i] < d["lower"][i - 1] else 0)
@@ -508,7 +503,7 @@ class TestKeltner:
     @pytest.mark.parametrize("period", [4, 20])
     @pytest.mark.parametrize("closes_only", [False, True])
     def test_against_indicator(self, seed, period, closes_only):
-        inp = bars(300, seed, spread=0.2)
+        inp = price_bars(300, seed, spread=0.2)
         if closes_only:
             inp = {"closes": inp["closes"]}
         c = inp["closes"]
@@ -558,7 +553,7 @@ class TestAtr:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("period", [5, 14])
     def test_against_indicator(self, seed, period):
-        inp = bars(300, seed, spread=2.0)
+        inp = price_bars(300, seed, spread=2.0)
         h, lo = inp["highs"], inp["lows"]
         atr = velmora.atr(h, lo, inp["closes"], {"period": period})["atr_line"]
         ranges = [h[i] - lo[i] for i in range(300)]
@@ -616,7 +611,7 @@ class TestLevels:
         assert closes_run("volatility_adjusted", closes) == [0] * 20 + [1] * 10
 
     def test_volatility_adjusted_period_scales_and_delays(self):
-        closes = bars(120, 4)["closes"]
+        closes = price_bars(120, 4)["closes"]
         v20 = np.array(velmora.annualized_volatility(closes, 20))
         v80 = np.array(velmora.annualized_volatility(closes, 80))
         np.testing.assert_allclose(v80, 2 * v20)
@@ -625,7 +620,7 @@ class TestLevels:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_against_indicators(self, seed):
-        c = bars(300, seed)["closes"]
+        c = price_bars(300, seed)["closes"]
         sd = velmora.mstd(c, {"period": 10})
         assert closes_run("standard_deviation", c, {"period": 10, "threshold": 3.0}) == by_rule(
             300, 10, below_buys(sd, 3.0))
@@ -664,7 +659,7 @@ class TestOpeningRange:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_never_zero_and_against_window(self, seed):
-        inp = bars(200, seed)
+        inp = price_bars(200, seed)
         out = run("opening_range_breakout", inp, {"lookback": 5, "thresholdPct": 0.05})
         h, lo, c = inp["highs"], inp["lows"], inp["closes"]
         expected = [1 if i < 5 or (max(h[i - 4:i + 1]) - min(lo[i - 4:i + 1])) / c[i] > 0.05 else -1
@@ -694,7 +689,7 @@ class TestZScores:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_pairs_against_indicator(self, seed):
-        c = bars(400, seed)["closes"]
+        c = price_bars(400, seed)["closes"]
         z = velmora.z_score(c, {"period": 20})
         expected, position = [], 0
         for i in range(400):
@@ -741,7 +736,7 @@ class TestZScores:
     @pytest.mark.parametrize("seed", SEEDS)
     @pytest.mark.parametrize("mean_period, std_period", [(5, 12), (12, 5)])
     def test_breakout_against_indicators(self, seed, mean_period, std_period):
-        c = bars(300, seed)["closes"]
+        c = price_bars(300, seed)["closes"]
         sd = velmora.mstd(c, {"period": std_period})
         mean = np.convolve(c, np.ones(mean_period) / mean_period, mode="full")[: len(c)]
         first = max(mean_period, std_period) - 1
@@ -772,7 +767,7 @@ class TestZScores:
 
     @pytest.mark.parametrize("seed", SEEDS)
     def test_reversion_against_indicator(self, seed):
-        c = bars(300, seed)["closes"]
+        c = price_bars(300, seed)["closes"]
         z = velmora.z_score(c, {"period": 15})
         expected = by_rule(300, 15, lambda i: 1 if z[i] < -1.5 else -1 if z[i] > 1.5 else 0)
         assert closes_run("z_score_reversion", c, {"period": 15, "threshold": 1.5}) == expected
@@ -783,7 +778,7 @@ class TestProjectionOscillator:
     @pytest.mark.parametrize("config", [{}, {"period": 5, "smooth": 2}, {"period": 30, "smooth": 10}])
     @pytest.mark.parametrize("closes_only", [False, True])
     def test_against_indicator(self, seed, config, closes_only):
-        inp = bars(300, seed)
+        inp = price_bars(300, seed)
         if closes_only:
             inp = {"closes": inp["closes"]}
         c = inp["closes"]
@@ -859,7 +854,7 @@ class TestTarselRibbons:
         assert tarsel([5.0] * 25) == [0] * 25
 
     def test_highs_and_lows_stand_in(self):
-        c = bars(120, 2)["closes"]
+        c = price_bars(120, 2)["closes"]
         assert tarsel(c) == tarsel(c, highs=c, lows=c)
 
     @pytest.mark.parametrize("seed", SEEDS)
@@ -873,7 +868,7 @@ class TestTarselRibbons:
         ],
     )
     def test_against_reference_model(self, seed, config):
-        inp = bars(400, seed, spread=1.5)
+        inp = price_bars(400, seed, spread=1.5)
         period = config.get("period", 20)
         ribbon_keys = ("period", "atrPeriod", "s1Mult", "s2Mult", "s3Mult")
         r = velmora.tarsel_ribbons(inp["highs"], inp["lows"], inp["closes"],

@@ -532,6 +532,10 @@ OBV_CASES = {
     "bearish": (P_CLOSES + [9.0, 13.0] + [12.5] * 8, P_VOLUMES + [100.0] + [1.0] * 9, -1),
     # both divergences on one bar: the bullish one wins
     "both": (P_CLOSES + [13.0, 9.0] + [9.0] * 8, P_VOLUMES + [5.0] + [1.0] * 9, 1),
+    # an equal low of price (10) is not a lower low, though OBV's low 99 lies above 0
+    "equal lows": (P_CLOSES + [12.0, 10.0] + [11.0] * 8, P_VOLUMES + [100.0] + [1.0] * 9, 0),
+    # an equal high of price (12) is not a higher high, though OBV's high 1 lies below 10
+    "equal highs": (P_CLOSES + [12.0, 11.0] + [11.5] * 8, P_VOLUMES + [1.0, 100.0] + [1.0] * 8, 0),
 }
 
 
@@ -586,6 +590,21 @@ class TestObv:
         expected = obv_reference(closes, volumes, lookback)
         assert run(self.SID, inp, {"lookbackPeriod": lookback}) == expected
         assert 1 in expected and -1 in expected
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_rule_against_reference_on_whole_numbers(self, seed):
+        # Whole-number closes and volumes: the windows' extremes of price and
+        # of OBV often tie, and a tie is neither a lower low nor a higher high.
+        rng = np.random.RandomState(seed)
+        closes = (100 + np.cumsum(rng.randint(-2, 3, 300))).astype(float)
+        volumes = rng.randint(1, 6, 300).astype(float)
+        expected = obv_reference(closes, volumes, 10)
+        assert run(self.SID, {"closes": closes.tolist(), "volumes": volumes.tolist()}, {"lookbackPeriod": 10}) == (
+            expected)
+        obv = velmora.obv(closes, volumes)
+        windows = [(slice(i - 9, i + 1), slice(i - 19, i - 9)) for i in range(20, 300)]
+        assert any(min(closes[r]) == min(closes[p]) and min(obv[r]) > min(obv[p]) for r, p in windows)
+        assert any(max(closes[r]) == max(closes[p]) and max(obv[r]) < max(obv[p]) for r, p in windows)
 
 
 class TestObvConfirmation:

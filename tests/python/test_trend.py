@@ -8,7 +8,7 @@ import pytest
 
 import velmora
 
-from helpers import same
+from helpers import noisy_bars, same
 
 NAN = float("nan")
 INF = float("inf")
@@ -526,6 +526,22 @@ def test_cci_fixture():
     close(velmora.cci(H5, L5, C5, {"period": 3}), [NAN, NAN, 87.5, -90.9090909090909, 95.0])
 
 
+@pytest.mark.parametrize("period", [3, 14])
+def test_cci_matches_the_definition_bit_for_bit(period):
+    # Random bars, whose typical price rounds differently when its three
+    # terms are added in another order.
+    highs, lows, closes = noisy_bars(120, 6)
+    tp = [(h + l + c) / 3.0 for h, l, c in zip(highs, lows, closes)]
+    means = velmora.sma(tp, period)
+    expected = [NAN] * (period - 1)
+    for i in range(period - 1, 120):
+        dev = 0.0
+        for j in range(period):
+            dev += abs(tp[i - j] - means[i])
+        expected.append((tp[i] - means[i]) / (dev / period * 0.015))
+    same(velmora.cci(highs, lows, closes, {"period": period}), expected)
+
+
 def test_cci_period_one_and_flat_windows_are_zero():
     same(velmora.cci(H5, L5, C5, [1]), [0, 0, 0, 0, 0])
     # the averages of these flat windows carry a rounding residue from the
@@ -560,6 +576,11 @@ def test_balance_of_power():
     same(velmora.balance_of_power([1, 1], [NAN, 3], [0, 1], [2, NAN]), [0, NAN])
     with pytest.raises(ValueError, match="^lows has length 2, expected 1$"):
         velmora.balance_of_power([1], [1], [1, 2], [1])
+
+
+def test_typical_price_adds_high_low_close_in_that_order():
+    highs, lows, closes = noisy_bars(200, 5)
+    same(velmora.typical_price(highs, lows, closes), [(h + l + c) / 3.0 for h, l, c in zip(highs, lows, closes)])
 
 
 def test_typical_price():
@@ -825,6 +846,22 @@ def test_random_index_window_and_smoothing():
     close(out["d"], [NAN] + d)
     close(out["j"], [NAN] + [3 * k - 2 * dv for k, dv in zip(rsv[1:], d)])
     same(velmora.random_index(highs, lows, closes, 0, 1, 1)["k"], velmora.random_index(highs, lows, closes, 1, 1, 1)["k"])
+
+
+@pytest.mark.parametrize("r_period, k_period, d_period", [(5, 3, 2), (2, 3, 5), (3, 5, 2)])
+def test_random_index_periods_in_their_places(r_period, k_period, d_period):
+    highs, lows, closes = noisy_bars(60, 4)
+    rsv = []
+    for i in range(60):
+        hh = max(highs[max(0, i - r_period + 1):i + 1])
+        ll = min(lows[max(0, i - r_period + 1):i + 1])
+        rsv.append((closes[i] - ll) / (hh - ll) * 100.0 if abs(hh - ll) > 1e-10 else 0.0)
+    k = velmora.sma(rsv, k_period)
+    d = velmora.sma(k, d_period)
+    out = velmora.random_index(highs, lows, closes, r_period, k_period, d_period)
+    same(out["k"], k)
+    same(out["d"], d)
+    same(out["j"], k * 3.0 - (d + d))
 
 
 def test_random_index_flat_and_zero_smoothing():

@@ -1,12 +1,15 @@
 """Volatility indicators: true range and ATR, bands and channels, the squeeze,
 dispersion and drawdown measures, the projection oscillator and the Tarsel
 ribbons, width percentile and momentum oscillator."""
+import functools
 import math
 
 import numpy as np
 import pytest
 
 import velmora
+
+from helpers import noisy_bars
 
 NAN = float("nan")
 BIG = 4294967295  # the largest period a caller can pass
@@ -385,6 +388,30 @@ class TestSqueeze:
         assert r["in_squeeze"].tolist() == [False, True, True, True, False]
         assert r["breakout"] == [None, None, None, None, direction]
 
+    @pytest.mark.parametrize("seed", [1, 2, 3])
+    @pytest.mark.parametrize("bb_period, bb_std_dev, kc_period", [(10, 3.0, 20), (20, 3.0, 10), (10, 2.5, 20)])
+    def test_matches_the_bands(self, seed, bb_period, bb_std_dev, kc_period):
+        # Distinct periods: each band must take its own.
+        h, l, c = noisy_bars(200, seed)
+        r = velmora.ttm_squeeze(h, l, c, bb_period, bb_std_dev, kc_period)
+        bb = velmora.bb(c, {"period": bb_period, "stdDev": bb_std_dev})
+        kc = velmora.kc(h, l, c, kc_period)
+        lines = [bb["upper"], bb["lower"], kc["upper"], kc["lower"]]
+        squeeze = [not np.isnan([x[i] for x in lines]).any() and kc["lower"][i] <= bb["lower"][i]
+                   and bb["upper"][i] <= kc["upper"][i] for i in range(200)]
+        breakout = [None] * 200
+        for i in range(1, 200):
+            if squeeze[i - 1] and not squeeze[i] and not np.isnan([x[i] for x in lines]).any():
+                if bb["upper"][i] > kc["upper"][i] and bb["upper"][i - 1] <= kc["upper"][i]:
+                    breakout[i] = "up"
+                elif bb["lower"][i] < kc["lower"][i] and bb["lower"][i - 1] >= kc["lower"][i]:
+                    breakout[i] = "down"
+        assert r["in_squeeze"].tolist() == squeeze
+        assert r["breakout"] == breakout
+        assert True in squeeze and False in squeeze[max(bb_period, kc_period):] and any(breakout)
+        swapped = velmora.ttm_squeeze(h, l, c, kc_period, bb_std_dev, bb_period)
+        assert swapped["in_squeeze"].tolist() != squeeze
+
     def test_no_breakout_is_a_nan_array(self):
         r = velmora.ttm_squeeze(SQ_HIGHS, SQ_LOWS, SQ_CLOSES, None, None, None)
         assert r["in_squeeze"].tolist() == [False] * 5
@@ -739,11 +766,7 @@ class TestWidthPercentile:
         None,
     ])
     def test_matches_the_rank_definition(self, config):
-        rng = np.random.default_rng(7)
-        n = 140
-        closes = 50 + np.cumsum(rng.normal(0, 1, n))
-        highs = closes + rng.uniform(0, 2, n)
-        lows = closes - rng.uniform(0, 2, n)
+        highs, lows, closes = noisy_bars(140, 7, start=50)
         got = velmora.tarsel_width_percentile(highs, lows, closes, config)
         np.testing.assert_array_equal(got, naive_width_rank(highs, lows, closes, **{
             {"atrPeriod": "atr_period", "s1Mult": "s1_mult"}.get(k, k): v for k, v in (config or {}).items()}))
@@ -852,10 +875,7 @@ def reference_tmo(highs, lows, closes, period=20, fast_period=10, slow_period=30
     return out
 
 
-def wave_bars(n, seed=3):
-    rng = np.random.default_rng(seed)
-    closes = 100 + np.cumsum(rng.normal(0, 1.5, n))
-    return closes + rng.uniform(0.1, 2, n), closes - rng.uniform(0.1, 2, n), closes
+wave_bars = functools.partial(noisy_bars, seed=3, step=1.5, width=(0.1, 2.0))
 
 
 class TestMomentumOscillator:

@@ -1,6 +1,7 @@
 """Volume indicators: accumulation/distribution, Chaikin money flow, the
 running indices (OBV, VPT, NVI), force index, ease of movement, money flow
 index, VWAP and anchored VWAP, volume profile and volume surge."""
+import functools
 import math
 
 import numpy as np
@@ -8,20 +9,15 @@ import pytest
 
 import velmora
 
-from helpers import raises, same as exact
+from helpers import noisy_bars, raises, same as exact
 
 NAN = float("nan")
 BIG = 4294967295
 
 
-def bars(n, seed=11):
-    """Random but well-formed bars: highs >= closes >= lows, positive volumes."""
-    rng = np.random.default_rng(seed)
-    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-    highs = closes + rng.uniform(0.0, 2.0, n)
-    lows = closes - rng.uniform(0.0, 2.0, n)
-    volumes = rng.uniform(1e3, 1e4, n)
-    return highs, lows, closes, volumes
+# Random but well-formed bars (highs >= closes >= lows, positive volumes):
+# seed 11 unless a test names another.
+bars = functools.partial(noisy_bars, seed=11, volumes=(1e3, 1e4))
 
 
 # Reference computations written out step by step in the documented order, so
@@ -568,6 +564,17 @@ class TestAnchoredVWAP:
     def test_anchors(self, anchor, expected):
         # volumes 1, 2, 3, 2: running tp*v 2, 10, 28, 38 over 1, 3, 6, 8
         exact(velmora.anchored_vwap(self.H, self.L, self.C, [1.0, 2.0, 3.0, 2.0], anchor), expected)
+
+    @pytest.mark.parametrize("anchor", [0, 7])
+    def test_matches_the_running_sums_bit_for_bit(self, anchor):
+        # Random bars: the typical price adds high, low and close in that order.
+        highs, lows, closes, volumes = bars(200, seed=8)
+        expected, total, volume_sum = [NAN] * anchor, 0.0, 0.0
+        for i in range(anchor, 200):
+            total += (highs[i] + lows[i] + closes[i]) / 3.0 * volumes[i]
+            volume_sum += volumes[i]
+            expected.append(total / volume_sum)
+        exact(velmora.anchored_vwap(highs, lows, closes, volumes, anchor), expected)
 
     def test_zero_volumes_give_nan_until_the_first_volume(self):
         out = velmora.anchored_vwap(self.H, self.L, self.C, [1.0, 0.0, 0.0, 2.0], anchor_index=1)

@@ -27,6 +27,9 @@ U32_MAX = 4294967295
         ("calculate_accumulation_distribution_warmup", (), 15),
         ("calculate_kst_warmup", (10, 15, 20, 30, 10, 10, 10, 15, 9), 45),
         ("calculate_kst_warmup", (1, 1, 1, 1, 1, 1, 1, 1, 9), 9),
+        # Every rate-of-change period above every average period: trading
+        # any one of them with any average period changes the sum.
+        ("calculate_kst_warmup", (41, 42, 43, 44, 1, 2, 3, 4, 9), 48),
         ("calculate_mfi_warmup", (7,), 11),
         ("calculate_keltner_channel_warmup", (20,), 50),
         ("calculate_projection_oscillator_warmup", (14, 3), 26),

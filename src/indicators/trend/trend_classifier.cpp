@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/config.hpp"
@@ -15,23 +17,17 @@ namespace {
 
 using velmora_core::JsonValue;
 
-constexpr std::string_view kRecordName = "Bar";
-constexpr std::size_t kBarFields = 6;
-// Field order of the array form and of the missing-field search.
-constexpr std::array<std::string_view, kBarFields> kBarKeys = {"timestamp", "open", "high", "low", "close", "volume"};
-
-struct BarSlot {
-  std::optional<double> value;
-  bool required;
+// The bar as an input record: field order of the array form and of the
+// missing-field search; timestamp and volume optional.
+struct BarRecord : MarketBar {
+  static constexpr std::string_view name = "Bar";
+  static constexpr auto record_fields() {
+    using velmora_core::record_field;
+    return std::array{record_field<&BarRecord::timestamp>("timestamp"), record_field<&BarRecord::open>("open"),
+                      record_field<&BarRecord::high>("high"),           record_field<&BarRecord::low>("low"),
+                      record_field<&BarRecord::close>("close"),         record_field<&BarRecord::volume>("volume")};
+  }
 };
-
-std::expected<void, std::string> read_slot(BarSlot& slot, const JsonValue& v) {
-  if (!slot.required && v.is_null()) return {};
-  auto r = velmora_core::read_f64(v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  slot.value = *r;
-  return {};
-}
 
 // Mean and population variance (both dividing by the count) of the
 // close-to-close returns of `closes`; sums start from −0.0 in index order.
@@ -56,36 +52,13 @@ ReturnStats return_stats(std::span<const double> closes) {
 }  // namespace
 
 std::expected<MarketBar, std::string> read_market_bar(const JsonValue& value) {
-  std::array<BarSlot, kBarFields> slots{{{std::nullopt, false},
-                                         {std::nullopt, true},
-                                         {std::nullopt, true},
-                                         {std::nullopt, true},
-                                         {std::nullopt, true},
-                                         {std::nullopt, false}}};
-  if (value.is_object()) {
-    // Entries in key byte order; keys the record does not have are skipped.
-    for (const auto& [key, v] : value.as_object()) {
-      const auto it = std::find(kBarKeys.begin(), kBarKeys.end(), key);
-      if (it == kBarKeys.end()) continue;
-      if (auto r = read_slot(slots[static_cast<std::size_t>(it - kBarKeys.begin())], v); !r) {
-        return std::unexpected(std::move(r.error()));
-      }
-    }
-    for (std::size_t i = 0; i < kBarFields; ++i) {
-      if (slots[i].required && !slots[i].value) return std::unexpected(velmora_core::missing_field_reason(kBarKeys[i]));
-    }
-  } else if (value.is_array()) {
-    const auto& a = value.as_array();
-    for (std::size_t i = 0; i < kBarFields; ++i) {
-      if (i >= a.size()) return std::unexpected(velmora_core::too_short_reason(a.size(), kRecordName, kBarFields));
-      if (auto r = read_slot(slots[i], a[i]); !r) return std::unexpected(std::move(r.error()));
-    }
-    if (a.size() > kBarFields) return std::unexpected(velmora_core::too_long_reason(a.size()));
-  } else {
-    return std::unexpected(velmora_core::wrong_type_reason(value, "struct " + std::string(kRecordName)));
-  }
-  return MarketBar{slots[0].value, *slots[1].value, *slots[2].value, *slots[3].value, *slots[4].value,
-                   slots[5].value};
+  // The record reader takes its value to move texts out of it; every field
+  // of a bar is a number, which it only reads, so the value is handed over
+  // as it is instead of as a copy.
+  static_assert(std::is_trivially_copyable_v<MarketBar>, "a bar field the reader would move out of the value");
+  auto r = velmora_core::read_record<BarRecord>(std::move(const_cast<JsonValue&>(value)));
+  if (!r) return std::unexpected(std::move(r.error()));
+  return static_cast<const MarketBar&>(*r);
 }
 
 MarketRegime regime_of(TrendDirection trend, VolatilityLevel volatility) {

@@ -47,9 +47,9 @@ struct AdxRsi {
     const auto rsi = indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{rsi_period});
 
     return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup || !(at(adx, i) > threshold)) return 0;
-      if (at(rsi, i) < oversold) return 1;
-      if (at(rsi, i) > overbought) return -1;
+      if (i < warmup || !(value_at(adx, i) > threshold)) return 0;
+      if (value_at(rsi, i) < oversold) return 1;
+      if (value_at(rsi, i) > overbought) return -1;
       return 0;
     });
   }

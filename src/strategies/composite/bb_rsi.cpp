@@ -45,8 +45,8 @@ struct BbRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i <= longest) return 0;
-      if (crosses_above(closes, lower, i) && at(rsi, i) <= oversold) return 1;
-      if (crosses_below(closes, upper, i) && at(rsi, i) >= overbought) return -1;
+      if (crosses_above(closes, lower, i) && value_at(rsi, i) <= oversold) return 1;
+      if (crosses_below(closes, upper, i) && value_at(rsi, i) >= overbought) return -1;
       return 0;
     });
   }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +39,8 @@ inline std::unexpected<StrategyError> too_few(std::string_view what, std::uint64
                       " data points, got " + std::to_string(n));
 }
 
-// Value at i, NaN beyond the series (every comparison with it is false).
-inline double at(SeriesView s, std::size_t i) {
-  return i < s.size() ? s[i] : std::numeric_limits<double>::quiet_NaN();
-}
+// The name volume_profile_rsi.cpp still uses for value_at.
+inline constexpr auto at = &value_at;
 
 // The rule of the two MACD/RSI strategies: from bar `required` on, the MACD
 // line crossing above its signal line with the RSI below `oversold` buys;
@@ -52,8 +49,8 @@ inline SignalSeries macd_rsi_signals(SeriesView macd, SeriesView signal, SeriesV
                                      std::uint64_t required, double oversold, double overbought) {
   return signals_by_rule(n, [&](std::size_t i) {
     if (i < required) return 0;
-    if (crosses_above(macd, signal, i) && at(rsi, i) < oversold) return 1;
-    if (crosses_below(macd, signal, i) && at(rsi, i) > overbought) return -1;
+    if (crosses_above(macd, signal, i) && value_at(rsi, i) < oversold) return 1;
+    if (crosses_below(macd, signal, i) && value_at(rsi, i) > overbought) return -1;
     return 0;
   });
 }

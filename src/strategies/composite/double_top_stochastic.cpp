@@ -51,8 +51,8 @@ struct DoubleTopStochastic {
     const std::uint64_t warmup = std::uint64_t{k_period} + d_period;
     return signals_by_rule(closes.size(), [&](std::size_t i) {
       if (i < warmup) return 0;
-      if (at(bottom, i) == 1.0 && at(k, i) > at(d, i)) return 1;
-      if (at(top, i) == -1.0 && at(k, i) < at(d, i)) return -1;
+      if (value_at(bottom, i) == 1.0 && value_at(k, i) > value_at(d, i)) return 1;
+      if (value_at(top, i) == -1.0 && value_at(k, i) < value_at(d, i)) return -1;
       return 0;
     });
   }

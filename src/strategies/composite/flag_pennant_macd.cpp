@@ -50,8 +50,8 @@ struct FlagPennantMacd {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < required) return 0;
-      if (at(marks, i) == 1.0 && at(histogram, i) > 0.0) return 1;
-      if (at(marks, i) == -1.0 && at(histogram, i) < 0.0) return -1;
+      if (value_at(marks, i) == 1.0 && value_at(histogram, i) > 0.0) return 1;
+      if (value_at(marks, i) == -1.0 && value_at(histogram, i) < 0.0) return -1;
       return 0;
     });
   }
@@ -63,9 +63,5 @@ const StrategyDescriptor& flag_pennant_macd() {
   static constexpr StrategyDescriptor d = describe<FlagPennantMacd>();
   return d;
 }
-
-// The record the definition registry reads for this strategy; it repeats the
-// descriptor's texts.
-velmora_core::JsonValue flag_pennant_macd_strategy_metadata() { return metadata_record(flag_pennant_macd()); }
 
 }  // namespace strategies_core::composite

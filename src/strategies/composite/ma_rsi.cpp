@@ -43,8 +43,8 @@ struct MaRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < longest) return 0;
-      if (crosses_above(closes, sma, i) && at(rsi, i) <= oversold) return 1;
-      if (crosses_below(closes, sma, i) && at(rsi, i) >= overbought) return -1;
+      if (crosses_above(closes, sma, i) && value_at(rsi, i) <= oversold) return 1;
+      if (crosses_below(closes, sma, i) && value_at(rsi, i) >= overbought) return -1;
       return 0;
     });
   }

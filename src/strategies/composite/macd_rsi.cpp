@@ -54,8 +54,4 @@ const StrategyDescriptor& macd_rsi() {
   return d;
 }
 
-// The record the definition registry reads for this strategy; it repeats the
-// descriptor's texts.
-velmora_core::JsonValue macd_rsi_strategy_metadata() { return metadata_record(macd_rsi()); }
-
 }  // namespace strategies_core::composite

@@ -54,8 +54,8 @@ struct MacdStochastic {
     const SeriesView k = stoch.k;
 
     return signals_by_rule(n, [&](std::size_t i) {
-      if (crosses_above(macd, signal, i) && at(k, i) < oversold) return 1;
-      if (crosses_below(macd, signal, i) && at(k, i) > overbought) return -1;
+      if (crosses_above(macd, signal, i) && value_at(k, i) < oversold) return 1;
+      if (crosses_below(macd, signal, i) && value_at(k, i) > overbought) return -1;
       return 0;
     });
   }

@@ -43,8 +43,8 @@ struct MfiObv {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i == 0) return 0;
-      if (at(obv, i) > at(obv, i - 1) && crosses_above_level(mfi, i, oversold)) return 1;
-      if (at(obv, i) < at(obv, i - 1) && crosses_below_level(mfi, i, overbought)) return -1;
+      if (value_at(obv, i) > value_at(obv, i - 1) && crosses_above_level(mfi, i, oversold)) return 1;
+      if (value_at(obv, i) < value_at(obv, i - 1) && crosses_below_level(mfi, i, overbought)) return -1;
       return 0;
     });
   }

@@ -37,8 +37,8 @@ struct ObvRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i == 0) return 0;
-      if (at(rsi, i) <= oversold && at(obv, i - 1) < at(obv, i)) return 1;
-      if (at(rsi, i) >= overbought && at(obv, i) < at(obv, i - 1)) return -1;
+      if (value_at(rsi, i) <= oversold && value_at(obv, i - 1) < value_at(obv, i)) return 1;
+      if (value_at(rsi, i) >= overbought && value_at(obv, i) < value_at(obv, i - 1)) return -1;
       return 0;
     });
   }

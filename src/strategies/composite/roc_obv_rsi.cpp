@@ -47,8 +47,8 @@ struct RocObvRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i == 0) return 0;
-      if (at(r, i) > 0.0 && at(rsi, i) <= oversold) return 1;
-      if (at(r, i) < 0.0 && at(rsi, i) >= overbought) return -1;
+      if (value_at(r, i) > 0.0 && value_at(rsi, i) <= oversold) return 1;
+      if (value_at(r, i) < 0.0 && value_at(rsi, i) >= overbought) return -1;
       return 0;
     });
   }

@@ -21,8 +21,6 @@ const StrategyDescriptor& vwap_ema_rsi();
 const StrategyDescriptor& vwap_macd();
 const StrategyDescriptor& vwap_rsi();
 const StrategyDescriptor& vwap_stochastic();
-velmora_core::JsonValue flag_pennant_macd_strategy_metadata();
-velmora_core::JsonValue macd_rsi_strategy_metadata();
 }  // namespace composite
 
 std::span<const DescriptorFn> tables::composite() {
@@ -36,14 +34,6 @@ std::span<const DescriptorFn> tables::composite() {
       &composite::volume_profile_rsi, &composite::vwap_ema_rsi,
       &composite::vwap_macd,       &composite::vwap_rsi,
       &composite::vwap_stochastic,
-  };
-  return rows;
-}
-
-std::span<const MetadataOverride> tables::composite_overrides() {
-  static const MetadataOverride rows[] = {
-      {"flag_pennant_macd_continuation", &composite::flag_pennant_macd_strategy_metadata},
-      {"macd_rsi_momentum", &composite::macd_rsi_strategy_metadata},
   };
   return rows;
 }

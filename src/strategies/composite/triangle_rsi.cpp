@@ -45,8 +45,8 @@ struct TriangleRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < rsi_period) return 0;
-      if (at(marks, i) == 1.0 && at(rsi, i) <= oversold) return 1;
-      if (at(marks, i) == -1.0 && at(rsi, i) >= overbought) return -1;
+      if (value_at(marks, i) == 1.0 && value_at(rsi, i) <= oversold) return 1;
+      if (value_at(marks, i) == -1.0 && value_at(rsi, i) >= overbought) return -1;
       return 0;
     });
   }

@@ -57,8 +57,8 @@ struct VwapEmaRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i == 0 || i + 1 < required) return 0;
-      if (crosses_above(fast, slow, i) && closes[i] > at(vwap, i) && at(rsi, i) > kRsiMidline) return 1;
-      if (crosses_below(fast, slow, i) && closes[i] < at(vwap, i) && at(rsi, i) < kRsiMidline) return -1;
+      if (crosses_above(fast, slow, i) && closes[i] > value_at(vwap, i) && value_at(rsi, i) > kRsiMidline) return 1;
+      if (crosses_below(fast, slow, i) && closes[i] < value_at(vwap, i) && value_at(rsi, i) < kRsiMidline) return -1;
       return 0;
     });
   }

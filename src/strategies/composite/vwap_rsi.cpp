@@ -50,8 +50,8 @@ struct VwapRsi {
     // of the longer period.
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < required) return 0;
-      if (crosses_above(closes, vwap, i) && at(rsi, i) <= oversold) return 1;
-      if (crosses_below(closes, vwap, i) && at(rsi, i) >= overbought) return -1;
+      if (crosses_above(closes, vwap, i) && value_at(rsi, i) <= oversold) return 1;
+      if (crosses_below(closes, vwap, i) && value_at(rsi, i) >= overbought) return -1;
       return 0;
     });
   }

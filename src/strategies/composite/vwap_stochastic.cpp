@@ -55,8 +55,8 @@ struct VwapStochastic {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < required) return 0;
-      if (crosses_above(closes, vwap, i) && at(k, i) < oversold) return 1;
-      if (crosses_below(closes, vwap, i) && at(k, i) > overbought) return -1;
+      if (crosses_above(closes, vwap, i) && value_at(k, i) < oversold) return 1;
+      if (crosses_below(closes, vwap, i) && value_at(k, i) > overbought) return -1;
       return 0;
     });
   }

@@ -1,11 +1,10 @@
 // Small helpers for the parameter and data checks of a run operation.
 #pragma once
 
-#include <cmath>
-#include <span>
 #include <string>
 
 #include "indicators/error.hpp"
+#include "indicators/internal.hpp"
 #include "strategies/framework/error.hpp"
 
 namespace strategies_core {
@@ -29,19 +28,11 @@ inline std::unexpected<StrategyError> indicator_failed(indicators_core::Indicato
   return std::unexpected(StrategyError::from(std::move(e)));
 }
 
-// True when no value of `s` is NaN or infinite.
-inline bool all_finite(std::span<const double> s) {
-  for (const double v : s) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
-// The Computation error a strategy raises itself for a NaN or infinite input
-// value, worded as the indicators word it.
+// The indicators' test for NaN or infinite values, and the Computation error
+// a strategy raises itself for such an input value, the indicators' own.
+using indicators_core::all_finite_values;
 inline std::unexpected<StrategyError> non_finite_input() {
-  return indicator_failed(indicators_core::IndicatorError{
-      indicators_core::Computation{std::string("Input contains a non-finite value (NaN or Infinity)")}});
+  return indicator_failed(indicators_core::non_finite_error().error());
 }
 
 // The message of strategies that refuse inputs of unequal lengths.

@@ -77,10 +77,8 @@ C resolve_config(const std::optional<C>& given, C defaults) {
 // empty list for a strategy that stores none.
 velmora_core::JsonValue defaults_document(velmora_core::JsonValue params, std::optional<std::string_view> bounds_text);
 
-// The definition of a descriptor, text for text, and its metadata record (the
-// JSON form that the definition registry reads back).
+// The definition of a descriptor, text for text.
 StrategyDefinition definition_of(const StrategyDescriptor& d);
-velmora_core::JsonValue metadata_record(const StrategyDescriptor& d);
 
 namespace detail {
 

@@ -2,7 +2,6 @@
 // registry of definitions.
 #pragma once
 
-#include <expected>
 #include <map>
 #include <span>
 #include <string>
@@ -21,14 +20,6 @@ namespace strategies_core {
 // walk it from its end.
 std::span<const StrategyDescriptor* const> registered_strategies();
 
-// A definition that replaces the descriptor's own in the definition registry,
-// read from the strategy's metadata record.
-struct MetadataOverride {
-  std::string_view id;
-  velmora_core::JsonValue (*metadata)();
-};
-std::span<const MetadataOverride> metadata_overrides();
-
 // The run map: id -> run operation, built once on first use and only read
 // afterwards. Lookup is by exact bytes.
 class StrategyRunMap {
@@ -42,8 +33,8 @@ class StrategyRunMap {
 };
 const StrategyRunMap& strategy_run_map();
 
-// Map from id to definition, in registration order (an override keeps the
-// position of the entry it replaces).
+// Map from id to definition, in registration order (inserting under a key
+// already present replaces its definition in place).
 class StrategyRegistry {
  public:
   void insert(std::string key, StrategyDefinition definition);
@@ -57,9 +48,7 @@ class StrategyRegistry {
 // Built afresh on every call.
 StrategyRegistry get_strategy_registry();
 
-// JSON form of a definition ("description" null when unset), and its reader
-// (object or five-element array); the reader answers the reason text.
+// JSON form of a definition ("description" null when unset).
 velmora_core::JsonValue definition_to_json(const StrategyDefinition& d);
-std::expected<StrategyDefinition, std::string> definition_from_json(const velmora_core::JsonValue& v);
 
 }  // namespace strategies_core

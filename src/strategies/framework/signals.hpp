@@ -52,6 +52,11 @@ inline bool is_consolidating(SeriesView highs, SeriesView lows, SeriesView close
   return (hi - lo) / closes[i] <= t;
 }
 
+// s[i], or NaN past the end of s (every comparison with it is then false).
+inline double value_at(SeriesView s, std::size_t i) {
+  return i < s.size() ? s[i] : std::numeric_limits<double>::quiet_NaN();
+}
+
 // An optional series, or the closes standing in for it when absent.
 inline SeriesView series_or_closes(const std::optional<std::vector<double>>& series, const StrategyInput& input) {
   return series ? SeriesView(*series) : SeriesView(input.closes);

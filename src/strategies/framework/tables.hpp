@@ -17,8 +17,4 @@ std::span<const DescriptorFn> trend();
 std::span<const DescriptorFn> volatility();
 std::span<const DescriptorFn> volume();
 
-// Definitions read from metadata records instead of descriptors.
-std::span<const MetadataOverride> composite_overrides();
-std::span<const MetadataOverride> statistics_overrides();
-
 }  // namespace strategies_core::tables

@@ -55,8 +55,4 @@ const StrategyDescriptor& percent_rank() {
   return d;
 }
 
-// The record the definition registry reads for this strategy; it repeats
-// the descriptor's texts.
-velmora_core::JsonValue percent_rank_strategy_metadata() { return metadata_record(percent_rank()); }
-
 }  // namespace strategies_core::statistics

@@ -8,7 +8,6 @@ const StrategyDescriptor& cointegration();
 const StrategyDescriptor& correlation_pair();
 const StrategyDescriptor& correlation_reversion();
 const StrategyDescriptor& percent_rank();
-velmora_core::JsonValue percent_rank_strategy_metadata();
 }  // namespace statistics
 
 std::span<const DescriptorFn> tables::statistics() {
@@ -17,13 +16,6 @@ std::span<const DescriptorFn> tables::statistics() {
       &statistics::correlation_pair,
       &statistics::correlation_reversion,
       &statistics::percent_rank,
-  };
-  return rows;
-}
-
-std::span<const MetadataOverride> tables::statistics_overrides() {
-  static const MetadataOverride rows[] = {
-      {"percent_rank_ranking", &statistics::percent_rank_strategy_metadata},
   };
   return rows;
 }

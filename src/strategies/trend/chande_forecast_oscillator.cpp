@@ -86,7 +86,7 @@ struct ChandeForecastOscillator {
     if (!within(period, 2u, 100u)) return invalid("CFO period must be between 2 and 100");
     const std::size_t n = closes.size();
     if (n < period) return insufficient("Insufficient data for Chande Forecast Oscillator strategy");
-    if (!all_finite(closes)) return non_finite_input();
+    if (!all_finite_values(closes)) return non_finite_input();
 
     const auto cfo = rolling_forecast_oscillator(closes, period);
     return fall_rise_level_signals(cfo, n, oversold, overbought, period);

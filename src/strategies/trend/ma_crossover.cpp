@@ -40,7 +40,7 @@ struct MaCrossover {
     if (!within(slow, 2u, 200u)) return invalid("Slow MA period must be between 2 and 200");
     const std::size_t n = closes.size();
     if (n < slow) return insufficient("Insufficient data for MA Crossover strategy");
-    if (!all_finite(closes)) return non_finite_input();
+    if (!all_finite_values(closes)) return non_finite_input();
 
     // A fast period above the slow one leaves the first bars undefined: no crossing there.
     const auto fast_ma = indicators_core::sma_internal(closes, fast);

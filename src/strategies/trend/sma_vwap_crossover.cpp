@@ -46,7 +46,7 @@ struct SmaVwapCrossover {
     }
     // Series of different lengths share no bars: the VWAP would be empty.
     if (!equal_lengths({highs, lows, closes, volumes})) return invalid(std::string(kUnequalLengths));
-    if (!all_finite(closes)) return non_finite_input();
+    if (!all_finite_values(closes)) return non_finite_input();
 
     const auto sma = indicators_core::sma_internal(closes, sma_period);
     const auto vwap = indicators_core::volume::vwap::vwap(

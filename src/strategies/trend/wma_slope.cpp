@@ -19,7 +19,7 @@ StrategyResult<SignalSeries> wma_change_signals(const StrategyInput& input, std:
   const SeriesView closes = input.closes;
   const std::size_t n = closes.size();
   if (n <= period) return insufficient(std::string(too_short));
-  if (!all_finite(closes)) return non_finite_input();
+  if (!all_finite_values(closes)) return non_finite_input();
 
   const auto wma = indicators_core::wma_internal(closes, period);
   return signals_by_rule(n, [&](std::size_t i) { return i < period ? 0 : rule(wma[i], wma[i - 1]); });

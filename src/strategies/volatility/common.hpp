@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "strategies/framework/signals.hpp"
@@ -20,11 +19,6 @@ inline constexpr std::array<std::string_view, 3> kSwingTimeframes{"1h", "4h", "1
 inline constexpr std::string_view kPeriodBounds = R"([
 		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
 	])";
-
-// s[i], or NaN past the end of s (every comparison with it is then false).
-inline double value_at(SeriesView s, std::size_t i) {
-  return i < s.size() ? s[i] : std::numeric_limits<double>::quiet_NaN();
-}
 
 // n signals: 0 on the bars before `first`, rule(i) from there on.
 template <class Rule>

@@ -114,7 +114,7 @@ struct ZScoreBreakout {
     const std::size_t n = closes.size();
     const std::size_t longest = std::max(mean_period, std_period);
     if (n < longest) return insufficient("Insufficient data for Z-Score Breakout strategy");
-    if (!all_finite(closes)) return non_finite_input();
+    if (!all_finite_values(closes)) return non_finite_input();
 
     const auto mean = indicators_core::sma_internal(closes, mean_period);
     auto sd = deviation(closes, std_period);

@@ -43,7 +43,7 @@ struct ObvConfirmation {
     if (n <= warmup) return insufficient("Insufficient data for OBV Confirmation strategy");
 
     const auto obv = indicators_core::volume::obv::obv(closes, volumes);
-    if (!all_finite(obv)) return non_finite_input();
+    if (!all_finite_values(obv)) return non_finite_input();
     const auto average = indicators_core::sma_internal(obv, obv_period);
     return crossing_signals(obv, average, n, warmup);
   }
