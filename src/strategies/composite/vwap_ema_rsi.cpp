@@ -16,7 +16,6 @@ namespace strategies_core::composite {
 namespace {
 
 constexpr double kRsiMidline = 50.0;
-constexpr std::uint32_t kVwapPeriod = 14;
 
 struct VwapEmaRsi {
   using Config = configs::VwapEmaRsiConfig;

@@ -12,8 +12,6 @@ namespace strategies_core::composite {
 
 namespace {
 
-constexpr std::uint32_t kVwapPeriod = 14;
-
 struct VwapMacd {
   using Config = configs::VwapMacdConfig;
   static constexpr std::string_view id = "vwap_macd_momentum";
