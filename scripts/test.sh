@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds velmora with its C++ tests in one fixed build dir, then runs ctest and pytest.
+# Builds velmora with its C++ tests, installs it, then runs ctest and pytest.
+#
+# The build directory is the one `pip install .` uses (build/release, set in
+# pyproject.toml): after an install, or a previous run, only what changed is
+# compiled again, and the C++ tests are added to the same tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PYTHON=${PYTHON:-python3}
+BUILD_DIR=build/release
 
 # GoogleTest for the C++ tests (Debian package).
 if [ ! -f /usr/include/gtest/gtest.h ]; then
@@ -14,9 +19,9 @@ fi
 
 "$PYTHON" -m pip install -q --disable-pip-version-check "scikit-build-core>=0.10" "numpy>=2.0" "pytest>=7" cmake ninja
 
-# One build: the extension module and the C++ tests, installed in place.
+# One build: the extension module and the C++ tests, installed.
 "$PYTHON" -m pip install -q --disable-pip-version-check --no-build-isolation \
-  -Cbuild-dir=build/test -Ccmake.define.VELMORA_BUILD_TESTS=ON .
+  -Ccmake.define.VELMORA_BUILD_TESTS=ON .
 
-(cd build/test && ctest --output-on-failure -j"$(nproc)")
+(cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)")
 "$PYTHON" -m pytest -q tests/python "$@"
