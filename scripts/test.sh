@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds velmora with its C++ tests, installs it, then runs ctest and pytest.
+# Builds the extension module and the C++ tests, then runs ctest and pytest
+# (on the module of the build tree).
 #
-# The build directory is the one `pip install .` uses (build/release, set in
-# pyproject.toml): after an install, or a previous run, only what changed is
-# compiled again, and the C++ tests are added to the same tree.
+# The build tree is the one `pip install .` uses (build/release, set in
+# pyproject.toml), configured by CMake directly: after an install, or an
+# earlier run, only what changed is compiled, here usually the C++ tests
+# alone. (pip's isolated build environment moves on every install, so an
+# install itself always starts afresh.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +20,16 @@ if [ ! -f /usr/include/gtest/gtest.h ]; then
   fi
 fi
 
-"$PYTHON" -m pip install -q --disable-pip-version-check "scikit-build-core>=0.10" "numpy>=2.0" "pytest>=7" cmake ninja
+"$PYTHON" -m pip install -q --disable-pip-version-check "numpy>=2.0" "pytest>=7" cmake ninja
 
-# One build: the extension module and the C++ tests, installed.
-"$PYTHON" -m pip install -q --disable-pip-version-check --no-build-isolation \
-  -Ccmake.define.VELMORA_BUILD_TESTS=ON .
+# CMake and Ninja as installed for this Python come first.
+PYTHON_EXE=$("$PYTHON" -c 'import sys; print(sys.executable)')
+SCRIPTS=$("$PYTHON" -c 'import sysconfig; print(sysconfig.get_path("scripts"))')
+export PATH="$SCRIPTS:$PATH"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_MAKE_PROGRAM="$(command -v ninja)" \
+  -DPython_EXECUTABLE="$PYTHON_EXE" -DVELMORA_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD_DIR"
 
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)")
-"$PYTHON" -m pytest -q tests/python "$@"
+PYTHONPATH="$PWD/$BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests/python "$@"
