@@ -5,8 +5,8 @@
 # The build tree is the one `pip install .` uses (build/release, set in
 # pyproject.toml), configured by CMake directly: after an install, or an
 # earlier run, only what changed is compiled, here usually the C++ tests
-# alone. (pip's isolated build environment moves on every install, so an
-# install itself always starts afresh.)
+# alone. (pip's isolated build environment is new on every install, so a
+# repeated install starts afresh.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,12 +22,13 @@ fi
 
 "$PYTHON" -m pip install -q --disable-pip-version-check "numpy>=2.0" "pytest>=7" cmake ninja
 
-# CMake and Ninja as installed for this Python come first.
+# The CMake and Ninja just installed for this Python.
 PYTHON_EXE=$("$PYTHON" -c 'import sys; print(sys.executable)')
-SCRIPTS=$("$PYTHON" -c 'import sysconfig; print(sysconfig.get_path("scripts"))')
-export PATH="$SCRIPTS:$PATH"
+CMAKE_BIN=$("$PYTHON" -c 'import cmake; print(cmake.CMAKE_BIN_DIR)')
+NINJA_BIN=$("$PYTHON" -c 'import ninja; print(ninja.BIN_DIR)')
+export PATH="$CMAKE_BIN:$NINJA_BIN:$PATH"
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_MAKE_PROGRAM="$(command -v ninja)" \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_MAKE_PROGRAM="$NINJA_BIN/ninja" \
   -DPython_EXECUTABLE="$PYTHON_EXE" -DVELMORA_BUILD_TESTS=ON >/dev/null
 cmake --build "$BUILD_DIR"
 

@@ -161,18 +161,20 @@ std::array<ConstFieldSlot, R::fields().size()> field_slots(const R& record) {
 // Reads a present configuration value (object or array form) into R.
 template <ConfigRecord R>
 std::expected<R, std::string> read_config(const JsonValue& value) {
-  R record{};
-  if (auto r = read_fields(value, field_slots(record), R::name); !r) return std::unexpected(std::move(r.error()));
-  return record;
+  std::expected<R, std::string> out{std::in_place};
+  if (auto r = read_fields(value, field_slots(*out), R::name); !r) out = std::unexpected(std::move(r.error()));
+  return out;
 }
 
 // Absent value: absent record. Otherwise as read_config.
 template <ConfigRecord R>
 std::expected<std::optional<R>, std::string> read_optional_config(const std::optional<JsonValue>& value) {
-  if (!value) return std::optional<R>{};
-  auto r = read_config<R>(*value);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return std::optional<R>(std::move(*r));
+  std::expected<std::optional<R>, std::string> out{std::in_place};
+  if (!value) return out;
+  if (auto r = read_fields(*value, field_slots(out->emplace()), R::name); !r) {
+    out = std::unexpected(std::move(r.error()));
+  }
+  return out;
 }
 
 // The record as a JSON object: one key per field, null where unset.

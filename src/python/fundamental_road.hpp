@@ -28,14 +28,19 @@
 
 namespace velmora::fundamentals {
 
-// Normalises the keys and reads the record; absent config gives the record
-// with every field unset (each strategy applies its own defaults).
+// convert::normalize_config in place, compiled once.
+void normalize_keys(JsonValue& config);
+
+// Normalises the keys (in place: the configuration is consumed) and reads the
+// record; absent config gives the record with every field unset (each
+// strategy applies its own defaults).
 template <velmora_core::ConfigRecord R>
-PyResult<R> read_strategy_config(OptJson config) {
+PyResult<R> read_strategy_config(OptJson&& config) {
   if (!config) return R{};
-  auto r = convert::deserialize_cfg<R>(std::optional<JsonValue>(convert::normalize_config(std::move(*config))));
+  normalize_keys(*config);
+  auto r = convert::deserialize_cfg<R>(config);
   if (!r) return py_error;
-  return std::move(r->value());
+  return std::move(**r);
 }
 
 using Signals = std::vector<std::int8_t>;
@@ -80,7 +85,7 @@ PyResult<std::vector<Record>> read_list(Records&& list, std::string_view name) {
 // The steps of `screen` and `screen2` below, compiled once per list type
 // rather than once per strategy.
 template <velmora_core::InputRecord Record>
-PyObject* run_screen(Records list, std::string_view name, OptJson config, ErasedRule<Record> rule) {
+PyObject* run_screen(Records&& list, std::string_view name, OptJson&& config, ErasedRule<Record> rule) {
   auto records = read_list<Record>(std::move(list), name);
   if (!records) return nullptr;
   if (!records::check_non_empty({{records->size(), name}})) return nullptr;
@@ -90,8 +95,8 @@ PyObject* run_screen(Records list, std::string_view name, OptJson config, Erased
 }
 
 template <velmora_core::InputRecord First, velmora_core::InputRecord Second>
-PyObject* run_screen2(Records first, std::string_view first_name, Records second, std::string_view second_name,
-                      OptJson config, ErasedRule<First, Second> rule) {
+PyObject* run_screen2(Records&& first, std::string_view first_name, Records&& second, std::string_view second_name,
+                      OptJson&& config, ErasedRule<First, Second> rule) {
   auto a = read_list<First>(std::move(first), first_name);
   if (!a) return nullptr;
   auto b = read_list<Second>(std::move(second), second_name);
@@ -103,12 +108,12 @@ PyObject* run_screen2(Records first, std::string_view first_name, Records second
 }
 
 // Instantiated in fundamental_road.cpp for the lists most strategies take.
-extern template PyObject* run_screen<records::FundamentalPoint>(Records, std::string_view, OptJson,
+extern template PyObject* run_screen<records::FundamentalPoint>(Records&&, std::string_view, OptJson&&,
                                                                 ErasedRule<records::FundamentalPoint>);
-extern template PyObject* run_screen<records::FactorPoint>(Records, std::string_view, OptJson,
+extern template PyObject* run_screen<records::FactorPoint>(Records&&, std::string_view, OptJson&&,
                                                            ErasedRule<records::FactorPoint>);
 extern template PyObject* run_screen2<records::FundamentalPoint, records::Bar>(
-    Records, std::string_view, Records, std::string_view, OptJson, ErasedRule<records::FundamentalPoint, records::Bar>);
+    Records&&, std::string_view, Records&&, std::string_view, OptJson&&, ErasedRule<records::FundamentalPoint, records::Bar>);
 
 // One record list and a configuration; `rule` maps (records, config) to one
 // signal per record.
@@ -144,7 +149,7 @@ PyResult<Weights> apply_allocation(const void* rule, OptJson&& config, std::span
   return Weights((*static_cast<const Rule*>(rule))(rows, *cfg));
 }
 
-PyObject* run_allocate(Matrix rows, std::string_view name, OptJson config, ErasedAllocation rule);
+PyObject* run_allocate(Matrix&& rows, std::string_view name, OptJson&& config, ErasedAllocation rule);
 
 // A float matrix with one row per asset and a configuration; `rule` maps
 // (rows, config) to one weight per row. No rows is refused with

@@ -54,13 +54,22 @@ struct StrategyDescriptor {
 // A descriptor as the module that owns it hands it to the registration table.
 using DescriptorFn = const StrategyDescriptor& (*)();
 
+// Reads a present configuration into the fields of one record; a failure
+// becomes the Config error "Invalid config for {record}: {reason}".
+std::expected<void, StrategyError> read_strategy_fields(const velmora_core::JsonValue& config,
+                                                        std::span<const velmora_core::FieldSlot> slots,
+                                                        std::string_view record);
+
 // Reads an optional configuration into C; a failure becomes the Config error
 // "Invalid config for {C}: {reason}".
 template <velmora_core::ConfigRecord C>
 StrategyResult<std::optional<C>> read_strategy_config(const std::optional<velmora_core::JsonValue>& config) {
-  auto r = velmora_core::read_optional_config<C>(config);
-  if (!r) return std::unexpected(StrategyError::config("Invalid config for " + std::string(C::name) + ": " + r.error()));
-  return std::move(*r);
+  StrategyResult<std::optional<C>> out{std::in_place};
+  if (!config) return out;
+  if (auto r = read_strategy_fields(*config, velmora_core::field_slots(out->emplace()), C::name); !r) {
+    out = std::unexpected(std::move(r.error()));
+  }
+  return out;
 }
 
 // Every unset field of `given` takes its value from `defaults`.
@@ -82,11 +91,14 @@ StrategyDefinition definition_of(const StrategyDescriptor& d);
 
 namespace detail {
 
+// config.reset(), compiled once.
+void release(std::optional<velmora_core::JsonValue>& config);
+
 template <class D>
 StrategyResult<SignalSeries> run_wrapped(const StrategyInput& input, std::optional<velmora_core::JsonValue> config) {
   using C = typename D::Config;
   auto given = read_strategy_config<C>(config);
-  config.reset();
+  release(config);
   if (!given) return std::unexpected(std::move(given.error()));
   if constexpr (requires { D::run_given(input, *given); }) {
     return D::run_given(input, *given);

@@ -6,6 +6,16 @@ using velmora_core::JsonArray;
 using velmora_core::JsonObject;
 using velmora_core::JsonValue;
 
+std::expected<void, StrategyError> read_strategy_fields(const JsonValue& config,
+                                                        std::span<const velmora_core::FieldSlot> slots,
+                                                        std::string_view record) {
+  auto r = velmora_core::read_fields(config, slots, record);
+  if (!r) return std::unexpected(StrategyError::config("Invalid config for " + std::string(record) + ": " + r.error()));
+  return {};
+}
+
+void detail::release(std::optional<JsonValue>& config) { config.reset(); }
+
 JsonValue defaults_document(JsonValue params, std::optional<std::string_view> bounds_text) {
   JsonValue bounds = JsonArray{};
   if (bounds_text) bounds = velmora_core::parse_json(*bounds_text).value_or(JsonValue{});
