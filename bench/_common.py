@@ -193,7 +193,8 @@ def fmt_ns(s: float | None) -> str:
 # output
 
 
-def describe_machine() -> str:
+def machine_parts() -> list[str]:
+    """Interpreter, architecture, processor model and logical CPUs."""
     parts = [platform.python_implementation() + " " + platform.python_version(), platform.machine()]
     try:
         with open("/proc/cpuinfo", encoding="utf-8") as f:
@@ -204,6 +205,11 @@ def describe_machine() -> str:
     except OSError:
         pass
     parts.append(f"{os.cpu_count()} logical CPUs")
+    return parts
+
+
+def describe_machine() -> str:
+    parts = machine_parts()
     parts.append(f"numpy {np.__version__}")
     parts.append(f"velmora from {os.path.dirname(os.path.abspath(velmora.__file__))}")
     return ", ".join(parts)

@@ -24,24 +24,16 @@ from __future__ import annotations
 
 import argparse
 import os
-import platform
 import sys
 import time
 import timeit
 from dataclasses import dataclass, field
 from typing import Any, Callable
 
-# NumPy's BLAS worker threads spin after array work and steal cycles from the
-# timed calls on a busy machine; nothing here needs them.
-os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
-os.environ.setdefault("OMP_NUM_THREADS", "1")
+import _common as cm  # before NumPy: it keeps BLAS single-threaded and imports velmora
 
-import numpy as np  # noqa: E402
-
-try:
-    import velmora  # noqa: E402
-except ImportError as exc:  # pragma: no cover - nothing to measure without it
-    sys.exit(f"velmora is not importable ({exc}); build it and put it on PYTHONPATH")
+np = cm.np
+velmora = cm.velmora
 
 NOTES: list[str] = []
 
@@ -578,16 +570,7 @@ def lib_version(module: Any, dist: str) -> str:
 
 
 def describe_machine() -> str:
-    parts = [platform.python_implementation() + " " + platform.python_version(), platform.machine()]
-    try:
-        with open("/proc/cpuinfo", encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    parts.append(line.split(":", 1)[1].strip())
-                    break
-    except OSError:
-        pass
-    parts.append(f"{os.cpu_count()} logical CPUs")
+    parts = cm.machine_parts()
     try:
         parts.append("load average " + " ".join(f"{x:.1f}" for x in os.getloadavg()))
     except OSError:
