@@ -1013,3 +1013,73 @@ def test_adx_threshold_on_the_reading_is_not_a_trend(seed):
     config = {"oversold": 50.0, "overbought": 100.0}
     assert run("adx_rsi_trend_momentum", inp, dict(config, trendThreshold=float(adx[b])))[b] == 0
     assert run("adx_rsi_trend_momentum", inp, dict(config, trendThreshold=float(np.nextafter(adx[b], -1.0))))[b] == 1
+
+
+class TestFirstBarsAndTies:
+    @pytest.mark.parametrize("seed, signal", [(7, 1), (13, -1)])
+    def test_macd_rsi_signals_from_the_required_bar(self, seed, signal):
+        # MACD(3, 6, 3) with RSI(5): the signal line is defined from bar 7, so
+        # crossings may come from bar 8, but the first allowed bar is
+        # max(6 + 3, 5 + 1) = 9, where these closes cross.
+        config = {"macdFastPeriod": 3, "macdSlowPeriod": 6, "macdSignalPeriod": 3, "rsiPeriod": 5,
+                  "rsiOversold": 101.0, "rsiOverbought": -1.0}
+        c = bars(40, seed)["closes"]
+        for sid in ("macd_rsi_momentum", "rsi_macd_confirmation"):
+            assert run(sid, {"closes": c}, config)[:10] == [0] * 9 + [signal]
+
+    def test_flag_pennant_needs_a_histogram_strictly_past_zero(self):
+        # A signal line over one bar is the MACD line itself: a histogram of 0.
+        marks_seen = 0
+        for seed in range(12):
+            inp = bars(400, seed)
+            h, lo, c = inp["highs"], inp["lows"], inp["closes"]
+            marks = velmora.flags_pennants(c, h, lo, c, 10, 10, 0.02)
+            marks_seen += sum(1 for m in marks[36:] if m != 0)
+            assert run("flag_pennant_macd_continuation", inp, {"macdSignalPeriod": 1}) == [0] * 400
+        assert marks_seen > 0
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_obv_ties_on_whole_numbers(self, seed):
+        # Whole-number closes repeat often, leaving OBV unchanged: neither a
+        # rise nor a fall, and a rate of change of exactly 0.
+        rng = np.random.RandomState(seed)
+        c = (100 + np.cumsum(rng.randint(-1, 2, 300))).astype(float).tolist()
+        h = [x + 1.0 for x in c]
+        lo = [x - 1.0 for x in c]
+        v = rng.randint(1, 4, 300).astype(float).tolist()
+        inp = {"closes": c, "highs": h, "lows": lo, "volumes": v}
+        obv = velmora.obv(c, v)
+        mfi = velmora.mfi(h, lo, c, v, {"period": 5})
+        config = {"mfiPeriod": 5, "oversold": 50.0, "overbought": 50.0}
+        expected = rule(
+            300,
+            lambda i: i > 0 and obv[i] > obv[i - 1] and up_through(mfi, i, 50.0),
+            lambda i: i > 0 and obv[i] < obv[i - 1] and down_through(mfi, i, 50.0),
+        )
+        assert run("mfi_obv_volume_flow", inp, config) == expected
+        assert any(obv[i] == obv[i - 1] and (up_through(mfi, i, 50.0) or down_through(mfi, i, 50.0))
+                   for i in range(1, 300))
+        roc = velmora.price_rate_of_change(obv, {"period": 1})
+        rsi = velmora.rsi(c, {"period": 5})
+        config = {"obvRocPeriod": 1, "rsiPeriod": 5, "rsiOversold": 100.0, "rsiOverbought": 0.0}
+        expected = rule(300, lambda i: i > 0 and roc[i] > 0 and rsi[i] <= 100.0,
+                        lambda i: i > 0 and roc[i] < 0 and rsi[i] >= 0.0)
+        assert run("roc_obv_rsi_momentum", inp, config) == expected
+        assert any(roc[i] == 0 for i in range(6, 300))
+
+    def test_triangle_rsi_levels_on_the_readings(self):
+        # The RSI levels set to the reading on a marked bar confirm there.
+        found = set()
+        for seed in range(10):
+            inp = bars(400, seed)
+            h, lo, c = inp["highs"], inp["lows"], inp["closes"]
+            marks = velmora.triangles(c, h, lo, c, 3, 0.05, 0.001)
+            rsi = velmora.rsi(c, {"period": 10})
+            for i in range(11, 400):
+                if marks[i] == 0 or marks[i] in found or np.isnan(rsi[i]):
+                    continue
+                found.add(marks[i])
+                config = {"minPoints": 3, "slopeTolerance": 0.05, "rsiPeriod": 10, "oversold": float(rsi[i]),
+                          "overbought": float(rsi[i])}
+                assert run("triangle_rsi_breakout", inp, config)[i] == marks[i]
+        assert found == {1.0, -1.0}

@@ -493,6 +493,17 @@ class TestBumpAndRun:
         cfg.update(config)
         assert marks(run("bump_and_run_reversal", {"closes": BUMP}, cfg)) == expected
 
+    @pytest.mark.parametrize("lead_in, message", [
+        # 5 + 5 >= 10: no room for a bump, so any length counts as short and
+        # unequal lengths are refused as short input is.
+        (5, UNEQUAL),
+        (4, "Arrays must have equal length: Array at index 2 has length 19, expected 20"),
+    ])
+    def test_room_for_a_bump_decides_the_least_length(self, lead_in, message):
+        inp = price_bars(20, 6, step=1.0)
+        assert error_of("bump_and_run_reversal", dict(inp, lows=inp["lows"][:-1]),
+                        {"lookback": 10, "leadInBars": lead_in}) == message
+
     def test_highs_and_lows_count_only_for_their_length(self):
         inp = {"closes": BUMP, "highs": [1.0] * 25, "lows": [500.0] * 25, "opens": [0.0] * 25}
         assert marks(run("bump_and_run_reversal", inp, {"lookback": 20, "leadInBars": 8})) == {20: -1}
@@ -605,6 +616,29 @@ class TestCandlestick:
         row = {"hammer": HAMMER, "spinning_top": SPINNING, "long_legged_doji": LONG_LEGGED}[pattern]
         inp = candles(trend(6, True) + [row])
         assert marks(run("candlestick_reversal", inp, dict(config, pattern=pattern))) == expected
+
+    @pytest.mark.parametrize(
+        "pattern, row, config, expected",
+        [
+            # Body 1 of a range 4: a ratio of exactly 0.25 is small enough;
+            # shadows 1 and 2 at least the body.
+            ("spinning_top", (10.0, 12.0, 8.0, 11.0), {"bodyRatio": 0.25}, {6: 1}),
+            # Shadows exactly the body (1 of 3).
+            ("spinning_top", (10.0, 12.0, 9.0, 11.0), {"bodyRatio": 0.34}, {6: 1}),
+            # Shadows exactly twice the body.
+            ("long_legged_doji", (10.0, 13.0, 8.0, 11.0), {"bodyRatio": 0.2}, {6: 1}),
+            # Lower shadow exactly twice the body, upper exactly the body.
+            ("dragonfly_doji", (10.0, 12.0, 8.0, 11.0), {"bodyRatio": 0.25}, {6: 1}),
+        ],
+    )
+    def test_doji_shapes_on_their_limits(self, pattern, row, config, expected):
+        inp = candles(trend(6, True) + [row])
+        assert marks(run("candlestick_reversal", inp, dict(config, pattern=pattern))) == expected
+
+    def test_gravestone_on_its_limits(self):
+        # Upper shadow exactly twice the body, lower exactly the body, after a rise.
+        inp = candles(trend(6, False) + [(10.0, 13.0, 9.0, 11.0)])
+        assert marks(run("candlestick_reversal", inp, {"pattern": "gravestone_doji", "bodyRatio": 0.25})) == {6: -1}
 
     def test_options_not_listed_for_a_pattern_are_ignored(self):
         inp = candles([(20, 20.1, 14.9, 15), (16, 17.1, 15.9, 17)])

@@ -631,6 +631,10 @@ class TestKama:
         expected[13] = expected[23] = 1
         assert run("kama_slope", {"closes": closes}) == expected
 
+    def test_slope_of_a_flat_average_is_neither_way(self):
+        # Constant closes keep the average constant: no rise or fall to count.
+        assert run("kama_slope", {"closes": [5.0] * 60}) == [0] * 60
+
     @staticmethod
     def trend_expected(closes, kama, er, period, threshold):
         out = []
@@ -890,6 +894,16 @@ class TestLarsson:
         expected = self.expected(inp, config)
         assert run("larsson", inp, config) == expected
         assert nonzero(expected) > 0
+
+    def test_filter_settings_on_their_limits(self):
+        inp = price_bars(200, 3)
+        unfiltered = run("larsson", inp, {"useConsolidatingFilter": 0})
+        assert nonzero(unfiltered) > 0
+        # A filter setting of 0 is off, whatever the threshold.
+        assert run("larsson", inp, {"useConsolidatingFilter": 0, "consolidatingThresholdPct": 0.5}) == unfiltered
+        # A window of 0 bars has no range at all and counts as consolidating.
+        config = {"consolidatingLookback": 0}
+        assert run("larsson", inp, config) == self.expected(inp, config) == [0] * 200
 
     def test_filter_silences_tight_ranges(self):
         inp = price_bars(200, 3)
@@ -1331,3 +1345,77 @@ class TestIndicatorCrossings:
         base = run("balance_of_power", inp)
         assert nonzero(base) > 0
         assert run("balance_of_power", inp, {"period": 0}) == run("balance_of_power", inp, {"period": 1000}) == base
+
+
+# ---------------------------------------------------------------------------
+# Levels placed exactly on the readings they are compared with, and the first
+# bar that may signal
+
+
+class TestLevelsOnTheReadings:
+    @pytest.mark.parametrize("strategy, key, fall", [("adx", "trendThreshold", True), ("dmi", "adxThreshold", False)])
+    def test_adx_crossing_on_the_first_allowed_bar(self, strategy, key, fall):
+        # The threshold on bar 3p - 1's reading: the ADX rises through it on
+        # bar 3p, the first bar that may signal.
+        period = 5
+        warm = 3 * period
+        for seed in range(40):
+            inp = price_bars(100, seed)
+            r = velmora.adx(inp["highs"], inp["lows"], inp["closes"], {"period": period})
+            if r["adx"][warm] > r["adx"][warm - 1] and r["plus_di"][warm] != r["minus_di"][warm]:
+                break
+        t = float(r["adx"][warm - 1])
+        periods = {"period": period} if strategy == "adx" else {"periodAdx": period}
+        out = run(strategy, inp, dict(periods, **{key: t}))
+        assert out == TestAdxDmi.expected(r, 100, t, warm, fall)
+        assert out[warm] != 0
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_kama_gate_opens_on_the_threshold(self, seed):
+        closes = price_bars(300, seed)["closes"]
+        kama = velmora.kama(closes, {"period": 10}).tolist()
+        er = velmora.kaufman_efficiency_ratio(closes, 10).tolist()
+        crossings = [i for i in range(11, 300) if up_over(closes, kama, i) or down_under(closes, kama, i)]
+        b = max(crossings, key=lambda i: er[i])
+        config = {"erThreshold": er[b]}
+        expected = TestKama.trend_expected(closes, kama, er, 10, er[b])
+        assert run("kama_trend", {"closes": closes}, config) == expected
+        assert expected[b] != 0 and nonzero(expected) == 1
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_lin_reg_slope_needs_the_adx_above_the_threshold(self, seed):
+        inp = price_bars(300, seed)
+        adx = velmora.adx(inp["highs"], inp["lows"], inp["closes"], {"period": 14})["adx"]
+        b = max(range(42, 300), key=lambda i: adx[i])
+        out = run("lin_reg_slope", inp, {"adxThreshold": float(adx[b])})
+        assert out == [0] * 300
+        out = run("lin_reg_slope", inp, {"adxThreshold": float(np.nextafter(adx[b], 0.0))})
+        assert out == TestLinearRegression.slope_expected(inp, 20, 10, 14, float(np.nextafter(adx[b], 0.0)))
+        assert out[b] != 0
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    @pytest.mark.parametrize("sign", [1, -1])
+    def test_alma_hma_divergence_beyond_the_threshold(self, seed, sign):
+        # The threshold on the widest divergence of one side: strictly beyond
+        # it signals, on it does not.
+        closes = price_bars(200, seed)["closes"]
+        a = velmora.alma(closes, {"period": 9, "offset": 0.85, "sigma": 6.0})
+        d = (a - velmora.hma(closes, 21)).tolist()
+        b = max((i for i in range(21, 200) if not math.isnan(d[i])), key=lambda i: sign * d[i])
+        assert sign * d[b] > 0
+        out = run("alma_hma_divergence", {"closes": closes}, {"divergenceThreshold": abs(d[b])})
+        assert out[b] == 0 and sign not in out
+        out = run("alma_hma_divergence", {"closes": closes},
+                  {"divergenceThreshold": float(np.nextafter(abs(d[b]), 0.0))})
+        assert out[b] == sign and out.count(sign) == 1
+
+    def test_hma_signals_from_the_period_bar(self):
+        # HMA(2) is defined from bar 1 and HMA(3) from bar 2: on a rising line
+        # both signal from the bar equal to their period.
+        line = [float(i) for i in range(1, 21)]
+        assert run("hma_trend", {"closes": line}, {"period": 2}) == [0] * 2 + [1] * 18
+        assert run("hma_trend", {"closes": line}, {"period": 3}) == [0] * 3 + [1] * 17
+        # ALMA(2) and HMA(3) are both defined on bar 3, the slow period.
+        out = run("alma_hma_divergence", {"closes": line[::-1]},
+                  {"fastPeriod": 2, "slowPeriod": 3, "divergenceThreshold": 0.01})
+        assert out[:4] == [0, 0, 0, out[3]] and out[3] != 0

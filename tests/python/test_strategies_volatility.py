@@ -470,6 +470,18 @@ class TestDonchian:
         assert closes_run("donchian_breakout", c, {"period": period}) == breakout
         assert closes_run("donchian_reversion", c, {"period": period}) == reversion
 
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_whole_number_closes_on_the_channel(self, seed):
+        # Whole-number closes often equal the previous channel high or low,
+        # which is no breakout.
+        rng = np.random.RandomState(seed)
+        c = (100 + np.cumsum(rng.randint(-1, 2, 300))).astype(float).tolist()
+        d = velmora.dc(c, 5)
+        breakout = by_rule(300, 6, lambda i: 1 if c[i] > d["upper"][i - 1] else -1 if c[i] < d["lower"][i - 1] else 0)
+        assert closes_run("donchian_breakout", c, {"period": 5}) == breakout
+        assert any(c[i] == d["upper"][i - 1] for i in range(6, 300))
+        assert any(c[i] == d["lower"][i - 1] for i in range(6, 300))
+
 
 class TestKeltner:
     # Period 5 with highs and lows half a point around the closes: the jump to
@@ -491,6 +503,14 @@ class TestKeltner:
     )
     def test_hand_checked(self, strategy, expected):
         assert run(strategy, self.INPUT, {"period": 5}) == expected
+
+    @pytest.mark.parametrize(
+        "strategy", ["keltner_channel_breakout", "keltner_channel_reversion", "keltner_volatility_breakout"]
+    )
+    def test_closes_on_a_flat_channel_give_nothing(self, strategy):
+        # Equal bars: no range, so both lines lie on the close itself.
+        flat = [10.0] * 12
+        assert run(strategy, {"closes": flat, "highs": flat, "lows": flat}, {"period": 5}) == [0] * 12
 
     def test_volatility_breakout_repeats_outside_the_channel(self):
         closes = [10.0] * 5 + [30.0, 40.0, 50.0, 60.0, 70.0]
@@ -754,6 +774,37 @@ class TestZScores:
         assert closes_run("z_score_breakout", c, config) == expected
         assert 1 in expected and -1 in expected
 
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_pairs_exit_level_on_the_reading(self, seed):
+        # The first entry happens whatever the exit level; on the bar after it
+        # the exit level is set to the reading: the position is held there,
+        # and left once the level moves a hair towards the reading's side.
+        c = price_bars(400, seed)["closes"]
+        z = velmora.z_score(c, {"period": 20})
+        e = next(i for i in range(20, 400) if abs(z[i]) > 1.5)
+        side = 1 if z[e] < -1.5 else -1
+        level = -side * z[e + 1]
+        assert 0.1 <= level <= 5.0
+        config = {"period": 20, "entryThreshold": 1.5, "exitThreshold": float(level)}
+        assert closes_run("pairs_trading", c, config)[e:e + 2] == [side, 0]
+        nudged = float(np.nextafter(level, 10.0))
+        assert closes_run("pairs_trading", c, dict(config, exitThreshold=nudged))[e:e + 2] == [side, -side]
+
+    @pytest.mark.parametrize("seed", SEEDS)
+    def test_breakout_threshold_on_the_readings(self, seed):
+        c = price_bars(300, seed)["closes"]
+        sd = velmora.mstd(c, {"period": 5})
+        mean = velmora.sma(c, 5)
+        z = [(c[i] - mean[i]) / sd[i] if i >= 4 else 0.0 for i in range(300)]
+        config = {"meanPeriod": 5, "stdPeriod": 5}
+        # A rise from exactly the threshold crosses it; a fall to exactly minus
+        # the threshold does not, a fall from exactly there does.
+        up = next(i for i in range(6, 300) if 0.1 < z[i - 1] < z[i])
+        assert closes_run("z_score_breakout", c, dict(config, threshold=z[up - 1]))[up] == 1
+        down = next(i for i in range(6, 300) if z[i] < z[i - 1] < -0.1)
+        assert closes_run("z_score_breakout", c, dict(config, threshold=-z[down]))[down] == 0
+        assert closes_run("z_score_breakout", c, dict(config, threshold=-z[down - 1]))[down] == -1
+
     @pytest.mark.parametrize(
         "threshold, expected",
         [(0.5, [0, 0, -1, -1, 0, 1]), (1.0, [0, 0, 0, 0, 0, 0])],
@@ -841,6 +892,20 @@ class TestTarselRibbons:
     def test_flip_window_of_period_two_is_five(self, gap_close, expected):
         config = {"period": 2, "maxConsecutiveFlips": 2, "cooldownBars": 3}
         assert tarsel(gap_close, config) == expected
+
+    @pytest.mark.parametrize(
+        "rise, expected",
+        [
+            # Period 3: changes at bars 2 and 8 lie 6 bars apart, within the
+            # window of 6, so the second one starts the cooldown.
+            (8, [0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0]),
+            # At 7 bars apart the count starts afresh.
+            (9, [0, 0, 1, 0, 0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 1]),
+        ],
+    )
+    def test_flip_window_of_period_three_is_six(self, rise, expected):
+        closes = [10.0 + i for i in range(rise)] + [10.0, 20.0, 21.0, 22.0, 23.0, 24.0]
+        assert tarsel(closes, {"period": 3, "maxConsecutiveFlips": 2, "cooldownBars": 3}) == expected
 
     @pytest.mark.parametrize("pct, expected", [(30, [0, 1]), (40, [0, 0])])
     def test_forgiveness_margin(self, pct, expected):
