@@ -39,9 +39,6 @@ inline std::unexpected<StrategyError> too_few(std::string_view what, std::uint64
                       " data points, got " + std::to_string(n));
 }
 
-// The name volume_profile_rsi.cpp still uses for value_at.
-inline constexpr auto at = &value_at;
-
 // The rule of the two MACD/RSI strategies: from bar `required` on, the MACD
 // line crossing above its signal line with the RSI below `oversold` buys;
 // crossing below with the RSI above `overbought` sells.

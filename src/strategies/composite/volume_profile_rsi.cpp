@@ -87,7 +87,7 @@ struct VolumeProfileRsi {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < required) return 0;
-      const double s = at(rsi, i);
+      const double s = value_at(rsi, i);
       if (bin_volume[i] > median && s < oversold) return 1;
       if (s > overbought && bin_volume[i] < median) return -1;
       return 0;
