@@ -358,34 +358,29 @@ Series rma_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
-Series wma_internal(SeriesView values, std::size_t period) {
+namespace {
+
+// A series whose value at bar i is one window loop's reading of the window
+// ending at i: NaN during the warm-up, then the loop's values chunk by chunk.
+template <void (*Windows)(const double*, std::size_t, std::size_t, double*)>
+Series window_series(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   if (period == 0 || period > n) return all_nan(n);
   const double* v = values.data();
   Series out = reserved_series(n);
   out.insert(out.end(), period - 1, kNaN);
   append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::wma_windows(v + (first + 1 - period), count, period, dst);
-      },
+      n, [&](std::size_t first, std::size_t count, double* dst) { Windows(v + (first + 1 - period), count, period, dst); },
       out);
   return out;
 }
 
+}  // namespace
+
+Series wma_internal(SeriesView values, std::size_t period) { return window_series<&kernels::wma_windows>(values, period); }
+
 Series std_dev_internal(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
-  if (period == 0 || period > n) return all_nan(n);
-  const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::std_dev_windows(v + (first + 1 - period), count, period, dst);
-      },
-      out);
-  return out;
+  return window_series<&kernels::std_dev_windows>(values, period);
 }
 
 Series moving_sum_internal(SeriesView values, std::size_t period) {
