@@ -16,7 +16,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "python/args.hpp"
 #include "python/convert.hpp"
 #include "python/records.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace velmora::fundamentals {
 
@@ -162,14 +162,7 @@ PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& ru
 }
 
 // The configuration record a strategy rule reads: its last parameter.
-template <class F>
-struct LastParameter;
-template <class R, class... A>
-struct LastParameter<R (*)(A...)> {
-  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
-};
-template <auto Rule>
-using ConfigOf = typename LastParameter<decltype(Rule)>::type;
+using strategies_core::fundamentals::ConfigOf;
 
 // Module functions made from a rule over one or two record lists:
 // `factors` alone, `points` (filings) alone, and `points` judged against

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "python/category_queries.hpp"
 #include "python/families.hpp"
 #include "strategies/framework/registry.hpp"
 
@@ -226,24 +227,21 @@ PyObject* get_strategy_by_id_fn(Text id) {
   return convert::json_to_py(strategies_core::definition_to_json(*definition));
 }
 
+std::string_view category_of(const std::pair<std::string, strategies_core::StrategyDefinition>& entry) {
+  return entry.second.category;
+}
+
 // Matches in registration order.
 PyObject* get_strategies_by_category_fn(Text category) {
   const auto registry = strategies_core::get_strategy_registry();
-  JsonArray matches;
-  for (const auto& [key, definition] : registry.entries()) {
-    if (definition.category == category) matches.push_back(strategies_core::definition_to_json(definition));
-  }
-  return convert::json_to_py(JsonValue(std::move(matches)));
+  return categories::entries_in(registry.entries(), category, &category_of, [](const auto& entry) {
+    return strategies_core::definition_to_json(entry.second);
+  });
 }
 
 PyObject* get_all_categories_fn() {
   const auto registry = strategies_core::get_strategy_registry();
-  std::vector<std::string> categories;
-  categories.reserve(registry.entries().size());
-  for (const auto& [key, definition] : registry.entries()) categories.push_back(definition.category);
-  std::stable_sort(categories.begin(), categories.end());
-  categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
-  return convert::json_to_py(JsonValue(categories));
+  return categories::distinct(registry.entries(), &category_of);
 }
 
 PyObject* get_strategy_defaults_fn() {

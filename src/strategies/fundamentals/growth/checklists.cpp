@@ -19,6 +19,20 @@ Figure return_on_equity(const FundamentalPointData& d) { return ratio(d.net_inco
 
 }  // namespace
 
+struct EarningsGrowthVsCompetitionStrategy : Fundamental {
+  static constexpr auto run = &earnings_growth_vs_competition_strategy;
+  static constexpr std::string_view function = "earnings_growth_vs_competition_strategy";
+  static constexpr std::string_view id = "earnings-growth-vs-competition";
+  static constexpr std::string_view name = "Earnings Growth vs. Competitors";
+  static constexpr std::string_view description = "EPS growth exceeds peers";
+  using Published = CompetitionChecklistDefaults;
+};
+namespace declared {
+const FundamentalDescriptor& earnings_growth_vs_competition_strategy() {
+  return describe<EarningsGrowthVsCompetitionStrategy>();
+}
+}  // namespace declared
+
 SignalSeries earnings_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                      const GrowthVsCompetitionConfig& config) {
   const auto cfg = resolved(config);
@@ -28,6 +42,17 @@ SignalSeries earnings_growth_vs_competition_strategy(std::span<const Fundamental
                      *cfg.min_criteria_met);
   });
 }
+
+struct RevenueGrowthAnalysisStrategy : Fundamental {
+  static constexpr auto run = &revenue_growth_analysis_strategy;
+  static constexpr std::string_view function = "revenue_growth_analysis_strategy";
+  static constexpr std::string_view id = "revenue-growth-analysis";
+  static constexpr std::string_view name = "Revenue & Growth Analysis";
+  static constexpr std::string_view description = "YoY growth, CAGR, accelerating momentum";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_growth_analysis_strategy() { return describe<RevenueGrowthAnalysisStrategy>(); }
+}  // namespace declared
 
 SignalSeries revenue_growth_analysis_strategy(std::span<const FundamentalPoint> points,
                                               const RevenueGrowthAnalysisConfig& config) {
@@ -41,6 +66,17 @@ SignalSeries revenue_growth_analysis_strategy(std::span<const FundamentalPoint> 
   });
 }
 
+struct QoqRevenueMomentumStrategy : Fundamental {
+  static constexpr auto run = &qoq_revenue_momentum_strategy;
+  static constexpr std::string_view function = "qoq_revenue_momentum_strategy";
+  static constexpr std::string_view id = "qoq-revenue-momentum";
+  static constexpr std::string_view name = "QoQ Revenue Momentum";
+  static constexpr std::string_view description = "Positive QoQ growth, accelerating trend";
+};
+namespace declared {
+const FundamentalDescriptor& qoq_revenue_momentum_strategy() { return describe<QoqRevenueMomentumStrategy>(); }
+}  // namespace declared
+
 SignalSeries qoq_revenue_momentum_strategy(std::span<const FundamentalPoint> points,
                                            const QoqRevenueMomentumConfig& config) {
   const auto cfg = resolved(config);
@@ -50,6 +86,17 @@ SignalSeries qoq_revenue_momentum_strategy(std::span<const FundamentalPoint> poi
                      *cfg.min_criteria_met);
   });
 }
+
+struct SustainableGrowthRateStrategy : Fundamental {
+  static constexpr auto run = &sustainable_growth_rate_strategy;
+  static constexpr std::string_view function = "sustainable_growth_rate_strategy";
+  static constexpr std::string_view id = "sustainable-growth-rate";
+  static constexpr std::string_view name = "Sustainable Growth Rate";
+  static constexpr std::string_view description = "SGR above threshold, strong ROE";
+};
+namespace declared {
+const FundamentalDescriptor& sustainable_growth_rate_strategy() { return describe<SustainableGrowthRateStrategy>(); }
+}  // namespace declared
 
 SignalSeries sustainable_growth_rate_strategy(std::span<const FundamentalPoint> points,
                                               const SustainableGrowthRateConfig& config) {
@@ -69,6 +116,19 @@ SignalSeries sustainable_growth_rate_strategy(std::span<const FundamentalPoint> 
   });
 }
 
+struct EarningsReinvestmentRateStrategy : Fundamental {
+  static constexpr auto run = &earnings_reinvestment_rate_strategy;
+  static constexpr std::string_view function = "earnings_reinvestment_rate_strategy";
+  static constexpr std::string_view id = "earnings-reinvestment-rate";
+  static constexpr std::string_view name = "Earnings Re-investment Rate";
+  static constexpr std::string_view description = "High retention rate, strong ROE";
+};
+namespace declared {
+const FundamentalDescriptor& earnings_reinvestment_rate_strategy() {
+  return describe<EarningsReinvestmentRateStrategy>();
+}
+}  // namespace declared
+
 SignalSeries earnings_reinvestment_rate_strategy(std::span<const FundamentalPoint> points,
                                                  const EarningsReinvestmentRateConfig& config) {
   const auto cfg = resolved(config);
@@ -81,6 +141,17 @@ SignalSeries earnings_reinvestment_rate_strategy(std::span<const FundamentalPoin
                      *cfg.min_criteria_met);
   });
 }
+
+struct TopQuartileStrategy : Fundamental {
+  static constexpr auto run = &top_quartile_strategy;
+  static constexpr std::string_view function = "top_quartile_strategy";
+  static constexpr std::string_view id = "top-quartile-growth";
+  static constexpr std::string_view name = "Top Quartile Performers";
+  static constexpr std::string_view description = "Growth metrics in top quartile";
+};
+namespace declared {
+const FundamentalDescriptor& top_quartile_strategy() { return describe<TopQuartileStrategy>(); }
+}  // namespace declared
 
 SignalSeries top_quartile_strategy(std::span<const FundamentalPoint> points, const TopQuartileConfig& config) {
   const std::vector<std::string> metrics = config.metrics.value_or(std::vector<std::string>{});
@@ -105,6 +176,19 @@ SignalSeries top_quartile_strategy(std::span<const FundamentalPoint> points, con
   });
 }
 
+struct RevenueGrowthVsCompetitorsStrategy : Fundamental {
+  static constexpr auto run = &revenue_growth_vs_competitors_strategy;
+  static constexpr std::string_view function = "revenue_growth_vs_competitors_strategy";
+  static constexpr std::string_view id = "revenue-growth-vs-competitors";
+  static constexpr std::string_view name = "Revenue Growth vs. Competitors";
+  static constexpr std::string_view description = "YoY revenue exceeds peer average";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_growth_vs_competitors_strategy() {
+  return describe<RevenueGrowthVsCompetitorsStrategy>();
+}
+}  // namespace declared
+
 SignalSeries revenue_growth_vs_competitors_strategy(std::span<const FundamentalPoint> points,
                                                     const RevenueGrowthVsCompetitorsConfig& config) {
   const auto cfg = resolved(config);
@@ -114,6 +198,20 @@ SignalSeries revenue_growth_vs_competitors_strategy(std::span<const FundamentalP
                      *cfg.min_criteria_met);
   });
 }
+
+struct RevenueGrowthVsCompetitionStrategy : Fundamental {
+  static constexpr auto run = &revenue_growth_vs_competition_strategy;
+  static constexpr std::string_view function = "revenue_growth_vs_competition_strategy";
+  static constexpr std::string_view id = "revenue-growth-vs-competition";
+  static constexpr std::string_view name = "Revenue Growth vs. Competition";
+  static constexpr std::string_view description = "Revenue CAGR exceeds industry peers";
+  using Published = CompetitionChecklistDefaults;
+};
+namespace declared {
+const FundamentalDescriptor& revenue_growth_vs_competition_strategy() {
+  return describe<RevenueGrowthVsCompetitionStrategy>();
+}
+}  // namespace declared
 
 SignalSeries revenue_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                     const GrowthVsCompetitionConfig& config) {
@@ -126,6 +224,17 @@ SignalSeries revenue_growth_vs_competition_strategy(std::span<const FundamentalP
   });
 }
 
+struct RevenueVolatilityScoreStrategy : Fundamental {
+  static constexpr auto run = &revenue_volatility_score_strategy;
+  static constexpr std::string_view function = "revenue_volatility_score_strategy";
+  static constexpr std::string_view id = "revenue-volatility-score";
+  static constexpr std::string_view name = "Revenue Volatility Score";
+  static constexpr std::string_view description = "Low volatility in revenue growth";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_volatility_score_strategy() { return describe<RevenueVolatilityScoreStrategy>(); }
+}  // namespace declared
+
 SignalSeries revenue_volatility_score_strategy(std::span<const FundamentalPoint> points,
                                                const RevenueVolatilityScoreConfig& config) {
   const auto cfg = resolved(config);
@@ -134,6 +243,19 @@ SignalSeries revenue_volatility_score_strategy(std::span<const FundamentalPoint>
                      *cfg.min_criteria_met);
   });
 }
+
+struct SeasonalityIndexRevenueStrategy : Fundamental {
+  static constexpr auto run = &seasonality_index_revenue_strategy;
+  static constexpr std::string_view function = "seasonality_index_revenue_strategy";
+  static constexpr std::string_view id = "seasonality-index-revenue";
+  static constexpr std::string_view name = "Seasonality Index in Revenue";
+  static constexpr std::string_view description = "Low seasonality, stable quarterly revenue";
+};
+namespace declared {
+const FundamentalDescriptor& seasonality_index_revenue_strategy() {
+  return describe<SeasonalityIndexRevenueStrategy>();
+}
+}  // namespace declared
 
 SignalSeries seasonality_index_revenue_strategy(std::span<const FundamentalPoint> points,
                                                 const SeasonalityIndexRevenueConfig& config) {
@@ -145,6 +267,20 @@ SignalSeries seasonality_index_revenue_strategy(std::span<const FundamentalPoint
   });
 }
 
+struct ManagementEarningsCallToneAnalysisStrategy : Fundamental {
+  static constexpr auto run = &management_earnings_call_tone_analysis_strategy;
+  static constexpr std::string_view function = "management_earnings_call_tone_analysis_strategy";
+  static constexpr std::string_view id = "management-earnings-call-tone-analysis";
+  static constexpr std::string_view name = "Management Earnings Call Tone Analysis";
+  static constexpr std::string_view description = "Sentiment analysis from earnings calls";
+  static constexpr std::array<std::string_view, 2> timeframes{"1m", "3m"};
+};
+namespace declared {
+const FundamentalDescriptor& management_earnings_call_tone_analysis_strategy() {
+  return describe<ManagementEarningsCallToneAnalysisStrategy>();
+}
+}  // namespace declared
+
 SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const FundamentalPoint> points,
                                                              const MgmtEarningsCallToneConfig& config) {
   const auto cfg = resolved(config);
@@ -155,6 +291,19 @@ SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const Fun
                      *cfg.min_criteria_met);
   });
 }
+
+struct EarningsCallRevenueAnalysisStrategy : Fundamental {
+  static constexpr auto run = &earnings_call_revenue_analysis_strategy;
+  static constexpr std::string_view function = "earnings_call_revenue_analysis_strategy";
+  static constexpr std::string_view id = "earnings-call-revenue-analysis";
+  static constexpr std::string_view name = "Earnings Call Revenue Analysis";
+  static constexpr std::string_view description = "Revenue guidance, sentiment, earnings beat";
+};
+namespace declared {
+const FundamentalDescriptor& earnings_call_revenue_analysis_strategy() {
+  return describe<EarningsCallRevenueAnalysisStrategy>();
+}
+}  // namespace declared
 
 SignalSeries earnings_call_revenue_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const EarningsCallRevenueConfig& config) {

@@ -22,6 +22,17 @@ Figure cash_conversion(const FundamentalPointData& d) { return margin(d.operatin
 
 }  // namespace
 
+struct CapexDisciplineStrategy : Fundamental {
+  static constexpr auto run = &capex_discipline_strategy;
+  static constexpr std::string_view function = "capex_discipline_strategy";
+  static constexpr std::string_view id = "capex-discipline";
+  static constexpr std::string_view name = "CapEx Discipline";
+  static constexpr std::string_view description = "Capital allocation efficiency";
+};
+namespace declared {
+const FundamentalDescriptor& capex_discipline_strategy() { return describe<CapexDisciplineStrategy>(); }
+}  // namespace declared
+
 SignalSeries capex_discipline_strategy(std::span<const FundamentalPoint> points,
                                        const CapexDisciplineConfig& config) {
   const auto cfg = resolved(config);
@@ -36,6 +47,19 @@ SignalSeries capex_discipline_strategy(std::span<const FundamentalPoint> points,
   });
 }
 
+struct CashConversionCycleAnalysisStrategy : Fundamental {
+  static constexpr auto run = &cash_conversion_cycle_analysis_strategy;
+  static constexpr std::string_view function = "cash_conversion_cycle_analysis_strategy";
+  static constexpr std::string_view id = "cash-conversion-cycle-analysis";
+  static constexpr std::string_view name = "Cash Conversion Cycle Analysis";
+  static constexpr std::string_view description = "CCC threshold, receivables efficiency";
+};
+namespace declared {
+const FundamentalDescriptor& cash_conversion_cycle_analysis_strategy() {
+  return describe<CashConversionCycleAnalysisStrategy>();
+}
+}  // namespace declared
+
 SignalSeries cash_conversion_cycle_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const CccAnalysisConfig& config) {
   const auto cfg = resolved(config);
@@ -45,6 +69,19 @@ SignalSeries cash_conversion_cycle_analysis_strategy(std::span<const Fundamental
                      *cfg.min_criteria_met);
   });
 }
+
+struct CashConversionCycleCheckStrategy : Fundamental {
+  static constexpr auto run = &cash_conversion_cycle_check_strategy;
+  static constexpr std::string_view function = "cash_conversion_cycle_check_strategy";
+  static constexpr std::string_view id = "cash-conversion-cycle-check";
+  static constexpr std::string_view name = "Cash Conversion Cycle Check";
+  static constexpr std::string_view description = "CCC below threshold, improving, positive";
+};
+namespace declared {
+const FundamentalDescriptor& cash_conversion_cycle_check_strategy() {
+  return describe<CashConversionCycleCheckStrategy>();
+}
+}  // namespace declared
 
 SignalSeries cash_conversion_cycle_check_strategy(std::span<const FundamentalPoint> points,
                                                   const CccCheckConfig& config) {
@@ -63,6 +100,19 @@ SignalSeries cash_conversion_cycle_check_strategy(std::span<const FundamentalPoi
   }
   return out;
 }
+
+struct WorkingCapitalEfficiencyStrategy : Fundamental {
+  static constexpr auto run = &working_capital_efficiency_strategy;
+  static constexpr std::string_view function = "working_capital_efficiency_strategy";
+  static constexpr std::string_view id = "working-capital-efficiency";
+  static constexpr std::string_view name = "Working Capital Efficiency";
+  static constexpr std::string_view description = "Working capital management quality";
+};
+namespace declared {
+const FundamentalDescriptor& working_capital_efficiency_strategy() {
+  return describe<WorkingCapitalEfficiencyStrategy>();
+}
+}  // namespace declared
 
 SignalSeries working_capital_efficiency_strategy(std::span<const FundamentalPoint> points,
                                                  const WorkingCapitalEfficiencyConfig& config) {

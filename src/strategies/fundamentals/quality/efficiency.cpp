@@ -12,6 +12,19 @@ using detail::FundamentalPointData;
 using detail::margin;
 using detail::per_filing;
 
+struct RevenueAssetsEfficiencyStrategy : Fundamental {
+  static constexpr auto run = &revenue_assets_efficiency_strategy;
+  static constexpr std::string_view function = "revenue_assets_efficiency_strategy";
+  static constexpr std::string_view id = "revenue-assets-efficiency";
+  static constexpr std::string_view name = "Revenue-to-Assets Efficiency";
+  static constexpr std::string_view description = "Asset utilization efficiency";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_assets_efficiency_strategy() {
+  return describe<RevenueAssetsEfficiencyStrategy>();
+}
+}  // namespace declared
+
 SignalSeries revenue_assets_efficiency_strategy(std::span<const FundamentalPoint> points,
                                                 const RevenueAssetsEfficiencyConfig& config) {
   const auto cfg = resolved(config);
@@ -22,6 +35,19 @@ SignalSeries revenue_assets_efficiency_strategy(std::span<const FundamentalPoint
                      *cfg.min_criteria_met);
   });
 }
+
+struct RevenueDiversificationProxyStrategy : Fundamental {
+  static constexpr auto run = &revenue_diversification_proxy_strategy;
+  static constexpr std::string_view function = "revenue_diversification_proxy_strategy";
+  static constexpr std::string_view id = "revenue-diversification-proxy";
+  static constexpr std::string_view name = "Revenue Diversification Proxy";
+  static constexpr std::string_view description = "Revenue concentration and diversification";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_diversification_proxy_strategy() {
+  return describe<RevenueDiversificationProxyStrategy>();
+}
+}  // namespace declared
 
 SignalSeries revenue_diversification_proxy_strategy(std::span<const FundamentalPoint> points,
                                                     const RevenueDiversificationConfig& config) {
@@ -35,6 +61,17 @@ SignalSeries revenue_diversification_proxy_strategy(std::span<const FundamentalP
   });
 }
 
+struct RevenuePerEmployeeStrategy : Fundamental {
+  static constexpr auto run = &revenue_per_employee_strategy;
+  static constexpr std::string_view function = "revenue_per_employee_strategy";
+  static constexpr std::string_view id = "revenue-per-employee";
+  static constexpr std::string_view name = "Revenue per Employee Productivity";
+  static constexpr std::string_view description = "Workforce productivity";
+};
+namespace declared {
+const FundamentalDescriptor& revenue_per_employee_strategy() { return describe<RevenuePerEmployeeStrategy>(); }
+}  // namespace declared
+
 SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> points,
                                            const RevenuePerEmployeeConfig& config) {
   const auto cfg = resolved(config);
@@ -45,6 +82,17 @@ SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> poi
                      *cfg.min_criteria_met);
   });
 }
+
+struct RndIntensityTrackerStrategy : Fundamental {
+  static constexpr auto run = &rnd_intensity_tracker_strategy;
+  static constexpr std::string_view function = "rnd_intensity_tracker_strategy";
+  static constexpr std::string_view id = "rnd-intensity-tracker";
+  static constexpr std::string_view name = "R&D Intensity Tracker";
+  static constexpr std::string_view description = "Innovation investment analysis";
+};
+namespace declared {
+const FundamentalDescriptor& rnd_intensity_tracker_strategy() { return describe<RndIntensityTrackerStrategy>(); }
+}  // namespace declared
 
 SignalSeries rnd_intensity_tracker_strategy(std::span<const FundamentalPoint> points,
                                             const RndIntensityConfig& config) {

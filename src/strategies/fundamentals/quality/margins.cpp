@@ -18,6 +18,17 @@ using detail::gross_margin;
 using detail::margin;
 using detail::per_filing;
 
+struct OperatingMarginStrategy : Fundamental {
+  static constexpr auto run = &operating_margin_strategy;
+  static constexpr std::string_view function = "operating_margin_strategy";
+  static constexpr std::string_view id = "operating-margin-analysis";
+  static constexpr std::string_view name = "Operating Margin Analysis";
+  static constexpr std::string_view description = "Operating margin quality and trend";
+};
+namespace declared {
+const FundamentalDescriptor& operating_margin_strategy() { return describe<OperatingMarginStrategy>(); }
+}  // namespace declared
+
 SignalSeries operating_margin_strategy(std::span<const FundamentalPoint> points,
                                        const MarginChecklistConfig& config) {
   const auto cfg = resolved(config);
@@ -27,6 +38,19 @@ SignalSeries operating_margin_strategy(std::span<const FundamentalPoint> points,
                      *cfg.min_criteria_met);
   });
 }
+
+struct EarningsQualityAnalysisStrategy : Fundamental {
+  static constexpr auto run = &earnings_quality_analysis_strategy;
+  static constexpr std::string_view function = "earnings_quality_analysis_strategy";
+  static constexpr std::string_view id = "earnings-quality-analysis";
+  static constexpr std::string_view name = "Earnings Quality Analysis";
+  static constexpr std::string_view description = "Sloan Ratio, Cash Flow Coverage, Earnings Persistence";
+};
+namespace declared {
+const FundamentalDescriptor& earnings_quality_analysis_strategy() {
+  return describe<EarningsQualityAnalysisStrategy>();
+}
+}  // namespace declared
 
 SignalSeries earnings_quality_analysis_strategy(std::span<const FundamentalPoint> points,
                                                 const EarningsQualityConfig& config) {
@@ -44,6 +68,17 @@ SignalSeries earnings_quality_analysis_strategy(std::span<const FundamentalPoint
   });
 }
 
+struct EbitdaMarginStrategy : Fundamental {
+  static constexpr auto run = &ebitda_margin_strategy;
+  static constexpr std::string_view function = "ebitda_margin_strategy";
+  static constexpr std::string_view id = "ebitda-margin-analysis";
+  static constexpr std::string_view name = "EBITDA Margin Analysis";
+  static constexpr std::string_view description = "EBITDA margin quality";
+};
+namespace declared {
+const FundamentalDescriptor& ebitda_margin_strategy() { return describe<EbitdaMarginStrategy>(); }
+}  // namespace declared
+
 SignalSeries ebitda_margin_strategy(std::span<const FundamentalPoint> points, const EbitdaMarginConfig& config) {
   const auto cfg = resolved(config);
   return per_filing(points, [&](const FundamentalPointData& d) {
@@ -53,6 +88,17 @@ SignalSeries ebitda_margin_strategy(std::span<const FundamentalPoint> points, co
                      *cfg.min_criteria_met);
   });
 }
+
+struct GrossProfitAnalysisStrategy : Fundamental {
+  static constexpr auto run = &gross_profit_analysis_strategy;
+  static constexpr std::string_view function = "gross_profit_analysis_strategy";
+  static constexpr std::string_view id = "gross-profit-analysis";
+  static constexpr std::string_view name = "Gross Profit Analysis";
+  static constexpr std::string_view description = "Gross margin threshold and stability";
+};
+namespace declared {
+const FundamentalDescriptor& gross_profit_analysis_strategy() { return describe<GrossProfitAnalysisStrategy>(); }
+}  // namespace declared
 
 SignalSeries gross_profit_analysis_strategy(std::span<const FundamentalPoint> points,
                                             const GrossProfitConfig& config) {
@@ -65,6 +111,19 @@ SignalSeries gross_profit_analysis_strategy(std::span<const FundamentalPoint> po
   });
 }
 
+struct OperatingCashflowAnalysisStrategy : Fundamental {
+  static constexpr auto run = &operating_cashflow_analysis_strategy;
+  static constexpr std::string_view function = "operating_cashflow_analysis_strategy";
+  static constexpr std::string_view id = "operating-cashflow-analysis";
+  static constexpr std::string_view name = "Operating Cashflow Analysis";
+  static constexpr std::string_view description = "OCF margin, growth, positivity";
+};
+namespace declared {
+const FundamentalDescriptor& operating_cashflow_analysis_strategy() {
+  return describe<OperatingCashflowAnalysisStrategy>();
+}
+}  // namespace declared
+
 SignalSeries operating_cashflow_analysis_strategy(std::span<const FundamentalPoint> points,
                                                   const OcfAnalysisConfig& config) {
   const auto cfg = resolved(config);
@@ -76,6 +135,17 @@ SignalSeries operating_cashflow_analysis_strategy(std::span<const FundamentalPoi
                      *cfg.min_criteria_met);
   });
 }
+
+struct EpsVsFcfDivergenceStrategy : Fundamental {
+  static constexpr auto run = &eps_vs_fcf_divergence_strategy;
+  static constexpr std::string_view function = "eps_vs_fcf_divergence_strategy";
+  static constexpr std::string_view id = "eps-vs-fcf-divergence";
+  static constexpr std::string_view name = "EPS vs. FCF Per-Share Divergence";
+  static constexpr std::string_view description = "Earnings quality via EPS/FCF alignment";
+};
+namespace declared {
+const FundamentalDescriptor& eps_vs_fcf_divergence_strategy() { return describe<EpsVsFcfDivergenceStrategy>(); }
+}  // namespace declared
 
 SignalSeries eps_vs_fcf_divergence_strategy(std::span<const FundamentalPoint> points,
                                             const EpsVsFcfDivergenceConfig& config) {

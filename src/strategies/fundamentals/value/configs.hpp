@@ -62,6 +62,10 @@ struct ValueChecklistConfig {
   static ValueChecklistConfig defaults() { return {7u}; }
 };
 
+// The defaults document the four value investor checklists and the two
+// quality ones (Munger, Fisher) publish.
+using InvestorChecklistDefaults = ValueChecklistConfig;
+
 // ---------------------------------------------------------------------------
 // Intrinsic value and target price (filings judged against price bars).
 

@@ -15,6 +15,18 @@ using detail::inside;
 using detail::per_filing;
 using detail::revenue_clears_costs;
 
+struct EvEbitdaFairValueStrategy : Fundamental {
+  static constexpr auto run = &ev_ebitda_fair_value_strategy;
+  static constexpr std::string_view function = "ev_ebitda_fair_value_strategy";
+  static constexpr std::string_view id = "ev-ebitda-fair-value";
+  static constexpr std::string_view name = "EV/EBITDA Fair Value";
+  static constexpr std::string_view description =
+      "Evaluates if EV/EBITDA ratio is attractive: below fair value threshold, with healthy EBITDA margins";
+};
+namespace declared {
+const FundamentalDescriptor& ev_ebitda_fair_value_strategy() { return describe<EvEbitdaFairValueStrategy>(); }
+}  // namespace declared
+
 SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> points,
                                            const EvEbitdaFairValueConfig& config) {
   const auto cfg = resolved(config);
@@ -29,6 +41,18 @@ SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> poi
   });
 }
 
+struct EvFcf10yrBandStrategy : Fundamental {
+  static constexpr auto run = &ev_fcf_10yr_band_strategy;
+  static constexpr std::string_view function = "ev_fcf_10yr_band_strategy";
+  static constexpr std::string_view id = "ev-fcf-10yr-band";
+  static constexpr std::string_view name = "EV/FCF vs. 10-Yr Band";
+  static constexpr std::string_view description =
+      "Evaluates valuation: EV/FCF below threshold, positive FCF, within attractive band";
+};
+namespace declared {
+const FundamentalDescriptor& ev_fcf_10yr_band_strategy() { return describe<EvFcf10yrBandStrategy>(); }
+}  // namespace declared
+
 SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points, const EvFcf10yrBandConfig& config) {
   const auto cfg = resolved(config);
   const double max_multiple = *cfg.max_ev_fcf;
@@ -41,6 +65,18 @@ SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points,
   });
 }
 
+struct EvRevenueMultiplesStrategy : Fundamental {
+  static constexpr auto run = &ev_revenue_multiples_strategy;
+  static constexpr std::string_view function = "ev_revenue_multiples_strategy";
+  static constexpr std::string_view id = "ev-revenue-multiples";
+  static constexpr std::string_view name = "EV/Revenue Multiples Valuation";
+  static constexpr std::string_view description =
+      "Evaluates valuation attractiveness: EV/Revenue below threshold, with growth support";
+};
+namespace declared {
+const FundamentalDescriptor& ev_revenue_multiples_strategy() { return describe<EvRevenueMultiplesStrategy>(); }
+}  // namespace declared
+
 SignalSeries ev_revenue_multiples_strategy(std::span<const FundamentalPoint> points,
                                            const EvRevenueMultiplesConfig& config) {
   const auto cfg = resolved(config);
@@ -51,6 +87,18 @@ SignalSeries ev_revenue_multiples_strategy(std::span<const FundamentalPoint> poi
                      *cfg.min_criteria_met);
   });
 }
+
+struct EvSalesFairValueStrategy : Fundamental {
+  static constexpr auto run = &ev_sales_fair_value_strategy;
+  static constexpr std::string_view function = "ev_sales_fair_value_strategy";
+  static constexpr std::string_view id = "ev-sales-fair-value";
+  static constexpr std::string_view name = "EV/Sales Fair Value";
+  static constexpr std::string_view description =
+      "Evaluates if EV/Sales ratio is attractive: below fair value threshold, with growing sales";
+};
+namespace declared {
+const FundamentalDescriptor& ev_sales_fair_value_strategy() { return describe<EvSalesFairValueStrategy>(); }
+}  // namespace declared
 
 SignalSeries ev_sales_fair_value_strategy(std::span<const FundamentalPoint> points,
                                           const EvSalesFairValueConfig& config) {

@@ -20,6 +20,18 @@ constexpr double kCoverageBuffer = 1.5;
 
 }  // namespace
 
+struct DebtEbitdarStressTestStrategy : Fundamental {
+  static constexpr auto run = &debt_ebitdar_stress_test_strategy;
+  static constexpr std::string_view function = "debt_ebitdar_stress_test_strategy";
+  static constexpr std::string_view id = "debt-ebitdar-stress-test";
+  static constexpr std::string_view name = "Debt/EBITDAR Stress Test";
+  static constexpr std::string_view description =
+      "Evaluates debt sustainability: debt/EBITDAR below threshold, passes stress test";
+};
+namespace declared {
+const FundamentalDescriptor& debt_ebitdar_stress_test_strategy() { return describe<DebtEbitdarStressTestStrategy>(); }
+}  // namespace declared
+
 SignalSeries debt_ebitdar_stress_test_strategy(std::span<const FundamentalPoint> points,
                                                const DebtEbitdarStressTestConfig& config) {
   const auto cfg = resolved(config);
@@ -35,6 +47,18 @@ SignalSeries debt_ebitdar_stress_test_strategy(std::span<const FundamentalPoint>
                      *cfg.min_criteria_met);
   });
 }
+
+struct InterestCoverageBufferStrategy : Fundamental {
+  static constexpr auto run = &interest_coverage_buffer_strategy;
+  static constexpr std::string_view function = "interest_coverage_buffer_strategy";
+  static constexpr std::string_view id = "interest-coverage-buffer";
+  static constexpr std::string_view name = "Interest-Coverage Buffer";
+  static constexpr std::string_view description =
+      "Evaluates debt servicing ability: strong interest coverage, buffer for stress";
+};
+namespace declared {
+const FundamentalDescriptor& interest_coverage_buffer_strategy() { return describe<InterestCoverageBufferStrategy>(); }
+}  // namespace declared
 
 SignalSeries interest_coverage_buffer_strategy(std::span<const FundamentalPoint> points,
                                                const InterestCoverageBufferConfig& config) {

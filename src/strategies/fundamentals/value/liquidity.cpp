@@ -20,6 +20,18 @@ constexpr double kMinCashRatio = 0.5;
 
 }  // namespace
 
+struct NetCashPositionToggleStrategy : Fundamental {
+  static constexpr auto run = &net_cash_position_toggle_strategy;
+  static constexpr std::string_view function = "net_cash_position_toggle_strategy";
+  static constexpr std::string_view id = "net-cash-position-toggle";
+  static constexpr std::string_view name = "Net Cash Position Toggle";
+  static constexpr std::string_view description =
+      "Evaluates balance sheet strength: net cash positive or manageable debt";
+};
+namespace declared {
+const FundamentalDescriptor& net_cash_position_toggle_strategy() { return describe<NetCashPositionToggleStrategy>(); }
+}  // namespace declared
+
 SignalSeries net_cash_position_toggle_strategy(std::span<const FundamentalPoint> points,
                                                const NetCashPositionToggleConfig& config) {
   const auto cfg = resolved(config);
@@ -37,6 +49,18 @@ SignalSeries net_cash_position_toggle_strategy(std::span<const FundamentalPoint>
   });
 }
 
+struct QuickRatioStressTestStrategy : Fundamental {
+  static constexpr auto run = &quick_ratio_stress_test_strategy;
+  static constexpr std::string_view function = "quick_ratio_stress_test_strategy";
+  static constexpr std::string_view id = "quick-ratio-stress-test";
+  static constexpr std::string_view name = "Quick Ratio Stress Test";
+  static constexpr std::string_view description =
+      "Evaluates liquidity strength: quick ratio above threshold, passes stress test";
+};
+namespace declared {
+const FundamentalDescriptor& quick_ratio_stress_test_strategy() { return describe<QuickRatioStressTestStrategy>(); }
+}  // namespace declared
+
 SignalSeries quick_ratio_stress_test_strategy(std::span<const FundamentalPoint> points,
                                               const QuickRatioStressTestConfig& config) {
   const auto cfg = resolved(config);
@@ -50,6 +74,18 @@ SignalSeries quick_ratio_stress_test_strategy(std::span<const FundamentalPoint> 
                      *cfg.min_criteria_met);
   });
 }
+
+struct WorkingCapitalHealthStrategy : Fundamental {
+  static constexpr auto run = &working_capital_health_strategy;
+  static constexpr std::string_view function = "working_capital_health_strategy";
+  static constexpr std::string_view id = "working-capital-health";
+  static constexpr std::string_view name = "Working Capital Health";
+  static constexpr std::string_view description =
+      "Evaluates balance sheet liquidity: current ratio above threshold, working capital health";
+};
+namespace declared {
+const FundamentalDescriptor& working_capital_health_strategy() { return describe<WorkingCapitalHealthStrategy>(); }
+}  // namespace declared
 
 SignalSeries working_capital_health_strategy(std::span<const FundamentalPoint> points,
                                              const WorkingCapitalHealthConfig& config) {
