@@ -58,11 +58,6 @@ using DescriptorAccessor = const FundamentalDescriptor&();
 // {"category", "default_timeframes", "description", "id", "name"}.
 velmora_core::JsonValue metadata_document(const FundamentalDescriptor& d);
 
-// Published parameters write a whole-number default as an integer number (15,
-// not 15.0): float fields accept integers, so the document still reads back
-// as a valid configuration.
-velmora_core::JsonValue whole_numbers_as_integers(velmora_core::JsonValue params);
-
 // The family bases.
 struct Fundamental {
   static constexpr std::string_view category = "fundamental";
@@ -97,15 +92,19 @@ struct PublishedRecord<D> {
   using type = typename D::Published;
 };
 
+// {"optimization_bounds": the stored bounds text (or []), "params": the
+// fields of the defaults record}, compiled once for every strategy.
+velmora_core::JsonValue published_document(std::span<const velmora_core::ConstFieldSlot> defaults,
+                                           bool integer_params, std::optional<std::string_view> bounds);
+
 template <class D>
 velmora_core::JsonValue defaults_of() {
   using C = typename PublishedRecord<D>::type;
   static_assert(velmora_core::ConfigRecord<C>);
-  auto params = velmora_core::config_to_json(C::defaults());
-  if constexpr (D::integer_params) params = whole_numbers_as_integers(std::move(params));
+  const C record = C::defaults();
   std::optional<std::string_view> bounds;
   if constexpr (requires { D::bounds; }) bounds = D::bounds;
-  return defaults_document(std::move(params), bounds);
+  return published_document(velmora_core::field_slots(record), D::integer_params, bounds);
 }
 
 template <class D>

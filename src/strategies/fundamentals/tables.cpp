@@ -27,6 +27,11 @@ velmora_core::JsonValue metadata_document(const FundamentalDescriptor& d) {
   return definition_to_json(definition);
 }
 
+namespace {
+
+// Published parameters write a whole-number default as an integer number (15,
+// not 15.0): float fields accept integers, so the document still reads back
+// as a valid configuration.
 velmora_core::JsonValue whole_numbers_as_integers(velmora_core::JsonValue params) {
   constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
   for (auto& [key, v] : params.as_object()) {
@@ -38,5 +43,18 @@ velmora_core::JsonValue whole_numbers_as_integers(velmora_core::JsonValue params
   }
   return params;
 }
+
+}  // namespace
+
+namespace detail {
+
+velmora_core::JsonValue published_document(std::span<const velmora_core::ConstFieldSlot> defaults,
+                                           bool integer_params, std::optional<std::string_view> bounds) {
+  velmora_core::JsonValue params = velmora_core::fields_to_json(defaults);
+  if (integer_params) params = whole_numbers_as_integers(std::move(params));
+  return defaults_document(std::move(params), bounds);
+}
+
+}  // namespace detail
 
 }  // namespace strategies_core::fundamentals
