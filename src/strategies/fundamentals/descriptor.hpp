@@ -58,6 +58,12 @@ using DescriptorAccessor = const FundamentalDescriptor&();
 // {"category", "default_timeframes", "description", "id", "name"}.
 velmora_core::JsonValue metadata_document(const FundamentalDescriptor& d);
 
+// Every unset field of `given` takes its default.
+template <velmora_core::ConfigRecord C>
+C resolved(const C& given) {
+  return resolve_config<C>(given, C::defaults());
+}
+
 // The family bases.
 struct Fundamental {
   static constexpr std::string_view category = "fundamental";
