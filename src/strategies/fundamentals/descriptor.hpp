@@ -16,19 +16,26 @@
 //
 //   static constexpr std::array<std::string_view, N> timeframes;  // other than the family's
 //   static constexpr std::string_view bounds;  // stored optimisation bounds text
-//   using Published = SomeConfig;  // publish the defaults of this record
-//                                  // rather than those the computation reads
+//   using Published = SharedDefaults;  // publish the defaults of this record
+//                                      // rather than those the computation reads
 //
 // The family base gives the category, the default timeframes and how the
 // defaults are written. The configuration record is the computation's last
 // parameter; its field table and `defaults()` give the published "params".
-// `describe<D>()` turns the definition into its descriptor, which the
-// family's table lists.
+// A default set several strategies publish is named once beside its record
+// (e.g. `value::InvestorChecklistDefaults`) and each of them says so.
+//
+// `describe<D>()` turns the definition into its descriptor; the definition
+// file hands it out as
+//
+//   namespace declared {
+//   const FundamentalDescriptor& bill_miller_strategy() { return describe<BillMillerStrategy>(); }
+//   }  // namespace declared
+//
+// and the family's table.cpp lists `&value::declared::bill_miller_strategy`.
 #pragma once
 
 #include <array>
-#include <cmath>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -37,7 +44,6 @@
 
 #include "core/config.hpp"
 #include "core/json.hpp"
-#include "core/numeric.hpp"
 #include "strategies/framework/descriptor.hpp"
 
 namespace strategies_core::fundamentals {
