@@ -28,11 +28,10 @@
 // `describe<D>()` turns the definition into its descriptor; the definition
 // file hands it out as
 //
-//   namespace declared {
-//   const FundamentalDescriptor& bill_miller_strategy() { return describe<BillMillerStrategy>(); }
-//   }  // namespace declared
+//   const FundamentalDescriptor& bill_miller_strategy_declaration() { return describe<BillMillerStrategy>(); }
 //
-// and the family's table.cpp lists `&value::declared::bill_miller_strategy`.
+// and the family's table.cpp declares and lists
+// `&value::bill_miller_strategy_declaration`.
 #pragma once
 
 #include <array>

@@ -69,11 +69,9 @@ struct AlternativeDataStrategy : fundamentals::Blended {
     {"param_name": "oddsPeriod", "min": 1.0, "max": 10.0, "step": 1.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& alternative_data_strategy() {
+const fundamentals::FundamentalDescriptor& alternative_data_strategy_declaration() {
   return fundamentals::describe<AlternativeDataStrategy>();
 }
-}  // namespace declared
 
 SignalSeries alternative_data_strategy(std::span<const OnChainDataPoint> on_chain_data,
                                        std::span<const PredictionMarketPoint> prediction_data,
@@ -105,11 +103,9 @@ struct EventDrivenStrategy : fundamentals::Blended {
     {"param_name": "smaPeriod", "min": 5.0, "max": 100.0, "step": 5.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& event_driven_strategy() {
+const fundamentals::FundamentalDescriptor& event_driven_strategy_declaration() {
   return fundamentals::describe<EventDrivenStrategy>();
 }
-}  // namespace declared
 
 SignalSeries event_driven_strategy(std::span<const PredictionMarketPoint> prediction_data,
                                    std::span<const Bar> prices, const EventDrivenConfig& config) {
@@ -143,11 +139,9 @@ struct OnChainConfirmationStrategy : fundamentals::Blended {
     {"param_name": "netflowThreshold", "min": 0.01, "max": 0.5, "step": 0.01}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& on_chain_confirmation_strategy() {
+const fundamentals::FundamentalDescriptor& on_chain_confirmation_strategy_declaration() {
   return fundamentals::describe<OnChainConfirmationStrategy>();
 }
-}  // namespace declared
 
 SignalSeries on_chain_confirmation_strategy(std::span<const OnChainDataPoint> on_chain_data,
                                             std::span<const Bar> prices,

@@ -41,9 +41,9 @@ struct QarpStrategy : fundamentals::Blended {
     {"param_name": "donchianPeriod", "min": 5.0, "max": 50.0, "step": 1.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& qarp_strategy() { return fundamentals::describe<QarpStrategy>(); }
-}  // namespace declared
+const fundamentals::FundamentalDescriptor& qarp_strategy_declaration() {
+  return fundamentals::describe<QarpStrategy>();
+}
 
 SignalSeries qarp_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                            const QarpConfig& config) {
@@ -90,11 +90,9 @@ struct CompositeValueMomentumStrategy : fundamentals::Blended {
     {"param_name": "maSlowPeriod", "min": 10.0, "max": 100.0, "step": 5.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& composite_value_momentum_strategy() {
+const fundamentals::FundamentalDescriptor& composite_value_momentum_strategy_declaration() {
   return fundamentals::describe<CompositeValueMomentumStrategy>();
 }
-}  // namespace declared
 
 SignalSeries composite_value_momentum_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                                const CompositeValueMomentumConfig& config) {
@@ -136,11 +134,9 @@ struct VelmoraValueMomentumStrategy : fundamentals::Blended {
     {"param_name": "smaPeriod", "min": 10.0, "max": 200.0, "step": 5.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& velmora_value_momentum_strategy() {
+const fundamentals::FundamentalDescriptor& velmora_value_momentum_strategy_declaration() {
   return fundamentals::describe<VelmoraValueMomentumStrategy>();
 }
-}  // namespace declared
 
 SignalSeries velmora_value_momentum_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                              const VelmoraValueMomentumConfig& config) {
@@ -179,11 +175,9 @@ struct GrowthQualityStrategy : fundamentals::Blended {
     {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& growth_quality_strategy() {
+const fundamentals::FundamentalDescriptor& growth_quality_strategy_declaration() {
   return fundamentals::describe<GrowthQualityStrategy>();
 }
-}  // namespace declared
 
 SignalSeries growth_quality_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                      const GrowthQualityConfig& config) {
@@ -220,11 +214,9 @@ struct ValueMomentumPatternStrategy : fundamentals::Blended {
     {"param_name": "patternTolerance", "min": 0.005, "max": 0.05, "step": 0.005}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& value_momentum_pattern_strategy() {
+const fundamentals::FundamentalDescriptor& value_momentum_pattern_strategy_declaration() {
   return fundamentals::describe<ValueMomentumPatternStrategy>();
 }
-}  // namespace declared
 
 SignalSeries value_momentum_pattern_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                              const ValueMomentumPatternConfig& config) {
@@ -274,11 +266,9 @@ struct MultiFactorValueStrategy : fundamentals::Blended {
     {"param_name": "requiredFactors", "min": 1.0, "max": 3.0, "step": 1.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& multi_factor_value_strategy() {
+const fundamentals::FundamentalDescriptor& multi_factor_value_strategy_declaration() {
   return fundamentals::describe<MultiFactorValueStrategy>();
 }
-}  // namespace declared
 
 SignalSeries multi_factor_value_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                          const MultiFactorValueConfig& config) {

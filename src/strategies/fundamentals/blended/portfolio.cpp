@@ -55,11 +55,9 @@ struct MultiFactorStrategy : fundamentals::Blended {
     {"param_name": "momentumWeight", "min": 0.0, "max": 3.0, "step": 0.5}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& multi_factor_strategy() {
+const fundamentals::FundamentalDescriptor& multi_factor_strategy_declaration() {
   return fundamentals::describe<MultiFactorStrategy>();
 }
-}  // namespace declared
 
 std::expected<std::vector<double>, std::string> multi_factor_strategy(
     std::span<const FactorPoint> value_factors, std::span<const FactorPoint> quality_factors,
@@ -154,11 +152,9 @@ struct RiskParityStrategy : fundamentals::Blended {
     {"param_name": "riskTarget", "min": 0.02, "max": 0.3, "step": 0.01}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& risk_parity_strategy() {
+const fundamentals::FundamentalDescriptor& risk_parity_strategy_declaration() {
   return fundamentals::describe<RiskParityStrategy>();
 }
-}  // namespace declared
 
 std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfig& config) {
   const RiskParityConfig c = resolved(config);
@@ -195,11 +191,9 @@ struct DualMomentumStrategy : fundamentals::Blended {
     {"param_name": "momentumPeriod", "min": 20.0, "max": 500.0, "step": 10.0}
   ])";
 };
-namespace declared {
-const fundamentals::FundamentalDescriptor& dual_momentum_strategy() {
+const fundamentals::FundamentalDescriptor& dual_momentum_strategy_declaration() {
   return fundamentals::describe<DualMomentumStrategy>();
 }
-}  // namespace declared
 
 std::vector<double> dual_momentum_strategy(PriceRows closes, const DualMomentumConfig& config) {
   const DualMomentumConfig c = resolved(config);

@@ -4,38 +4,38 @@
 
 namespace strategies_core {
 
-namespace velmoras::strategies::declared {
-fundamentals::DescriptorAccessor qarp_strategy;
-fundamentals::DescriptorAccessor composite_value_momentum_strategy;
-fundamentals::DescriptorAccessor velmora_value_momentum_strategy;
-fundamentals::DescriptorAccessor growth_quality_strategy;
-fundamentals::DescriptorAccessor value_momentum_pattern_strategy;
-fundamentals::DescriptorAccessor multi_factor_value_strategy;
-fundamentals::DescriptorAccessor alternative_data_strategy;
-fundamentals::DescriptorAccessor event_driven_strategy;
-fundamentals::DescriptorAccessor on_chain_confirmation_strategy;
-}  // namespace velmoras::strategies::declared
+namespace velmoras::strategies {
+fundamentals::DescriptorAccessor qarp_strategy_declaration;
+fundamentals::DescriptorAccessor composite_value_momentum_strategy_declaration;
+fundamentals::DescriptorAccessor velmora_value_momentum_strategy_declaration;
+fundamentals::DescriptorAccessor growth_quality_strategy_declaration;
+fundamentals::DescriptorAccessor value_momentum_pattern_strategy_declaration;
+fundamentals::DescriptorAccessor multi_factor_value_strategy_declaration;
+fundamentals::DescriptorAccessor alternative_data_strategy_declaration;
+fundamentals::DescriptorAccessor event_driven_strategy_declaration;
+fundamentals::DescriptorAccessor on_chain_confirmation_strategy_declaration;
+}  // namespace velmoras::strategies
 
-namespace velmoras::portfolio::declared {
-fundamentals::DescriptorAccessor multi_factor_strategy;
-fundamentals::DescriptorAccessor risk_parity_strategy;
-fundamentals::DescriptorAccessor dual_momentum_strategy;
-}  // namespace velmoras::portfolio::declared
+namespace velmoras::portfolio {
+fundamentals::DescriptorAccessor multi_factor_strategy_declaration;
+fundamentals::DescriptorAccessor risk_parity_strategy_declaration;
+fundamentals::DescriptorAccessor dual_momentum_strategy_declaration;
+}  // namespace velmoras::portfolio
 
 std::span<fundamentals::DescriptorAccessor* const> fundamentals::tables::blended() {
   static constexpr fundamentals::DescriptorAccessor* rows[] = {
-      &velmoras::strategies::declared::qarp_strategy,
-      &velmoras::strategies::declared::composite_value_momentum_strategy,
-      &velmoras::strategies::declared::velmora_value_momentum_strategy,
-      &velmoras::strategies::declared::growth_quality_strategy,
-      &velmoras::strategies::declared::value_momentum_pattern_strategy,
-      &velmoras::strategies::declared::multi_factor_value_strategy,
-      &velmoras::strategies::declared::alternative_data_strategy,
-      &velmoras::strategies::declared::event_driven_strategy,
-      &velmoras::strategies::declared::on_chain_confirmation_strategy,
-      &velmoras::portfolio::declared::multi_factor_strategy,
-      &velmoras::portfolio::declared::risk_parity_strategy,
-      &velmoras::portfolio::declared::dual_momentum_strategy,
+      &velmoras::strategies::qarp_strategy_declaration,
+      &velmoras::strategies::composite_value_momentum_strategy_declaration,
+      &velmoras::strategies::velmora_value_momentum_strategy_declaration,
+      &velmoras::strategies::growth_quality_strategy_declaration,
+      &velmoras::strategies::value_momentum_pattern_strategy_declaration,
+      &velmoras::strategies::multi_factor_value_strategy_declaration,
+      &velmoras::strategies::alternative_data_strategy_declaration,
+      &velmoras::strategies::event_driven_strategy_declaration,
+      &velmoras::strategies::on_chain_confirmation_strategy_declaration,
+      &velmoras::portfolio::multi_factor_strategy_declaration,
+      &velmoras::portfolio::risk_parity_strategy_declaration,
+      &velmoras::portfolio::dual_momentum_strategy_declaration,
   };
   return rows;
 }

@@ -27,11 +27,9 @@ struct EarningsGrowthVsCompetitionStrategy : Fundamental {
   static constexpr std::string_view description = "EPS growth exceeds peers";
   using Published = CompetitionChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& earnings_growth_vs_competition_strategy() {
+const FundamentalDescriptor& earnings_growth_vs_competition_strategy_declaration() {
   return describe<EarningsGrowthVsCompetitionStrategy>();
 }
-}  // namespace declared
 
 SignalSeries earnings_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                      const GrowthVsCompetitionConfig& config) {
@@ -50,9 +48,9 @@ struct RevenueGrowthAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue & Growth Analysis";
   static constexpr std::string_view description = "YoY growth, CAGR, accelerating momentum";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_growth_analysis_strategy() { return describe<RevenueGrowthAnalysisStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& revenue_growth_analysis_strategy_declaration() {
+  return describe<RevenueGrowthAnalysisStrategy>();
+}
 
 SignalSeries revenue_growth_analysis_strategy(std::span<const FundamentalPoint> points,
                                               const RevenueGrowthAnalysisConfig& config) {
@@ -73,9 +71,9 @@ struct QoqRevenueMomentumStrategy : Fundamental {
   static constexpr std::string_view name = "QoQ Revenue Momentum";
   static constexpr std::string_view description = "Positive QoQ growth, accelerating trend";
 };
-namespace declared {
-const FundamentalDescriptor& qoq_revenue_momentum_strategy() { return describe<QoqRevenueMomentumStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& qoq_revenue_momentum_strategy_declaration() {
+  return describe<QoqRevenueMomentumStrategy>();
+}
 
 SignalSeries qoq_revenue_momentum_strategy(std::span<const FundamentalPoint> points,
                                            const QoqRevenueMomentumConfig& config) {
@@ -94,9 +92,9 @@ struct SustainableGrowthRateStrategy : Fundamental {
   static constexpr std::string_view name = "Sustainable Growth Rate";
   static constexpr std::string_view description = "SGR above threshold, strong ROE";
 };
-namespace declared {
-const FundamentalDescriptor& sustainable_growth_rate_strategy() { return describe<SustainableGrowthRateStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& sustainable_growth_rate_strategy_declaration() {
+  return describe<SustainableGrowthRateStrategy>();
+}
 
 SignalSeries sustainable_growth_rate_strategy(std::span<const FundamentalPoint> points,
                                               const SustainableGrowthRateConfig& config) {
@@ -123,11 +121,9 @@ struct EarningsReinvestmentRateStrategy : Fundamental {
   static constexpr std::string_view name = "Earnings Re-investment Rate";
   static constexpr std::string_view description = "High retention rate, strong ROE";
 };
-namespace declared {
-const FundamentalDescriptor& earnings_reinvestment_rate_strategy() {
+const FundamentalDescriptor& earnings_reinvestment_rate_strategy_declaration() {
   return describe<EarningsReinvestmentRateStrategy>();
 }
-}  // namespace declared
 
 SignalSeries earnings_reinvestment_rate_strategy(std::span<const FundamentalPoint> points,
                                                  const EarningsReinvestmentRateConfig& config) {
@@ -149,9 +145,7 @@ struct TopQuartileStrategy : Fundamental {
   static constexpr std::string_view name = "Top Quartile Performers";
   static constexpr std::string_view description = "Growth metrics in top quartile";
 };
-namespace declared {
-const FundamentalDescriptor& top_quartile_strategy() { return describe<TopQuartileStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& top_quartile_strategy_declaration() { return describe<TopQuartileStrategy>(); }
 
 SignalSeries top_quartile_strategy(std::span<const FundamentalPoint> points, const TopQuartileConfig& config) {
   const std::vector<std::string> metrics = config.metrics.value_or(std::vector<std::string>{});
@@ -183,11 +177,9 @@ struct RevenueGrowthVsCompetitorsStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue Growth vs. Competitors";
   static constexpr std::string_view description = "YoY revenue exceeds peer average";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_growth_vs_competitors_strategy() {
+const FundamentalDescriptor& revenue_growth_vs_competitors_strategy_declaration() {
   return describe<RevenueGrowthVsCompetitorsStrategy>();
 }
-}  // namespace declared
 
 SignalSeries revenue_growth_vs_competitors_strategy(std::span<const FundamentalPoint> points,
                                                     const RevenueGrowthVsCompetitorsConfig& config) {
@@ -207,11 +199,9 @@ struct RevenueGrowthVsCompetitionStrategy : Fundamental {
   static constexpr std::string_view description = "Revenue CAGR exceeds industry peers";
   using Published = CompetitionChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& revenue_growth_vs_competition_strategy() {
+const FundamentalDescriptor& revenue_growth_vs_competition_strategy_declaration() {
   return describe<RevenueGrowthVsCompetitionStrategy>();
 }
-}  // namespace declared
 
 SignalSeries revenue_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                     const GrowthVsCompetitionConfig& config) {
@@ -231,9 +221,9 @@ struct RevenueVolatilityScoreStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue Volatility Score";
   static constexpr std::string_view description = "Low volatility in revenue growth";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_volatility_score_strategy() { return describe<RevenueVolatilityScoreStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& revenue_volatility_score_strategy_declaration() {
+  return describe<RevenueVolatilityScoreStrategy>();
+}
 
 SignalSeries revenue_volatility_score_strategy(std::span<const FundamentalPoint> points,
                                                const RevenueVolatilityScoreConfig& config) {
@@ -251,11 +241,9 @@ struct SeasonalityIndexRevenueStrategy : Fundamental {
   static constexpr std::string_view name = "Seasonality Index in Revenue";
   static constexpr std::string_view description = "Low seasonality, stable quarterly revenue";
 };
-namespace declared {
-const FundamentalDescriptor& seasonality_index_revenue_strategy() {
+const FundamentalDescriptor& seasonality_index_revenue_strategy_declaration() {
   return describe<SeasonalityIndexRevenueStrategy>();
 }
-}  // namespace declared
 
 SignalSeries seasonality_index_revenue_strategy(std::span<const FundamentalPoint> points,
                                                 const SeasonalityIndexRevenueConfig& config) {
@@ -275,11 +263,9 @@ struct ManagementEarningsCallToneAnalysisStrategy : Fundamental {
   static constexpr std::string_view description = "Sentiment analysis from earnings calls";
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "3m"};
 };
-namespace declared {
-const FundamentalDescriptor& management_earnings_call_tone_analysis_strategy() {
+const FundamentalDescriptor& management_earnings_call_tone_analysis_strategy_declaration() {
   return describe<ManagementEarningsCallToneAnalysisStrategy>();
 }
-}  // namespace declared
 
 SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const FundamentalPoint> points,
                                                              const MgmtEarningsCallToneConfig& config) {
@@ -299,11 +285,9 @@ struct EarningsCallRevenueAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Earnings Call Revenue Analysis";
   static constexpr std::string_view description = "Revenue guidance, sentiment, earnings beat";
 };
-namespace declared {
-const FundamentalDescriptor& earnings_call_revenue_analysis_strategy() {
+const FundamentalDescriptor& earnings_call_revenue_analysis_strategy_declaration() {
   return describe<EarningsCallRevenueAnalysisStrategy>();
 }
-}  // namespace declared
 
 SignalSeries earnings_call_revenue_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const EarningsCallRevenueConfig& config) {

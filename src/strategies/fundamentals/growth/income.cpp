@@ -17,9 +17,7 @@ struct SolvencyStrategy : Fundamental {
   static constexpr std::string_view bounds = R"([{"param_name":"maxDebtToAssets","min":0,"max":1,"step":0.05},)"
       R"({"param_name":"minInterestCoverage","min":1,"max":10,"step":0.5}])";
 };
-namespace declared {
-const FundamentalDescriptor& solvency_strategy() { return describe<SolvencyStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& solvency_strategy_declaration() { return describe<SolvencyStrategy>(); }
 
 SignalSeries solvency_strategy(std::span<const FundamentalPoint> points, const SolvencyConfig& config) {
   const auto cfg = resolved(config);
@@ -45,9 +43,7 @@ struct DividendStrategy : Fundamental {
   static constexpr std::string_view bounds = R"([{"param_name":"payoutRatioMax","min":0,"max":1,"step":0.05},)"
       R"({"param_name":"minShareholderYield","min":0.01,"max":0.2,"step":0.005}])";
 };
-namespace declared {
-const FundamentalDescriptor& dividend_strategy() { return describe<DividendStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& dividend_strategy_declaration() { return describe<DividendStrategy>(); }
 
 SignalSeries dividend_strategy(std::span<const FundamentalPoint> points, const DividendConfig& config) {
   const auto cfg = resolved(config);
@@ -74,11 +70,9 @@ struct DividendGrowthConsistencyStrategy : Fundamental {
       R"({"param_name":"minYearsConsistent","min":1,"max":20,"step":1},)"
       R"({"param_name":"minAvgGrowthRate","min":0,"max":0.5,"step":0.01}])";
 };
-namespace declared {
-const FundamentalDescriptor& dividend_growth_consistency_strategy() {
+const FundamentalDescriptor& dividend_growth_consistency_strategy_declaration() {
   return describe<DividendGrowthConsistencyStrategy>();
 }
-}  // namespace declared
 
 SignalSeries dividend_growth_consistency_strategy(std::span<const FundamentalPoint> points,
                                                   const DividendGrowthConsistencyConfig& config) {
@@ -104,9 +98,7 @@ struct HighYieldReitStrategy : Fundamental {
   static constexpr std::string_view name = "High Yield REIT Fundamental";
   static constexpr std::string_view description = "REITs with attractive P/AFFO valuations and high dividend yields";
 };
-namespace declared {
-const FundamentalDescriptor& high_yield_reit_strategy() { return describe<HighYieldReitStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& high_yield_reit_strategy_declaration() { return describe<HighYieldReitStrategy>(); }
 
 SignalSeries high_yield_reit_strategy(std::span<const FundamentalPoint> points, const HighYieldReitConfig& config) {
   const auto cfg = resolved(config);

@@ -15,9 +15,7 @@ struct PegStrategy : Fundamental {
   static constexpr std::string_view name = "PEG Ratio Analysis";
   static constexpr std::string_view description = "PEG ratio below threshold";
 };
-namespace declared {
-const FundamentalDescriptor& peg_strategy() { return describe<PegStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& peg_strategy_declaration() { return describe<PegStrategy>(); }
 
 SignalSeries peg_strategy(std::span<const FactorPoint> factors, const PegConfig& config) {
   const double ceiling = *resolved(config).max_peg_ratio;
@@ -35,9 +33,7 @@ struct AltmanZScoreStrategy : Fundamental {
   static constexpr std::string_view name = "Altman Z-Score Bankruptcy Prediction";
   static constexpr std::string_view description = "Invests in companies with low bankruptcy risk";
 };
-namespace declared {
-const FundamentalDescriptor& altman_z_score_strategy() { return describe<AltmanZScoreStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& altman_z_score_strategy_declaration() { return describe<AltmanZScoreStrategy>(); }
 
 SignalSeries altman_z_score_strategy(std::span<const FactorPoint> factors, const AltmanZScoreConfig& config) {
   const double threshold = *resolved(config).z_score_threshold;
@@ -51,9 +47,7 @@ struct PiotroskiStrategy : Fundamental {
   static constexpr std::string_view name = "Piotroski F-Score Quality";
   static constexpr std::string_view description = "Companies with F-Score >= 7";
 };
-namespace declared {
-const FundamentalDescriptor& piotroski_strategy() { return describe<PiotroskiStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& piotroski_strategy_declaration() { return describe<PiotroskiStrategy>(); }
 
 SignalSeries piotroski_strategy(std::span<const FactorPoint> factors, const PiotroskiConfig& config) {
   const double threshold = static_cast<double>(*resolved(config).f_score_threshold);
@@ -96,9 +90,7 @@ struct MagicFormulaStrategy : Fundamental {
   static constexpr std::string_view name = "Magic Formula Investing";
   static constexpr std::string_view description = "High earnings yield and return on capital";
 };
-namespace declared {
-const FundamentalDescriptor& magic_formula_strategy() { return describe<MagicFormulaStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& magic_formula_strategy_declaration() { return describe<MagicFormulaStrategy>(); }
 
 SignalSeries magic_formula_strategy(std::span<const FundamentalPoint> points, const MagicFormulaConfig& config) {
   const auto cfg = resolved(config);
@@ -112,9 +104,7 @@ struct JoelGreenblattStrategy : Fundamental {
   static constexpr std::string_view name = "Joel Greenblatt Magic Formula";
   static constexpr std::string_view description = "Greenblatt's magic formula";
 };
-namespace declared {
-const FundamentalDescriptor& joel_greenblatt_strategy() { return describe<JoelGreenblattStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& joel_greenblatt_strategy_declaration() { return describe<JoelGreenblattStrategy>(); }
 
 SignalSeries joel_greenblatt_strategy(std::span<const FundamentalPoint> points, const JoelGreenblattConfig& config) {
   const auto cfg = resolved(config);

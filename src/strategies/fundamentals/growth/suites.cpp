@@ -124,9 +124,9 @@ struct GrowthInvestingSuiteStrategy : Fundamental {
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& growth_investing_suite_strategy() { return describe<GrowthInvestingSuiteStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& growth_investing_suite_strategy_declaration() {
+  return describe<GrowthInvestingSuiteStrategy>();
+}
 
 SignalSeries growth_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
   const double threshold = *resolved(config).threshold;
@@ -144,9 +144,9 @@ struct QualityInvestingSuiteStrategy : Fundamental {
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& quality_investing_suite_strategy() { return describe<QualityInvestingSuiteStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& quality_investing_suite_strategy_declaration() {
+  return describe<QualityInvestingSuiteStrategy>();
+}
 
 SignalSeries quality_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
   const double threshold = *resolved(config).threshold;
@@ -165,9 +165,9 @@ struct ValueInvestingSuiteStrategy : Fundamental {
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& value_investing_suite_strategy() { return describe<ValueInvestingSuiteStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& value_investing_suite_strategy_declaration() {
+  return describe<ValueInvestingSuiteStrategy>();
+}
 
 SignalSeries value_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
   const double threshold = *resolved(config).threshold;
@@ -184,9 +184,7 @@ struct MultiFactorSuiteStrategy : Fundamental {
   static constexpr std::string_view description = "Weighted value, growth, quality factors";
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
 };
-namespace declared {
-const FundamentalDescriptor& multi_factor_suite_strategy() { return describe<MultiFactorSuiteStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& multi_factor_suite_strategy_declaration() { return describe<MultiFactorSuiteStrategy>(); }
 
 SignalSeries multi_factor_suite_strategy(std::span<const FundamentalPoint> points,
                                          const MultiFactorSuiteConfig& config) {

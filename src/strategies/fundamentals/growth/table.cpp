@@ -5,73 +5,73 @@
 
 namespace strategies_core::fundamentals {
 
-namespace growth::declared {
-DescriptorAccessor peg_strategy;
-DescriptorAccessor earnings_growth_vs_competition_strategy;
-DescriptorAccessor revenue_growth_analysis_strategy;
-DescriptorAccessor sustainable_growth_rate_strategy;
-DescriptorAccessor earnings_reinvestment_rate_strategy;
-DescriptorAccessor top_quartile_strategy;
-DescriptorAccessor qoq_revenue_momentum_strategy;
-DescriptorAccessor revenue_growth_vs_competitors_strategy;
-DescriptorAccessor revenue_growth_vs_competition_strategy;
-DescriptorAccessor revenue_volatility_score_strategy;
-DescriptorAccessor seasonality_index_revenue_strategy;
-DescriptorAccessor management_earnings_call_tone_analysis_strategy;
-DescriptorAccessor earnings_call_revenue_analysis_strategy;
-}  // namespace growth::declared
+namespace growth {
+DescriptorAccessor peg_strategy_declaration;
+DescriptorAccessor earnings_growth_vs_competition_strategy_declaration;
+DescriptorAccessor revenue_growth_analysis_strategy_declaration;
+DescriptorAccessor sustainable_growth_rate_strategy_declaration;
+DescriptorAccessor earnings_reinvestment_rate_strategy_declaration;
+DescriptorAccessor top_quartile_strategy_declaration;
+DescriptorAccessor qoq_revenue_momentum_strategy_declaration;
+DescriptorAccessor revenue_growth_vs_competitors_strategy_declaration;
+DescriptorAccessor revenue_growth_vs_competition_strategy_declaration;
+DescriptorAccessor revenue_volatility_score_strategy_declaration;
+DescriptorAccessor seasonality_index_revenue_strategy_declaration;
+DescriptorAccessor management_earnings_call_tone_analysis_strategy_declaration;
+DescriptorAccessor earnings_call_revenue_analysis_strategy_declaration;
+}  // namespace growth
 
-namespace composite::declared {
-DescriptorAccessor altman_z_score_strategy;
-DescriptorAccessor piotroski_strategy;
-DescriptorAccessor magic_formula_strategy;
-DescriptorAccessor joel_greenblatt_strategy;
-DescriptorAccessor growth_investing_suite_strategy;
-DescriptorAccessor quality_investing_suite_strategy;
-DescriptorAccessor value_investing_suite_strategy;
-DescriptorAccessor multi_factor_suite_strategy;
-}  // namespace composite::declared
+namespace composite {
+DescriptorAccessor altman_z_score_strategy_declaration;
+DescriptorAccessor piotroski_strategy_declaration;
+DescriptorAccessor magic_formula_strategy_declaration;
+DescriptorAccessor joel_greenblatt_strategy_declaration;
+DescriptorAccessor growth_investing_suite_strategy_declaration;
+DescriptorAccessor quality_investing_suite_strategy_declaration;
+DescriptorAccessor value_investing_suite_strategy_declaration;
+DescriptorAccessor multi_factor_suite_strategy_declaration;
+}  // namespace composite
 
-namespace reit::declared {
-DescriptorAccessor high_yield_reit_strategy;
-}  // namespace reit::declared
+namespace reit {
+DescriptorAccessor high_yield_reit_strategy_declaration;
+}  // namespace reit
 
-namespace shareholder::declared {
-DescriptorAccessor dividend_strategy;
-DescriptorAccessor dividend_growth_consistency_strategy;
-}  // namespace shareholder::declared
+namespace shareholder {
+DescriptorAccessor dividend_strategy_declaration;
+DescriptorAccessor dividend_growth_consistency_strategy_declaration;
+}  // namespace shareholder
 
-namespace solvency::declared {
-DescriptorAccessor solvency_strategy;
-}  // namespace solvency::declared
+namespace solvency {
+DescriptorAccessor solvency_strategy_declaration;
+}  // namespace solvency
 
 std::span<DescriptorAccessor* const> tables::growth() {
   static constexpr DescriptorAccessor* rows[] = {
-      &growth::declared::peg_strategy,
-      &composite::declared::altman_z_score_strategy,
-      &composite::declared::piotroski_strategy,
-      &growth::declared::earnings_growth_vs_competition_strategy,
-      &growth::declared::revenue_growth_analysis_strategy,
-      &growth::declared::sustainable_growth_rate_strategy,
-      &growth::declared::earnings_reinvestment_rate_strategy,
-      &growth::declared::top_quartile_strategy,
-      &growth::declared::qoq_revenue_momentum_strategy,
-      &growth::declared::revenue_growth_vs_competitors_strategy,
-      &growth::declared::revenue_growth_vs_competition_strategy,
-      &growth::declared::revenue_volatility_score_strategy,
-      &growth::declared::seasonality_index_revenue_strategy,
-      &growth::declared::management_earnings_call_tone_analysis_strategy,
-      &growth::declared::earnings_call_revenue_analysis_strategy,
-      &reit::declared::high_yield_reit_strategy,
-      &shareholder::declared::dividend_strategy,
-      &shareholder::declared::dividend_growth_consistency_strategy,
-      &solvency::declared::solvency_strategy,
-      &composite::declared::magic_formula_strategy,
-      &composite::declared::joel_greenblatt_strategy,
-      &composite::declared::growth_investing_suite_strategy,
-      &composite::declared::quality_investing_suite_strategy,
-      &composite::declared::value_investing_suite_strategy,
-      &composite::declared::multi_factor_suite_strategy,
+      &growth::peg_strategy_declaration,
+      &composite::altman_z_score_strategy_declaration,
+      &composite::piotroski_strategy_declaration,
+      &growth::earnings_growth_vs_competition_strategy_declaration,
+      &growth::revenue_growth_analysis_strategy_declaration,
+      &growth::sustainable_growth_rate_strategy_declaration,
+      &growth::earnings_reinvestment_rate_strategy_declaration,
+      &growth::top_quartile_strategy_declaration,
+      &growth::qoq_revenue_momentum_strategy_declaration,
+      &growth::revenue_growth_vs_competitors_strategy_declaration,
+      &growth::revenue_growth_vs_competition_strategy_declaration,
+      &growth::revenue_volatility_score_strategy_declaration,
+      &growth::seasonality_index_revenue_strategy_declaration,
+      &growth::management_earnings_call_tone_analysis_strategy_declaration,
+      &growth::earnings_call_revenue_analysis_strategy_declaration,
+      &reit::high_yield_reit_strategy_declaration,
+      &shareholder::dividend_strategy_declaration,
+      &shareholder::dividend_growth_consistency_strategy_declaration,
+      &solvency::solvency_strategy_declaration,
+      &composite::magic_formula_strategy_declaration,
+      &composite::joel_greenblatt_strategy_declaration,
+      &composite::growth_investing_suite_strategy_declaration,
+      &composite::quality_investing_suite_strategy_declaration,
+      &composite::value_investing_suite_strategy_declaration,
+      &composite::multi_factor_suite_strategy_declaration,
   };
   return rows;
 }

@@ -29,9 +29,7 @@ struct CapexDisciplineStrategy : Fundamental {
   static constexpr std::string_view name = "CapEx Discipline";
   static constexpr std::string_view description = "Capital allocation efficiency";
 };
-namespace declared {
-const FundamentalDescriptor& capex_discipline_strategy() { return describe<CapexDisciplineStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& capex_discipline_strategy_declaration() { return describe<CapexDisciplineStrategy>(); }
 
 SignalSeries capex_discipline_strategy(std::span<const FundamentalPoint> points,
                                        const CapexDisciplineConfig& config) {
@@ -54,11 +52,9 @@ struct CashConversionCycleAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Cash Conversion Cycle Analysis";
   static constexpr std::string_view description = "CCC threshold, receivables efficiency";
 };
-namespace declared {
-const FundamentalDescriptor& cash_conversion_cycle_analysis_strategy() {
+const FundamentalDescriptor& cash_conversion_cycle_analysis_strategy_declaration() {
   return describe<CashConversionCycleAnalysisStrategy>();
 }
-}  // namespace declared
 
 SignalSeries cash_conversion_cycle_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const CccAnalysisConfig& config) {
@@ -77,11 +73,9 @@ struct CashConversionCycleCheckStrategy : Fundamental {
   static constexpr std::string_view name = "Cash Conversion Cycle Check";
   static constexpr std::string_view description = "CCC below threshold, improving, positive";
 };
-namespace declared {
-const FundamentalDescriptor& cash_conversion_cycle_check_strategy() {
+const FundamentalDescriptor& cash_conversion_cycle_check_strategy_declaration() {
   return describe<CashConversionCycleCheckStrategy>();
 }
-}  // namespace declared
 
 SignalSeries cash_conversion_cycle_check_strategy(std::span<const FundamentalPoint> points,
                                                   const CccCheckConfig& config) {
@@ -108,11 +102,9 @@ struct WorkingCapitalEfficiencyStrategy : Fundamental {
   static constexpr std::string_view name = "Working Capital Efficiency";
   static constexpr std::string_view description = "Working capital management quality";
 };
-namespace declared {
-const FundamentalDescriptor& working_capital_efficiency_strategy() {
+const FundamentalDescriptor& working_capital_efficiency_strategy_declaration() {
   return describe<WorkingCapitalEfficiencyStrategy>();
 }
-}  // namespace declared
 
 SignalSeries working_capital_efficiency_strategy(std::span<const FundamentalPoint> points,
                                                  const WorkingCapitalEfficiencyConfig& config) {

@@ -19,11 +19,9 @@ struct RevenueAssetsEfficiencyStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue-to-Assets Efficiency";
   static constexpr std::string_view description = "Asset utilization efficiency";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_assets_efficiency_strategy() {
+const FundamentalDescriptor& revenue_assets_efficiency_strategy_declaration() {
   return describe<RevenueAssetsEfficiencyStrategy>();
 }
-}  // namespace declared
 
 SignalSeries revenue_assets_efficiency_strategy(std::span<const FundamentalPoint> points,
                                                 const RevenueAssetsEfficiencyConfig& config) {
@@ -43,11 +41,9 @@ struct RevenueDiversificationProxyStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue Diversification Proxy";
   static constexpr std::string_view description = "Revenue concentration and diversification";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_diversification_proxy_strategy() {
+const FundamentalDescriptor& revenue_diversification_proxy_strategy_declaration() {
   return describe<RevenueDiversificationProxyStrategy>();
 }
-}  // namespace declared
 
 SignalSeries revenue_diversification_proxy_strategy(std::span<const FundamentalPoint> points,
                                                     const RevenueDiversificationConfig& config) {
@@ -68,9 +64,9 @@ struct RevenuePerEmployeeStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue per Employee Productivity";
   static constexpr std::string_view description = "Workforce productivity";
 };
-namespace declared {
-const FundamentalDescriptor& revenue_per_employee_strategy() { return describe<RevenuePerEmployeeStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& revenue_per_employee_strategy_declaration() {
+  return describe<RevenuePerEmployeeStrategy>();
+}
 
 SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> points,
                                            const RevenuePerEmployeeConfig& config) {
@@ -90,9 +86,9 @@ struct RndIntensityTrackerStrategy : Fundamental {
   static constexpr std::string_view name = "R&D Intensity Tracker";
   static constexpr std::string_view description = "Innovation investment analysis";
 };
-namespace declared {
-const FundamentalDescriptor& rnd_intensity_tracker_strategy() { return describe<RndIntensityTrackerStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& rnd_intensity_tracker_strategy_declaration() {
+  return describe<RndIntensityTrackerStrategy>();
+}
 
 SignalSeries rnd_intensity_tracker_strategy(std::span<const FundamentalPoint> points,
                                             const RndIntensityConfig& config) {

@@ -25,9 +25,7 @@ struct OperatingMarginStrategy : Fundamental {
   static constexpr std::string_view name = "Operating Margin Analysis";
   static constexpr std::string_view description = "Operating margin quality and trend";
 };
-namespace declared {
-const FundamentalDescriptor& operating_margin_strategy() { return describe<OperatingMarginStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& operating_margin_strategy_declaration() { return describe<OperatingMarginStrategy>(); }
 
 SignalSeries operating_margin_strategy(std::span<const FundamentalPoint> points,
                                        const MarginChecklistConfig& config) {
@@ -46,11 +44,9 @@ struct EarningsQualityAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Earnings Quality Analysis";
   static constexpr std::string_view description = "Sloan Ratio, Cash Flow Coverage, Earnings Persistence";
 };
-namespace declared {
-const FundamentalDescriptor& earnings_quality_analysis_strategy() {
+const FundamentalDescriptor& earnings_quality_analysis_strategy_declaration() {
   return describe<EarningsQualityAnalysisStrategy>();
 }
-}  // namespace declared
 
 SignalSeries earnings_quality_analysis_strategy(std::span<const FundamentalPoint> points,
                                                 const EarningsQualityConfig& config) {
@@ -75,9 +71,7 @@ struct EbitdaMarginStrategy : Fundamental {
   static constexpr std::string_view name = "EBITDA Margin Analysis";
   static constexpr std::string_view description = "EBITDA margin quality";
 };
-namespace declared {
-const FundamentalDescriptor& ebitda_margin_strategy() { return describe<EbitdaMarginStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ebitda_margin_strategy_declaration() { return describe<EbitdaMarginStrategy>(); }
 
 SignalSeries ebitda_margin_strategy(std::span<const FundamentalPoint> points, const EbitdaMarginConfig& config) {
   const auto cfg = resolved(config);
@@ -96,9 +90,9 @@ struct GrossProfitAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Gross Profit Analysis";
   static constexpr std::string_view description = "Gross margin threshold and stability";
 };
-namespace declared {
-const FundamentalDescriptor& gross_profit_analysis_strategy() { return describe<GrossProfitAnalysisStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& gross_profit_analysis_strategy_declaration() {
+  return describe<GrossProfitAnalysisStrategy>();
+}
 
 SignalSeries gross_profit_analysis_strategy(std::span<const FundamentalPoint> points,
                                             const GrossProfitConfig& config) {
@@ -118,11 +112,9 @@ struct OperatingCashflowAnalysisStrategy : Fundamental {
   static constexpr std::string_view name = "Operating Cashflow Analysis";
   static constexpr std::string_view description = "OCF margin, growth, positivity";
 };
-namespace declared {
-const FundamentalDescriptor& operating_cashflow_analysis_strategy() {
+const FundamentalDescriptor& operating_cashflow_analysis_strategy_declaration() {
   return describe<OperatingCashflowAnalysisStrategy>();
 }
-}  // namespace declared
 
 SignalSeries operating_cashflow_analysis_strategy(std::span<const FundamentalPoint> points,
                                                   const OcfAnalysisConfig& config) {
@@ -143,9 +135,9 @@ struct EpsVsFcfDivergenceStrategy : Fundamental {
   static constexpr std::string_view name = "EPS vs. FCF Per-Share Divergence";
   static constexpr std::string_view description = "Earnings quality via EPS/FCF alignment";
 };
-namespace declared {
-const FundamentalDescriptor& eps_vs_fcf_divergence_strategy() { return describe<EpsVsFcfDivergenceStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& eps_vs_fcf_divergence_strategy_declaration() {
+  return describe<EpsVsFcfDivergenceStrategy>();
+}
 
 SignalSeries eps_vs_fcf_divergence_strategy(std::span<const FundamentalPoint> points,
                                             const EpsVsFcfDivergenceConfig& config) {

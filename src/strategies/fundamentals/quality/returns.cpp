@@ -21,9 +21,7 @@ struct DupontRoeStrategy : Fundamental {
   static constexpr std::string_view name = "DuPont ROE Analysis";
   static constexpr std::string_view description = "ROE breakdown: profitability, efficiency, leverage";
 };
-namespace declared {
-const FundamentalDescriptor& dupont_roe_strategy() { return describe<DupontRoeStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& dupont_roe_strategy_declaration() { return describe<DupontRoeStrategy>(); }
 
 SignalSeries dupont_roe_strategy(std::span<const FundamentalPoint> points, const DupontRoeConfig& config) {
   const auto cfg = resolved(config);
@@ -46,9 +44,7 @@ struct ReturnOnCapitalStrategy : Fundamental {
   static constexpr std::string_view name = "Return on Capital Metrics";
   static constexpr std::string_view description = "ROE, ROA, ROIC threshold";
 };
-namespace declared {
-const FundamentalDescriptor& return_on_capital_strategy() { return describe<ReturnOnCapitalStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& return_on_capital_strategy_declaration() { return describe<ReturnOnCapitalStrategy>(); }
 
 SignalSeries return_on_capital_strategy(std::span<const FundamentalPoint> points,
                                         const ReturnOnCapitalConfig& config) {
@@ -69,9 +65,9 @@ struct RoicDurabilitySweepStrategy : Fundamental {
   static constexpr std::string_view description = "ROIC consistency and trend";
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
 };
-namespace declared {
-const FundamentalDescriptor& roic_durability_sweep_strategy() { return describe<RoicDurabilitySweepStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& roic_durability_sweep_strategy_declaration() {
+  return describe<RoicDurabilitySweepStrategy>();
+}
 
 SignalSeries roic_durability_sweep_strategy(std::span<const FundamentalPoint> points,
                                             const RoicDurabilityConfig& config) {

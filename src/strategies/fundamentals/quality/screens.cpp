@@ -24,9 +24,7 @@ struct QualityStrategy : Fundamental {
   static constexpr std::string_view name = "Quality Investing Fundamental";
   static constexpr std::string_view description = "Quality investing strategy focusing on high ROE";
 };
-namespace declared {
-const FundamentalDescriptor& quality_strategy() { return describe<QualityStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& quality_strategy_declaration() { return describe<QualityStrategy>(); }
 
 SignalSeries quality_strategy(std::span<const FactorPoint> factors, const QualityConfig& config) {
   const double threshold = *resolved(config).roe_threshold;
@@ -44,9 +42,7 @@ struct CharlieMungerStrategy : Fundamental {
   static constexpr std::string_view description = "8-criteria checklist";
   using Published = value::InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& charlie_munger_strategy() { return describe<CharlieMungerStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& charlie_munger_strategy_declaration() { return describe<CharlieMungerStrategy>(); }
 
 SignalSeries charlie_munger_strategy(std::span<const FundamentalPoint> points, const QualityChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -70,9 +66,7 @@ struct PhilipFisherStrategy : Fundamental {
   static constexpr std::string_view description = "8-criteria growth checklist";
   using Published = value::InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& philip_fisher_strategy() { return describe<PhilipFisherStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& philip_fisher_strategy_declaration() { return describe<PhilipFisherStrategy>(); }
 
 SignalSeries philip_fisher_strategy(std::span<const FundamentalPoint> points, const QualityChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;

@@ -22,9 +22,9 @@ struct OperatingLeverageTrendStrategy : Fundamental {
   static constexpr std::string_view name = "Operating Leverage Trend";
   static constexpr std::string_view description = "Operating leverage level";
 };
-namespace declared {
-const FundamentalDescriptor& operating_leverage_trend_strategy() { return describe<OperatingLeverageTrendStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& operating_leverage_trend_strategy_declaration() {
+  return describe<OperatingLeverageTrendStrategy>();
+}
 
 SignalSeries operating_leverage_trend_strategy(std::span<const FundamentalPoint> points,
                                                const OperatingLeverageConfig& config) {
@@ -43,11 +43,9 @@ struct FiveYearMarginExpansionStrategy : Fundamental {
   static constexpr std::string_view name = "Five-Year Margin Expansion";
   static constexpr std::string_view description = "Net margin expansion over 5 years";
 };
-namespace declared {
-const FundamentalDescriptor& five_year_margin_expansion_strategy() {
+const FundamentalDescriptor& five_year_margin_expansion_strategy_declaration() {
   return describe<FiveYearMarginExpansionStrategy>();
 }
-}  // namespace declared
 
 SignalSeries five_year_margin_expansion_strategy(std::span<const FundamentalPoint> points,
                                                  const MarginExpansionConfig& config) {
@@ -69,11 +67,9 @@ struct EbitdaGrowthVsCompetitionStrategy : Fundamental {
   static constexpr std::string_view description = "EBITDA growth exceeds peers";
   using Published = growth::CompetitionChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& ebitda_growth_vs_competition_strategy() {
+const FundamentalDescriptor& ebitda_growth_vs_competition_strategy_declaration() {
   return describe<EbitdaGrowthVsCompetitionStrategy>();
 }
-}  // namespace declared
 
 SignalSeries ebitda_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                    const EbitdaGrowthVsCompetitionConfig& config) {
@@ -93,11 +89,9 @@ struct ExpenseSurpriseDetectorStrategy : Fundamental {
   static constexpr std::string_view description = "Expense beat expectations";
   static constexpr std::array<std::string_view, 2> timeframes{"1m", "3m"};
 };
-namespace declared {
-const FundamentalDescriptor& expense_surprise_detector_strategy() {
+const FundamentalDescriptor& expense_surprise_detector_strategy_declaration() {
   return describe<ExpenseSurpriseDetectorStrategy>();
 }
-}  // namespace declared
 
 SignalSeries expense_surprise_detector_strategy(std::span<const FundamentalPoint> points,
                                                 const ExpenseSurpriseConfig& config) {

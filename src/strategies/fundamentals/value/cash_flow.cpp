@@ -19,9 +19,9 @@ struct FreeCashFlowAnalysisStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates cash generation quality: high FCF margins, attractive yields, consistent positive FCF";
 };
-namespace declared {
-const FundamentalDescriptor& free_cash_flow_analysis_strategy() { return describe<FreeCashFlowAnalysisStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& free_cash_flow_analysis_strategy_declaration() {
+  return describe<FreeCashFlowAnalysisStrategy>();
+}
 
 SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> points,
                                               const FreeCashFlowAnalysisConfig& config) {
@@ -43,9 +43,7 @@ struct WaccVsRoicSpreadStrategy : Fundamental {
   static constexpr std::string_view name = "WACC vs ROIC Spread";
   static constexpr std::string_view description = "Evaluates capital efficiency: ROIC exceeds WACC, positive spread";
 };
-namespace declared {
-const FundamentalDescriptor& wacc_vs_roic_spread_strategy() { return describe<WaccVsRoicSpreadStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& wacc_vs_roic_spread_strategy_declaration() { return describe<WaccVsRoicSpreadStrategy>(); }
 
 SignalSeries wacc_vs_roic_spread_strategy(std::span<const FundamentalPoint> points,
                                           const WaccVsRoicSpreadConfig& config) {
@@ -78,9 +76,7 @@ struct CashBurnRunwayStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates cash sustainability: sufficient runway, cash to burn ratio";
 };
-namespace declared {
-const FundamentalDescriptor& cash_burn_runway_strategy() { return describe<CashBurnRunwayStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& cash_burn_runway_strategy_declaration() { return describe<CashBurnRunwayStrategy>(); }
 
 SignalSeries cash_burn_runway_strategy(std::span<const FundamentalPoint> points, const CashBurnRunwayConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;

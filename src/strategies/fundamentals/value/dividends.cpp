@@ -17,9 +17,9 @@ struct OcfCoverageDividendsStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates dividend sustainability: OCF covers dividends with margin, attractive yield";
 };
-namespace declared {
-const FundamentalDescriptor& ocf_coverage_dividends_strategy() { return describe<OcfCoverageDividendsStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ocf_coverage_dividends_strategy_declaration() {
+  return describe<OcfCoverageDividendsStrategy>();
+}
 
 SignalSeries ocf_coverage_dividends_strategy(std::span<const FundamentalPoint> points,
                                              const OcfCoverageDividendsConfig& config) {
@@ -41,11 +41,9 @@ struct ReturnOfCapitalVsGrowthStrategy : Fundamental {
   static constexpr std::string_view name = "Return of Capital vs Growth";
   static constexpr std::string_view description = "Evaluates capital allocation: reasonable payout, attractive yield";
 };
-namespace declared {
-const FundamentalDescriptor& return_of_capital_vs_growth_strategy() {
+const FundamentalDescriptor& return_of_capital_vs_growth_strategy_declaration() {
   return describe<ReturnOfCapitalVsGrowthStrategy>();
 }
-}  // namespace declared
 
 SignalSeries return_of_capital_vs_growth_strategy(std::span<const FundamentalPoint> points,
                                                   const ReturnOfCapitalVsGrowthConfig& config) {

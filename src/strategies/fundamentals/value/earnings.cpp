@@ -20,11 +20,9 @@ struct NormalPeFutureFairValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates valuation: forward P/E below threshold, with earnings growth support";
 };
-namespace declared {
-const FundamentalDescriptor& normal_pe_future_fair_value_strategy() {
+const FundamentalDescriptor& normal_pe_future_fair_value_strategy_declaration() {
   return describe<NormalPeFutureFairValueStrategy>();
 }
-}  // namespace declared
 
 SignalSeries normal_pe_future_fair_value_strategy(std::span<const FundamentalPoint> points,
                                                   const NormalPeFutureFairValueConfig& config) {
@@ -45,9 +43,9 @@ struct PriceSalesFairValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates if P/S ratio is attractive: below fair value threshold, with growing sales";
 };
-namespace declared {
-const FundamentalDescriptor& price_sales_fair_value_strategy() { return describe<PriceSalesFairValueStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& price_sales_fair_value_strategy_declaration() {
+  return describe<PriceSalesFairValueStrategy>();
+}
 
 SignalSeries price_sales_fair_value_strategy(std::span<const FundamentalPoint> points,
                                              const PriceSalesFairValueConfig& config) {
@@ -69,9 +67,9 @@ struct PriceToOwnerEarningsStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates valuation: P/Owner Earnings below threshold, positive owner earnings";
 };
-namespace declared {
-const FundamentalDescriptor& price_to_owner_earnings_strategy() { return describe<PriceToOwnerEarningsStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& price_to_owner_earnings_strategy_declaration() {
+  return describe<PriceToOwnerEarningsStrategy>();
+}
 
 SignalSeries price_to_owner_earnings_strategy(std::span<const FundamentalPoint> points,
                                               const PriceToOwnerEarningsConfig& config) {

@@ -23,9 +23,9 @@ struct EvEbitdaFairValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates if EV/EBITDA ratio is attractive: below fair value threshold, with healthy EBITDA margins";
 };
-namespace declared {
-const FundamentalDescriptor& ev_ebitda_fair_value_strategy() { return describe<EvEbitdaFairValueStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ev_ebitda_fair_value_strategy_declaration() {
+  return describe<EvEbitdaFairValueStrategy>();
+}
 
 SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> points,
                                            const EvEbitdaFairValueConfig& config) {
@@ -49,9 +49,7 @@ struct EvFcf10yrBandStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates valuation: EV/FCF below threshold, positive FCF, within attractive band";
 };
-namespace declared {
-const FundamentalDescriptor& ev_fcf_10yr_band_strategy() { return describe<EvFcf10yrBandStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ev_fcf_10yr_band_strategy_declaration() { return describe<EvFcf10yrBandStrategy>(); }
 
 SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points, const EvFcf10yrBandConfig& config) {
   const auto cfg = resolved(config);
@@ -73,9 +71,9 @@ struct EvRevenueMultiplesStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates valuation attractiveness: EV/Revenue below threshold, with growth support";
 };
-namespace declared {
-const FundamentalDescriptor& ev_revenue_multiples_strategy() { return describe<EvRevenueMultiplesStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ev_revenue_multiples_strategy_declaration() {
+  return describe<EvRevenueMultiplesStrategy>();
+}
 
 SignalSeries ev_revenue_multiples_strategy(std::span<const FundamentalPoint> points,
                                            const EvRevenueMultiplesConfig& config) {
@@ -96,9 +94,7 @@ struct EvSalesFairValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates if EV/Sales ratio is attractive: below fair value threshold, with growing sales";
 };
-namespace declared {
-const FundamentalDescriptor& ev_sales_fair_value_strategy() { return describe<EvSalesFairValueStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& ev_sales_fair_value_strategy_declaration() { return describe<EvSalesFairValueStrategy>(); }
 
 SignalSeries ev_sales_fair_value_strategy(std::span<const FundamentalPoint> points,
                                           const EvSalesFairValueConfig& config) {

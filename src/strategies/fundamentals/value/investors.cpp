@@ -22,9 +22,7 @@ struct BenjaminGrahamStrategy : Fundamental {
   static constexpr std::string_view description = "Implements the Benjamin Graham Deep Value checklist";
   using Published = InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& benjamin_graham_strategy() { return describe<BenjaminGrahamStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& benjamin_graham_strategy_declaration() { return describe<BenjaminGrahamStrategy>(); }
 
 SignalSeries benjamin_graham_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -48,9 +46,7 @@ struct BillMillerStrategy : Fundamental {
   static constexpr std::string_view description = "Implements the Bill Miller Contrarian Growth checklist";
   using Published = InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& bill_miller_strategy() { return describe<BillMillerStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& bill_miller_strategy_declaration() { return describe<BillMillerStrategy>(); }
 
 SignalSeries bill_miller_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -74,9 +70,7 @@ struct JohnTempletonStrategy : Fundamental {
   static constexpr std::string_view description = "Implements the John Templeton Global Value checklist";
   using Published = InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& john_templeton_strategy() { return describe<JohnTempletonStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& john_templeton_strategy_declaration() { return describe<JohnTempletonStrategy>(); }
 
 SignalSeries john_templeton_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -99,9 +93,7 @@ struct WalterSchlossStrategy : Fundamental {
   static constexpr std::string_view description = "Implements the Walter Schloss Asset-Based Value checklist";
   using Published = InvestorChecklistDefaults;
 };
-namespace declared {
-const FundamentalDescriptor& walter_schloss_strategy() { return describe<WalterSchlossStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& walter_schloss_strategy_declaration() { return describe<WalterSchlossStrategy>(); }
 
 SignalSeries walter_schloss_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;

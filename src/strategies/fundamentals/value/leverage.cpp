@@ -28,9 +28,9 @@ struct DebtEbitdarStressTestStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates debt sustainability: debt/EBITDAR below threshold, passes stress test";
 };
-namespace declared {
-const FundamentalDescriptor& debt_ebitdar_stress_test_strategy() { return describe<DebtEbitdarStressTestStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& debt_ebitdar_stress_test_strategy_declaration() {
+  return describe<DebtEbitdarStressTestStrategy>();
+}
 
 SignalSeries debt_ebitdar_stress_test_strategy(std::span<const FundamentalPoint> points,
                                                const DebtEbitdarStressTestConfig& config) {
@@ -56,9 +56,9 @@ struct InterestCoverageBufferStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates debt servicing ability: strong interest coverage, buffer for stress";
 };
-namespace declared {
-const FundamentalDescriptor& interest_coverage_buffer_strategy() { return describe<InterestCoverageBufferStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& interest_coverage_buffer_strategy_declaration() {
+  return describe<InterestCoverageBufferStrategy>();
+}
 
 SignalSeries interest_coverage_buffer_strategy(std::span<const FundamentalPoint> points,
                                                const InterestCoverageBufferConfig& config) {

@@ -28,9 +28,9 @@ struct NetCashPositionToggleStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates balance sheet strength: net cash positive or manageable debt";
 };
-namespace declared {
-const FundamentalDescriptor& net_cash_position_toggle_strategy() { return describe<NetCashPositionToggleStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& net_cash_position_toggle_strategy_declaration() {
+  return describe<NetCashPositionToggleStrategy>();
+}
 
 SignalSeries net_cash_position_toggle_strategy(std::span<const FundamentalPoint> points,
                                                const NetCashPositionToggleConfig& config) {
@@ -57,9 +57,9 @@ struct QuickRatioStressTestStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates liquidity strength: quick ratio above threshold, passes stress test";
 };
-namespace declared {
-const FundamentalDescriptor& quick_ratio_stress_test_strategy() { return describe<QuickRatioStressTestStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& quick_ratio_stress_test_strategy_declaration() {
+  return describe<QuickRatioStressTestStrategy>();
+}
 
 SignalSeries quick_ratio_stress_test_strategy(std::span<const FundamentalPoint> points,
                                               const QuickRatioStressTestConfig& config) {
@@ -83,9 +83,9 @@ struct WorkingCapitalHealthStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates balance sheet liquidity: current ratio above threshold, working capital health";
 };
-namespace declared {
-const FundamentalDescriptor& working_capital_health_strategy() { return describe<WorkingCapitalHealthStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& working_capital_health_strategy_declaration() {
+  return describe<WorkingCapitalHealthStrategy>();
+}
 
 SignalSeries working_capital_health_strategy(std::span<const FundamentalPoint> points,
                                              const WorkingCapitalHealthConfig& config) {

@@ -33,11 +33,9 @@ struct IntrinsicValueMultiMetricStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates valuation: current price below intrinsic value range with margin of safety";
 };
-namespace declared {
-const FundamentalDescriptor& intrinsic_value_multi_metric_strategy() {
+const FundamentalDescriptor& intrinsic_value_multi_metric_strategy_declaration() {
   return describe<IntrinsicValueMultiMetricStrategy>();
 }
-}  // namespace declared
 
 SignalSeries intrinsic_value_multi_metric_strategy(std::span<const FundamentalPoint> points,
                                                    std::span<const Bar> prices,
@@ -60,11 +58,9 @@ struct MarginOfSafetyTargetPriceStrategy : Fundamental {
   static constexpr std::string_view description =
       "Evaluates analyst expectations: significant upside to target price, positive rating momentum";
 };
-namespace declared {
-const FundamentalDescriptor& margin_of_safety_target_price_strategy() {
+const FundamentalDescriptor& margin_of_safety_target_price_strategy_declaration() {
   return describe<MarginOfSafetyTargetPriceStrategy>();
 }
-}  // namespace declared
 
 SignalSeries margin_of_safety_target_price_strategy(std::span<const FundamentalPoint> points,
                                                     std::span<const Bar> prices,

@@ -18,9 +18,7 @@ struct ValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "A simple value investing strategy that enters when P/E ratio is below a threshold";
 };
-namespace declared {
-const FundamentalDescriptor& value_strategy() { return describe<ValueStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& value_strategy_declaration() { return describe<ValueStrategy>(); }
 
 SignalSeries value_strategy(std::span<const FactorPoint> factors, const ValueConfig& config) {
   const double threshold = *resolved(config).pe_threshold;
@@ -59,9 +57,7 @@ struct ClassicValueStrategy : Fundamental {
   static constexpr std::string_view description =
       "Classic value investing strategy that ranks stocks by P/E ratio and buys the cheapest quartile";
 };
-namespace declared {
-const FundamentalDescriptor& classic_value_strategy() { return describe<ClassicValueStrategy>(); }
-}  // namespace declared
+const FundamentalDescriptor& classic_value_strategy_declaration() { return describe<ClassicValueStrategy>(); }
 
 SignalSeries classic_value_strategy(std::span<const FactorPoint> factors, const ClassicValueConfig& config) {
   const std::uint32_t quartile = *resolved(config).quartile;

@@ -4,61 +4,61 @@
 
 namespace strategies_core::fundamentals {
 
-namespace value::declared {
-DescriptorAccessor value_strategy;
-DescriptorAccessor classic_value_strategy;
-DescriptorAccessor benjamin_graham_strategy;
-DescriptorAccessor bill_miller_strategy;
-DescriptorAccessor john_templeton_strategy;
-DescriptorAccessor walter_schloss_strategy;
-DescriptorAccessor free_cash_flow_analysis_strategy;
-DescriptorAccessor wacc_vs_roic_spread_strategy;
-DescriptorAccessor ev_ebitda_fair_value_strategy;
-DescriptorAccessor cash_burn_runway_strategy;
-DescriptorAccessor debt_ebitdar_stress_test_strategy;
-DescriptorAccessor ev_fcf_10yr_band_strategy;
-DescriptorAccessor ev_revenue_multiples_strategy;
-DescriptorAccessor ev_sales_fair_value_strategy;
-DescriptorAccessor interest_coverage_buffer_strategy;
-DescriptorAccessor net_cash_position_toggle_strategy;
-DescriptorAccessor normal_pe_future_fair_value_strategy;
-DescriptorAccessor ocf_coverage_dividends_strategy;
-DescriptorAccessor price_sales_fair_value_strategy;
-DescriptorAccessor price_to_owner_earnings_strategy;
-DescriptorAccessor quick_ratio_stress_test_strategy;
-DescriptorAccessor return_of_capital_vs_growth_strategy;
-DescriptorAccessor working_capital_health_strategy;
-DescriptorAccessor intrinsic_value_multi_metric_strategy;
-DescriptorAccessor margin_of_safety_target_price_strategy;
-}  // namespace value::declared
+namespace value {
+DescriptorAccessor value_strategy_declaration;
+DescriptorAccessor classic_value_strategy_declaration;
+DescriptorAccessor benjamin_graham_strategy_declaration;
+DescriptorAccessor bill_miller_strategy_declaration;
+DescriptorAccessor john_templeton_strategy_declaration;
+DescriptorAccessor walter_schloss_strategy_declaration;
+DescriptorAccessor free_cash_flow_analysis_strategy_declaration;
+DescriptorAccessor wacc_vs_roic_spread_strategy_declaration;
+DescriptorAccessor ev_ebitda_fair_value_strategy_declaration;
+DescriptorAccessor cash_burn_runway_strategy_declaration;
+DescriptorAccessor debt_ebitdar_stress_test_strategy_declaration;
+DescriptorAccessor ev_fcf_10yr_band_strategy_declaration;
+DescriptorAccessor ev_revenue_multiples_strategy_declaration;
+DescriptorAccessor ev_sales_fair_value_strategy_declaration;
+DescriptorAccessor interest_coverage_buffer_strategy_declaration;
+DescriptorAccessor net_cash_position_toggle_strategy_declaration;
+DescriptorAccessor normal_pe_future_fair_value_strategy_declaration;
+DescriptorAccessor ocf_coverage_dividends_strategy_declaration;
+DescriptorAccessor price_sales_fair_value_strategy_declaration;
+DescriptorAccessor price_to_owner_earnings_strategy_declaration;
+DescriptorAccessor quick_ratio_stress_test_strategy_declaration;
+DescriptorAccessor return_of_capital_vs_growth_strategy_declaration;
+DescriptorAccessor working_capital_health_strategy_declaration;
+DescriptorAccessor intrinsic_value_multi_metric_strategy_declaration;
+DescriptorAccessor margin_of_safety_target_price_strategy_declaration;
+}  // namespace value
 
 std::span<DescriptorAccessor* const> tables::value() {
   static constexpr DescriptorAccessor* rows[] = {
-      &value::declared::value_strategy,
-      &value::declared::classic_value_strategy,
-      &value::declared::benjamin_graham_strategy,
-      &value::declared::bill_miller_strategy,
-      &value::declared::john_templeton_strategy,
-      &value::declared::walter_schloss_strategy,
-      &value::declared::free_cash_flow_analysis_strategy,
-      &value::declared::wacc_vs_roic_spread_strategy,
-      &value::declared::ev_ebitda_fair_value_strategy,
-      &value::declared::cash_burn_runway_strategy,
-      &value::declared::debt_ebitdar_stress_test_strategy,
-      &value::declared::ev_fcf_10yr_band_strategy,
-      &value::declared::ev_revenue_multiples_strategy,
-      &value::declared::ev_sales_fair_value_strategy,
-      &value::declared::interest_coverage_buffer_strategy,
-      &value::declared::net_cash_position_toggle_strategy,
-      &value::declared::normal_pe_future_fair_value_strategy,
-      &value::declared::ocf_coverage_dividends_strategy,
-      &value::declared::price_sales_fair_value_strategy,
-      &value::declared::price_to_owner_earnings_strategy,
-      &value::declared::quick_ratio_stress_test_strategy,
-      &value::declared::return_of_capital_vs_growth_strategy,
-      &value::declared::working_capital_health_strategy,
-      &value::declared::intrinsic_value_multi_metric_strategy,
-      &value::declared::margin_of_safety_target_price_strategy,
+      &value::value_strategy_declaration,
+      &value::classic_value_strategy_declaration,
+      &value::benjamin_graham_strategy_declaration,
+      &value::bill_miller_strategy_declaration,
+      &value::john_templeton_strategy_declaration,
+      &value::walter_schloss_strategy_declaration,
+      &value::free_cash_flow_analysis_strategy_declaration,
+      &value::wacc_vs_roic_spread_strategy_declaration,
+      &value::ev_ebitda_fair_value_strategy_declaration,
+      &value::cash_burn_runway_strategy_declaration,
+      &value::debt_ebitdar_stress_test_strategy_declaration,
+      &value::ev_fcf_10yr_band_strategy_declaration,
+      &value::ev_revenue_multiples_strategy_declaration,
+      &value::ev_sales_fair_value_strategy_declaration,
+      &value::interest_coverage_buffer_strategy_declaration,
+      &value::net_cash_position_toggle_strategy_declaration,
+      &value::normal_pe_future_fair_value_strategy_declaration,
+      &value::ocf_coverage_dividends_strategy_declaration,
+      &value::price_sales_fair_value_strategy_declaration,
+      &value::price_to_owner_earnings_strategy_declaration,
+      &value::quick_ratio_stress_test_strategy_declaration,
+      &value::return_of_capital_vs_growth_strategy_declaration,
+      &value::working_capital_health_strategy_declaration,
+      &value::intrinsic_value_multi_metric_strategy_declaration,
+      &value::margin_of_safety_target_price_strategy_declaration,
   };
   return rows;
 }
