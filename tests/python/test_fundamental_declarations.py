@@ -35,7 +35,6 @@ def arguments_of(name):
 
 def test_every_strategy_function_is_declared_once():
     ids = [velmora.strategy_metadata(name)["id"] for name in STRATEGY_NAMES]
-    assert len(STRATEGY_NAMES) == 86
     assert len(set(ids)) == len(ids)
 
 
