@@ -140,15 +140,15 @@ PyObject* answer(Builder builder, const std::string& name) {
   return convert::json_to_py(builder());
 }
 
-PyObject* strategy_metadata(Text name) { return answer(metadata_builder(name), name); }
-PyObject* strategy_defaults(Text name) { return answer(defaults_builder(name), name); }
+PyObject* strategy_metadata(Arg<"name", Text> name) { return answer(metadata_builder(name), name); }
+PyObject* strategy_defaults(Arg<"name", Text> name) { return answer(defaults_builder(name), name); }
 
 }  // namespace
 
 std::span<const Binding> fundamental_strategies() {
   static const Binding table[] = {
-      bind<"strategy_metadata", &strategy_metadata>(),
-      bind<"strategy_defaults", &strategy_defaults>(),
+      bind<"strategy_metadata(name)", &strategy_metadata>(),
+      bind<"strategy_defaults(name)", &strategy_defaults>(),
   };
   return table;
 }
