@@ -2,6 +2,7 @@
 // range and its average, dispersion and drawdown measures, the projection
 // oscillator, the squeeze and the Tarsel indicators.
 
+#include <array>
 #include <expected>
 #include <optional>
 #include <string>
@@ -73,49 +74,36 @@ std::expected<std::vector<double>, std::string> read_band(const JsonValue& value
   return band;
 }
 
-std::expected<vol::BBResult, std::string> read_bands(const JsonValue& value) {
+// The bands as a record of the generic reader: the fields "upper",
+// "middle", "lower" in that order, read from an object by key or from a list
+// by position, with the reader's messages under the record name "BBResult".
+struct BandsRecord {
+  static constexpr std::string_view name = "BBResult";
   vol::BBResult bands;
-  if (value.is_object()) {
-    bool seen_upper = false, seen_middle = false, seen_lower = false;
-    for (const auto& [key, v] : value.as_object()) {  // byte order: lower, middle, upper
-      std::vector<double>* slot = nullptr;
-      bool* seen = nullptr;
-      if (key == "upper") slot = &bands.upper, seen = &seen_upper;
-      else if (key == "middle") slot = &bands.middle, seen = &seen_middle;
-      else if (key == "lower") slot = &bands.lower, seen = &seen_lower;
-      else continue;
-      auto band = read_band(v);
-      if (!band) return std::unexpected(std::move(band.error()));
-      *slot = std::move(*band);
-      *seen = true;
-    }
-    if (!seen_upper) return std::unexpected(velmora_core::missing_field_reason("upper"));
-    if (!seen_middle) return std::unexpected(velmora_core::missing_field_reason("middle"));
-    if (!seen_lower) return std::unexpected(velmora_core::missing_field_reason("lower"));
-    return bands;
-  }
-  if (value.is_array()) {
-    const auto& a = value.as_array();
-    std::vector<double>* slots[] = {&bands.upper, &bands.middle, &bands.lower};
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (i >= a.size()) return std::unexpected(velmora_core::too_short_reason(a.size(), "BBResult", 3));
-      auto band = read_band(a[i]);
-      if (!band) return std::unexpected(std::move(band.error()));
-      *slots[i] = std::move(*band);
-    }
-    if (a.size() > 3) return std::unexpected(velmora_core::too_long_reason(a.size()));
-    return bands;
-  }
-  return std::unexpected(velmora_core::wrong_type_reason(value, "struct BBResult"));
-}
 
-PyResult<vol::BBResult> from_value(const JsonValue& value) {
-  auto bands = read_bands(value);
-  if (!bands) {
-    convert::err("invalid bb: " + bands.error());
+  template <std::vector<double> vol::BBResult::*Band>
+  static constexpr velmora_core::RecordField<BandsRecord> band(std::string_view key) {
+    return {key, true, [](BandsRecord& record, JsonValue& value) -> std::expected<void, std::string> {
+              auto values = read_band(value);
+              if (!values) return std::unexpected(std::move(values.error()));
+              record.bands.*Band = std::move(*values);
+              return {};
+            }};
+  }
+  static constexpr auto record_fields() {
+    return std::array{band<&vol::BBResult::upper>("upper"), band<&vol::BBResult::middle>("middle"),
+                      band<&vol::BBResult::lower>("lower")};
+  }
+};
+
+// Reads the bands out of `value` (consumed).
+PyResult<vol::BBResult> from_value(JsonValue& value) {
+  auto record = velmora_core::read_record<BandsRecord>(std::move(value));
+  if (!record) {
+    convert::err("invalid bb: " + record.error());
     return py_error;
   }
-  return std::move(*bands);
+  return std::move(record->bands);
 }
 
 // ---------------------------------------------------------------------------
