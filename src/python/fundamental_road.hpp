@@ -168,21 +168,21 @@ using strategies_core::fundamentals::ConfigOf;
 // `factors` alone, `points` (filings) alone, and `points` judged against
 // `prices` (one signal per filing).
 template <auto Rule>
-PyObject* factor_screen(Records factors, OptJson config) {
+PyObject* factor_screen(Arg<"factors", Records> factors, Arg<"config", OptJson> config) {
   return screen<records::FactorPoint, ConfigOf<Rule>>(
       std::move(factors), "factors", std::move(config),
       [](std::span<const records::FactorPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
 }
 
 template <auto Rule>
-PyObject* filing_screen(Records points, OptJson config) {
+PyObject* filing_screen(Arg<"points", Records> points, Arg<"config", OptJson> config) {
   return screen<records::FundamentalPoint, ConfigOf<Rule>>(
       std::move(points), "points", std::move(config),
       [](std::span<const records::FundamentalPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
 }
 
 template <auto Rule>
-PyObject* priced_screen(Records points, Records prices, OptJson config) {
+PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> prices, Arg<"config", OptJson> config) {
   return screen2<records::FundamentalPoint, records::Bar, ConfigOf<Rule>>(
       std::move(points), "points", std::move(prices), "prices", std::move(config),
       [](std::span<const records::FundamentalPoint> filings, std::span<const records::Bar> bars,

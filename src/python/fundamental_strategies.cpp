@@ -15,12 +15,12 @@ namespace sf = strategies_core::fundamentals;
 
 PyObject* unknown(const std::string& name) { return convert::err("Unknown strategy: " + name); }
 
-PyObject* strategy_metadata(Text name) {
+PyObject* strategy_metadata(Arg<"name", Text> name) {
   const sf::FundamentalDescriptor* d = sf::find_descriptor(name);
   return d ? convert::json_to_py(sf::metadata_document(*d)) : unknown(name);
 }
 
-PyObject* strategy_defaults(Text name) {
+PyObject* strategy_defaults(Arg<"name", Text> name) {
   const sf::FundamentalDescriptor* d = sf::find_descriptor(name);
   return d ? convert::json_to_py(d->defaults()) : unknown(name);
 }
@@ -29,8 +29,8 @@ PyObject* strategy_defaults(Text name) {
 
 std::span<const Binding> fundamental_strategies() {
   static const Binding table[] = {
-      bind<"strategy_metadata", &strategy_metadata>(),
-      bind<"strategy_defaults", &strategy_defaults>(),
+      bind<"strategy_metadata(name)", &strategy_metadata>(),
+      bind<"strategy_defaults(name)", &strategy_defaults>(),
   };
   return table;
 }

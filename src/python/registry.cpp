@@ -74,8 +74,8 @@ PyObject* categories_of(const std::vector<const D*>& list) {
 PyObject* get_factor_registry() {
   return whole_registry(factors_core::registry::get_factor_descriptors(), "factors");
 }
-PyObject* get_factor_by_id(Text id) { return by_id(factors_core::registry::get_factor_descriptors(), id); }
-PyObject* get_factors_by_category(Text category) {
+PyObject* get_factor_by_id(Arg<"id", Text> id) { return by_id(factors_core::registry::get_factor_descriptors(), id); }
+PyObject* get_factors_by_category(Arg<"category", Text> category) {
   return by_category(factors_core::registry::get_factor_descriptors(), category);
 }
 PyObject* get_all_factor_categories() { return categories_of(factors_core::registry::get_factor_descriptors()); }
@@ -83,8 +83,10 @@ PyObject* get_all_factor_categories() { return categories_of(factors_core::regis
 PyObject* get_indicator_registry() {
   return whole_registry(indicators_core::registry::get_indicator_descriptors(), "indicators");
 }
-PyObject* get_indicator_by_id(Text id) { return by_id(indicators_core::registry::get_indicator_descriptors(), id); }
-PyObject* get_indicators_by_category(Text category) {
+PyObject* get_indicator_by_id(Arg<"id", Text> id) {
+  return by_id(indicators_core::registry::get_indicator_descriptors(), id);
+}
+PyObject* get_indicators_by_category(Arg<"category", Text> category) {
   return by_category(indicators_core::registry::get_indicator_descriptors(), category);
 }
 PyObject* get_all_indicator_categories() {
@@ -95,14 +97,14 @@ PyObject* get_all_indicator_categories() {
 
 std::span<const Binding> registry() {
   static const Binding table[] = {
-      bind<"get_factor_registry", &get_factor_registry>(),
-      bind<"get_factor_by_id", &get_factor_by_id>(),
-      bind<"get_factors_by_category", &get_factors_by_category>(),
-      bind<"get_all_factor_categories", &get_all_factor_categories>(),
-      bind<"get_indicator_registry", &get_indicator_registry>(),
-      bind<"get_indicator_by_id", &get_indicator_by_id>(),
-      bind<"get_indicators_by_category", &get_indicators_by_category>(),
-      bind<"get_all_indicator_categories", &get_all_indicator_categories>(),
+      bind<"get_factor_registry()", &get_factor_registry>(),
+      bind<"get_factor_by_id(id)", &get_factor_by_id>(),
+      bind<"get_factors_by_category(category)", &get_factors_by_category>(),
+      bind<"get_all_factor_categories()", &get_all_factor_categories>(),
+      bind<"get_indicator_registry()", &get_indicator_registry>(),
+      bind<"get_indicator_by_id(id)", &get_indicator_by_id>(),
+      bind<"get_indicators_by_category(category)", &get_indicators_by_category>(),
+      bind<"get_all_indicator_categories()", &get_all_indicator_categories>(),
   };
   return table;
 }

@@ -25,6 +25,8 @@ template <>
 struct Kind<PyArg> {
   static PyResult<PyArg> convert(PyObject* o) { return PyArg{o}; }
 };
+template <>
+inline constexpr bool omittable<PyArg> = true;
 }  // namespace args
 
 namespace {
@@ -182,7 +184,7 @@ std::optional<StrategyInput> read_input_dict(PyObject* dict) {
   return read_series(sources);
 }
 
-PyObject* run_strategy_fn(Text id, PyArg input, PyArg config_arg) {
+PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
   if (config_arg.object != nullptr && config_arg.object != Py_None) {
@@ -220,7 +222,7 @@ PyObject* get_strategy_registry_fn() {
   return convert::json_to_py(JsonValue(std::move(out)));
 }
 
-PyObject* get_strategy_by_id_fn(Text id) {
+PyObject* get_strategy_by_id_fn(Arg<"id", Text> id) {
   const auto registry = strategies_core::get_strategy_registry();
   const auto* definition = registry.find(id);
   if (definition == nullptr) Py_RETURN_NONE;
@@ -232,7 +234,7 @@ std::string_view category_of(const std::pair<std::string, strategies_core::Strat
 }
 
 // Matches in registration order.
-PyObject* get_strategies_by_category_fn(Text category) {
+PyObject* get_strategies_by_category_fn(Arg<"category", Text> category) {
   const auto registry = strategies_core::get_strategy_registry();
   return categories::entries_in(registry.entries(), category, &category_of, [](const auto& entry) {
     return strategies_core::definition_to_json(entry.second);
@@ -259,12 +261,18 @@ namespace families {
 
 std::span<const Binding> runner() {
   static const Binding table[] = {
-      bind<"run_strategy", &run_strategy_fn, Work::heavy>(),
-      bind<"get_strategy_registry", &get_strategy_registry_fn>(),
-      bind<"get_strategy_by_id", &get_strategy_by_id_fn>(),
-      bind<"get_strategies_by_category", &get_strategies_by_category_fn>(),
-      bind<"get_all_categories", &get_all_categories_fn>(),
-      bind<"get_strategy_defaults", &get_strategy_defaults_fn>(),
+      bind<"run_strategy(id, input, config=None)",
+           &run_strategy_fn, Work::heavy>(
+          "Run a registered technical strategy, chosen by id, on one unified OHLCV input.\n\n"
+          "`input` is a dict with a required `closes` list plus the optional `opens`,\n"
+          "`highs`, `lows`, `volumes` and `timestamps`; `config` is an optional dict\n"
+          "whose snake_case keys are normalised to the camelCase config field names."),
+      bind<"get_strategy_registry()", &get_strategy_registry_fn>(),
+      bind<"get_strategy_by_id(id)", &get_strategy_by_id_fn>(),
+      bind<"get_strategies_by_category(category)", &get_strategies_by_category_fn>(),
+      bind<"get_all_categories()", &get_all_categories_fn>(),
+      bind<"get_strategy_defaults()",
+           &get_strategy_defaults_fn>("Return the defaults of every registered technical strategy, keyed by id."),
   };
   return table;
 }
