@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/numeric.hpp"
+#include "indicators/lines.hpp"
 
 namespace velmora {
 
@@ -465,26 +466,13 @@ PyObject* f64_out(std::vector<double>&& values) {
   return arr;
 }
 
-namespace {
+using indicators_core::finite_or_nan;
 
-// out[i] = in[i] where finite, NaN elsewhere. Two values per step, without
-// branches: x - x is 0 exactly when x is finite (it is NaN for NaN and both
-// infinities).
-void finite_or_nan(const double* in, std::size_t n, double* out) {
-  using v2d = double __attribute__((vector_size(16)));
-  const v2d zero = {0.0, 0.0};
-  const v2d nan = {velmora_core::kNaN, velmora_core::kNaN};
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    v2d x;
-    std::memcpy(&x, in + i, sizeof x);
-    const v2d r = (x - x) == zero ? x : nan;
-    std::memcpy(out + i, &r, sizeof r);
-  }
-  for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
+PyObject* f64_unwritten(std::size_t n) { return new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0); }
+
+double* f64_data(PyObject* array) noexcept {
+  return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
 }
-
-}  // namespace
 
 PyObject* f64_out_finite(std::span<const double> values) {
   PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), nullptr, 0);

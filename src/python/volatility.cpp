@@ -132,9 +132,12 @@ PyObject* average_true_range(Series highs, Series lows, Series closings, OptConf
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto cfg = read_config<vol::ATRConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = vol::average_true_range::atr(highs, lows, closings, *cfg);
-  if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", std::move(r->tr_line)}, {"atr_line", std::move(r->atr_line)}});
+  RecordLines<2> out({"tr_line", "atr_line"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = vol::average_true_range::atr_into(highs, lows, closings, *cfg, out.lines()); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +147,12 @@ PyObject* bollinger_bands(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   auto cfg = read_config<vol::BBConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return bands_out(unlocked([&] { return vol::bollinger_bands::bb(closings, *cfg); }));
+  RecordLines<3> out({"upper", "middle", "lower"}, closings.size());
+  if (!out) return nullptr;
+  if (auto r = unlocked([&] { return vol::bollinger_bands::bb_into(closings, *cfg, out.lines()); }); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* bollinger_bands_width(Json bb, OptU32 period) {

@@ -8,7 +8,10 @@
 
 namespace indicators_core::momentum {
 
-Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& config, Lines& lines) {
   const std::size_t f = detail::period_or(config ? config->fast_period : std::nullopt, kMacdDefaultFast);
   const std::size_t s = detail::period_or(config ? config->slow_period : std::nullopt, kMacdDefaultSlow);
   const std::size_t g = detail::period_or(config ? config->signal_period : std::nullopt, kMacdDefaultSignal);
@@ -18,14 +21,11 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
   // One pass: both averages, their difference, the signal average restarted
   // at the first defined difference, and the histogram.
   using velmora_core::kNaN;
-  const std::size_t n = values.size();
-  MACDResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
   kernels::EmaStream fast_state(f);
   kernels::EmaStream slow_state(s);
   kernels::ChainedEma signal_state(g);
   const double* v = values.data();
-  append_computed(
-      n,
+  lines.compute(
       [&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
         // Local copies: the states stay in registers, clear of the stores.
         kernels::EmaStream fast = fast_state;
@@ -44,9 +44,20 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
         fast_state = fast;
         slow_state = slow;
         signal_state = signal;
-      },
-      out.macd, out.signal, out.histogram);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
+  GrownLines<3> lines(values.size());
+  if (auto r = write_macd(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return MACDResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, CallerLines<3>& lines) {
+  return write_macd(values, config, lines);
 }
 
 }  // namespace indicators_core::momentum

@@ -10,10 +10,13 @@
 
 namespace indicators_core::momentum {
 
-StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
-                                  const std::optional<StochConfig>& config) {
+namespace {
+
+// The lines of equal-length inputs.
+template <class Lines>
+void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<StochConfig>& config,
+                      Lines& lines) {
   const std::size_t n = highs.size();
-  if (lows.size() != n || closes.size() != n) return {};
   // A zero period falls back to the default, as an absent one does.
   std::size_t kp = config && config->k_period ? *config->k_period : 0;
   std::size_t dp = config && config->d_period ? *config->d_period : 0;
@@ -21,22 +24,23 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
   if (dp == 0) dp = kStochDefaultD;
 
   using velmora_core::kNaN;
-  if (kp > n) return {Series(n, kNaN), Series(n, kNaN)};
+  if (kp > n) {
+    lines.fill(n, kNaN);
+    return;
+  }
 
   // One pass, block by block: the highest high and lowest low of each full
   // window (as rolling_max and detail::rolling_min), %K, and %D as the
   // running average of %K from index kp - 1 on (NaN while a NaN %K is in
   // its window). Both lines are written once.
   const double* c = closes.data();
-  StochResult out{reserved_series(n), reserved_series(n)};
   kernels::FullWindowExtremes<kernels::Greater> highest(highs.data(), n, kp, -std::numeric_limits<double>::infinity());
   kernels::FullWindowExtremes<kernels::Less> lowest(lows.data(), n, kp, std::numeric_limits<double>::infinity());
   const std::size_t first_k = kp - 1;
   const bool with_d = dp <= n - first_k;
   kernels::RunningMean running(dp);
-  const double* k_line = out.k.data();  // stable: reserved for n values
-  append_computed(
-      n,
+  const double* k_line = lines.data(0);  // stable while the lines are written
+  lines.compute(
       [&](std::size_t first, std::size_t count, double* k, double* d) {
         kernels::RunningMean mean = running;
         // %K at position q, from this chunk or an earlier one.
@@ -64,9 +68,25 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
           }
         }
         running = mean;
-      },
-      out.k, out.d);
-  return out;
+      });
+}
+
+}  // namespace
+
+StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
+                                  const std::optional<StochConfig>& config) {
+  const std::size_t n = highs.size();
+  if (lows.size() != n || closes.size() != n) return {};
+  GrownLines<2> lines(n);
+  write_stochastic(highs, lows, closes, config, lines);
+  return {std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                const std::optional<StochConfig>& config, CallerLines<2>& lines) {
+  const std::size_t n = highs.size();
+  if (lows.size() != n || closes.size() != n || lines.size() != n) return;
+  write_stochastic(highs, lows, closes, config, lines);
 }
 
 }  // namespace indicators_core::momentum

@@ -8,7 +8,10 @@
 
 namespace indicators_core::volatility::bollinger_bands {
 
-Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
   const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
   const double k_factor = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
   if (period == 0) return detail::zero_period_error();
@@ -18,14 +21,15 @@ Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
   // running mean of sma_internal and the two bands, each written once.
   const std::size_t n = values.size();
   const std::size_t p = period;
-  if (p > n) return BBResult{Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN)};
+  if (p > n) {
+    lines.fill(n, velmora_core::kNaN);
+    return {};
+  }
   const double* v = values.data();
-  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
-  for (Series* s : {&out.upper, &out.middle, &out.lower}) s->insert(s->end(), p - 1, velmora_core::kNaN);
+  lines.fill(p - 1, velmora_core::kNaN);
   kernels::RunningMean running(p);
   for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
-  append_computed(
-      n,
+  lines.compute(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
         kernels::RunningMean mean = running;
@@ -44,9 +48,20 @@ Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
           }
         }
         running = mean;
-      },
-      out.upper, out.middle, out.lower);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
+  GrownLines<3> lines(values.size());
+  if (auto r = write_bb(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, CallerLines<3>& lines) {
+  return write_bb(values, config, lines);
 }
 
 }  // namespace indicators_core::volatility::bollinger_bands
