@@ -5,20 +5,24 @@
 //                   to back through append_computed (the library's records);
 //   CallerLines<K>  K blocks of memory the caller owns, n values each, which
 //                   the computation writes in place, chunk by chunk, with no
-//                   buffer in between; optionally every chunk has its
-//                   non-finite values rewritten as NaN while it is still in
-//                   cache (the rule of a result that leaves the library as
-//                   plain numbers).
+//                   buffer in between, every non-finite value written as NaN
+//                   (the rule of a result that leaves the library as plain
+//                   numbers).
 //
 // An indicator writes its lines once, through one template over the target,
 // so both targets see the same operations in the same order and hold the same
-// bits (apart from the optional rewrite):
+// bits (apart from the rule of CallerLines):
 //
 //   template <class Lines>
 //   void fill_lines(..., Lines& lines) {
 //     lines.fill(p - 1, kNaN);                      // a prefix of every line
 //     lines.compute([&](std::size_t first, std::size_t count, double* a, double* b) { ... });
 //   }
+//
+// compute() applies the rule to each chunk once the chunk is written (one
+// more pass, in cache); compute_finished() leaves it to the loop, which
+// stores Lines::finish(x) for every value x, so that the rule costs no pass
+// of its own (in a loop bound by a chain of divisions it is free).
 //
 // Chunks start where the previous fill or chunk ended and hold at most
 // kChunkValues positions, in both targets.
@@ -60,6 +64,7 @@ class GrownLines {
     for (Series& s : lines_) s = reserved_series(n);
   }
   std::size_t size() const { return n_; }
+  static double finish(double x) { return x; }
   // Appends count copies of value to every line.
   void fill(std::size_t count, double value) {
     for (Series& s : lines_) s.insert(s.end(), count, value);
@@ -67,6 +72,10 @@ class GrownLines {
   // Computes the remaining positions, a chunk at a time.
   template <class Compute>
   void compute(Compute&& c) {
+    compute(c, std::make_index_sequence<K>{});
+  }
+  template <class Compute>
+  void compute_finished(Compute&& c) {
     compute(c, std::make_index_sequence<K>{});
   }
   // Line i from its first value; stable while the lines are written.
@@ -86,29 +95,39 @@ class GrownLines {
 template <std::size_t K>
 class CallerLines {
  public:
-  // lines[i] holds room for n values; finite_only: every non-finite value
-  // written becomes NaN.
-  CallerLines(std::array<double*, K> lines, std::size_t n, bool finite_only)
-      : lines_(lines), n_(n), finite_only_(finite_only) {}
+  // lines[i] holds room for n values.
+  CallerLines(std::array<double*, K> lines, std::size_t n) : lines_(lines), n_(n) {}
   std::size_t size() const { return n_; }
+  // The value stored for x: x where finite, NaN elsewhere (a select, no
+  // branch).
+  static double finish(double x) {
+    // As a one-lane vector the choice compiles to a compare and masks.
+    using v1d = double __attribute__((vector_size(8)));
+    const v1d v = {x};
+    const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
+    return r[0];
+  }
   void fill(std::size_t count, double value) {
-    if (finite_only_ && !std::isfinite(value)) value = velmora_core::kNaN;
-    for (double* line : lines_) std::fill_n(line + pos_, count, value);
+    for (double* line : lines_) std::fill_n(line + pos_, count, finish(value));
     pos_ += count;
   }
   template <class Compute>
   void compute(Compute&& c) {
-    compute(c, std::make_index_sequence<K>{});
+    run(c, true, std::make_index_sequence<K>{});
+  }
+  template <class Compute>
+  void compute_finished(Compute&& c) {
+    run(c, false, std::make_index_sequence<K>{});
   }
   const double* data(std::size_t i) const { return lines_[i]; }
 
  private:
   template <class Compute, std::size_t... I>
-  void compute(Compute& c, std::index_sequence<I...>) {
+  void run(Compute& c, bool rewrite, std::index_sequence<I...>) {
     while (pos_ < n_) {
       const std::size_t count = std::min(n_ - pos_, kChunkValues);
       c(pos_, count, (lines_[I] + pos_)...);
-      if (finite_only_) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
+      if (rewrite) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
       pos_ += count;
     }
   }
@@ -116,7 +135,6 @@ class CallerLines {
   std::array<double*, K> lines_;
   std::size_t n_;
   std::size_t pos_ = 0;
-  bool finite_only_;
 };
 
 }  // namespace indicators_core

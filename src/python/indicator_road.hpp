@@ -144,7 +144,7 @@ class RecordLines {
       if (!arrays_[i]) return;
       data[i] = convert::f64_data(arrays_[i].get());
     }
-    lines_.emplace(data, n, true);
+    lines_.emplace(data, n);
   }
   // False with an exception set when an array could not be made.
   explicit operator bool() const { return lines_.has_value(); }

@@ -1,6 +1,7 @@
 #include "indicators/momentum/macd.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -19,31 +20,76 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
   if (!all_finite_values(values)) return non_finite_error();
 
   // One pass: both averages, their difference, the signal average restarted
-  // at the first defined difference, and the histogram.
+  // at the first defined difference, and the histogram. Once all three
+  // averages have their seeds, each is the bare recursion
+  // prev * (1 - a) + x * a of EmaStream, run here on plain doubles so that
+  // the three chains stay in registers.
   using velmora_core::kNaN;
   kernels::EmaStream fast_state(f);
   kernels::EmaStream slow_state(s);
   kernels::ChainedEma signal_state(g);
+  // Values the signal average has taken since its first defined difference.
+  std::size_t signal_fed = 0;
+  bool seeded = false;
+  double fast_value = 0.0;
+  double slow_value = 0.0;
+  double signal_value = 0.0;
+  const auto weights = [](std::size_t period) {
+    const double a = 2.0 / (static_cast<double>(period) + 1.0);
+    return std::pair<double, double>{a, 1.0 - a};
+  };
+  const auto [fa, fb] = weights(f);
+  const auto [sa, sb] = weights(s);
+  const auto [ga, gb] = weights(g);
   const double* v = values.data();
-  lines.compute(
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
-        // Local copies: the states stay in registers, clear of the stores.
-        kernels::EmaStream fast = fast_state;
-        kernels::EmaStream slow = slow_state;
-        kernels::ChainedEma signal = signal_state;
-        for (std::size_t k = 0; k < count; ++k) {
-          const double x = v[first + k];
-          const double a = fast.next(x);
-          const double b = slow.next(x);
-          const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
-          const double sg = signal.next(m);
-          line[k] = m;
-          sig[k] = sg;
-          hist[k] = !std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN;
+        std::size_t k = 0;
+        if (!seeded) {
+          // Local copies: the states stay in registers, clear of the stores.
+          kernels::EmaStream fast = fast_state;
+          kernels::EmaStream slow = slow_state;
+          kernels::ChainedEma signal = signal_state;
+          for (; k < count && !seeded; ++k) {
+            const double x = v[first + k];
+            const double a = fast.next(x);
+            const double b = slow.next(x);
+            const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
+            if (signal_fed > 0 || !std::isnan(m)) ++signal_fed;
+            const double sg = signal.next(m);
+            line[k] = Lines::finish(m);
+            sig[k] = Lines::finish(sg);
+            hist[k] = Lines::finish(!std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN);
+            if (fast.seeded() && slow.seeded() && signal_fed >= g) {
+              seeded = true;
+              fast_value = a;
+              slow_value = b;
+              signal_value = sg;
+            }
+          }
+          fast_state = fast;
+          slow_state = slow;
+          signal_state = signal;
         }
-        fast_state = fast;
-        slow_state = slow;
-        signal_state = signal;
+        double a = fast_value;
+        double b = slow_value;
+        double sg = signal_value;
+        for (; k < count; ++k) {
+          const double x = v[first + k];
+          a = a * fb + x * fa;
+          b = b * sb + x * sa;
+          // Seeded on finite values, neither average is ever NaN (at worst
+          // infinite), so the difference needs no test; and a NaN difference
+          // or signal makes the histogram NaN by itself.
+          const double m = a - b;
+          sg = sg * gb + m * ga;
+          line[k] = Lines::finish(m);
+          sig[k] = Lines::finish(sg);
+          hist[k] = Lines::finish(m - sg);
+        }
+        fast_value = a;
+        slow_value = b;
+        signal_value = sg;
       });
   return {};
 }

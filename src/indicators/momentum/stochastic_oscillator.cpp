@@ -1,6 +1,8 @@
 #include "indicators/momentum/stochastic_oscillator.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <cmath>
 #include <limits>
 
@@ -39,12 +41,13 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
   const std::size_t first_k = kp - 1;
   const bool with_d = dp <= n - first_k;
   kernels::RunningMean running(dp);
-  const double* k_line = lines.data(0);  // stable while the lines are written
-  lines.compute(
+  // The last dp values of %K as computed (the lines may hold them rewritten),
+  // for the bar at which each leaves the %D window.
+  const std::size_t mask = with_d ? std::bit_ceil(dp) - 1 : 0;
+  const auto recent = std::make_unique_for_overwrite<double[]>(mask + 1);
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* k, double* d) {
         kernels::RunningMean mean = running;
-        // %K at position q, from this chunk or an earlier one.
-        const auto k_at = [&](std::size_t q) { return q >= first ? k[q - first] : k_line[q]; };
         for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
           const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
           double hh[kernels::kBlockBars];
@@ -54,17 +57,22 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
           for (std::size_t b = 0; b < bars; ++b) {
             const std::size_t i = first + b0 + b;
             const std::size_t at = b0 + b;
-            k[at] = kNaN;
-            d[at] = kNaN;
-            if (i < first_k) continue;
-            const double range = hh[b] - ll[b];
-            if (range > 1e-10) k[at] = (c[i] - ll[b]) / range * 100.0;
-            if (!with_d) continue;
-            // Position j = i - (kp - 1) in the %K line from index kp - 1.
-            const std::size_t j = i - first_k;
-            mean.add(k[at]);
-            if (j >= dp) mean.remove(k_at(i - dp));
-            if (j + 1 >= dp) d[at] = mean.mean();
+            double k_value = kNaN;
+            double d_value = kNaN;
+            if (i >= first_k) {
+              const double range = hh[b] - ll[b];
+              if (range > 1e-10) k_value = (c[i] - ll[b]) / range * 100.0;
+              if (with_d) {
+                // Position j = i - (kp - 1) in the %K line from index kp - 1.
+                const std::size_t j = i - first_k;
+                mean.add(k_value);
+                if (j >= dp) mean.remove(recent[(j - dp) & mask]);
+                recent[j & mask] = k_value;
+                if (j + 1 >= dp) d_value = mean.mean();
+              }
+            }
+            k[at] = Lines::finish(k_value);
+            d[at] = Lines::finish(d_value);
           }
         }
         running = mean;

@@ -90,7 +90,7 @@ Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, con
   v2d dm_state = kernels::splat(0.0);
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
-  lines.compute(
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* plus_di, double* minus_di, double* adx_line) {
         double s_tr = s_tr_state;
         double s_dx = s_dx_state;
@@ -108,8 +108,10 @@ Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, con
           const double s_minus = sum_minus / n_bars;
           dm = v2d{s_plus, s_minus};
           sum_dx += directional(s_tr, s_plus, s_minus, plus_di + k, minus_di + k);
+          plus_di[k] = Lines::finish(plus_di[k]);
+          minus_di[k] = Lines::finish(minus_di[k]);
           s_dx = sum_dx / n_bars;
-          adx_line[k] = s_dx;
+          adx_line[k] = Lines::finish(s_dx);
         }
         // From bar p on every average is (previous * (p - 1) + value) / p.
         // The divisions bound this loop, so the +DM and -DM averages share
@@ -130,14 +132,14 @@ Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, con
           dm = tv / pfv;
           v2d di = kernels::splat(0.0);
           if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
-          plus_di[k] = di[0];
-          minus_di[k] = di[1];
+          plus_di[k] = Lines::finish(di[0]);
+          minus_di[k] = Lines::finish(di[1]);
           const double sum = di[0] + di[1];
           const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
           t = s_dx * pm1;
           t += dx;
           s_dx = t / pf;
-          adx_line[k] = s_dx;
+          adx_line[k] = Lines::finish(s_dx);
         }
         s_tr_state = s_tr;
         s_dx_state = s_dx;

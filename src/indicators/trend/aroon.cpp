@@ -27,7 +27,7 @@ Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<
   using kernels::v2d;
   v2d prev_state = kernels::splat(0.0);
   v2d held_state = kernels::splat(0.0);
-  lines.compute(
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* up, double* down) {
         const v2d pv = kernels::splat(pf);
         const v2d hundred = kernels::splat(100.0);
@@ -45,8 +45,8 @@ Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<
             if (first + b0 + b > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
             prev = extreme;
             const v2d line = (pv - held) / pv * hundred;
-            up[b0 + b] = line[0];
-            down[b0 + b] = line[1];
+            up[b0 + b] = Lines::finish(line[0]);
+            down[b0 + b] = Lines::finish(line[1]);
           }
         }
         prev_state = prev;

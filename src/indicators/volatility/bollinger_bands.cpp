@@ -29,7 +29,7 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
   lines.fill(p - 1, velmora_core::kNaN);
   kernels::RunningMean running(p);
   for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
-  lines.compute(
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
         kernels::RunningMean mean = running;
@@ -39,12 +39,12 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
           if (i >= p) mean.remove(v[i - p]);
           const double mid = mean.mean();
           const double sd = upper[k];
-          middle[k] = mid;
+          middle[k] = Lines::finish(mid);
           if (std::isnan(sd) || std::isnan(mid)) {
             upper[k] = lower[k] = velmora_core::kNaN;
           } else {
-            upper[k] = sd * k_factor + mid;
-            lower[k] = mid - sd * k_factor;
+            upper[k] = Lines::finish(sd * k_factor + mid);
+            lower[k] = Lines::finish(mid - sd * k_factor);
           }
         }
         running = mean;
