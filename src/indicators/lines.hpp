@@ -40,18 +40,20 @@
 
 namespace indicators_core {
 
+// Two doubles side by side, for the lines that a loop stores two at a time.
+using LinePair = double __attribute__((vector_size(16)));
+
 // out[i] = in[i] where finite, NaN elsewhere (in == out is allowed). Two
 // values per step, without branches: x - x is +0 exactly for a finite x (NaN
 // for NaN and both infinities).
 inline void finite_or_nan(const double* in, std::size_t n, double* out) noexcept {
-  using v2d = double __attribute__((vector_size(16)));
-  const v2d zero = {0.0, 0.0};
-  const v2d nan = {velmora_core::kNaN, velmora_core::kNaN};
+  const LinePair zero = {0.0, 0.0};
+  const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
   std::size_t i = 0;
   for (; i + 2 <= n; i += 2) {
-    v2d x;
+    LinePair x;
     std::memcpy(&x, in + i, sizeof x);
-    const v2d r = (x - x) == zero ? x : nan;
+    const LinePair r = (x - x) == zero ? x : nan;
     std::memcpy(out + i, &r, sizeof r);
   }
   for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
@@ -65,6 +67,7 @@ class GrownLines {
   }
   std::size_t size() const { return n_; }
   static double finish(double x) { return x; }
+  static LinePair finish2(LinePair x) { return x; }
   // Appends count copies of value to every line.
   void fill(std::size_t count, double value) {
     for (Series& s : lines_) s.insert(s.end(), count, value);
@@ -106,6 +109,11 @@ class CallerLines {
     const v1d v = {x};
     const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
     return r[0];
+  }
+  // finish() of two values side by side.
+  static LinePair finish2(LinePair x) {
+    const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
+    return (x - x) == LinePair{0.0, 0.0} ? x : nan;
   }
   void fill(std::size_t count, double value) {
     for (double* line : lines_) std::fill_n(line + pos_, count, finish(value));

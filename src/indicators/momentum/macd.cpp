@@ -1,6 +1,7 @@
 #include "indicators/momentum/macd.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/numeric.hpp"
@@ -74,6 +75,29 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
         double a = fast_value;
         double b = slow_value;
         double sg = signal_value;
+        // Two bars a step, their values stored (and made plain numbers) side
+        // by side.
+        for (; k + 2 <= count; k += 2) {
+          const double x0 = v[first + k];
+          const double x1 = v[first + k + 1];
+          a = a * fb + x0 * fa;
+          b = b * sb + x0 * sa;
+          const double m0 = a - b;
+          sg = sg * gb + m0 * ga;
+          const double sg0 = sg;
+          a = a * fb + x1 * fa;
+          b = b * sb + x1 * sa;
+          const double m1 = a - b;
+          sg = sg * gb + m1 * ga;
+          const LinePair m = {m0, m1};
+          const LinePair s2 = {sg0, sg};
+          const LinePair lines_m = Lines::finish2(m);
+          const LinePair lines_s = Lines::finish2(s2);
+          const LinePair lines_h = Lines::finish2(m - s2);
+          std::memcpy(line + k, &lines_m, sizeof lines_m);
+          std::memcpy(sig + k, &lines_s, sizeof lines_s);
+          std::memcpy(hist + k, &lines_h, sizeof lines_h);
+        }
         for (; k < count; ++k) {
           const double x = v[first + k];
           a = a * fb + x * fa;
