@@ -1,6 +1,7 @@
 #include "indicators/volatility/bollinger_bands.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -33,19 +34,33 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
         kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
+        const auto mid_at = [&](std::size_t i) {
           mean.add(v[i]);
           if (i >= p) mean.remove(v[i - p]);
-          const double mid = mean.mean();
+          return mean.mean();
+        };
+        // Two bars a step, their bands computed and stored side by side. A
+        // NaN deviation or mean gives NaN bands through the arithmetic itself.
+        const LinePair factor = {k_factor, k_factor};
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const double mid0 = mid_at(first + k);
+          const LinePair mid = {mid0, mid_at(first + k + 1)};
+          LinePair sd;
+          std::memcpy(&sd, upper + k, sizeof sd);
+          const LinePair up = Lines::finish2(sd * factor + mid);
+          const LinePair low = Lines::finish2(mid - sd * factor);
+          const LinePair middle_pair = Lines::finish2(mid);
+          std::memcpy(upper + k, &up, sizeof up);
+          std::memcpy(middle + k, &middle_pair, sizeof middle_pair);
+          std::memcpy(lower + k, &low, sizeof low);
+        }
+        for (; k < count; ++k) {
+          const double mid = mid_at(first + k);
           const double sd = upper[k];
           middle[k] = Lines::finish(mid);
-          if (std::isnan(sd) || std::isnan(mid)) {
-            upper[k] = lower[k] = velmora_core::kNaN;
-          } else {
-            upper[k] = Lines::finish(sd * k_factor + mid);
-            lower[k] = Lines::finish(mid - sd * k_factor);
-          }
+          upper[k] = Lines::finish(sd * k_factor + mid);
+          lower[k] = Lines::finish(mid - sd * k_factor);
         }
         running = mean;
       });
