@@ -214,7 +214,17 @@ PyObject* mean_absolute_deviation(Series values, OptConfig config) {
 }
 
 PyObject* moving_standard_deviation(Series values, OptConfig config) {
-  return dispersion<vol::MSTDConfig, &vol::moving_standard_deviation::mstd>(std::move(values), std::move(config));
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
+  auto cfg = read_config<vol::MSTDConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  // Written straight into the array returned (no vector, no copy).
+  PyRef out(convert::f64_unwritten(values.size()));
+  if (!out) return nullptr;
+  const std::span<double> line(convert::f64_data(out.get()), values.size());
+  if (auto r = unlocked([&] { return vol::moving_standard_deviation::mstd_into(values, *cfg, line); }); !r) {
+    return indicator_error(r.error());
+  }
+  return out.release();
 }
 
 PyObject* rolling_variance(Series values, OptConfig config) {

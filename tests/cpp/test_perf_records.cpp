@@ -23,6 +23,7 @@
 #include "indicators/trend/aroon.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/moving_standard_deviation.hpp"
 
 using namespace indicators_core;
 
@@ -199,6 +200,36 @@ TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
               [&] { return Result<momentum::StochResult>(momentum::stochastic_oscillator(b.high, b.low, closes, cfg)); },
               {&momentum::StochResult::k, &momentum::StochResult::d},
               "stochastic " + label + " d=" + std::to_string(dp));
+        }
+      }
+    }
+  }
+}
+
+TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
+  // One line, no rule: the values (infinities of overflowing windows
+  // included) keep their bits.
+  namespace vol = volatility;
+  for (std::size_t n : lengths()) {
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 47 + n, dirty);
+      for (std::uint32_t p : periods(n)) {
+        for (const Series& values : {b.close, huge_walk(n)}) {
+          const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
+          std::vector<double> line(n, 12345.0);
+          const auto got = vol::moving_standard_deviation::mstd_into(values, vol::MSTDConfig{p}, line);
+          const auto want = vol::moving_standard_deviation::mstd(values, vol::MSTDConfig{p});
+          ASSERT_EQ(got.has_value(), want.has_value()) << label;
+          if (!want) {
+            EXPECT_EQ(got.error().message(), want.error().message()) << label;
+            continue;
+          }
+          ASSERT_EQ(line.size(), want->size()) << label;
+          for (std::size_t i = 0; i < n; ++i) {
+            const bool same = std::isnan((*want)[i]) ? std::isnan(line[i])
+                                                     : std::memcmp(&line[i], &(*want)[i], sizeof(double)) == 0;
+            ASSERT_TRUE(same) << label << ", index " << i;
+          }
         }
       }
     }
