@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -295,10 +296,9 @@ int main(int argc, char** argv) {
                   three{}));
   pair("StdDev(20), 1 line",
        time_lines([&](auto d, auto&) { k::std_dev_windows(c, n - 19, 20, d[0] + 19); }, one{}),
-       best_ms(repeats, [&] {
-         const Series s = *vol::moving_standard_deviation::mstd(b.close, vol::MSTDConfig{20});
-         g_sink = g_sink + s[n / 2];
-       }));
+       time_lines([&](auto d, auto&) {
+         (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
+       }, one{}));
   pair("ATR(14), 2 lines",
        time_lines([&](auto d, auto&) { floor_atr(h, l, c, n, 14, d[0], d[1]); }, two{}),
        time_lines([&](auto, auto& lines) {
