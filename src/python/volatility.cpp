@@ -175,7 +175,12 @@ PyObject* donchian_channel(Series closings, OptU32 period) {
 
 PyObject* keltner_channel(Series highs, Series lows, Series closings, OptU32 period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  return bands_out(vol::keltner_channel::kc(highs, lows, closings, period));
+  RecordLines<3> out({"upper", "middle", "lower"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines()); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* chandelier_exit(Series highs, Series lows, Series closings, OptU32 period) {

@@ -23,6 +23,7 @@
 #include "indicators/trend/aroon.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 
 using namespace indicators_core;
@@ -118,7 +119,7 @@ std::vector<std::uint32_t> periods(std::size_t n) {
 
 }  // namespace
 
-TEST(RecordLines, AtrAdxAroonBollingerAsTheirVectors) {
+TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
       const Bars b = bars(n, 11 + n, dirty);
@@ -141,6 +142,10 @@ TEST(RecordLines, AtrAdxAroonBollingerAsTheirVectors) {
             },
             {&trend::adx::ADXResult::plus_di, &trend::adx::ADXResult::minus_di, &trend::adx::ADXResult::adx},
             "adx " + label);
+        expect_same<3>(
+            n, [&](auto& l) { return vol::keltner_channel::kc_into(b.high, b.low, b.close, p, l); },
+            [&] { return vol::keltner_channel::kc(b.high, b.low, b.close, p); },
+            {&vol::BBResult::upper, &vol::BBResult::middle, &vol::BBResult::lower}, "keltner " + label);
         if (p != 4294967295u) {  // the moving extremes hold a window of p bars
           const trend::aroon::AroonConfig aroon_cfg{p};
           expect_same<2>(
