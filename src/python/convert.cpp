@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/numeric.hpp"
+#include "indicators/lines.hpp"
 
 namespace velmora {
 
@@ -465,26 +467,112 @@ PyObject* f64_out(std::vector<double>&& values) {
   return arr;
 }
 
+using indicators_core::finite_or_nan;
+
 namespace {
 
-// out[i] = in[i] where finite, NaN elsewhere. Two values per step, without
-// branches: x - x is 0 exactly when x is finite (it is NaN for NaN and both
-// infinities).
-void finite_or_nan(const double* in, std::size_t n, double* out) {
-  using v2d = double __attribute__((vector_size(16)));
-  const v2d zero = {0.0, 0.0};
-  const v2d nan = {velmora_core::kNaN, velmora_core::kNaN};
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    v2d x;
-    std::memcpy(&x, in + i, sizeof x);
-    const v2d r = (x - x) == zero ? x : nan;
-    std::memcpy(out + i, &r, sizeof r);
+// Large result buffers given back when their arrays die, kept for the next
+// results of about their size. A fresh large buffer costs a page fault and
+// the zeroing of every page at its first write, every call again: the heap
+// hands large blocks back to the system when they are freed (an 8 MB line of
+// 1,000,000 values costs about 0.5 ms that way). Kept buffers stay mapped,
+// so a result written into one costs only its writes. The pool is bounded
+// (kMaxKept buffers, kMaxKeptBytes in all), takes only buffers of at least
+// kMinBytes, and is used with the interpreter lock held (buffers are taken
+// when an array is made and given back when it is deallocated), so it needs
+// no lock of its own. The process's malloc settings are left alone.
+class ResultPool {
+ public:
+  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxKeptBytes = std::size_t{96} << 20;
+  static constexpr std::size_t kMaxKept = 12;
+
+  struct Buffer {
+    void* data = nullptr;
+    std::size_t bytes = 0;
+  };
+
+  // A buffer of at least `bytes` (and at most twice that, when a kept one is
+  // reused); data is nullptr when memory runs out.
+  Buffer take(std::size_t bytes) {
+    std::size_t best = kept_count_;
+    for (std::size_t i = 0; i < kept_count_; ++i) {
+      const std::size_t have = kept_[i].bytes;
+      if (have >= bytes && have / 2 <= bytes && (best == kept_count_ || have < kept_[best].bytes)) best = i;
+    }
+    if (best < kept_count_) {
+      const Buffer b = kept_[best];
+      kept_[best] = kept_[--kept_count_];
+      kept_bytes_ -= b.bytes;
+      return b;
+    }
+    Buffer b{std::malloc(bytes), bytes};
+    if (b.data) indicators_core::advise_huge_pages(b.data, bytes);
+    return b;
   }
-  for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
+
+  void give_back(Buffer b) {
+    if (kept_count_ < kMaxKept && kept_bytes_ + b.bytes <= kMaxKeptBytes) {
+      kept_[kept_count_++] = b;
+      kept_bytes_ += b.bytes;
+      return;
+    }
+    std::free(b.data);
+  }
+
+ private:
+  Buffer kept_[kMaxKept];
+  std::size_t kept_count_ = 0;
+  std::size_t kept_bytes_ = 0;
+};
+
+ResultPool& result_pool() {
+  static ResultPool* pool = new ResultPool();  // never destroyed: arrays may outlive static destruction
+  return *pool;
 }
 
+constexpr const char* kPooledName = "velmora.pooled";
+
 }  // namespace
+
+PyObject* f64_unwritten(std::size_t n) {
+  const std::size_t bytes = n * sizeof(double);
+  if (bytes < ResultPool::kMinBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
+    return new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+  }
+  if (!ensure_numpy()) return nullptr;
+  auto* buffer = new ResultPool::Buffer(result_pool().take(bytes));
+  if (!buffer->data) {
+    delete buffer;
+    return PyErr_NoMemory();
+  }
+  PyObject* base = PyCapsule_New(buffer, kPooledName, [](PyObject* capsule) {
+    auto* b = static_cast<ResultPool::Buffer*>(PyCapsule_GetPointer(capsule, kPooledName));
+    result_pool().give_back(*b);
+    delete b;
+  });
+  if (!base) {
+    result_pool().give_back(*buffer);
+    delete buffer;
+    return nullptr;
+  }
+  npy_intp dims[1] = {static_cast<npy_intp>(n)};
+  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, buffer->data,
+                                       NPY_ARRAY_CARRAY, nullptr);
+  if (!arr) {
+    Py_DECREF(base);
+    return nullptr;
+  }
+  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
+    Py_DECREF(arr);
+    return nullptr;
+  }
+  return arr;
+}
+
+double* f64_data(PyObject* array) noexcept {
+  return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
+}
 
 PyObject* f64_out_finite(std::span<const double> values) {
   PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), nullptr, 0);

@@ -1,6 +1,9 @@
 #include "python/indicator_road.hpp"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -114,33 +117,129 @@ PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result) {
   return convert::f64_out(std::move(*result));
 }
 
-PyObject* record_out(std::initializer_list<NamedField> fields) {
-  std::vector<const NamedField*> ordered;
-  ordered.reserve(fields.size());
-  for (const auto& f : fields) ordered.push_back(&f);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const NamedField* a, const NamedField* b) { return a->key < b->key; });
-  // The series handed over are rewritten in place first; in a heavy call
-  // this runs without the lock, like the computation that made them.
-  unlocked([&] {
-    for (const NamedField* f : ordered) {
-      if (auto* const* owned = std::get_if<std::vector<double>*>(&f->value)) convert::nan_for_non_finite(**owned);
+namespace {
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+
+// The record keys as interned str objects, made once per key text and kept
+// for the life of the process (their hashes are computed once, too); a
+// borrowed reference, or nullptr with an exception set. The texts are the
+// bindings' own literals, so the table stays small; past its bound a key is
+// made afresh for each call instead (a new reference then, see `owned`).
+PyObject* key_object(std::string_view key, PyRef& owned) {
+  static std::unordered_map<std::string, PyObject*, KeyHash, std::equal_to<>> table;
+  constexpr std::size_t kMaxKeys = 512;
+  if (const auto it = table.find(key); it != table.end()) return it->second;
+  PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+  if (!text) return nullptr;
+  PyUnicode_InternInPlace(&text);
+  if (table.size() >= kMaxKeys) {
+    owned = PyRef(text);
+    return text;
+  }
+  table.emplace(std::string(key), text);
+  return text;
+}
+
+// The positions of `keys` in byte order of the keys (equal keys keep their
+// order), for the few fields of a record: no allocation.
+template <std::size_t N>
+std::size_t key_order(std::span<const std::string_view> keys, std::array<std::size_t, N>& order) {
+  const std::size_t n = std::min(keys.size(), N);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && keys[i] < keys[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  return n;
+}
+
+constexpr std::size_t kMaxFields = 16;
+
+// Series below this size are copied into their array (one pass that also
+// applies the non-finite rule); larger ones are rewritten in place and
+// handed over, as f64_out hands a vector over.
+constexpr std::size_t kCopyBytes = std::size_t{1} << 16;
+
+}  // namespace
+
+PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values) {
+  // Every value is a new reference this function owns from here on.
+  std::array<PyRef, kMaxFields> refs;
+  bool complete = keys.size() == values.size() && values.size() <= kMaxFields;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    complete = complete && values[i] != nullptr;
+    if (i < kMaxFields) {
+      refs[i] = PyRef(values[i]);
+    } else {
+      Py_XDECREF(values[i]);
     }
-  });
+  }
+  if (!complete) {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return nullptr;
+  }
+  std::array<std::size_t, kMaxFields> order{};
+  const std::size_t n = key_order(keys, order);
   PyRef dict(PyDict_New());
   if (!dict) return nullptr;
-  for (const NamedField* f : ordered) {
-    PyRef item;
-    if (const auto* series = std::get_if<std::span<const double>>(&f->value)) {
-      item = PyRef(convert::f64_out_finite(*series));
-    } else if (auto* const* owned = std::get_if<std::vector<double>*>(&f->value)) {
-      item = PyRef(convert::f64_out(std::move(**owned)));
-    } else {
-      item = PyRef(convert::json_to_py(std::get<JsonValue>(f->value)));
-    }
-    if (!item) return nullptr;
-    if (PyDict_SetItemString(dict.get(), std::string(f->key).c_str(), item.get()) < 0) return nullptr;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = order[k];
+    PyRef owned;
+    PyObject* key = key_object(keys[i], owned);
+    if (!key || PyDict_SetItem(dict.get(), key, refs[i].get()) < 0) return nullptr;
   }
   return dict.release();
+}
+
+PyObject* record_out(std::initializer_list<NamedField> fields) {
+  if (fields.size() > kMaxFields) {
+    PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return nullptr;
+  }
+  // The long series handed over are rewritten in place first; in a heavy
+  // call this runs without the lock, like the computation that made them.
+  const auto handed_over = [](const NamedField& f) -> std::vector<double>* {
+    auto* const* owned = std::get_if<std::vector<double>*>(&f.value);
+    return owned && (*owned)->size() * sizeof(double) >= kCopyBytes ? *owned : nullptr;
+  };
+  if (std::any_of(fields.begin(), fields.end(), [&](const NamedField& f) { return handed_over(f) != nullptr; })) {
+    unlocked([&] {
+      for (const NamedField& f : fields) {
+        if (auto* series = handed_over(f)) convert::nan_for_non_finite(*series);
+      }
+    });
+  }
+  std::array<std::string_view, kMaxFields> keys;
+  std::array<PyObject*, kMaxFields> values{};
+  std::size_t made = 0;
+  bool failed = false;
+  for (const NamedField& f : fields) {
+    keys[made] = f.key;
+    PyObject* item = nullptr;
+    if (const auto* series = std::get_if<std::span<const double>>(&f.value)) {
+      item = convert::f64_out_finite(*series);
+    } else if (auto* long_series = handed_over(f)) {
+      item = convert::f64_out(std::move(*long_series));
+    } else if (auto* const* owned = std::get_if<std::vector<double>*>(&f.value)) {
+      item = convert::f64_out_finite(std::span<const double>(**owned));
+    } else {
+      item = convert::json_to_py(std::get<JsonValue>(f.value));
+    }
+    values[made++] = item;
+    if (!item) {
+      failed = true;
+      break;
+    }
+  }
+  if (failed) {
+    for (std::size_t i = 0; i < made; ++i) Py_XDECREF(values[i]);
+    return nullptr;
+  }
+  return record_of(std::span<const std::string_view>(keys.data(), made), std::span<PyObject*>(values.data(), made));
 }
 
 }  // namespace velmora::indicators

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <optional>
@@ -21,6 +23,7 @@
 
 #include "core/config.hpp"
 #include "indicators/error.hpp"
+#include "indicators/lines.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
 #include "python/validation.hpp"
@@ -116,6 +119,48 @@ struct NamedField {
   NamedField(std::string_view k, double x) : key(k), value(JsonValue(x)) {}
 };
 PyObject* record_out(std::initializer_list<NamedField> fields);
+
+// The dict of a record from its keys and new references (stolen, also on
+// failure), keys in byte order, as record_out builds it.
+PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values);
+
+// The lines of a record written straight into the float64 arrays the caller
+// receives: K fresh arrays of n values each, which a core `..._into`
+// function fills in place chunk by chunk, rewriting every non-finite value
+// as NaN (the record rule of record_out) while the chunk is in cache. No
+// vector in between, no copy and no second pass over the values.
+//
+//   RecordLines<2> out({"tr_line", "atr_line"}, n);
+//   if (!out) return nullptr;
+//   if (auto r = atr_into(h, l, c, cfg, out.lines()); !r) return indicator_error(r.error());
+//   return out.record();
+template <std::size_t K>
+class RecordLines {
+ public:
+  RecordLines(std::array<std::string_view, K> keys, std::size_t n) : keys_(keys) {
+    std::array<double*, K> data{};
+    for (std::size_t i = 0; i < K; ++i) {
+      arrays_[i] = PyRef(convert::f64_unwritten(n));
+      if (!arrays_[i]) return;
+      data[i] = convert::f64_data(arrays_[i].get());
+    }
+    lines_.emplace(data, n);
+  }
+  // False with an exception set when an array could not be made.
+  explicit operator bool() const { return lines_.has_value(); }
+  indicators_core::CallerLines<K>& lines() { return *lines_; }
+  // The record dict; call once, after the lines are written.
+  PyObject* record() {
+    std::array<PyObject*, K> values{};
+    for (std::size_t i = 0; i < K; ++i) values[i] = arrays_[i].release();
+    return record_of(keys_, values);
+  }
+
+ private:
+  std::array<std::string_view, K> keys_;
+  std::array<PyRef, K> arrays_;
+  std::optional<indicators_core::CallerLines<K>> lines_;
+};
 
 }  // namespace velmora::indicators
 

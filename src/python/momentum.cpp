@@ -36,11 +36,10 @@ PyObject* macd_fn(Arg<"closes", Series> closes, Arg<"config", OptConfig> config)
   if (auto e = validation::validate_non_empty(closes.size(), "closes")) return convert::err(*e);
   auto cfg = read_config<mom::MACDConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto result = mom::macd(closes, *cfg);
-  if (!result) return indicator_error(result.error());
-  return record_out({{"macd", std::move(result->macd)},
-                     {"signal", std::move(result->signal)},
-                     {"histogram", std::move(result->histogram)}});
+  indicators::RecordLines<3> out({"macd", "signal", "histogram"}, closes.size());
+  if (!out) return nullptr;
+  if (auto r = mom::macd_into(closes, *cfg, out.lines()); !r) return indicator_error(r.error());
+  return out.record();
 }
 
 PyObject* ppo_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
@@ -106,8 +105,10 @@ PyObject* stochastic_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
     return convert::err(*e);
   auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
   if (!cfg) return nullptr;
-  auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
-  return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
+  indicators::RecordLines<2> out({"k", "d"}, highs.size());
+  if (!out) return nullptr;
+  mom::stochastic_oscillator_into(highs, lows, closes, *cfg, out.lines());
+  return out.record();
 }
 
 PyObject* williams_r_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,

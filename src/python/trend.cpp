@@ -101,18 +101,24 @@ PyObject* adx_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"clos
   }
   auto cfg = indicators::read_config<tr::ADXConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = tr::adx::adx(highs, lows, closings, *cfg);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"adx", std::move(r->adx)}, {"minus_di", std::move(r->minus_di)}, {"plus_di", std::move(r->plus_di)}});
+  indicators::RecordLines<3> out({"plus_di", "minus_di", "adx"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = tr::adx::adx_into(highs, lows, closings, *cfg, out.lines()); !r) {
+    return indicators::indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* aroon_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = unlocked([&] { return tr::aroon::aroon(highs, lows, *cfg); });
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"down", std::move(r->down)}, {"up", std::move(r->up)}});
+  indicators::RecordLines<2> out({"up", "down"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = unlocked([&] { return tr::aroon::aroon_into(highs, lows, *cfg, out.lines()); }); !r) {
+    return indicators::indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,

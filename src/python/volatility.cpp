@@ -121,9 +121,12 @@ PyObject* average_true_range(Arg<"highs", Series> highs, Arg<"lows", Series> low
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto cfg = read_config<vol::ATRConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = vol::average_true_range::atr(highs, lows, closings, *cfg);
-  if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", std::move(r->tr_line)}, {"atr_line", std::move(r->atr_line)}});
+  RecordLines<2> out({"tr_line", "atr_line"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = vol::average_true_range::atr_into(highs, lows, closings, *cfg, out.lines()); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +136,12 @@ PyObject* bollinger_bands(Arg<"closings", Series> closings, Arg<"config", OptCon
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   auto cfg = read_config<vol::BBConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return bands_out(unlocked([&] { return vol::bollinger_bands::bb(closings, *cfg); }));
+  RecordLines<3> out({"upper", "middle", "lower"}, closings.size());
+  if (!out) return nullptr;
+  if (auto r = unlocked([&] { return vol::bollinger_bands::bb_into(closings, *cfg, out.lines()); }); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period) {
@@ -158,7 +166,12 @@ PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU3
 PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  return bands_out(vol::keltner_channel::kc(highs, lows, closings, period));
+  RecordLines<3> out({"upper", "middle", "lower"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines()); !r) {
+    return indicator_error(r.error());
+  }
+  return out.record();
 }
 
 PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
@@ -199,7 +212,17 @@ PyObject* mean_absolute_deviation(Arg<"values", Series> values, Arg<"config", Op
 }
 
 PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  return dispersion<vol::MSTDConfig, &vol::moving_standard_deviation::mstd>(std::move(values), std::move(config));
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
+  auto cfg = read_config<vol::MSTDConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  // Written straight into the array returned (no vector, no copy).
+  PyRef out(convert::f64_unwritten(values.size()));
+  if (!out) return nullptr;
+  const std::span<double> line(convert::f64_data(out.get()), values.size());
+  if (auto r = unlocked([&] { return vol::moving_standard_deviation::mstd_into(values, *cfg, line); }); !r) {
+    return indicator_error(r.error());
+  }
+  return out.release();
 }
 
 PyObject* rolling_variance(Arg<"values", Series> values, Arg<"config", OptConfig> config) {

@@ -62,3 +62,38 @@ def test_large_dict_result_matches_the_bar_by_bar_range():
     want = np.concatenate([[h[0] - l[0]], np.maximum(np.maximum(h[1:] - l[1:], hc), lc)])
     want[~np.isfinite(want)] = np.nan
     np.testing.assert_array_equal(got, want)
+
+
+RECORD_CALLS = {
+    "macd": lambda h, l, c: velmora.macd(c),
+    "bollinger_bands": lambda h, l, c: velmora.bollinger_bands(c),
+    "atr": lambda h, l, c: velmora.atr(h, l, c),
+    "adx": lambda h, l, c: velmora.adx(h, l, c),
+    "aroon": lambda h, l, c: velmora.aroon(h, l),
+    "stochastic_oscillator": lambda h, l, c: velmora.stochastic_oscillator(h, l, c),
+}
+
+
+@pytest.mark.parametrize("name", sorted(RECORD_CALLS))
+def test_large_record_results_are_independent_of_earlier_ones(name):
+    # Lines of 300,000 values (2.4 MB) are written into memory that earlier
+    # results gave back when they died: a result written over, kept through a
+    # view, or dropped must never show in another one.
+    rng = np.random.default_rng(5)
+    c = 100.0 + np.cumsum(rng.normal(size=300_001))
+    h = c + rng.uniform(0.0, 1.0, size=c.size)
+    l = c - rng.uniform(0.0, 1.0, size=c.size)
+    call = RECORD_CALLS[name]
+    first = call(h, l, c)
+    want = {k: v.copy() for k, v in first.items()}
+    kept = [first[k][7:19] for k in first]  # views keep the lines alive
+    for k in first:
+        first[k][:] = -1.0
+    del first
+    for _ in range(3):
+        got = call(h, l, c)
+        assert list(got) == list(want)
+        for k in got:
+            np.testing.assert_array_equal(bits(got[k]), bits(want[k]))
+            got[k][:] = 7.0  # dropped written over, then given back
+    assert all((v == -1.0).all() for v in kept)

@@ -1,6 +1,8 @@
 #include "indicators/momentum/macd.hpp"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -8,7 +10,10 @@
 
 namespace indicators_core::momentum {
 
-Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& config, Lines& lines) {
   const std::size_t f = detail::period_or(config ? config->fast_period : std::nullopt, kMacdDefaultFast);
   const std::size_t s = detail::period_or(config ? config->slow_period : std::nullopt, kMacdDefaultSlow);
   const std::size_t g = detail::period_or(config ? config->signal_period : std::nullopt, kMacdDefaultSignal);
@@ -16,37 +21,113 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
   if (!all_finite_values(values)) return non_finite_error();
 
   // One pass: both averages, their difference, the signal average restarted
-  // at the first defined difference, and the histogram.
+  // at the first defined difference, and the histogram. Once all three
+  // averages have their seeds, each is the bare recursion
+  // prev * (1 - a) + x * a of EmaStream, run here on plain doubles so that
+  // the three chains stay in registers.
   using velmora_core::kNaN;
-  const std::size_t n = values.size();
-  MACDResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
   kernels::EmaStream fast_state(f);
   kernels::EmaStream slow_state(s);
   kernels::ChainedEma signal_state(g);
+  // Values the signal average has taken since its first defined difference.
+  std::size_t signal_fed = 0;
+  bool seeded = false;
+  double fast_value = 0.0;
+  double slow_value = 0.0;
+  double signal_value = 0.0;
+  const auto weights = [](std::size_t period) {
+    const double a = 2.0 / (static_cast<double>(period) + 1.0);
+    return std::pair<double, double>{a, 1.0 - a};
+  };
+  const auto [fa, fb] = weights(f);
+  const auto [sa, sb] = weights(s);
+  const auto [ga, gb] = weights(g);
   const double* v = values.data();
-  append_computed(
-      n,
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
-        // Local copies: the states stay in registers, clear of the stores.
-        kernels::EmaStream fast = fast_state;
-        kernels::EmaStream slow = slow_state;
-        kernels::ChainedEma signal = signal_state;
-        for (std::size_t k = 0; k < count; ++k) {
-          const double x = v[first + k];
-          const double a = fast.next(x);
-          const double b = slow.next(x);
-          const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
-          const double sg = signal.next(m);
-          line[k] = m;
-          sig[k] = sg;
-          hist[k] = !std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN;
+        std::size_t k = 0;
+        if (!seeded) {
+          // Local copies: the states stay in registers, clear of the stores.
+          kernels::EmaStream fast = fast_state;
+          kernels::EmaStream slow = slow_state;
+          kernels::ChainedEma signal = signal_state;
+          for (; k < count && !seeded; ++k) {
+            const double x = v[first + k];
+            const double a = fast.next(x);
+            const double b = slow.next(x);
+            const double m = !std::isnan(a) && !std::isnan(b) ? a - b : kNaN;
+            if (signal_fed > 0 || !std::isnan(m)) ++signal_fed;
+            const double sg = signal.next(m);
+            line[k] = Lines::finish(m);
+            sig[k] = Lines::finish(sg);
+            hist[k] = Lines::finish(!std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN);
+            if (fast.seeded() && slow.seeded() && signal_fed >= g) {
+              seeded = true;
+              fast_value = a;
+              slow_value = b;
+              signal_value = sg;
+            }
+          }
+          fast_state = fast;
+          slow_state = slow;
+          signal_state = signal;
         }
-        fast_state = fast;
-        slow_state = slow;
-        signal_state = signal;
-      },
-      out.macd, out.signal, out.histogram);
-  return out;
+        double a = fast_value;
+        double b = slow_value;
+        double sg = signal_value;
+        // Two bars a step, their values stored (and made plain numbers) side
+        // by side.
+        for (; k + 2 <= count; k += 2) {
+          const double x0 = v[first + k];
+          const double x1 = v[first + k + 1];
+          a = a * fb + x0 * fa;
+          b = b * sb + x0 * sa;
+          const double m0 = a - b;
+          sg = sg * gb + m0 * ga;
+          const double sg0 = sg;
+          a = a * fb + x1 * fa;
+          b = b * sb + x1 * sa;
+          const double m1 = a - b;
+          sg = sg * gb + m1 * ga;
+          const LinePair m = {m0, m1};
+          const LinePair s2 = {sg0, sg};
+          const LinePair lines_m = Lines::finish2(m);
+          const LinePair lines_s = Lines::finish2(s2);
+          const LinePair lines_h = Lines::finish2(m - s2);
+          std::memcpy(line + k, &lines_m, sizeof lines_m);
+          std::memcpy(sig + k, &lines_s, sizeof lines_s);
+          std::memcpy(hist + k, &lines_h, sizeof lines_h);
+        }
+        for (; k < count; ++k) {
+          const double x = v[first + k];
+          a = a * fb + x * fa;
+          b = b * sb + x * sa;
+          // Seeded on finite values, neither average is ever NaN (at worst
+          // infinite), so the difference needs no test; and a NaN difference
+          // or signal makes the histogram NaN by itself.
+          const double m = a - b;
+          sg = sg * gb + m * ga;
+          line[k] = Lines::finish(m);
+          sig[k] = Lines::finish(sg);
+          hist[k] = Lines::finish(m - sg);
+        }
+        fast_value = a;
+        slow_value = b;
+        signal_value = sg;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
+  GrownLines<3> lines(values.size());
+  if (auto r = write_macd(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return MACDResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, CallerLines<3>& lines) {
+  return write_macd(values, config, lines);
 }
 
 }  // namespace indicators_core::momentum

@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -39,5 +40,8 @@ struct MACDResult {
 // the input, NaN where undefined. Errors: InvalidPeriod(0) for any zero
 // period; Computation "Input contains a non-finite value (NaN or Infinity)".
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config = std::nullopt);
+// The same lines written into lines (macd, signal, histogram; values.size()
+// values each); same errors, checked before anything is written.
+Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, CallerLines<3>& lines);
 
 }  // namespace indicators_core::momentum

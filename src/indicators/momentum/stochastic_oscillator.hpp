@@ -8,6 +8,7 @@
 
 #include "core/config.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -34,5 +35,9 @@ struct StochResult {
 // Unequal input lengths give two empty series; never fails.
 StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
                                   const std::optional<StochConfig>& config = std::nullopt);
+// The same lines written into lines (k, d; highs.size() values each); writes
+// nothing when the lengths differ.
+void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                const std::optional<StochConfig>& config, CallerLines<2>& lines);
 
 }  // namespace indicators_core::momentum

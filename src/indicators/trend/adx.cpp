@@ -57,9 +57,9 @@ inline double directional(double s_tr, double s_plus, double s_minus, double* pl
   return sum > 0.0 ? std::fabs(plus - minus) / sum * 100.0 : 0.0;
 }
 
-}  // namespace
-
-Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
+template <class Lines>
+Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
+                       Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   const std::uint64_t p = config ? config->period.value_or(ADXConfig::default_period) : ADXConfig::default_period;
   if (p == 0) return detail::zero_period_error();
@@ -74,7 +74,6 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
   // averages (rma_internal: a running mean for the first p bars, then
   // (previous * (p - 1) + value) / p), the DI lines, DX and its Wilder
   // average, with no intermediate series.
-  ADXResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
@@ -91,8 +90,7 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
   v2d dm_state = kernels::splat(0.0);
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
-  append_computed(
-      n,
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* plus_di, double* minus_di, double* adx_line) {
         double s_tr = s_tr_state;
         double s_dx = s_dx_state;
@@ -110,8 +108,10 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
           const double s_minus = sum_minus / n_bars;
           dm = v2d{s_plus, s_minus};
           sum_dx += directional(s_tr, s_plus, s_minus, plus_di + k, minus_di + k);
+          plus_di[k] = Lines::finish(plus_di[k]);
+          minus_di[k] = Lines::finish(minus_di[k]);
           s_dx = sum_dx / n_bars;
-          adx_line[k] = s_dx;
+          adx_line[k] = Lines::finish(s_dx);
         }
         // From bar p on every average is (previous * (p - 1) + value) / p.
         // The divisions bound this loop, so the +DM and -DM averages share
@@ -132,21 +132,33 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, cons
           dm = tv / pfv;
           v2d di = kernels::splat(0.0);
           if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
-          plus_di[k] = di[0];
-          minus_di[k] = di[1];
+          plus_di[k] = Lines::finish(di[0]);
+          minus_di[k] = Lines::finish(di[1]);
           const double sum = di[0] + di[1];
           const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
           t = s_dx * pm1;
           t += dx;
           s_dx = t / pf;
-          adx_line[k] = s_dx;
+          adx_line[k] = Lines::finish(s_dx);
         }
         s_tr_state = s_tr;
         s_dx_state = s_dx;
         dm_state = dm;
-      },
-      out.plus_di, out.minus_di, out.adx);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
+  GrownLines<3> lines(highs.size());
+  if (auto r = write_adx(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return ADXResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
+                      CallerLines<3>& lines) {
+  return write_adx(highs, lows, closes, config, lines);
 }
 
 }  // namespace indicators_core::trend::adx

@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::adx {
 
@@ -34,5 +35,9 @@ struct ADXResult {
 // period. An absent config or period means 14.
 Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes,
                       const std::optional<ADXConfig>& config = std::nullopt);
+// The same lines written into lines (plus_di, minus_di, adx; highs.size()
+// values each); same errors, checked before anything is written.
+Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
+                      CallerLines<3>& lines);
 
 }  // namespace indicators_core::trend::adx

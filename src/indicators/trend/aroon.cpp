@@ -6,7 +6,10 @@
 
 namespace indicators_core::trend::aroon {
 
-Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config, Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows})) return std::unexpected(std::move(*e));
   const std::size_t p = config ? config->period.value_or(AroonConfig::default_period) : AroonConfig::default_period;
   const double pf = static_cast<double>(p);
@@ -16,7 +19,6 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
   // (highs) and moving_min_internal (lows) and, for each, the bars it has
   // held its value (restarting whenever it changes; NaN never equals the
   // previous value). Each line is (p - held) / p * 100.
-  AroonResult out{reserved_series(n), reserved_series(n)};
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
   // The two lines side by side in the lanes of a vector ({highs, lows}):
@@ -25,8 +27,7 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
   using kernels::v2d;
   v2d prev_state = kernels::splat(0.0);
   v2d held_state = kernels::splat(0.0);
-  append_computed(
-      n,
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* up, double* down) {
         const v2d pv = kernels::splat(pf);
         const v2d hundred = kernels::splat(100.0);
@@ -44,15 +45,27 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
             if (first + b0 + b > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
             prev = extreme;
             const v2d line = (pv - held) / pv * hundred;
-            up[b0 + b] = line[0];
-            down[b0 + b] = line[1];
+            up[b0 + b] = Lines::finish(line[0]);
+            down[b0 + b] = Lines::finish(line[1]);
           }
         }
         prev_state = prev;
         held_state = held;
-      },
-      out.up, out.down);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
+  GrownLines<2> lines(highs.size());
+  if (auto r = write_aroon(highs, lows, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return AroonResult{std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                        CallerLines<2>& lines) {
+  return write_aroon(highs, lows, config, lines);
 }
 
 }  // namespace indicators_core::trend::aroon

@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::aroon {
 
@@ -31,5 +32,9 @@ struct AroonResult {
 // held longer than p bars drives them negative. Written from bar 0.
 // Error: LengthMismatch (lows against highs). Empty input gives empty lines.
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config = std::nullopt);
+// The same lines written into lines (up, down; highs.size() values each);
+// same error, checked before anything is written.
+Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                        CallerLines<2>& lines);
 
 }  // namespace indicators_core::trend::aroon

@@ -5,31 +5,71 @@
 
 namespace indicators_core::volatility::average_true_range {
 
-Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
+                       Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
   if (period == 0) return detail::zero_period_error();
-  // One pass: the true ranges of a chunk (tr_internal), then their Wilder
-  // average (rma_internal), both lines written once.
-  const std::size_t n = highs.size();
-  ATRResult result{reserved_series(n), reserved_series(n)};
+  // One pass: the true range of each bar (tr_internal) and its Wilder
+  // average (rma_internal), both lines written once. The true ranges of two
+  // bars at a time are selects in the lanes of a vector (the gaps go either
+  // way at random); the average's chain of divisions, one bar after the
+  // other, hides their cost.
   kernels::WilderAverage average(period);
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
-        if (first == 0) {
-          tr[0] = h[0] - l[0];
-          kernels::true_range_run(h, l, c, 1, count - 1, tr + 1);
-        } else {
-          kernels::true_range_run(h, l, c, first, count, tr);
-        }
-        average.run(tr, first, count, atr_line);
-      },
-      result.tr_line, result.atr_line);
-  return result;
+  lines.compute_finished([&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
+    using kernels::v2d;
+    // A local copy: the state stays in registers, clear of the stores.
+    kernels::WilderAverage avg = average;
+    const v2d zero = kernels::splat(0.0);
+    std::size_t k = 0;
+    if (first == 0 && count > 0) {
+      const double t = h[0] - l[0];
+      tr[0] = Lines::finish(t);
+      atr_line[0] = Lines::finish(avg.next(0, t));
+      k = 1;
+    }
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const v2d prev_close = kernels::load2(c + i - 1);
+      const v2d hl = kernels::load2(h + i) - kernels::load2(l + i);
+      v2d hc = kernels::load2(h + i) - prev_close;
+      hc = hc > zero ? hc : zero;
+      v2d lc = prev_close - kernels::load2(l + i);
+      lc = lc > zero ? lc : zero;
+      const v2d m = hl > hc ? hl : hc;
+      const v2d t = m > lc ? m : lc;
+      tr[k] = Lines::finish(t[0]);
+      tr[k + 1] = Lines::finish(t[1]);
+      atr_line[k] = Lines::finish(avg.next(i, t[0]));
+      atr_line[k + 1] = Lines::finish(avg.next(i + 1, t[1]));
+    }
+    for (; k < count; ++k) {
+      const double t = kernels::true_range_at(h, l, c, first + k);
+      tr[k] = Lines::finish(t);
+      atr_line[k] = Lines::finish(avg.next(first + k, t));
+    }
+    average = avg;
+  });
+  return {};
+}
+
+}  // namespace
+
+Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config) {
+  GrownLines<2> lines(highs.size());
+  if (auto r = write_atr(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return ATRResult{std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
+                      CallerLines<2>& lines) {
+  return write_atr(highs, lows, closes, config, lines);
 }
 
 }  // namespace indicators_core::volatility::average_true_range

@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility {
 
@@ -33,6 +34,10 @@ namespace average_true_range {
 // config or period means 14.
 Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes,
                       const std::optional<ATRConfig>& config = std::nullopt);
+// The same lines written into lines (tr_line, atr_line; highs.size() values
+// each); same errors, checked before anything is written.
+Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
+                      CallerLines<2>& lines);
 
 }  // namespace average_true_range
 }  // namespace indicators_core::volatility

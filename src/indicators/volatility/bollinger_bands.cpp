@@ -1,6 +1,7 @@
 #include "indicators/volatility/bollinger_bands.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -8,7 +9,10 @@
 
 namespace indicators_core::volatility::bollinger_bands {
 
-Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
+namespace {
+
+template <class Lines>
+Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
   const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
   const double k_factor = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
   if (period == 0) return detail::zero_period_error();
@@ -18,35 +22,61 @@ Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
   // running mean of sma_internal and the two bands, each written once.
   const std::size_t n = values.size();
   const std::size_t p = period;
-  if (p > n) return BBResult{Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN), Series(n, velmora_core::kNaN)};
+  if (p > n) {
+    lines.fill(n, velmora_core::kNaN);
+    return {};
+  }
   const double* v = values.data();
-  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
-  for (Series* s : {&out.upper, &out.middle, &out.lower}) s->insert(s->end(), p - 1, velmora_core::kNaN);
+  lines.fill(p - 1, velmora_core::kNaN);
   kernels::RunningMean running(p);
   for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
-  append_computed(
-      n,
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
         kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
+        const auto mid_at = [&](std::size_t i) {
           mean.add(v[i]);
           if (i >= p) mean.remove(v[i - p]);
-          const double mid = mean.mean();
+          return mean.mean();
+        };
+        // Two bars a step, their bands computed and stored side by side. A
+        // NaN deviation or mean gives NaN bands through the arithmetic itself.
+        const LinePair factor = {k_factor, k_factor};
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const double mid0 = mid_at(first + k);
+          const LinePair mid = {mid0, mid_at(first + k + 1)};
+          LinePair sd;
+          std::memcpy(&sd, upper + k, sizeof sd);
+          const LinePair up = Lines::finish2(sd * factor + mid);
+          const LinePair low = Lines::finish2(mid - sd * factor);
+          const LinePair middle_pair = Lines::finish2(mid);
+          std::memcpy(upper + k, &up, sizeof up);
+          std::memcpy(middle + k, &middle_pair, sizeof middle_pair);
+          std::memcpy(lower + k, &low, sizeof low);
+        }
+        for (; k < count; ++k) {
+          const double mid = mid_at(first + k);
           const double sd = upper[k];
-          middle[k] = mid;
-          if (std::isnan(sd) || std::isnan(mid)) {
-            upper[k] = lower[k] = velmora_core::kNaN;
-          } else {
-            upper[k] = sd * k_factor + mid;
-            lower[k] = mid - sd * k_factor;
-          }
+          middle[k] = Lines::finish(mid);
+          upper[k] = Lines::finish(sd * k_factor + mid);
+          lower[k] = Lines::finish(mid - sd * k_factor);
         }
         running = mean;
-      },
-      out.upper, out.middle, out.lower);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
+  GrownLines<3> lines(values.size());
+  if (auto r = write_bb(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, CallerLines<3>& lines) {
+  return write_bb(values, config, lines);
 }
 
 }  // namespace indicators_core::volatility::bollinger_bands

@@ -10,6 +10,7 @@
 #include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility {
 
@@ -41,6 +42,9 @@ namespace bollinger_bands {
 // Errors: InvalidPeriod(0); Computation "Input contains a non-finite value
 // (NaN or Infinity)". An empty input gives three empty series.
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config = std::nullopt);
+// The same bands written into lines (upper, middle, lower; values.size()
+// values each); same errors, checked before anything is written.
+Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, CallerLines<3>& lines);
 
 }  // namespace bollinger_bands
 }  // namespace indicators_core::volatility

@@ -8,7 +8,11 @@
 
 namespace indicators_core::volatility::keltner_channel {
 
-Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
+namespace {
+
+template <class Lines>
+Result<void> write_kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
+                      Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   const std::uint32_t p = period.value_or(default_period);
   if (p == 0) return detail::zero_period_error();
@@ -18,16 +22,14 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   // line written once. The two averages are independent chains
   // and overlap in the one loop.
   const std::size_t n = highs.size();
-  if (n == 0) return BBResult{};
-  BBResult out{reserved_series(n), reserved_series(n), reserved_series(n)};
+  if (n == 0) return {};
   kernels::WilderAverage average(p);
   kernels::EmaStream middle_state(p);
   const bool middle_defined = p <= n;
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  append_computed(
-      n,
+  lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         // Local copies: the states stay in registers, clear of the stores.
         kernels::WilderAverage atr = average;
@@ -40,19 +42,31 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::o
           const double band = 2.0 * atr.next(i, tr);
           // A period longer than the series leaves the middle line undefined.
           const double m = middle_defined ? ema.next(c[i]) : velmora_core::kNaN;
-          middle[k] = m;
+          middle[k] = Lines::finish(m);
           if (std::isnan(m) || std::isnan(band)) {
             upper[k] = lower[k] = velmora_core::kNaN;
           } else {
-            upper[k] = m + band;
-            lower[k] = m - band;
+            upper[k] = Lines::finish(m + band);
+            lower[k] = Lines::finish(m - band);
           }
         }
         average = atr;
         middle_state = ema;
-      },
-      out.upper, out.middle, out.lower);
-  return out;
+      });
+  return {};
+}
+
+}  // namespace
+
+Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
+  GrownLines<3> lines(highs.size());
+  if (auto r = write_kc(highs, lows, closes, period, lines); !r) return std::unexpected(std::move(r.error()));
+  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+}
+
+Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
+                     CallerLines<3>& lines) {
+  return write_kc(highs, lows, closes, period, lines);
 }
 
 }  // namespace indicators_core::volatility::keltner_channel

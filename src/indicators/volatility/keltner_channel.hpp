@@ -7,6 +7,7 @@
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility::keltner_channel {
 
@@ -18,5 +19,9 @@ inline constexpr std::uint32_t default_period = 20;
 // Empty inputs give three empty series; non-finite input is not refused.
 Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt);
+// The same bands written into lines (upper, middle, lower; highs.size()
+// values each); same errors, checked before anything is written.
+Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
+                     CallerLines<3>& lines);
 
 }  // namespace indicators_core::volatility::keltner_channel

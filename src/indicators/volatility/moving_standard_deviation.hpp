@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -28,6 +29,9 @@ namespace moving_standard_deviation {
 // period - 1. Errors, in this order: InvalidPeriod(0); Computation "Input
 // contains a non-finite value (NaN or Infinity)".
 Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config = std::nullopt);
+// The same line written into out (values.size() values); same errors,
+// checked before anything is written.
+Result<void> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config, std::span<double> out);
 
 }  // namespace moving_standard_deviation
 }  // namespace indicators_core::volatility

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds bench/core_timing_records.cpp against the static libraries of an
+# existing build directory (default build/bench) and runs it.
+#   bash bench/core_timing_records.sh [build-dir] [bars] [repeats]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/bench}"
+bars="${2:-1000000}"
+repeats="${3:-7}"
+"${CXX:-g++}" -O2 -DNDEBUG -std=c++23 -ffp-contract=off -fno-fast-math -Isrc \
+  bench/core_timing_records.cpp "$build/libindicators_core.a" "$build/libvelmora_core.a" \
+  -o "$build/core_timing_records"
+"$build/core_timing_records" "$bars" "$repeats"

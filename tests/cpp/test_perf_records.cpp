@@ -1,0 +1,242 @@
+// The record indicators written into caller memory (`..._into` over
+// CallerLines, the road of the Python results) against the same indicators
+// returning vectors: every line must hold the vector's values with each
+// non-finite one written as NaN, bit for bit, and both must fail with the
+// same error. Inputs carry NaN, infinities, signed zeros and values near the
+// largest double (whose averages overflow), at lengths around the chunk size
+// of the written lines and with periods from 0 to 4294967295.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "indicators/lines.hpp"
+#include "indicators/momentum/macd.hpp"
+#include "indicators/momentum/stochastic_oscillator.hpp"
+#include "indicators/trend/adx.hpp"
+#include "indicators/trend/aroon.hpp"
+#include "indicators/volatility/average_true_range.hpp"
+#include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/keltner_channel.hpp"
+#include "indicators/volatility/moving_standard_deviation.hpp"
+
+using namespace indicators_core;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct Bars {
+  Series high, low, close;
+};
+
+// A random walk; `dirty` sprinkles NaN, +-inf, +-0 and +-1e308 (about one
+// value in eight).
+Bars bars(std::size_t n, std::uint64_t seed, bool dirty) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> step(0.0, 1.0);
+  std::uniform_int_distribution<int> pick(0, 47);
+  Bars b;
+  double x = 100.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    x += step(rng);
+    double h = x + std::fabs(step(rng));
+    double l = x - std::fabs(step(rng));
+    double c = x;
+    if (dirty) {
+      double* slot = pick(rng) % 3 == 0 ? &h : (pick(rng) % 2 == 0 ? &l : &c);
+      switch (pick(rng)) {
+        case 0: *slot = NaN; break;
+        case 1: *slot = inf; break;
+        case 2: *slot = -inf; break;
+        case 3: *slot = 0.0; break;
+        case 4: *slot = -0.0; break;
+        case 5: *slot = 1e308; break;
+        case 6: *slot = -1e308; break;
+        default: break;
+      }
+    }
+    b.high.push_back(h);
+    b.low.push_back(l);
+    b.close.push_back(c);
+  }
+  return b;
+}
+
+// Finite values of near-largest magnitude: accepted where non-finite input
+// is refused, and their averages overflow to infinity.
+Series huge_walk(std::size_t n) {
+  Series out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = (i % 5 < 3 ? 1.5e308 : -1.7e308) + static_cast<double>(i);
+  return out;
+}
+
+::testing::AssertionResult written_as_plain_numbers(const std::vector<double>& got, const Series& want) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "length " << got.size();
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const bool ok = std::isfinite(want[i]) ? std::memcmp(&got[i], &want[i], sizeof(double)) == 0 : std::isnan(got[i]);
+    if (!ok) return ::testing::AssertionFailure() << "index " << i << ": got " << got[i] << ", vector " << want[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Runs into() over fresh lines (filled with a marker, so that an unwritten
+// value shows) and compares every line with the series `members` of the
+// record that vectors() returns, or the two errors.
+template <std::size_t K, class Into, class Vectors, class R = typename std::invoke_result_t<Vectors>::value_type>
+void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R::*, K> members,
+                 const std::string& label) {
+  std::array<std::vector<double>, K> memory;
+  std::array<double*, K> data{};
+  for (std::size_t i = 0; i < K; ++i) {
+    memory[i].assign(n, 12345.0);
+    data[i] = memory[i].data();
+  }
+  CallerLines<K> lines(data, n);
+  const auto got = into(lines);
+  const auto want = vectors();
+  ASSERT_EQ(got.has_value(), want.has_value()) << label;
+  if (!want) {
+    EXPECT_EQ(got.error().message(), want.error().message()) << label;
+    return;
+  }
+  for (std::size_t i = 0; i < K; ++i) {
+    EXPECT_TRUE(written_as_plain_numbers(memory[i], (*want).*members[i])) << label << ", line " << i;
+  }
+}
+
+std::vector<std::size_t> lengths() { return {0, 1, 2, 3, 13, 100, 479, 480, 481, 959, 960, 1500}; }
+std::vector<std::uint32_t> periods(std::size_t n) {
+  return {0, 1, 2, 14, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n + 1), 4294967295u};
+}
+
+}  // namespace
+
+TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
+  for (std::size_t n : lengths()) {
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 11 + n, dirty);
+      for (std::uint32_t p : periods(n)) {
+        const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
+        namespace vol = volatility;
+        const vol::ATRConfig atr_cfg{p};
+        expect_same<2>(
+            n, [&](auto& l) { return vol::average_true_range::atr_into(b.high, b.low, b.close, atr_cfg, l); },
+            [&] {
+              return vol::average_true_range::atr(b.high, b.low, b.close, atr_cfg);
+            },
+            {&vol::ATRResult::tr_line, &vol::ATRResult::atr_line},
+            "atr " + label);
+        const trend::adx::ADXConfig adx_cfg{p};
+        expect_same<3>(
+            n, [&](auto& l) { return trend::adx::adx_into(b.high, b.low, b.close, adx_cfg, l); },
+            [&] {
+              return trend::adx::adx(b.high, b.low, b.close, adx_cfg);
+            },
+            {&trend::adx::ADXResult::plus_di, &trend::adx::ADXResult::minus_di, &trend::adx::ADXResult::adx},
+            "adx " + label);
+        expect_same<3>(
+            n, [&](auto& l) { return vol::keltner_channel::kc_into(b.high, b.low, b.close, p, l); },
+            [&] { return vol::keltner_channel::kc(b.high, b.low, b.close, p); },
+            {&vol::BBResult::upper, &vol::BBResult::middle, &vol::BBResult::lower}, "keltner " + label);
+        if (p != 4294967295u) {  // the moving extremes hold a window of p bars
+          const trend::aroon::AroonConfig aroon_cfg{p};
+          expect_same<2>(
+              n, [&](auto& l) { return trend::aroon::aroon_into(b.high, b.low, aroon_cfg, l); },
+              [&] {
+                return trend::aroon::aroon(b.high, b.low, aroon_cfg);
+              },
+              {&trend::aroon::AroonResult::up, &trend::aroon::AroonResult::down},
+              "aroon " + label);
+        }
+        for (const Series& values : {b.close, huge_walk(n)}) {
+          const vol::BBConfig bb_cfg{p, 2.0};
+          expect_same<3>(
+              n, [&](auto& l) { return vol::bollinger_bands::bb_into(values, bb_cfg, l); },
+              [&] {
+                return vol::bollinger_bands::bb(values, bb_cfg);
+              },
+              {&vol::BBResult::upper, &vol::BBResult::middle, &vol::BBResult::lower},
+              "bollinger " + label);
+        }
+      }
+    }
+  }
+}
+
+TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
+  for (std::size_t n : lengths()) {
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 29 + n, dirty);
+      for (std::uint32_t p : periods(n)) {
+        const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
+        // Non-finite input is refused; near-largest values overflow.
+        for (const Series& values : {b.close, huge_walk(n)}) {
+          for (const momentum::MACDConfig cfg :
+               {momentum::MACDConfig{p, 26, 9}, momentum::MACDConfig{3, p, 2}, momentum::MACDConfig{12, 26, p}}) {
+            expect_same<3>(
+                n, [&](auto& l) { return momentum::macd_into(values, cfg, l); },
+                [&] {
+                  return momentum::macd(values, cfg);
+                },
+                {&momentum::MACDResult::macd, &momentum::MACDResult::signal, &momentum::MACDResult::histogram},
+                "macd " + label);
+          }
+        }
+        for (const std::uint32_t dp : {0u, 1u, 3u, 8u, p}) {
+          const momentum::StochConfig cfg{p, dp};
+          // Closes near the largest double make %K infinite, which must
+          // leave the %D window as it entered it.
+          Series closes = b.close;
+          for (std::size_t i = 0; i < n; i += 7) closes[i] = 1e307;
+          expect_same<2>(
+              n,
+              [&](auto& l) {
+                momentum::stochastic_oscillator_into(b.high, b.low, closes, cfg, l);
+                return Result<void>{};
+              },
+              [&] { return Result<momentum::StochResult>(momentum::stochastic_oscillator(b.high, b.low, closes, cfg)); },
+              {&momentum::StochResult::k, &momentum::StochResult::d},
+              "stochastic " + label + " d=" + std::to_string(dp));
+        }
+      }
+    }
+  }
+}
+
+TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
+  // One line, no rule: the values (infinities of overflowing windows
+  // included) keep their bits.
+  namespace vol = volatility;
+  for (std::size_t n : lengths()) {
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 47 + n, dirty);
+      for (std::uint32_t p : periods(n)) {
+        for (const Series& values : {b.close, huge_walk(n)}) {
+          const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
+          std::vector<double> line(n, 12345.0);
+          const auto got = vol::moving_standard_deviation::mstd_into(values, vol::MSTDConfig{p}, line);
+          const auto want = vol::moving_standard_deviation::mstd(values, vol::MSTDConfig{p});
+          ASSERT_EQ(got.has_value(), want.has_value()) << label;
+          if (!want) {
+            EXPECT_EQ(got.error().message(), want.error().message()) << label;
+            continue;
+          }
+          ASSERT_EQ(line.size(), want->size()) << label;
+          for (std::size_t i = 0; i < n; ++i) {
+            const bool same = std::isnan((*want)[i]) ? std::isnan(line[i])
+                                                     : std::memcmp(&line[i], &(*want)[i], sizeof(double)) == 0;
+            ASSERT_TRUE(same) << label << ", index " << i;
+          }
+        }
+      }
+    }
+  }
+}
