@@ -27,7 +27,7 @@ using indicators::result_or_err;
 
 PyObject* rsi_fn(Series closings, OptConfig config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
-  auto cfg = read_config<mom::RSIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::RSIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::rsi(closings, *cfg));
 }
@@ -57,8 +57,7 @@ PyObject* ppo_fn(Series prices, OptConfig config) {
 // Shared by `percentage_volume_oscillator` and `pvo`.
 PyObject* pvo_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
-  auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
-                                                                {"fast_period", "slow_period", "signal_period"});
+  auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::percentage_volume_oscillator(volumes, *cfg);
   return record_out({{"pvo_result", std::move(result.pvo_result)},
@@ -68,9 +67,7 @@ PyObject* pvo_fn(Series volumes, OptConfig config) {
 
 PyObject* kst_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
-  auto cfg = read_config<mom::KSTConfig>(std::move(config),
-                                         {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
-                                          "sma2_period", "sma3_period", "sma4_period", "signal_period"});
+  auto cfg = read_config<mom::KSTConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::kst(prices, *cfg);
   return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
@@ -78,7 +75,7 @@ PyObject* kst_fn(Series prices, OptConfig config) {
 
 PyObject* momentum_index_fn(Series prices, OptConfig config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
-  auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::momentum_index(prices, *cfg));
 }
@@ -95,7 +92,7 @@ PyObject* roc_fn(Series values, OptConfig config) {
 
 PyObject* qstick_fn(Series opens, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
-  auto cfg = read_config<mom::QstickConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::QstickConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::qstick(opens, closes, *cfg));
 }
@@ -103,7 +100,7 @@ PyObject* qstick_fn(Series opens, Series closes, OptConfig config) {
 PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
+  auto cfg = read_config<mom::StochConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::stochastic_oscillator(highs, lows, closes, *cfg);
   return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
@@ -121,7 +118,7 @@ PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig co
 PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config), {"period1", "period2", "period3"});
+  auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::ultimate_oscillator(highs, lows, closings, *cfg));
 }
@@ -145,7 +142,7 @@ PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes,
   if (auto e = validation::validate_arrays(
           {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
+  auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
   return record_out({{"ad_result", std::move(result.ad_result)}, {"cmo_result", std::move(result.cmo_result)}});
@@ -177,7 +174,7 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptConfig config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});
+  auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
 

@@ -77,7 +77,7 @@ PyObject* negative_volume_index_fn(Series closings, Series volumes, OptF64 start
 
 PyObject* force_index_fn(Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::FIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::FIConfig>(std::move(config));
   if (!cfg) return nullptr;
   // The list form [0] passes the key test above.
   if (*cfg && (*cfg)->period == 0u) return raise_first(validation::validate_positive(0, "period"));
@@ -98,7 +98,7 @@ PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 
 
 PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::MFIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::MFIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
 }
@@ -110,10 +110,12 @@ PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, Op
   return convert::f64_out(vol::vwap::vwap(highs, lows, closings, volumes, *cfg));
 }
 
+constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
+
 PyObject* anchored_vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 anchor_index) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(
-      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(0)));
+      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
 }
 
 // ---------------------------------------------------------------------------
@@ -159,7 +161,7 @@ PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bi
 
 PyObject* volume_surge_fn(Series volumes, OptConfig config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
-  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
   const std::vector<bool> flags = vol::volume_surge::volume_surge(volumes, *cfg);
   // std::vector<bool> is packed; bool_out needs contiguous bools.

@@ -1,9 +1,11 @@
 // Keltner channel: EMA of the closes +/- twice the average true range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -18,5 +20,8 @@ inline constexpr std::uint32_t default_period = 20;
 // Empty inputs give three empty series; non-finite input is not refused.
 Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `keltner_channel` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::keltner_channel
