@@ -4,18 +4,23 @@
 // plus a static description:
 //
 //   struct BBConfig {
+//     static constexpr std::uint32_t default_period = 20;
 //     std::optional<std::uint32_t> period;
 //     std::optional<double> std_dev;
 //     static constexpr std::string_view name = "BBConfig";
 //     static constexpr std::string_view doc = "...";          // optional
 //     static constexpr auto fields() {
-//       return std::array{field("period", &BBConfig::period),
-//                         field("stdDev", &BBConfig::std_dev)};
+//       return std::array{field("period", &BBConfig::period).fallback(default_period).positive(),
+//                         field("stdDev", &BBConfig::std_dev, "Band width").fallback(2.0)};
 //     }
 //   };
 //
 // The one table drives reading (object and array form, with the fixed reason
-// texts), writing the record as JSON, and the JSON Schema text.
+// texts), writing the record as JSON, the JSON Schema text, the registry's
+// params schema text (keys, types, descriptions, defaults), the zero checks
+// of the module functions (`.positive()`) and the defaults others read
+// (`field_of<R>("period").default_u32()`). A module function with positional
+// parameters declares the same rows without a record (`param<T>(key)`).
 #pragma once
 
 #include <array>

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kAwesomeDefaultFast = 5;
 inline constexpr std::uint32_t kAwesomeDefaultSlow = 34;
 
 struct AwesomeOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;  // default 5
-  std::optional<std::uint32_t> slow_period;  // default 34
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
   static constexpr std::string_view name = "AwesomeOscillatorConfig";
   static constexpr auto fields() {
     return std::array{

@@ -15,8 +15,8 @@ inline constexpr std::uint32_t kChaikinDefaultFast = 3;
 inline constexpr std::uint32_t kChaikinDefaultSlow = 10;
 
 struct ChaikinOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;  // default 3
-  std::optional<std::uint32_t> slow_period;  // default 10
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
   static constexpr std::string_view name = "ChaikinOscillatorConfig";
   static constexpr auto fields() {
     return std::array{

@@ -18,10 +18,10 @@ inline constexpr std::uint32_t kIchimokuDefaultLong = 52;
 inline constexpr std::uint32_t kIchimokuDefaultClose = 26;
 
 struct IchimokuCloudConfig {
-  std::optional<std::uint32_t> short_period;   // key "short", default 9
-  std::optional<std::uint32_t> medium_period;  // key "medium", default 26
-  std::optional<std::uint32_t> long_period;    // key "long", default 52
-  std::optional<std::uint32_t> close_period;   // key "close", default 26
+  std::optional<std::uint32_t> short_period;  // key "short"
+  std::optional<std::uint32_t> medium_period;  // key "medium"
+  std::optional<std::uint32_t> long_period;  // key "long"
+  std::optional<std::uint32_t> close_period;  // key "close"
   static constexpr std::string_view name = "IchimokuCloudConfig";
   static constexpr auto fields() {
     return std::array{

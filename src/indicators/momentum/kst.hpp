@@ -12,15 +12,15 @@
 namespace indicators_core::momentum {
 
 struct KSTConfig {
-  std::optional<std::uint32_t> roc1_period;    // default 10
-  std::optional<std::uint32_t> roc2_period;    // default 15
-  std::optional<std::uint32_t> roc3_period;    // default 20
-  std::optional<std::uint32_t> roc4_period;    // default 30
-  std::optional<std::uint32_t> sma1_period;    // default 10
-  std::optional<std::uint32_t> sma2_period;    // default 10
-  std::optional<std::uint32_t> sma3_period;    // default 10
-  std::optional<std::uint32_t> sma4_period;    // default 15
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> roc1_period;
+  std::optional<std::uint32_t> roc2_period;
+  std::optional<std::uint32_t> roc3_period;
+  std::optional<std::uint32_t> roc4_period;
+  std::optional<std::uint32_t> sma1_period;
+  std::optional<std::uint32_t> sma2_period;
+  std::optional<std::uint32_t> sma3_period;
+  std::optional<std::uint32_t> sma4_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "KSTConfig";
   static constexpr auto fields() {
     using velmora_core::field;

@@ -17,9 +17,9 @@ inline constexpr std::uint32_t kMacdDefaultSlow = 26;
 inline constexpr std::uint32_t kMacdDefaultSignal = 9;
 
 struct MACDConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "MACDConfig";
   static constexpr auto fields() {
     return std::array{

@@ -17,14 +17,14 @@ inline constexpr std::uint32_t kPriceRateOfChangeDefaultPeriod = 3;
 inline constexpr std::uint32_t kQstickDefaultPeriod = 14;
 
 struct MomentumIndexConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "MomentumIndexConfig";
   static constexpr auto fields() { return std::array{
      velmora_core::field("period", &MomentumIndexConfig::period).fallback(kMomentumIndexDefaultPeriod).positive()}; }
 };
 
 struct PriceRateOfChangeConfig {
-  std::optional<std::uint32_t> period;  // default 3
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "PriceRateOfChangeConfig";
   static constexpr auto fields() {
     return std::array{
@@ -33,7 +33,7 @@ struct PriceRateOfChangeConfig {
 };
 
 struct QstickConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "QstickConfig";
   static constexpr auto fields() {
     return std::array{velmora_core::field("period", &QstickConfig::period).fallback(kQstickDefaultPeriod).positive()};

@@ -18,9 +18,9 @@ inline constexpr std::uint32_t kPercentageOscDefaultSlow = 26;
 inline constexpr std::uint32_t kPercentageOscDefaultSignal = 9;
 
 struct PercentagePriceOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "PercentagePriceOscillatorConfig";
   static constexpr auto fields() {
     return std::array{
@@ -34,9 +34,9 @@ struct PercentagePriceOscillatorConfig {
 };
 
 struct PercentageVolumeOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "PercentageVolumeOscillatorConfig";
   static constexpr auto fields() {
     return std::array{

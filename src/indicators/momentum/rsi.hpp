@@ -14,7 +14,7 @@ namespace indicators_core::momentum {
 inline constexpr std::uint32_t kRsiDefaultPeriod = 14;
 
 struct RSIConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "RSIConfig";
   static constexpr auto fields() { return std::array{
      velmora_core::field("period", &RSIConfig::period, "Lookback period for RSI calculation")

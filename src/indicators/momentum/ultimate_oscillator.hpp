@@ -16,9 +16,9 @@ inline constexpr std::uint32_t kUltimateDefaultPeriod2 = 14;
 inline constexpr std::uint32_t kUltimateDefaultPeriod3 = 28;
 
 struct UltimateOscillatorConfig {
-  std::optional<std::uint32_t> period1;  // default 7, weight 4
-  std::optional<std::uint32_t> period2;  // default 14, weight 2
-  std::optional<std::uint32_t> period3;  // default 28, weight 1
+  std::optional<std::uint32_t> period1;  // weight 4
+  std::optional<std::uint32_t> period2;  // weight 2
+  std::optional<std::uint32_t> period3;  // weight 1
   static constexpr std::string_view name = "UltimateOscillatorConfig";
   static constexpr auto fields() {
     return std::array{

@@ -15,7 +15,7 @@ namespace indicators_core::momentum {
 inline constexpr std::uint32_t kWilliamsRDefaultPeriod = 14;
 
 struct WilliamsRConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "WilliamsRConfig";
   static constexpr auto fields() {
     return std::array{velmora_core::field("period", &WilliamsRConfig::period).fallback(kWilliamsRDefaultPeriod)};
