@@ -1,6 +1,9 @@
 #include "python/args.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 
 namespace velmora::args {
@@ -285,19 +288,24 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
 
 }  // namespace
 
-bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** slots) {
-  // The name as C text, made only for a message.
-  const auto fn = [&] { return std::string(sig.name); };
-  const std::size_t n = sig.params.size();
+namespace {
+
+// Matches positional and keyword arguments to slots (borrowed references;
+// nullptr for an empty slot). False with TypeError set on failure.
+bool match(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+  // The name and a parameter as C text, made only for a message.
+  const auto fn = [&] { return std::string(spec.name); };
+  const auto param = [&](std::size_t p) { return std::string(spec.params[p]); };
+  const std::size_t n = spec.size;
   const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
   if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
-    if (sig.required == n) {
+    if (spec.required == n) {
       PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments but %zd %s given", fn().c_str(), n, given, verb);
     } else {
       PyErr_Format(PyExc_TypeError, "%s() takes from %zu to %zu positional arguments but %zd %s given", fn().c_str(),
-                   sig.required, n, given, verb);
+                   spec.required, n, given, verb);
     }
     return false;
   }
@@ -314,21 +322,21 @@ bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** sl
       if (!data) return false;
       const std::string_view k(data, static_cast<std::size_t>(size));
       std::size_t p = 0;
-      while (p < n && sig.params[p] != k) ++p;
+      while (p < n && spec.params[p] != k) ++p;
       if (p == n) {
         PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
         return false;
       }
       if (slots[p] != nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), sig.params[p].c_str());
+        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), param(p).c_str());
         return false;
       }
       slots[p] = value;
     }
   }
   std::vector<std::string_view> missing;
-  for (std::size_t p = 0; p < sig.required; ++p) {
-    if (slots[p] == nullptr) missing.push_back(sig.params[p]);
+  for (std::size_t p = 0; p < spec.required; ++p) {
+    if (slots[p] == nullptr) missing.push_back(spec.params[p]);
   }
   if (!missing.empty()) {
     PyErr_Format(PyExc_TypeError, "%s() missing %zu required positional argument%s: %s", fn().c_str(), missing.size(),
@@ -336,6 +344,36 @@ bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** sl
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out) {
+  const std::size_t n = spec.size;
+  std::size_t own_before = 0;  // series at slots below this are copied
+  if (spec.work == Work::heavy) {
+    own_before = n;
+  } else if (n > 1 && std::any_of(spec.kinds, spec.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
+    const std::size_t active_end = last_active_slot(slots, n);
+    own_before = active_end > 0 ? active_end - 1 : 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const KindOps& kind = *spec.kinds[i];
+    if (!kind.convert(slots[i], out[i])) {
+      add_note(spec.params[i]);
+      return false;
+    }
+    if (i < own_before && kind.own != nullptr) kind.own(out[i]);
+  }
+  return true;
+}
+
+PyObject* dispatch(const CallSpec& spec, PyObject* args, PyObject* kwargs) noexcept {
+  return guarded([&]() -> PyObject* {
+    PyObject* slots[kMaxParams] = {};
+    if (!match(spec, args, kwargs, slots)) return nullptr;
+    return spec.call(spec, slots);
+  });
 }
 
 void add_note(std::string_view parameter) {
@@ -348,12 +386,6 @@ void add_note(std::string_view parameter) {
     if (!r) PyErr_Clear();
   }
   PyErr_Restore(type, value, traceback);
-}
-
-PyObject* signature_mismatch(std::string_view name) {
-  PyErr_Format(PyExc_SystemError, "%.*s: binding does not match its signature", static_cast<int>(name.size()),
-               name.data());
-  return nullptr;
 }
 
 }  // namespace velmora::args

@@ -1,16 +1,20 @@
 // The argument road: every module function with parameters is an ordinary C++
-// function whose parameter types name the argument kinds,
+// function whose parameters are argument kinds named after their Python
+// parameters,
 //
-//   PyObject* rsi(Series closings, OptJson config);
+//   PyObject* rsi(Arg<"closings", Series> closings, Arg<"config", OptConfig> config);
 //
-// and `bind<"rsi", rsi>()` turns it into a module entry that matches Python
-// arguments to the parameters of the function's signature text (by position
-// and keyword), converts them in order (attaching the note
-// "while processing '{name}'" to a conversion error) and calls it. Nothing
-// thrown inside a binding reaches the interpreter.
+// and its family's table row `bind<"rsi(closings, config=None)", &rsi>()`
+// declares the module function: the signature text (checked against the
+// parameters at compile time), the body and how heavy it is. One
+// non-template dispatcher matches Python arguments to the parameters (by
+// position and keyword), converts them in order (attaching the note
+// "while processing '{name}'" to a conversion error) and calls the body.
+// Nothing thrown inside a binding reaches the interpreter.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -26,6 +30,10 @@
 #include "python/convert.hpp"
 
 namespace velmora {
+
+namespace indicators {
+class OptConfig;  // the configuration kind (indicator_road.hpp)
+}  // namespace indicators
 
 // A float series argument. A C-contiguous, aligned, native-order float64
 // array is read in place: the series holds a reference to it for the call,
@@ -118,16 +126,179 @@ struct FixedString {
   constexpr std::string_view view() const { return {data, N - 1}; }
 };
 
-// A parsed signature line of the function table.
-struct Signature {
+// ---------------------------------------------------------------------------
+// Signature texts, read at compile time. A module function's text is the
+// line Python shows for it, "name(a, b, c=None)": parameters separated by
+// ", ", the optional ones (None when omitted) written "=None" after the
+// required ones.
+
+namespace sig {
+
+struct Param {
   std::string_view name;
-  std::vector<std::string> params;
-  std::size_t required = 0;
+  bool optional = false;
 };
 
-// The signature of a module function by name (the function table is the one
-// source of parameter lists); nullptr for a name the table does not hold.
-const Signature* signature_of(std::string_view name);
+constexpr bool is_identifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s) {
+    if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view name_of(std::string_view text) { return text.substr(0, text.find('(')); }
+
+// The text between the parentheses.
+constexpr std::string_view list_of(std::string_view text) {
+  const auto open = text.find('(');
+  return text.substr(open + 1, text.size() - open - 2);
+}
+
+constexpr std::size_t count_of(std::string_view text) {
+  const std::string_view list = list_of(text);
+  return list.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(list.begin(), list.end(), ','));
+}
+
+template <std::size_t N>
+constexpr std::array<Param, N> params_of(std::string_view text) {
+  std::array<Param, N> out{};
+  std::string_view rest = list_of(text);
+  for (Param& p : out) {
+    const auto comma = rest.find(", ");
+    std::string_view item = rest.substr(0, comma);
+    p.optional = item.ends_with("=None");
+    if (p.optional) item.remove_suffix(5);
+    p.name = item;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  return out;
+}
+
+// True for "name(a, b, c=None)" as described above, no parameter named twice.
+constexpr bool well_formed(std::string_view text) {
+  const auto open = text.find('(');
+  if (open == std::string_view::npos || !text.ends_with(")") || !is_identifier(text.substr(0, open))) return false;
+  std::string_view rest = list_of(text);
+  if (rest.find('(') != std::string_view::npos || rest.find(')') != std::string_view::npos) return false;
+  std::array<std::string_view, 64> seen{};
+  std::size_t n = 0;
+  bool optional_seen = false;
+  while (!rest.empty()) {
+    const auto comma = rest.find(", ");
+    std::string_view item = rest.substr(0, comma);
+    const bool optional = item.ends_with("=None");
+    if (optional) item.remove_suffix(5);
+    if (!is_identifier(item) || (optional_seen && !optional) || n == seen.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (seen[i] == item) return false;
+    }
+    seen[n++] = item;
+    optional_seen = optional_seen || optional;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 2);
+    if (rest.empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace sig
+
+// The parsed signature text of one module function.
+template <FixedString Text>
+struct SignatureText {
+  static_assert(sig::well_formed(Text.view()), "malformed signature text: expected \"name(a, b, c=None)\"");
+  static constexpr std::string_view text = Text.view();
+  static constexpr std::string_view name = sig::name_of(text);
+  static constexpr std::size_t size = sig::count_of(text);
+  static constexpr std::array<sig::Param, size> params = sig::params_of<size>(text);
+  static constexpr std::size_t required = static_cast<std::size_t>(
+      std::count_if(params.begin(), params.end(), [](const sig::Param& p) { return !p.optional; }));
+};
+
+// ---------------------------------------------------------------------------
+// Binding parameters: an argument kind together with the Python parameter
+// name it is bound to,
+//
+//   PyObject* rsi(Arg<"closings", Series> closings, Arg<"config", OptConfig> config);
+//
+// An Arg is its kind (a series, an optional integer, ...) for the body. The
+// binding row checks its function's parameters against the signature text
+// at compile time, place by place: the same name, and "=None" exactly where
+// the kind may be omitted (std::optional kinds, the configuration, the raw
+// object). A parameter that must be passed although None is accepted is
+// declared Given<"name", Kind>.
+
+namespace args {
+
+// Kinds that stand for an omitted argument (and for None) themselves.
+template <class K>
+inline constexpr bool omittable = false;
+template <class T>
+inline constexpr bool omittable<std::optional<T>> = true;
+template <>
+inline constexpr bool omittable<indicators::OptConfig> = true;
+
+// The value of an Arg: the kind itself (class kinds) or a wrapper that reads
+// as the number (scalar kinds).
+template <class K>
+struct Holder : K {
+  Holder() = default;
+  Holder(K&& value) : K(std::move(value)) {}
+  K& arg_value() { return *this; }
+};
+template <class K>
+  requires std::is_arithmetic_v<K>
+struct Holder<K> {
+  K value{};
+  Holder() = default;
+  Holder(K v) : value(v) {}
+  operator K() const { return value; }
+  K& arg_value() { return value; }
+};
+// An optional kind is held, not inherited: std::optional's converting
+// constructor would take a class derived from std::optional<T> as a T
+// whenever T can be made from an optional (JsonValue can), so that handing
+// the argument on as std::optional<T> would wrap it instead of moving it.
+template <class T>
+struct Holder<std::optional<T>> {
+  std::optional<T> value;
+  Holder() = default;
+  Holder(std::optional<T>&& v) : value(std::move(v)) {}
+  std::optional<T>& arg_value() { return value; }
+
+  operator std::optional<T>&() & { return value; }
+  operator const std::optional<T>&() const& { return value; }
+  operator std::optional<T>&&() && { return std::move(value); }
+
+  bool has_value() const { return value.has_value(); }
+  explicit operator bool() const { return value.has_value(); }
+  T& operator*() & { return *value; }
+  const T& operator*() const& { return *value; }
+  T&& operator*() && { return *std::move(value); }
+  T* operator->() { return &*value; }
+  const T* operator->() const { return &*value; }
+  template <class U>
+  T value_or(U&& fallback) const& {
+    return value.value_or(std::forward<U>(fallback));
+  }
+};
+
+}  // namespace args
+
+template <FixedString Name, class K, bool Required = !args::omittable<K>>
+struct Arg : args::Holder<K> {
+  static_assert(Required || args::omittable<K>, "a kind that needs a value cannot be an optional parameter");
+  using kind = K;
+  static constexpr std::string_view name = Name.view();
+  static constexpr bool required = Required;
+  using args::Holder<K>::Holder;
+};
+
+// A parameter of an omittable kind that the caller must still pass
+// (positionally or by keyword); None is accepted as for Arg.
+template <FixedString Name, class K>
+using Given = Arg<Name, K, true>;
 
 namespace args {
 
@@ -161,10 +332,6 @@ PyResult<Text> to_text(PyObject* object);
 PyResult<Json> to_json(PyObject* object);
 PyResult<Records> to_records(PyObject* object);
 
-// Matches positional and keyword arguments to slots (borrowed references;
-// nullptr for an empty slot). False with TypeError set on failure.
-bool match(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** slots);
-
 // Re-raises the pending exception with the note "while processing '{name}'".
 void add_note(std::string_view parameter);
 
@@ -184,6 +351,7 @@ PyObject* guarded(F&& f) noexcept {
   }
 }
 
+// The conversion of a Python argument (nullptr when omitted) to a kind.
 template <class T>
 struct Kind;
 
@@ -203,6 +371,56 @@ template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { retur
 template <> struct Kind<Text> { static PyResult<Text> convert(PyObject* o) { return to_text(o ? o : Py_None); } };
 template <> struct Kind<Json> { static PyResult<Json> convert(PyObject* o) { return to_json(o ? o : Py_None); } };
 template <> struct Kind<Records> { static PyResult<Records> convert(PyObject* o) { return to_records(o ? o : Py_None); } };
+
+// What the dispatcher does with one argument kind, without knowing its type.
+struct KindOps {
+  // Converts the argument into the value at `out` (a K); false with the
+  // exception set.
+  bool (*convert)(PyObject* object, void* out);
+  // Copies a borrowed series into owned memory; nullptr for other kinds.
+  void (*own)(void* value);
+};
+
+template <class K>
+bool convert_into(PyObject* object, void* out) {
+  auto r = Kind<K>::convert(object);
+  if (!r) return false;
+  *static_cast<K*>(out) = std::move(*r);
+  return true;
+}
+
+inline void own_series(void* value) { static_cast<Series*>(value)->own(); }
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr};
+
+// The most parameters a module function may have.
+inline constexpr std::size_t kMaxParams = 16;
+
+// One module function with parameters, as the dispatcher runs it.
+struct CallSpec {
+  std::string_view name;
+  const std::string_view* params;  // names, in order
+  const KindOps* const* kinds;     // one per parameter
+  std::size_t size;
+  std::size_t required;            // the first `required` parameters must be passed
+  Work work;
+  // Converts the matched arguments (through convert_slots) and runs the body.
+  PyObject* (*call)(const CallSpec& spec, PyObject** slots);
+};
+
+// The entry behind every module function with parameters: matches the
+// arguments to slots by position and keyword (TypeError as CPython words
+// it), then runs spec.call; no C++ exception leaves it.
+PyObject* dispatch(const CallSpec& spec, PyObject* args, PyObject* kwargs) noexcept;
+
+// Converts every slot into the value at out[i] in parameter order, with the
+// note "while processing '{name}'" on failure. A series read in place must
+// keep the values it had when its turn came: one converted before an
+// argument whose conversion can run Python code (which could write to the
+// array) is copied at once, and so is every series of a heavy function,
+// whose computation runs without the lock.
+bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out);
 
 template <class F>
 struct FnTraits;
@@ -231,79 +449,98 @@ class WorkScope {
 // scalars.
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
 
-template <class T>
-void make_owned(T&) {}
-inline void make_owned(Series& s) { s.own(); }
+template <class A>
+inline constexpr bool is_arg = false;
+template <FixedString Name, class K, bool Required>
+inline constexpr bool is_arg<Arg<Name, K, Required>> = true;
 
-template <auto Fn, Work W, std::size_t... I>
-PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_sequence<I...>) {
-  using Args = typename FnTraits<decltype(Fn)>::Args;
-  constexpr bool has_series = (std::is_same_v<std::tuple_element_t<I, Args>, Series> || ...);
-  // A series read in place must keep the values it had when its turn came:
-  // one converted before an argument whose conversion can run Python code
-  // (which could write to the array) is copied at once, and so is every
-  // series of a heavy function, whose computation runs without the lock.
-  std::size_t own_before = 0;  // series at slots below this are copied
-  if constexpr (W == Work::heavy) {
-    own_before = sizeof...(I);
-  } else if constexpr (has_series && sizeof...(I) > 1) {
-    const std::size_t active_end = last_active_slot(slots, sizeof...(I));
-    own_before = active_end > 0 ? active_end - 1 : 0;
+// One parameter of the binding against the same place of the text.
+template <FixedString Text, class A, std::size_t I>
+consteval bool parameter_matches() {
+  static_assert(is_arg<A>, "a binding's parameters are declared Arg<\"name\", Kind>");
+  if constexpr (is_arg<A>) {
+    constexpr sig::Param param = SignatureText<Text>::params[I];
+    static_assert(param.name == A::name, "the binding's parameter has another name than the signature text gives");
+    static_assert(param.optional || A::required,
+                  "the signature text requires a parameter whose kind may be omitted: write it \"=None\" or "
+                  "declare it Given<...>");
+    static_assert(!param.optional || !A::required,
+                  "the signature text writes \"=None\" for a parameter that must be passed");
   }
-  Args values;
-  bool ok = true;
-  ((ok = ok && [&] {
-     auto r = Kind<std::tuple_element_t<I, Args>>::convert(slots[I]);
-     if (!r) {
-       add_note(sig.params[I]);
-       return false;
-     }
-     std::get<I>(values) = std::move(*r);
-     if (I < own_before) make_owned(std::get<I>(values));
-     return true;
-   }()),
-   ...);
-  if (!ok) return nullptr;
-  WorkScope scope(W == Work::heavy);
-  return Fn(std::move(std::get<I>(values))...);
+  return true;  // the assertions above are the check
 }
 
-PyObject* signature_mismatch(std::string_view name);
-
-template <FixedString Name, auto Fn, Work W>
-PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
-  return guarded([&]() -> PyObject* {
-    constexpr std::size_t N = FnTraits<decltype(Fn)>::arity;
-    static const Signature* sig = signature_of(Name.view());
-    if (sig == nullptr || sig->params.size() != N) return signature_mismatch(Name.view());
-    PyObject* slots[N > 0 ? N : 1] = {};
-    if (!match(*sig, args, kwargs, slots)) return nullptr;
-    return convert_and_call<Fn, W>(*sig, slots, std::make_index_sequence<N>{});
-  });
+template <FixedString Text, auto Fn, std::size_t... I>
+consteval bool binding_matches(std::index_sequence<I...>) {
+  using Args = typename FnTraits<decltype(Fn)>::Args;
+  return (parameter_matches<Text, std::tuple_element_t<I, Args>, I>() && ...);
 }
 
-template <auto Fn>
-PyObject* noargs_entry(PyObject*, PyObject*) {
-  return guarded([] { return Fn(); });
-}
+// A binding `Fn` under the signature text `Text`, checked at compile time.
+template <FixedString Text, auto Fn, Work W>
+struct Bound {
+  using Sig = SignatureText<Text>;
+  using Traits = FnTraits<decltype(Fn)>;
+  static_assert(Traits::arity == Sig::size, "the signature text and the binding differ in the number of parameters");
+  static_assert(Sig::size <= kMaxParams, "too many parameters for one module function");
+  static_assert(Traits::arity != Sig::size || binding_matches<Text, Fn>(std::make_index_sequence<Sig::size>{}));
+
+  static constexpr auto names = [] {
+    std::array<std::string_view, Sig::size> out{};
+    for (std::size_t i = 0; i < Sig::size; ++i) out[i] = Sig::params[i].name;
+    return out;
+  }();
+
+  template <std::size_t... I>
+  static constexpr auto kinds_of(std::index_sequence<I...>) {
+    return std::array<const KindOps*, sizeof...(I)>{
+        &kind_ops<typename std::tuple_element_t<I, typename Traits::Args>::kind>...};
+  }
+  static constexpr auto kinds = kinds_of(std::make_index_sequence<Sig::size>{});
+
+  template <std::size_t... I>
+  static PyObject* call_with(const CallSpec& spec, PyObject** slots, std::index_sequence<I...>) {
+    typename Traits::Args values;
+    void* const out[] = {static_cast<void*>(&std::get<I>(values).arg_value())...};
+    if (!convert_slots(spec, slots, out)) return nullptr;
+    WorkScope scope(W == Work::heavy);
+    return Fn(std::move(std::get<I>(values))...);
+  }
+  static PyObject* call(const CallSpec& spec, PyObject** slots) {
+    return call_with(spec, slots, std::make_index_sequence<Sig::size>{});
+  }
+
+  static constexpr CallSpec spec{Sig::name, names.data(), kinds.data(), Sig::size, Sig::required, W, &call};
+
+  static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) { return dispatch(spec, args, kwargs); }
+  static PyObject* noargs_entry(PyObject*, PyObject*) {
+    return guarded([] { return Fn(); });
+  }
+};
 
 }  // namespace args
 
 // One module function as a family file provides it.
 struct Binding {
-  std::string_view name;
+  std::string_view name;       // "rsi"
+  std::string_view signature;  // "rsi(closings, config=None)"
+  std::string_view doc;        // the text after the signature in __doc__
   PyCFunction function;
   int flags;
 };
 
-// One row of a family's table: the module function `Name`, its body `Fn`, and
-// whether the body's computation is heavy enough to run without the lock.
-template <FixedString Name, auto Fn, Work W = Work::light>
-inline Binding bind() {
-  if constexpr (args::FnTraits<decltype(Fn)>::arity == 0) {
-    return Binding{Name.view(), &args::noargs_entry<Fn>, METH_NOARGS | METH_STATIC};
+// One row of a family's table: the module function with the signature text
+// `Text`, its body `Fn` (parameters checked against the text), whether the
+// body's computation is heavy enough to run without the lock, and its
+// documentation.
+template <FixedString Text, auto Fn, Work W = Work::light>
+inline Binding bind(std::string_view doc = {}) {
+  using B = args::Bound<Text, Fn, W>;
+  if constexpr (B::Sig::size == 0) {
+    return Binding{B::Sig::name, B::Sig::text, doc, &B::noargs_entry, METH_NOARGS | METH_STATIC};
   } else {
-    return Binding{Name.view(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args::entry<Name, Fn, W>)),
+    return Binding{B::Sig::name, B::Sig::text, doc,
+                   reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&B::entry)),
                    METH_VARARGS | METH_KEYWORDS | METH_STATIC};
   }
 }

@@ -26,7 +26,7 @@ using fundamentals::priced_screen;  // filings against price bars
 
 // Two record lists, read and then refused when empty in parameter order.
 template <auto Operation, class First, FixedString FirstName, class Second, FixedString SecondName>
-PyObject* two_lists(Records first, Records second, OptJson config) {
+PyObject* two_lists(Arg<FirstName, Records> first, Arg<SecondName, Records> second, Arg<"config", OptJson> config) {
   using C = ConfigOf<Operation>;
   return fundamentals::screen2<First, Second, C>(
       std::move(first), FirstName.view(), std::move(second), SecondName.view(), std::move(config),
@@ -35,14 +35,16 @@ PyObject* two_lists(Records first, Records second, OptJson config) {
 
 // A matrix of closes, one row per asset.
 template <auto Operation>
-PyObject* price_rows(Matrix closes, OptJson config) {
+PyObject* price_rows(Arg<"closes", Matrix> closes, Arg<"config", OptJson> config) {
   using C = ConfigOf<Operation>;
   return fundamentals::allocate<C>(std::move(closes), "closes", std::move(config),
                                    [](vp::PriceRows rows, const C& cfg) { return Operation(rows, cfg); });
 }
 
-PyObject* multi_factor_strategy(Records value_factors, Records quality_factors, Records momentum_factors,
-                                Records prices, OptJson config) {
+PyObject* multi_factor_strategy(Arg<"value_factors", Records> value_factors,
+                                Arg<"quality_factors", Records> quality_factors,
+                                Arg<"momentum_factors", Records> momentum_factors, Arg<"prices", Records> prices,
+                                Arg<"config", OptJson> config) {
   auto value = records::read_records<FactorPoint>(std::move(value_factors), "value_factors");
   if (!value) return nullptr;
   auto quality = records::read_records<FactorPoint>(std::move(quality_factors), "quality_factors");
@@ -68,22 +70,27 @@ PyObject* multi_factor_strategy(Records value_factors, Records quality_factors, 
 
 std::span<const Binding> blended_strategies() {
   static const Binding table[] = {
-      bind<"qarp_strategy", &priced_screen<&vs::qarp_strategy>>(),
-      bind<"composite_value_momentum_strategy", &priced_screen<&vs::composite_value_momentum_strategy>>(),
-      bind<"velmora_value_momentum_strategy", &priced_screen<&vs::velmora_value_momentum_strategy>>(),
-      bind<"growth_quality_strategy", &priced_screen<&vs::growth_quality_strategy>>(),
-      bind<"value_momentum_pattern_strategy", &priced_screen<&vs::value_momentum_pattern_strategy>>(),
-      bind<"multi_factor_value_strategy", &priced_screen<&vs::multi_factor_value_strategy>>(),
-      bind<"alternative_data_strategy",
+      bind<"qarp_strategy(points, prices, config=None)", &priced_screen<&vs::qarp_strategy>>(),
+      bind<"composite_value_momentum_strategy(points, prices, config=None)",
+           &priced_screen<&vs::composite_value_momentum_strategy>>(),
+      bind<"velmora_value_momentum_strategy(points, prices, config=None)",
+           &priced_screen<&vs::velmora_value_momentum_strategy>>(),
+      bind<"growth_quality_strategy(points, prices, config=None)", &priced_screen<&vs::growth_quality_strategy>>(),
+      bind<"value_momentum_pattern_strategy(points, prices, config=None)",
+           &priced_screen<&vs::value_momentum_pattern_strategy>>(),
+      bind<"multi_factor_value_strategy(points, prices, config=None)",
+           &priced_screen<&vs::multi_factor_value_strategy>>(),
+      bind<"alternative_data_strategy(on_chain_data, prediction_data, config=None)",
            &two_lists<&vs::alternative_data_strategy, OnChainDataPoint, "on_chain_data", PredictionMarketPoint,
                       "prediction_data">>(),
-      bind<"event_driven_strategy",
+      bind<"event_driven_strategy(prediction_data, prices, config=None)",
            &two_lists<&vs::event_driven_strategy, PredictionMarketPoint, "prediction_data", Bar, "prices">>(),
-      bind<"on_chain_confirmation_strategy",
+      bind<"on_chain_confirmation_strategy(on_chain_data, prices, config=None)",
            &two_lists<&vs::on_chain_confirmation_strategy, OnChainDataPoint, "on_chain_data", Bar, "prices">>(),
-      bind<"multi_factor_strategy", &multi_factor_strategy>(),
-      bind<"risk_parity_strategy", &price_rows<&vp::risk_parity_strategy>>(),
-      bind<"dual_momentum_strategy", &price_rows<&vp::dual_momentum_strategy>>(),
+      bind<"multi_factor_strategy(value_factors, quality_factors, momentum_factors, prices, config=None)",
+           &multi_factor_strategy>(),
+      bind<"risk_parity_strategy(closes, config=None)", &price_rows<&vp::risk_parity_strategy>>(),
+      bind<"dual_momentum_strategy(closes, config=None)", &price_rows<&vp::dual_momentum_strategy>>(),
   };
   return table;
 }

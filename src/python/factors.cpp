@@ -61,21 +61,21 @@ PyObject* one_list(Records&& list, std::string_view name, Compute compute) {
 
 // Filings alone.
 template <auto Fn>
-PyObject* filings(Records fundamentals) {
+PyObject* filings(Arg<"fundamentals", Records> fundamentals) {
   return one_list<FundamentalPoint>(std::move(fundamentals), "fundamentals", Fn);
 }
 
-// Filings with an optional integer (period or periods), converted before
-// any record is read.
-template <auto Fn>
-PyObject* filings_count(Records fundamentals, OptU32 period) {
+// Filings with an optional integer (`period`, or `periods` as Count names
+// it), converted before any record is read.
+template <auto Fn, FixedString Count = "period">
+PyObject* filings_count(Arg<"fundamentals", Records> fundamentals, Arg<Count, OptU32> period) {
   return one_list<FundamentalPoint>(std::move(fundamentals), "fundamentals",
                                     [&](std::span<const FundamentalPoint> f) { return Fn(f, period); });
 }
 
 // Filings priced from bars: both lists are read before either is tested.
 template <auto Fn>
-PyObject* filings_prices(Records fundamentals, Records prices) {
+PyObject* filings_prices(Arg<"fundamentals", Records> fundamentals, Arg<"prices", Records> prices) {
   auto points = records::read_fundamental_points(std::move(fundamentals), "fundamentals");
   if (!points) return nullptr;
   auto bars = records::read_bars(std::move(prices), "prices");
@@ -85,29 +85,29 @@ PyObject* filings_prices(Records fundamentals, Records prices) {
 }
 
 template <auto Fn>
-PyObject* on_chain(Records on_chain_data) {
+PyObject* on_chain(Arg<"on_chain_data", Records> on_chain_data) {
   return one_list<OnChainDataPoint>(std::move(on_chain_data), "on_chain_data", Fn);
 }
 
 template <auto Fn>
-PyObject* on_chain_days(Records on_chain_data, OptF64 period) {
+PyObject* on_chain_days(Arg<"on_chain_data", Records> on_chain_data, Arg<"period", OptF64> period) {
   return one_list<OnChainDataPoint>(std::move(on_chain_data), "on_chain_data",
                                     [&](std::span<const OnChainDataPoint> s) { return Fn(s, period); });
 }
 
 template <auto Fn>
-PyObject* markets(Records prediction_data) {
+PyObject* markets(Arg<"prediction_data", Records> prediction_data) {
   return one_list<PredictionMarketPoint>(std::move(prediction_data), "prediction_data", Fn);
 }
 
 template <auto Fn>
-PyObject* markets_count(Records prediction_data, OptU32 period) {
+PyObject* markets_count(Arg<"prediction_data", Records> prediction_data, Arg<"period", OptU32> period) {
   return one_list<PredictionMarketPoint>(std::move(prediction_data), "prediction_data",
                                          [&](std::span<const PredictionMarketPoint> s) { return Fn(s, period); });
 }
 
 template <auto Fn>
-PyObject* earnings_reports(Records reports) {
+PyObject* earnings_reports(Arg<"reports", Records> reports) {
   return one_list<EarningsReportPoint>(std::move(reports), "reports", Fn);
 }
 
@@ -121,87 +121,89 @@ std::span<const Binding> factors() {
   namespace sh = fc::shareholder;
   static const Binding table[] = {
       // value
-      bind<"price_to_earnings", &filings_prices<&v::price_to_earnings>>(),
-      bind<"price_to_book", &filings<&v::price_to_book>>(),
-      bind<"price_to_sales", &filings<&v::price_to_sales>>(),
-      bind<"price_to_free_cash_flow", &filings<&v::price_to_free_cash_flow>>(),
-      bind<"enterprise_value_to_ebitda", &filings<&v::enterprise_value_to_ebitda>>(),
-      bind<"earnings_yield", &filings<&v::earnings_yield>>(),
-      bind<"dividend_yield", &filings_prices<&v::dividend_yield>>(),
-      bind<"free_cash_flow_yield", &filings<&v::free_cash_flow_yield>>(),
-      bind<"free_cash_flow_margin", &filings<&v::free_cash_flow_margin>>(),
-      bind<"margin_of_safety", &filings_prices<&v::margin_of_safety>>(),
-      bind<"owner_earnings", &filings<&v::owner_earnings>>(),
-      bind<"wacc", &filings<&v::wacc>>(),
-      bind<"cash_to_market_cap", &filings<&v::cash_to_market_cap>>(),
-      bind<"market_cap_value", &filings<&v::market_cap_value>>(),
-      bind<"net_debt_to_ebitda", &filings<&v::net_debt_to_ebitda>>(),
-      bind<"net_debt_to_ebitdar", &filings<&v::net_debt_to_ebitdar>>(),
-      bind<"debt_service_coverage_ratio", &filings<&v::debt_service_coverage_ratio>>(),
-      bind<"book_value_per_share", &filings<&v::book_value_per_share>>(),
-      bind<"price_to_book_ratio", &filings<&v::price_to_book_ratio>>(),
-      bind<"price_to_earnings_ratio", &filings<&v::price_to_earnings_ratio>>(),
+      bind<"price_to_earnings(fundamentals, prices)", &filings_prices<&v::price_to_earnings>>(),
+      bind<"price_to_book(fundamentals)", &filings<&v::price_to_book>>(),
+      bind<"price_to_sales(fundamentals)", &filings<&v::price_to_sales>>(),
+      bind<"price_to_free_cash_flow(fundamentals)", &filings<&v::price_to_free_cash_flow>>(),
+      bind<"enterprise_value_to_ebitda(fundamentals)", &filings<&v::enterprise_value_to_ebitda>>(),
+      bind<"earnings_yield(fundamentals)", &filings<&v::earnings_yield>>(),
+      bind<"dividend_yield(fundamentals, prices)", &filings_prices<&v::dividend_yield>>(),
+      bind<"free_cash_flow_yield(fundamentals)", &filings<&v::free_cash_flow_yield>>(),
+      bind<"free_cash_flow_margin(fundamentals)", &filings<&v::free_cash_flow_margin>>(),
+      bind<"margin_of_safety(fundamentals, prices)", &filings_prices<&v::margin_of_safety>>(),
+      bind<"owner_earnings(fundamentals)", &filings<&v::owner_earnings>>(),
+      bind<"wacc(fundamentals)", &filings<&v::wacc>>(),
+      bind<"cash_to_market_cap(fundamentals)", &filings<&v::cash_to_market_cap>>(),
+      bind<"market_cap_value(fundamentals)", &filings<&v::market_cap_value>>(),
+      bind<"net_debt_to_ebitda(fundamentals)", &filings<&v::net_debt_to_ebitda>>(),
+      bind<"net_debt_to_ebitdar(fundamentals)", &filings<&v::net_debt_to_ebitdar>>(),
+      bind<"debt_service_coverage_ratio(fundamentals)", &filings<&v::debt_service_coverage_ratio>>(),
+      bind<"book_value_per_share(fundamentals)", &filings<&v::book_value_per_share>>(),
+      bind<"price_to_book_ratio(fundamentals)", &filings<&v::price_to_book_ratio>>(),
+      bind<"price_to_earnings_ratio(fundamentals)", &filings<&v::price_to_earnings_ratio>>(),
       // quality
-      bind<"return_on_equity", &filings<&q::return_on_equity>>(),
-      bind<"return_on_assets", &filings<&q::return_on_assets>>(),
-      bind<"return_on_invested_capital", &filings<&q::return_on_invested_capital>>(),
-      bind<"gross_margin", &filings<&q::gross_margin>>(),
-      bind<"net_margin", &filings<&q::net_margin>>(),
-      bind<"operating_profit_margin", &filings<&q::operating_profit_margin>>(),
-      bind<"ebitda_margin", &filings<&q::ebitda_margin>>(),
-      bind<"asset_turnover", &filings<&q::asset_turnover>>(),
-      bind<"working_capital", &filings<&q::working_capital>>(),
-      bind<"working_capital_turnover", &filings<&q::working_capital_turnover>>(),
-      bind<"quality_of_earnings_index", &filings<&q::quality_of_earnings_index>>(),
-      bind<"retained_earnings", &filings<&q::retained_earnings>>(),
-      bind<"r_and_d_to_revenue", &filings<&q::r_and_d_to_revenue>>(),
-      bind<"historical_volatility_vs_beta", &filings<&q::historical_volatility_vs_beta>>(),
-      bind<"debt_to_equity", &filings<&q::debt_to_equity>>(),
-      bind<"ebitdar", &filings<&q::ebitdar>>(),
+      bind<"return_on_equity(fundamentals)", &filings<&q::return_on_equity>>(),
+      bind<"return_on_assets(fundamentals)", &filings<&q::return_on_assets>>(),
+      bind<"return_on_invested_capital(fundamentals)", &filings<&q::return_on_invested_capital>>(),
+      bind<"gross_margin(fundamentals)", &filings<&q::gross_margin>>(),
+      bind<"net_margin(fundamentals)", &filings<&q::net_margin>>(),
+      bind<"operating_profit_margin(fundamentals)", &filings<&q::operating_profit_margin>>(),
+      bind<"ebitda_margin(fundamentals)", &filings<&q::ebitda_margin>>(),
+      bind<"asset_turnover(fundamentals)", &filings<&q::asset_turnover>>(),
+      bind<"working_capital(fundamentals)", &filings<&q::working_capital>>(),
+      bind<"working_capital_turnover(fundamentals)", &filings<&q::working_capital_turnover>>(),
+      bind<"quality_of_earnings_index(fundamentals)", &filings<&q::quality_of_earnings_index>>(),
+      bind<"retained_earnings(fundamentals)", &filings<&q::retained_earnings>>(),
+      bind<"r_and_d_to_revenue(fundamentals)", &filings<&q::r_and_d_to_revenue>>(),
+      bind<"historical_volatility_vs_beta(fundamentals)", &filings<&q::historical_volatility_vs_beta>>(),
+      bind<"debt_to_equity(fundamentals)", &filings<&q::debt_to_equity>>(),
+      bind<"ebitdar(fundamentals)", &filings<&q::ebitdar>>(),
       // growth
-      bind<"revenue_growth_yo_y", &filings<&g::revenue_growth_yo_y>>(),
-      bind<"revenue_growth_cagr", &filings_count<&g::revenue_growth_cagr>>(),
-      bind<"revenue_seasonality", &filings<&g::revenue_seasonality>>(),
-      bind<"five_y_revenue_growth_per_share", &filings<&g::five_y_revenue_growth_per_share>>(),
-      bind<"epsgrowth", &filings<&g::epsgrowth>>(),
-      bind<"eps_growth_qo_q", &filings<&g::eps_growth_qo_q>>(),
-      bind<"eps_growth_10_year", &filings<&g::eps_growth_10_year>>(),
-      bind<"eps_growth_cagr", &filings_count<&g::eps_growth_cagr>>(),
-      bind<"eps_avg", &filings_count<&g::eps_avg>>(),
-      bind<"eps_positive_count", &filings_count<&g::eps_positive_count>>(),
-      bind<"growth_eps", &filings<&g::growth_eps>>(),
-      bind<"free_cash_flow_growth", &filings<&g::free_cash_flow_growth>>(),
-      bind<"cost_growth_yo_y", &filings<&g::cost_growth_yo_y>>(),
-      bind<"share_count_growth", &filings<&g::share_count_growth>>(),
+      bind<"revenue_growth_yo_y(fundamentals)", &filings<&g::revenue_growth_yo_y>>(),
+      bind<"revenue_growth_cagr(fundamentals, period=None)", &filings_count<&g::revenue_growth_cagr>>(),
+      bind<"revenue_seasonality(fundamentals)", &filings<&g::revenue_seasonality>>(),
+      bind<"five_y_revenue_growth_per_share(fundamentals)", &filings<&g::five_y_revenue_growth_per_share>>(),
+      bind<"epsgrowth(fundamentals)", &filings<&g::epsgrowth>>(),
+      bind<"eps_growth_qo_q(fundamentals)", &filings<&g::eps_growth_qo_q>>(),
+      bind<"eps_growth_10_year(fundamentals)", &filings<&g::eps_growth_10_year>>(),
+      bind<"eps_growth_cagr(fundamentals, period=None)", &filings_count<&g::eps_growth_cagr>>(),
+      bind<"eps_avg(fundamentals, periods=None)", &filings_count<&g::eps_avg, "periods">>(),
+      bind<"eps_positive_count(fundamentals, periods=None)", &filings_count<&g::eps_positive_count, "periods">>(),
+      bind<"growth_eps(fundamentals)", &filings<&g::growth_eps>>(),
+      bind<"free_cash_flow_growth(fundamentals)", &filings<&g::free_cash_flow_growth>>(),
+      bind<"cost_growth_yo_y(fundamentals)", &filings<&g::cost_growth_yo_y>>(),
+      bind<"share_count_growth(fundamentals)", &filings<&g::share_count_growth>>(),
       // solvency
-      bind<"debt_to_assets", &filings<&s::debt_to_assets>>(),
-      bind<"current_ratio", &filings<&s::current_ratio>>(),
-      bind<"interest_coverage", &filings<&s::interest_coverage>>(),
-      bind<"tangible_asset_ratio", &filings<&s::tangible_asset_ratio>>(),
+      bind<"debt_to_assets(fundamentals)", &filings<&s::debt_to_assets>>(),
+      bind<"current_ratio(fundamentals)", &filings<&s::current_ratio>>(),
+      bind<"interest_coverage(fundamentals)", &filings<&s::interest_coverage>>(),
+      bind<"tangible_asset_ratio(fundamentals)", &filings<&s::tangible_asset_ratio>>(),
       // shareholder
-      bind<"shareholder_yield", &filings<&sh::shareholder_yield>>(),
-      bind<"dividend_payout_ratio", &filings<&sh::dividend_payout_ratio>>(),
-      bind<"dividend_coverage_ratio", &filings<&sh::dividend_coverage_ratio>>(),
-      bind<"dividend_positive_10_years", &filings<&sh::dividend_positive_10_years>>(),
+      bind<"shareholder_yield(fundamentals)", &filings<&sh::shareholder_yield>>(),
+      bind<"dividend_payout_ratio(fundamentals)", &filings<&sh::dividend_payout_ratio>>(),
+      bind<"dividend_coverage_ratio(fundamentals)", &filings<&sh::dividend_coverage_ratio>>(),
+      bind<"dividend_positive_10_years(fundamentals)", &filings<&sh::dividend_positive_10_years>>(),
       // reit
-      bind<"price_to_affo", &filings_prices<&fc::reit::price_to_affo>>(),
-      bind<"reit_dividend_safety", &filings<&fc::reit::reit_dividend_safety>>(),
+      bind<"price_to_affo(fundamentals, prices)", &filings_prices<&fc::reit::price_to_affo>>(),
+      bind<"reit_dividend_safety(fundamentals)", &filings<&fc::reit::reit_dividend_safety>>(),
       // composite
-      bind<"altman_z_score", &filings<&fc::composite::altman_z_score>>(),
-      bind<"magic_formula", &filings<&fc::composite::magic_formula>>(),
-      bind<"piotroski_f_score", &filings<&fc::composite::piotroski_f_score>>(),
+      bind<"altman_z_score(fundamentals)", &filings<&fc::composite::altman_z_score>>(),
+      bind<"magic_formula(fundamentals)", &filings<&fc::composite::magic_formula>>(),
+      bind<"piotroski_f_score(fundamentals)", &filings<&fc::composite::piotroski_f_score>>(),
       // event and expectations
-      bind<"earnings_surprise", &earnings_reports<&fc::event::earnings_surprise>>(),
-      bind<"analyst_rating_momentum", &filings_count<&fc::expectations::analyst_rating_momentum>>(),
-      bind<"analyst_target_upside", &filings_prices<&fc::expectations::analyst_target_upside>>(),
+      bind<"earnings_surprise(reports)", &earnings_reports<&fc::event::earnings_surprise>>(),
+      bind<"analyst_rating_momentum(fundamentals, period=None)",
+           &filings_count<&fc::expectations::analyst_rating_momentum>>(),
+      bind<"analyst_target_upside(fundamentals, prices)", &filings_prices<&fc::expectations::analyst_target_upside>>(),
       // on-chain
-      bind<"active_address_growth", &on_chain_days<&fc::onchain::active_address_growth>>(),
-      bind<"exchange_flow_momentum", &on_chain_days<&fc::onchain::exchange_flow_momentum>>(),
-      bind<"nvt_ratio", &on_chain<&fc::onchain::nvt_ratio>>(),
-      bind<"staking_ratio", &on_chain<&fc::onchain::staking_ratio>>(),
+      bind<"active_address_growth(on_chain_data, period=None)", &on_chain_days<&fc::onchain::active_address_growth>>(),
+      bind<"exchange_flow_momentum(on_chain_data, period=None)",
+           &on_chain_days<&fc::onchain::exchange_flow_momentum>>(),
+      bind<"nvt_ratio(on_chain_data)", &on_chain<&fc::onchain::nvt_ratio>>(),
+      bind<"staking_ratio(on_chain_data)", &on_chain<&fc::onchain::staking_ratio>>(),
       // prediction markets
-      bind<"prediction_market_odds", &markets<&fc::prediction::prediction_market_odds>>(),
-      bind<"odds_momentum", &markets_count<&fc::prediction::odds_momentum>>(),
+      bind<"prediction_market_odds(prediction_data)", &markets<&fc::prediction::prediction_market_odds>>(),
+      bind<"odds_momentum(prediction_data, period=None)", &markets_count<&fc::prediction::odds_momentum>>(),
   };
   return table;
 }

@@ -1,6 +1,7 @@
-// The module functions each binding file provides. The function table in
-// module.cpp fixes names, order and signatures; every name of the table must
-// be provided by exactly one family.
+// The module functions each binding file provides: a family's table declares
+// each of its functions once (signature text, body, documentation). The
+// order list in module.cpp fixes the module order; every name of it must be
+// provided by exactly one family, and no family provides another.
 #pragma once
 
 #include <array>

@@ -16,7 +16,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "python/convert.hpp"
 #include "python/indicator_road.hpp"
 #include "python/records.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace velmora::fundamentals {
 
@@ -158,34 +158,27 @@ PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& ru
 }
 
 // The configuration record a strategy rule reads: its last parameter.
-template <class F>
-struct LastParameter;
-template <class R, class... A>
-struct LastParameter<R (*)(A...)> {
-  using type = std::decay_t<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
-};
-template <auto Rule>
-using ConfigOf = typename LastParameter<decltype(Rule)>::type;
+using strategies_core::fundamentals::ConfigOf;
 
 // Module functions made from a rule over one or two record lists:
 // `factors` alone, `points` (filings) alone, and `points` judged against
 // `prices` (one signal per filing).
 template <auto Rule>
-PyObject* factor_screen(Records factors, OptJson config) {
+PyObject* factor_screen(Arg<"factors", Records> factors, Arg<"config", OptJson> config) {
   return screen<records::FactorPoint, ConfigOf<Rule>>(
       std::move(factors), "factors", std::move(config),
       [](std::span<const records::FactorPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
 }
 
 template <auto Rule>
-PyObject* filing_screen(Records points, OptJson config) {
+PyObject* filing_screen(Arg<"points", Records> points, Arg<"config", OptJson> config) {
   return screen<records::FundamentalPoint, ConfigOf<Rule>>(
       std::move(points), "points", std::move(config),
       [](std::span<const records::FundamentalPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
 }
 
 template <auto Rule>
-PyObject* priced_screen(Records points, Records prices, OptJson config) {
+PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> prices, Arg<"config", OptJson> config) {
   return screen2<records::FundamentalPoint, records::Bar, ConfigOf<Rule>>(
       std::move(points), "points", std::move(prices), "prices", std::move(config),
       [](std::span<const records::FundamentalPoint> filings, std::span<const records::Bar> bars,

@@ -25,14 +25,14 @@ using indicators::result_or_err;
 // ---------------------------------------------------------------------------
 // Single-series oscillators.
 
-PyObject* rsi_fn(Series closings, OptConfig config) {
+PyObject* rsi_fn(Arg<"closings", Series> closings, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
   auto cfg = read_config<mom::RSIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::rsi(closings, *cfg));
 }
 
-PyObject* macd_fn(Series closes, OptConfig config) {
+PyObject* macd_fn(Arg<"closes", Series> closes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(closes.size(), "closes")) return convert::err(*e);
   auto cfg = read_config<mom::MACDConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -43,7 +43,7 @@ PyObject* macd_fn(Series closes, OptConfig config) {
                      {"histogram", std::move(result->histogram)}});
 }
 
-PyObject* ppo_fn(Series prices, OptConfig config) {
+PyObject* ppo_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::PercentagePriceOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -55,7 +55,7 @@ PyObject* ppo_fn(Series prices, OptConfig config) {
 }
 
 // Shared by `percentage_volume_oscillator` and `pvo`.
-PyObject* pvo_fn(Series volumes, OptConfig config) {
+PyObject* pvo_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
   auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -65,7 +65,7 @@ PyObject* pvo_fn(Series volumes, OptConfig config) {
                      {"histogram", std::move(result.histogram)}});
 }
 
-PyObject* kst_fn(Series prices, OptConfig config) {
+PyObject* kst_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::KSTConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -73,14 +73,14 @@ PyObject* kst_fn(Series prices, OptConfig config) {
   return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
 }
 
-PyObject* momentum_index_fn(Series prices, OptConfig config) {
+PyObject* momentum_index_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
   auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::momentum_index(prices, *cfg));
 }
 
-PyObject* roc_fn(Series values, OptConfig config) {
+PyObject* roc_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -90,14 +90,15 @@ PyObject* roc_fn(Series values, OptConfig config) {
 // ---------------------------------------------------------------------------
 // Multi-series oscillators.
 
-PyObject* qstick_fn(Series opens, Series closes, OptConfig config) {
+PyObject* qstick_fn(Arg<"opens", Series> opens, Arg<"closes", Series> closes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
   auto cfg = read_config<mom::QstickConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::qstick(opens, closes, *cfg));
 }
 
-PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptConfig config) {
+PyObject* stochastic_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                        Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::StochConfig>(std::move(config));
@@ -106,7 +107,8 @@ PyObject* stochastic_fn(Series highs, Series lows, Series closes, OptConfig conf
   return record_out({{"k", std::move(result.k)}, {"d", std::move(result.d)}});
 }
 
-PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* williams_r_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                        Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
@@ -115,7 +117,8 @@ PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig co
 }
 
 // Shared by `ultimate_oscillator` and `uo`.
-PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* ultimate_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                      Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config));
@@ -123,14 +126,14 @@ PyObject* ultimate_fn(Series highs, Series lows, Series closings, OptConfig conf
   return convert::f64_out(mom::ultimate_oscillator(highs, lows, closings, *cfg));
 }
 
-PyObject* larsson_fn(Series highs, Series lows) {
+PyObject* larsson_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto result = mom::larsson(highs, lows);
   std::vector<double> states(result.signal.begin(), result.signal.end());
   return record_out({{"v1", std::move(result.v1)}, {"v2", std::move(result.v2)}, {"signal", std::move(states)}});
 }
 
-PyObject* awesome_fn(Series highs, Series lows, OptConfig config) {
+PyObject* awesome_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = read_config<mom::AwesomeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -138,7 +141,8 @@ PyObject* awesome_fn(Series highs, Series lows, OptConfig config) {
 }
 
 // Shared by `chaikin_oscillator` and `cmo`.
-PyObject* chaikin_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
+PyObject* chaikin_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                     Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays(
           {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
     return convert::err(*e);
@@ -171,7 +175,8 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 }
 
 // Shared by `ichimoku_cloud` and `ichimoku`.
-PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                      Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
@@ -205,25 +210,25 @@ PyObject* ichimoku_fn(Series highs, Series lows, Series closings, OptConfig conf
 
 std::span<const Binding> momentum() {
   static const Binding table[] = {
-      bind<"awesome_oscillator", &awesome_fn>(),
-      bind<"chaikin_oscillator", &chaikin_fn>(),
-      bind<"cmo", &chaikin_fn>(),
-      bind<"ichimoku_cloud", &ichimoku_fn, Work::heavy>(),
-      bind<"ichimoku", &ichimoku_fn, Work::heavy>(),
-      bind<"kst", &kst_fn>(),
-      bind<"larsson", &larsson_fn>(),
-      bind<"macd", &macd_fn>(),
-      bind<"momentum_index", &momentum_index_fn>(),
-      bind<"percentage_price_oscillator", &ppo_fn>(),
-      bind<"pvo", &pvo_fn>(),
-      bind<"percentage_volume_oscillator", &pvo_fn>(),
-      bind<"price_rate_of_change", &roc_fn>(),
-      bind<"qstick", &qstick_fn>(),
-      bind<"rsi", &rsi_fn>(),
-      bind<"stochastic_oscillator", &stochastic_fn>(),
-      bind<"ultimate_oscillator", &ultimate_fn>(),
-      bind<"uo", &ultimate_fn>(),
-      bind<"williams_r", &williams_r_fn>(),
+      bind<"awesome_oscillator(highs, lows, config=None)", &awesome_fn>(),
+      bind<"chaikin_oscillator(highs, lows, closings, volumes, config=None)", &chaikin_fn>(),
+      bind<"cmo(highs, lows, closings, volumes, config=None)", &chaikin_fn>(),
+      bind<"ichimoku_cloud(highs, lows, closings, config=None)", &ichimoku_fn, Work::heavy>(),
+      bind<"ichimoku(highs, lows, closings, config=None)", &ichimoku_fn, Work::heavy>(),
+      bind<"kst(prices, config=None)", &kst_fn>(),
+      bind<"larsson(highs, lows)", &larsson_fn>(),
+      bind<"macd(closes, config=None)", &macd_fn>(),
+      bind<"momentum_index(prices, config=None)", &momentum_index_fn>(),
+      bind<"percentage_price_oscillator(prices, config=None)", &ppo_fn>(),
+      bind<"pvo(volumes, config=None)", &pvo_fn>(),
+      bind<"percentage_volume_oscillator(volumes, config=None)", &pvo_fn>(),
+      bind<"price_rate_of_change(values, config=None)", &roc_fn>(),
+      bind<"qstick(opens, closes, config=None)", &qstick_fn>(),
+      bind<"rsi(closings, config=None)", &rsi_fn>(),
+      bind<"stochastic_oscillator(highs, lows, closes, config=None)", &stochastic_fn>(),
+      bind<"ultimate_oscillator(highs, lows, closings, config=None)", &ultimate_fn>(),
+      bind<"uo(highs, lows, closings, config=None)", &ultimate_fn>(),
+      bind<"williams_r(highs, lows, closings, config=None)", &williams_r_fn>(),
   };
   return table;
 }

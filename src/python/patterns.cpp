@@ -48,94 +48,111 @@ PyObject* indices_out(const pat::helpers::IndexList& indices) {
 // ---------------------------------------------------------------------------
 // Helpers: no validation, an empty array is answered as such.
 
-PyObject* find_peaks_fn(Series values, U32 lookaround) {
+PyObject* find_peaks_fn(Arg<"values", Series> values, Arg<"lookaround", U32> lookaround) {
   return indices_out(unlocked([&] { return pat::helpers::find_peaks_internal(values, lookaround); }));
 }
 
-PyObject* find_troughs_fn(Series values, U32 lookaround) {
+PyObject* find_troughs_fn(Arg<"values", Series> values, Arg<"lookaround", U32> lookaround) {
   return indices_out(unlocked([&] { return pat::helpers::find_troughs_internal(values, lookaround); }));
 }
 
-PyObject* linear_regression_fn(Series points) {
+PyObject* linear_regression_fn(Arg<"points", Series> points) {
   const pat::helpers::Coefficients c = pat::helpers::linear_regression_internal(points);
   return convert::f64_out(c);
 }
 
-PyObject* zig_zag_filter_fn(Series values, F64 deviation) {
+PyObject* zig_zag_filter_fn(Arg<"values", Series> values, Arg<"deviation", F64> deviation) {
   return convert::f64_out(pat::helpers::zig_zag_filter_internal(values, deviation));
 }
 
 // ---------------------------------------------------------------------------
 // Detectors over opens, highs, lows, closes.
 
-PyObject* cup_and_handle_fn(Series opens, Series highs, Series lows, Series closes, OptF64 cup_depth,
-                            OptF64 handle_retracement, OptU32 min_duration) {
+PyObject* cup_and_handle_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                            Arg<"closes", Series> closes, Given<"cup_depth", OptF64> cup_depth,
+                            Given<"handle_retracement", OptF64> handle_retracement,
+                            Given<"min_duration", OptU32> min_duration) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
       unlocked([&] { return pat::cup_and_handle::cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration); }));
 }
 
-PyObject* double_bottom_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
-                           OptU32 min_separation, OptU32 lookaround) {
+PyObject* double_bottom_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                           Arg<"closes", Series> closes, Given<"tolerance", OptF64> tolerance,
+                           Given<"min_separation", OptU32> min_separation, Given<"lookaround", OptU32> lookaround) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
       unlocked([&] { return pat::double_bottom::double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
 }
 
-PyObject* double_top_fn(Series opens, Series highs, Series lows, Series closes, OptF64 tolerance,
-                        OptU32 min_separation, OptU32 lookaround) {
+PyObject* double_top_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                        Arg<"closes", Series> closes, Given<"tolerance", OptF64> tolerance,
+                        Given<"min_separation", OptU32> min_separation, Given<"lookaround", OptU32> lookaround) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::double_top::double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
 }
 
-PyObject* elliott_wave_fn(Series opens, Series highs, Series lows, Series closes, OptF64 wave2_retracement,
-                          OptF64 wave4_retracement, OptF64 wave3_min_extension, OptU32 min_wave_separation,
-                          OptU32 lookaround, OptF64 retracement_tolerance) {
+PyObject* elliott_wave_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                          Arg<"closes", Series> closes, Given<"wave2_retracement", OptF64> wave2_retracement,
+                          Given<"wave4_retracement", OptF64> wave4_retracement,
+                          Given<"wave3_min_extension", OptF64> wave3_min_extension,
+                          Given<"min_wave_separation", OptU32> min_wave_separation,
+                          Given<"lookaround", OptU32> lookaround,
+                          Given<"retracement_tolerance", OptF64> retracement_tolerance) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::elliott_wave::elliott_wave(opens, highs, lows, closes, wave2_retracement,
                                                        wave4_retracement, wave3_min_extension, min_wave_separation,
                                                        lookaround, retracement_tolerance); }));
 }
 
-PyObject* bullish_engulfing_fn(Series opens, Series highs, Series lows, Series closes) {
+PyObject* bullish_engulfing_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                               Arg<"closes", Series> closes) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(pat::engulfing::bullish_engulfing(opens, highs, lows, closes));
 }
 
-PyObject* bearish_engulfing_fn(Series opens, Series highs, Series lows, Series closes) {
+PyObject* bearish_engulfing_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                               Arg<"closes", Series> closes) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(pat::engulfing::bearish_engulfing(opens, highs, lows, closes));
 }
 
-PyObject* flags_pennants_fn(Series opens, Series highs, Series lows, Series closes, OptU32 pole_length,
-                            OptU32 consolidation_bars, OptF64 breakout_threshold) {
+PyObject* flags_pennants_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                            Arg<"closes", Series> closes, Given<"pole_length", OptU32> pole_length,
+                            Given<"consolidation_bars", OptU32> consolidation_bars,
+                            Given<"breakout_threshold", OptF64> breakout_threshold) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::flags_pennants::flags_pennants(opens, highs, lows, closes, pole_length,
                                                            consolidation_bars, breakout_threshold); }));
 }
 
-PyObject* head_and_shoulders_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_distance,
-                                OptF64 tolerance, OptF64 deviation) {
+PyObject* head_and_shoulders_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                                Arg<"closes", Series> closes, Given<"min_distance", OptU32> min_distance,
+                                Given<"tolerance", OptF64> tolerance, Given<"deviation", OptF64> deviation) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::head_and_shoulders::head_and_shoulders(opens, highs, lows, closes, min_distance,
                                                                    tolerance, deviation); }));
 }
 
-PyObject* stars_fn(Series opens, Series highs, Series lows, Series closes, OptF64 body_ratio_threshold,
-                   OptF64 gap_threshold) {
+PyObject* stars_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                   Arg<"closes", Series> closes, Given<"body_ratio_threshold", OptF64> body_ratio_threshold,
+                   Given<"gap_threshold", OptF64> gap_threshold) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(pat::stars::stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold));
 }
 
-PyObject* triangles_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_points, OptF64 tolerance,
-                       OptF64 convergence_tolerance) {
+PyObject* triangles_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                       Arg<"closes", Series> closes, Given<"min_points", OptU32> min_points,
+                       Given<"tolerance", OptF64> tolerance,
+                       Given<"convergence_tolerance", OptF64> convergence_tolerance) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(
       unlocked([&] { return pat::triangles::triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance); }));
 }
 
-PyObject* wedges_fn(Series opens, Series highs, Series lows, Series closes, OptU32 min_points,
-                    OptF64 slope_tolerance, OptU32 lookback) {
+PyObject* wedges_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                    Arg<"closes", Series> closes, Arg<"min_points", OptU32> min_points,
+                    Arg<"slope_tolerance", OptF64> slope_tolerance, Arg<"lookback", OptU32> lookback) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::wedges::wedges(opens, highs, lows, closes, min_points, slope_tolerance, lookback); }));
 }
@@ -143,15 +160,19 @@ PyObject* wedges_fn(Series opens, Series highs, Series lows, Series closes, OptU
 // ---------------------------------------------------------------------------
 // Detectors over highs, lows, closes.
 
-PyObject* break_of_structure_fn(Series highs, Series lows, Series closes, OptU32 lookaround, OptText mode,
-                                OptU32 trendline_points) {
+PyObject* break_of_structure_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                                Arg<"lookaround", OptU32> lookaround, Arg<"mode", OptText> mode,
+                                Arg<"trendline_points", OptU32> trendline_points) {
   if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
                                                                    trendline_points); }));
 }
 
-PyObject* power_of_three_fn(Series highs, Series lows, Series closes, OptU32 accumulation_period,
-                            OptF64 accumulation_threshold, OptF64 manipulation_threshold, OptU32 manipulation_bars) {
+PyObject* power_of_three_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                            Arg<"accumulation_period", OptU32> accumulation_period,
+                            Arg<"accumulation_threshold", OptF64> accumulation_threshold,
+                            Arg<"manipulation_threshold", OptF64> manipulation_threshold,
+                            Arg<"manipulation_bars", OptU32> manipulation_bars) {
   if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
                                                            accumulation_threshold, manipulation_threshold,
@@ -167,23 +188,35 @@ namespace velmora::families {
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
   static const Binding table[] = {
-      bind<"cup_and_handle", &cup_and_handle_fn, Work::heavy>(),
-      bind<"double_bottom", &double_bottom_fn, Work::heavy>(),
-      bind<"double_top", &double_top_fn, Work::heavy>(),
-      bind<"elliott_wave", &elliott_wave_fn, Work::heavy>(),
-      bind<"bullish_engulfing", &bullish_engulfing_fn>(),
-      bind<"bearish_engulfing", &bearish_engulfing_fn>(),
-      bind<"flags_pennants", &flags_pennants_fn, Work::heavy>(),
-      bind<"head_and_shoulders", &head_and_shoulders_fn, Work::heavy>(),
-      bind<"find_peaks", &find_peaks_fn, Work::heavy>(),
-      bind<"find_troughs", &find_troughs_fn, Work::heavy>(),
-      bind<"linear_regression", &linear_regression_fn>(),
-      bind<"zig_zag_filter", &zig_zag_filter_fn>(),
-      bind<"stars", &stars_fn>(),
-      bind<"triangles", &triangles_fn, Work::heavy>(),
-      bind<"wedges", &wedges_fn, Work::heavy>(),
-      bind<"break_of_structure", &break_of_structure_fn, Work::heavy>(),
-      bind<"power_of_three", &power_of_three_fn, Work::heavy>(),
+      bind<"cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration)",
+           &cup_and_handle_fn, Work::heavy>(),
+      bind<"double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
+           &double_bottom_fn, Work::heavy>(),
+      bind<"double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
+           &double_top_fn, Work::heavy>(),
+      bind<"elliott_wave(opens, highs, lows, closes, wave2_retracement, wave4_retracement, wave3_min_extension, "
+           "min_wave_separation, lookaround, retracement_tolerance)",
+           &elliott_wave_fn, Work::heavy>(),
+      bind<"bullish_engulfing(opens, highs, lows, closes)", &bullish_engulfing_fn>(),
+      bind<"bearish_engulfing(opens, highs, lows, closes)", &bearish_engulfing_fn>(),
+      bind<"flags_pennants(opens, highs, lows, closes, pole_length, consolidation_bars, breakout_threshold)",
+           &flags_pennants_fn, Work::heavy>(),
+      bind<"head_and_shoulders(opens, highs, lows, closes, min_distance, tolerance, deviation)",
+           &head_and_shoulders_fn, Work::heavy>(),
+      bind<"find_peaks(values, lookaround)", &find_peaks_fn, Work::heavy>(),
+      bind<"find_troughs(values, lookaround)", &find_troughs_fn, Work::heavy>(),
+      bind<"linear_regression(points)", &linear_regression_fn>(),
+      bind<"zig_zag_filter(values, deviation)", &zig_zag_filter_fn>(),
+      bind<"stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold)", &stars_fn>(),
+      bind<"triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance)",
+           &triangles_fn, Work::heavy>(),
+      bind<"wedges(opens, highs, lows, closes, min_points=None, slope_tolerance=None, lookback=None)",
+           &wedges_fn, Work::heavy>(),
+      bind<"break_of_structure(highs, lows, closes, lookaround=None, mode=None, trendline_points=None)",
+           &break_of_structure_fn, Work::heavy>(),
+      bind<"power_of_three(highs, lows, closes, accumulation_period=None, accumulation_threshold=None, "
+           "manipulation_threshold=None, manipulation_bars=None)",
+           &power_of_three_fn, Work::heavy>(),
   };
   return table;
 }

@@ -1,12 +1,12 @@
 // Registry queries over the indicator and factor catalogues. Every answer is
 // rebuilt from the descriptor lists on each call; ids and categories are
 // compared byte for byte.
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "factors/registry.hpp"
 #include "indicators/registry.hpp"
+#include "python/category_queries.hpp"
 #include "python/families.hpp"
 
 namespace velmora::families {
@@ -53,63 +53,58 @@ PyObject* by_id(const std::vector<const D*>& list, const std::string& id) {
   Py_RETURN_NONE;
 }
 
-// Every descriptor of the category, in list order (an empty answer becomes an
-// empty float64 array through the JSON conversion).
+// The category of a descriptor.
+template <class D>
+std::string_view category_of(const D* d) {
+  return d->category;
+}
+
+// Every descriptor of the category, in list order.
 template <class D>
 PyObject* by_category(const std::vector<const D*>& list, const std::string& category) {
-  JsonArray out;
-  for (const D* d : list) {
-    if (d->category == category) out.push_back(entry_of(*d));
-  }
-  return convert::json_to_py(JsonValue(std::move(out)));
+  return categories::entries_in(list, category, &category_of<D>, [](const D* d) { return entry_of(*d); });
 }
 
 // Distinct categories in ascending byte order.
 template <class D>
-PyObject* categories(const std::vector<const D*>& list) {
-  std::vector<std::string_view> names;
-  names.reserve(list.size());
-  for (const D* d : list) names.push_back(d->category);
-  std::stable_sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  JsonArray out;
-  out.reserve(names.size());
-  for (auto n : names) out.emplace_back(n);
-  return convert::json_to_py(JsonValue(std::move(out)));
+PyObject* categories_of(const std::vector<const D*>& list) {
+  return categories::distinct(list, &category_of<D>);
 }
 
 PyObject* get_factor_registry() {
   return whole_registry(factors_core::registry::get_factor_descriptors(), "factors");
 }
-PyObject* get_factor_by_id(Text id) { return by_id(factors_core::registry::get_factor_descriptors(), id); }
-PyObject* get_factors_by_category(Text category) {
+PyObject* get_factor_by_id(Arg<"id", Text> id) { return by_id(factors_core::registry::get_factor_descriptors(), id); }
+PyObject* get_factors_by_category(Arg<"category", Text> category) {
   return by_category(factors_core::registry::get_factor_descriptors(), category);
 }
-PyObject* get_all_factor_categories() { return categories(factors_core::registry::get_factor_descriptors()); }
+PyObject* get_all_factor_categories() { return categories_of(factors_core::registry::get_factor_descriptors()); }
 
 PyObject* get_indicator_registry() {
   return whole_registry(indicators_core::registry::get_indicator_descriptors(), "indicators");
 }
-PyObject* get_indicator_by_id(Text id) { return by_id(indicators_core::registry::get_indicator_descriptors(), id); }
-PyObject* get_indicators_by_category(Text category) {
+PyObject* get_indicator_by_id(Arg<"id", Text> id) {
+  return by_id(indicators_core::registry::get_indicator_descriptors(), id);
+}
+PyObject* get_indicators_by_category(Arg<"category", Text> category) {
   return by_category(indicators_core::registry::get_indicator_descriptors(), category);
 }
 PyObject* get_all_indicator_categories() {
-  return categories(indicators_core::registry::get_indicator_descriptors());
+  return categories_of(indicators_core::registry::get_indicator_descriptors());
 }
 
 }  // namespace
 
 std::span<const Binding> registry() {
   static const Binding table[] = {
-      bind<"get_factor_registry", &get_factor_registry>(),
-      bind<"get_factor_by_id", &get_factor_by_id>(),
-      bind<"get_factors_by_category", &get_factors_by_category>(),
-      bind<"get_all_factor_categories", &get_all_factor_categories>(),
-      bind<"get_indicator_registry", &get_indicator_registry>(),
-      bind<"get_indicator_by_id", &get_indicator_by_id>(),
-      bind<"get_indicators_by_category", &get_indicators_by_category>(),
-      bind<"get_all_indicator_categories", &get_all_indicator_categories>(),
+      bind<"get_factor_registry()", &get_factor_registry>(),
+      bind<"get_factor_by_id(id)", &get_factor_by_id>(),
+      bind<"get_factors_by_category(category)", &get_factors_by_category>(),
+      bind<"get_all_factor_categories()", &get_all_factor_categories>(),
+      bind<"get_indicator_registry()", &get_indicator_registry>(),
+      bind<"get_indicator_by_id(id)", &get_indicator_by_id>(),
+      bind<"get_indicators_by_category(category)", &get_indicators_by_category>(),
+      bind<"get_all_indicator_categories()", &get_all_indicator_categories>(),
   };
   return table;
 }

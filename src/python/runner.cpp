@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "python/category_queries.hpp"
 #include "python/families.hpp"
 #include "strategies/framework/registry.hpp"
 
@@ -24,6 +25,8 @@ template <>
 struct Kind<PyArg> {
   static PyResult<PyArg> convert(PyObject* o) { return PyArg{o}; }
 };
+template <>
+inline constexpr bool omittable<PyArg> = true;
 }  // namespace args
 
 namespace {
@@ -181,7 +184,7 @@ std::optional<StrategyInput> read_input_dict(PyObject* dict) {
   return read_series(sources);
 }
 
-PyObject* run_strategy_fn(Text id, PyArg input, PyArg config_arg) {
+PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
   if (config_arg.object != nullptr && config_arg.object != Py_None) {
@@ -219,31 +222,28 @@ PyObject* get_strategy_registry_fn() {
   return convert::json_to_py(JsonValue(std::move(out)));
 }
 
-PyObject* get_strategy_by_id_fn(Text id) {
+PyObject* get_strategy_by_id_fn(Arg<"id", Text> id) {
   const auto registry = strategies_core::get_strategy_registry();
   const auto* definition = registry.find(id);
   if (definition == nullptr) Py_RETURN_NONE;
   return convert::json_to_py(strategies_core::definition_to_json(*definition));
 }
 
+std::string_view category_of(const std::pair<std::string, strategies_core::StrategyDefinition>& entry) {
+  return entry.second.category;
+}
+
 // Matches in registration order.
-PyObject* get_strategies_by_category_fn(Text category) {
+PyObject* get_strategies_by_category_fn(Arg<"category", Text> category) {
   const auto registry = strategies_core::get_strategy_registry();
-  JsonArray matches;
-  for (const auto& [key, definition] : registry.entries()) {
-    if (definition.category == category) matches.push_back(strategies_core::definition_to_json(definition));
-  }
-  return convert::json_to_py(JsonValue(std::move(matches)));
+  return categories::entries_in(registry.entries(), category, &category_of, [](const auto& entry) {
+    return strategies_core::definition_to_json(entry.second);
+  });
 }
 
 PyObject* get_all_categories_fn() {
   const auto registry = strategies_core::get_strategy_registry();
-  std::vector<std::string> categories;
-  categories.reserve(registry.entries().size());
-  for (const auto& [key, definition] : registry.entries()) categories.push_back(definition.category);
-  std::stable_sort(categories.begin(), categories.end());
-  categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
-  return convert::json_to_py(JsonValue(categories));
+  return categories::distinct(registry.entries(), &category_of);
 }
 
 PyObject* get_strategy_defaults_fn() {
@@ -261,12 +261,18 @@ namespace families {
 
 std::span<const Binding> runner() {
   static const Binding table[] = {
-      bind<"run_strategy", &run_strategy_fn, Work::heavy>(),
-      bind<"get_strategy_registry", &get_strategy_registry_fn>(),
-      bind<"get_strategy_by_id", &get_strategy_by_id_fn>(),
-      bind<"get_strategies_by_category", &get_strategies_by_category_fn>(),
-      bind<"get_all_categories", &get_all_categories_fn>(),
-      bind<"get_strategy_defaults", &get_strategy_defaults_fn>(),
+      bind<"run_strategy(id, input, config=None)",
+           &run_strategy_fn, Work::heavy>(
+          "Run a registered technical strategy, chosen by id, on one unified OHLCV input.\n\n"
+          "`input` is a dict with a required `closes` list plus the optional `opens`,\n"
+          "`highs`, `lows`, `volumes` and `timestamps`; `config` is an optional dict\n"
+          "whose snake_case keys are normalised to the camelCase config field names."),
+      bind<"get_strategy_registry()", &get_strategy_registry_fn>(),
+      bind<"get_strategy_by_id(id)", &get_strategy_by_id_fn>(),
+      bind<"get_strategies_by_category(category)", &get_strategies_by_category_fn>(),
+      bind<"get_all_categories()", &get_all_categories_fn>(),
+      bind<"get_strategy_defaults()",
+           &get_strategy_defaults_fn>("Return the defaults of every registered technical strategy, keyed by id."),
   };
   return table;
 }

@@ -21,7 +21,8 @@ std::optional<std::string> check_pair(const Series& first, std::string_view firs
   return validation::validate_arrays({{first, first_name}, {second, second_name}});
 }
 
-PyObject* cointegration_fn(Series values1, Series values2, OptConfig config) {
+PyObject* cointegration_fn(Arg<"values1", Series> values1, Arg<"values2", Series> values2,
+                           Arg<"config", OptConfig> config) {
   if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
   auto cfg = read_config<stats::CointegrationConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -29,21 +30,22 @@ PyObject* cointegration_fn(Series values1, Series values2, OptConfig config) {
 }
 
 // Shared by `correlation` and `pearson_correlation`.
-PyObject* correlation_fn(Series values1, Series values2, OptConfig config) {
+PyObject* correlation_fn(Arg<"values1", Series> values1, Arg<"values2", Series> values2,
+                         Arg<"config", OptConfig> config) {
   if (auto e = check_pair(values1, "values1", values2, "values2")) return convert::err(*e);
   auto cfg = read_config<stats::CorrelationConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return stats::correlation(values1, values2, *cfg); }));
 }
 
-PyObject* percent_rank_fn(Series values, OptConfig config) {
+PyObject* percent_rank_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentRankConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return stats::percent_rank(values, *cfg); }));
 }
 
-PyObject* percentile_linear_fn(Series values, OptConfig config) {
+PyObject* percentile_linear_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentileLinearInterpolationConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -51,7 +53,7 @@ PyObject* percentile_linear_fn(Series values, OptConfig config) {
   return result_or_err(unlocked([&] { return stats::percentile_linear_interpolation(values, record.period, record.percentage); }));
 }
 
-PyObject* percentile_nearest_fn(Series values, OptConfig config) {
+PyObject* percentile_nearest_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<stats::PercentileNearestRankConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -59,7 +61,8 @@ PyObject* percentile_nearest_fn(Series values, OptConfig config) {
   return result_or_err(unlocked([&] { return stats::percentile_nearest_rank(values, record.period, record.percentage); }));
 }
 
-PyObject* value_when_fn(Series condition, Series source, OptConfig config) {
+PyObject* value_when_fn(Arg<"condition", Series> condition, Arg<"source", Series> source,
+                        Arg<"config", OptConfig> config) {
   if (auto e = check_pair(condition, "condition", source, "source")) return convert::err(*e);
   auto cfg = read_config<stats::ValueWhenConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -67,12 +70,12 @@ PyObject* value_when_fn(Series condition, Series source, OptConfig config) {
   return result_or_err(stats::value_when(condition, source, occurrence));
 }
 
-PyObject* advance_decline_fn(Series advances, Series declines) {
+PyObject* advance_decline_fn(Arg<"advances", Series> advances, Arg<"declines", Series> declines) {
   if (auto e = check_pair(advances, "advances", declines, "declines")) return convert::err(*e);
   return convert::f64_out(market::advance_decline_line(advances, declines));
 }
 
-PyObject* mcclellan_fn(Series advances, Series declines) {
+PyObject* mcclellan_fn(Arg<"advances", Series> advances, Arg<"declines", Series> declines) {
   if (auto e = check_pair(advances, "advances", declines, "declines")) return convert::err(*e);
   return result_or_err(market::mcclellan_oscillator(advances, declines));
 }
@@ -81,15 +84,15 @@ PyObject* mcclellan_fn(Series advances, Series declines) {
 
 std::span<const Binding> statistics() {
   static const Binding table[] = {
-      bind<"cointegration", &cointegration_fn, Work::heavy>(),
-      bind<"correlation", &correlation_fn, Work::heavy>(),
-      bind<"pearson_correlation", &correlation_fn, Work::heavy>(),
-      bind<"percent_rank", &percent_rank_fn, Work::heavy>(),
-      bind<"percentile_linear_interpolation", &percentile_linear_fn, Work::heavy>(),
-      bind<"percentile_nearest_rank", &percentile_nearest_fn, Work::heavy>(),
-      bind<"value_when", &value_when_fn>(),
-      bind<"advance_decline_line", &advance_decline_fn>(),
-      bind<"mcclellan_oscillator", &mcclellan_fn>(),
+      bind<"cointegration(values1, values2, config=None)", &cointegration_fn, Work::heavy>(),
+      bind<"correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>(),
+      bind<"pearson_correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>(),
+      bind<"percent_rank(values, config=None)", &percent_rank_fn, Work::heavy>(),
+      bind<"percentile_linear_interpolation(values, config=None)", &percentile_linear_fn, Work::heavy>(),
+      bind<"percentile_nearest_rank(values, config=None)", &percentile_nearest_fn, Work::heavy>(),
+      bind<"value_when(condition, source, config=None)", &value_when_fn>(),
+      bind<"advance_decline_line(advances, declines)", &advance_decline_fn>(),
+      bind<"mcclellan_oscillator(advances, declines)", &mcclellan_fn>(),
   };
   return table;
 }

@@ -43,7 +43,7 @@ std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
 // Lenient profile: an empty series, then a period of 0, each with the frame's
 // own message; non-finite values pass to the primitive.
 template <const auto& Params, Primitive Fn>
-PyObject* lenient_average(Series values, OptU32 period) {
+PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
@@ -54,7 +54,7 @@ PyObject* lenient_average(Series values, OptU32 period) {
 // Strict profile: an empty series, then InvalidPeriod(0), then the
 // non-finite refusal, the last two as indicator errors.
 template <const auto& Params, Primitive Fn>
-PyObject* strict_average(Series values, OptU32 period) {
+PyObject* strict_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
@@ -65,42 +65,45 @@ PyObject* strict_average(Series values, OptU32 period) {
 // An average whose core operation runs the period and finiteness checks
 // itself (and owns the default period).
 template <auto Core>
-PyObject* core_average(Series values, OptU32 period) {
+PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   if (values.empty()) return empty_error("values");
   return result_or_err(unlocked([&] { return Core(values, period); }));
 }
 
-PyObject* absolute_price_oscillator_fn(Series closes, OptU32 fast_period, OptU32 slow_period) {
+PyObject* absolute_price_oscillator_fn(Arg<"closes", Series> closes, Arg<"fast_period", OptU32> fast_period,
+                                       Arg<"slow_period", OptU32> slow_period) {
   if (closes.empty()) return empty_error("closes");
   return result_or_err(tr::absolute_price_oscillator::absolute_price_oscillator(closes, fast_period, slow_period));
 }
 
-PyObject* mass_index_fn(Series highs, Series lows, OptU32 ema_period, OptU32 mi_period) {
+PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"ema_period", OptU32> ema_period,
+                        Arg<"mi_period", OptU32> mi_period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   if (ema_period && *ema_period == 0) return convert::err("ema_period must be greater than zero");
   return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
 }
 
-PyObject* alma_fn(Series values, OptConfig config) {
+PyObject* alma_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return tr::alma::alma(values, *cfg); }));
 }
 
-PyObject* kama_fn(Series values, OptConfig config) {
+PyObject* kama_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return tr::kama::kama(values, *cfg); }));
 }
 
-PyObject* vwma_fn(Series closes, Series volumes, OptU32 period) {
+PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
   return result_or_err(tr::vwma::vwma(closes, volumes, period));
 }
 
-PyObject* adx_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* adx_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                 Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -111,7 +114,7 @@ PyObject* adx_fn(Series highs, Series lows, Series closings, OptConfig config) {
   return record_out({{"adx", std::move(r->adx)}, {"minus_di", std::move(r->minus_di)}, {"plus_di", std::move(r->plus_di)}});
 }
 
-PyObject* aroon_fn(Series highs, Series lows, OptConfig config) {
+PyObject* aroon_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -120,7 +123,8 @@ PyObject* aroon_fn(Series highs, Series lows, OptConfig config) {
   return record_out({{"down", std::move(r->down)}, {"up", std::move(r->up)}});
 }
 
-PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
+PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                    Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -129,7 +133,8 @@ PyObject* vortex_fn(Series highs, Series lows, Series closings, OptU32 period) {
   return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
 }
 
-PyObject* cci_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* cci_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                 Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -138,32 +143,34 @@ PyObject* cci_fn(Series highs, Series lows, Series closings, OptConfig config) {
   return result_or_err(unlocked([&] { return tr::cci::cci(highs, lows, closings, *cfg); }));
 }
 
-PyObject* balance_of_power_fn(Series opens, Series highs, Series lows, Series closes) {
+PyObject* balance_of_power_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                              Arg<"closes", Series> closes) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
   return result_or_err(tr::balance_of_power::balance_of_power(opens, highs, lows, closes));
 }
 
-PyObject* typical_price_fn(Series highs, Series lows, Series closes) {
+PyObject* typical_price_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
   return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
 }
 
-PyObject* linreg_fn(Series values, OptConfig config) {
+PyObject* linreg_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return tr::linreg::linreg(values, *cfg); }));
 }
 
-PyObject* chande_forecast_oscillator_fn(Series values) {
+PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
   return result_or_err(tr::chande_forecast_oscillator::chande_forecast_oscillator(values));
 }
 
-PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                           Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -174,7 +181,8 @@ PyObject* parabolic_sar_fn(Series highs, Series lows, Series closings, OptConfig
   return record_out({{"psar_result", std::move(r->psar_result)}, {"trends", ints_as_floats(r->trends)}});
 }
 
-PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period, OptF64 multiplier) {
+PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                         Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
@@ -184,26 +192,27 @@ PyObject* super_trend_fn(Series highs, Series lows, Series closes, OptU32 period
   return record_out({{"direction", ints_as_floats(r->direction)}, {"super_trend", std::move(r->super_trend)}});
 }
 
-PyObject* pivot_points_fn(F64 high, F64 low, F64 close) {
+PyObject* pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {
   const auto r = tr::pivot_points::pivot_points(high, low, close);
   return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3},
                      {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}});
 }
 
-PyObject* camarilla_pivot_points_fn(F64 high, F64 low, F64 close) {
+PyObject* camarilla_pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {
   const auto r = tr::pivot_points::camarilla_pivot_points(high, low, close);
   return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3},
                      {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}});
 }
 
-PyObject* fibonacci_pivot_points_fn(F64 high, F64 low, F64 close) {
+PyObject* fibonacci_pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {
   const auto r = tr::pivot_points::fibonacci_pivot_points(high, low, close);
   return record_out({{"pivot", r.pivot}, {"r1", r.r1}, {"r2", r.r2}, {"r3", r.r3}, {"r4", r.r4}, {"r5", r.r5},
                      {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}, {"s4", r.s4}, {"s5", r.s5}});
 }
 
-PyObject* random_index_fn(Series highs, Series lows, Series closings, OptU32 r_period, OptU32 k_period,
-                          OptU32 d_period) {
+PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                          Arg<"r_period", OptU32> r_period, Arg<"k_period", OptU32> k_period,
+                          Arg<"d_period", OptU32> d_period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
     return convert::err(*e);
   }
@@ -212,9 +221,10 @@ PyObject* random_index_fn(Series highs, Series lows, Series closings, OptU32 r_p
   return record_out({{"d", std::move(r->d)}, {"j", std::move(r->j)}, {"k", std::move(r->k)}});
 }
 
-PyObject* since_fn(Series values) { return convert::f64_out(tr::since::since(values)); }
+PyObject* since_fn(Arg<"values", Series> values) { return convert::f64_out(tr::since::since(values)); }
 
-PyObject* classify_market_trend_fn(Records market_data, OptU32 trailing_period_length) {
+PyObject* classify_market_trend_fn(Arg<"market_data", Records> market_data,
+                                   Arg<"trailing_period_length", OptU32> trailing_period_length) {
   std::vector<tr::MarketBar> bars;
   bars.reserve(market_data.size());
   for (const JsonValue& element : market_data) {
@@ -240,42 +250,45 @@ namespace families {
 
 std::span<const Binding> trend() {
   static const Binding table[] = {
-      bind<"absolute_price_oscillator", &absolute_price_oscillator_fn>(),
-      bind<"adx", &adx_fn>(),
-      bind<"alma", &alma_fn, Work::heavy>(),
-      bind<"aroon", &aroon_fn, Work::heavy>(),
-      bind<"balance_of_power", &balance_of_power_fn>(),
-      bind<"cci", &cci_fn, Work::heavy>(),
-      bind<"chande_forecast_oscillator", &chande_forecast_oscillator_fn>(),
-      bind<"dema", &core_average<&tr::dema::dema>>(),
-      bind<"ema", &lenient_average<av::ema_params, &ic::ema_internal>>(),
-      bind<"hma", &core_average<&tr::hma::hma>, Work::heavy>(),
-      bind<"kama", &kama_fn, Work::heavy>(),
-      bind<"kaufman_efficiency_ratio", &strict_average<ker::params, &ker::er_internal>>(),
-      bind<"linreg", &linreg_fn, Work::heavy>(),
-      bind<"mass_index", &mass_index_fn>(),
-      bind<"moving_max", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>(),
-      bind<"moving_min", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>(),
-      bind<"moving_sum", &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>(),
-      bind<"parabolic_sar", &parabolic_sar_fn>(),
-      bind<"pivot_points", &pivot_points_fn>(),
-      bind<"fibonacci_pivot_points", &fibonacci_pivot_points_fn>(),
-      bind<"camarilla_pivot_points", &camarilla_pivot_points_fn>(),
-      bind<"random_index", &random_index_fn, Work::heavy>(),
-      bind<"rma", &lenient_average<av::rma_params, &ic::rma_internal>>(),
-      bind<"rolling_moving_average", &strict_average<av::rma_params, &ic::rma_internal>>(),
-      bind<"since", &since_fn>(),
-      bind<"sma", &lenient_average<av::sma_params, &ic::sma_internal>>(),
-      bind<"smoothed_moving_average", &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>(),
-      bind<"super_trend", &super_trend_fn>(),
-      bind<"tema", &core_average<&tr::tema::tema>>(),
-      bind<"tma", &core_average<&tr::tma::tma>>(),
-      bind<"classify_market_trend", &classify_market_trend_fn>(),
-      bind<"trix", &core_average<&tr::trix::trix>>(),
-      bind<"typical_price", &typical_price_fn>(),
-      bind<"vortex", &vortex_fn>(),
-      bind<"vwma", &vwma_fn>(),
-      bind<"wma", &strict_average<av::wma_params, &ic::wma_internal>, Work::heavy>(),
+      bind<"absolute_price_oscillator(closes, fast_period=None, slow_period=None)", &absolute_price_oscillator_fn>(),
+      bind<"adx(highs, lows, closings, config=None)", &adx_fn>(),
+      bind<"alma(values, config=None)", &alma_fn, Work::heavy>(),
+      bind<"aroon(highs, lows, config=None)", &aroon_fn, Work::heavy>(),
+      bind<"balance_of_power(opens, highs, lows, closes)", &balance_of_power_fn>(),
+      bind<"cci(highs, lows, closings, config=None)", &cci_fn, Work::heavy>(),
+      bind<"chande_forecast_oscillator(values)", &chande_forecast_oscillator_fn>(),
+      bind<"dema(values, period=None)", &core_average<&tr::dema::dema>>(),
+      bind<"ema(values, period=None)", &lenient_average<av::ema_params, &ic::ema_internal>>(),
+      bind<"hma(values, period=None)", &core_average<&tr::hma::hma>, Work::heavy>(),
+      bind<"kama(values, config=None)", &kama_fn, Work::heavy>(),
+      bind<"kaufman_efficiency_ratio(values, period=None)",
+           &strict_average<ker::params, &ker::er_internal>>(),
+      bind<"linreg(values, config=None)", &linreg_fn, Work::heavy>(),
+      bind<"mass_index(highs, lows, ema_period=None, mi_period=None)", &mass_index_fn>(),
+      bind<"moving_max(values, period=None)", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>(),
+      bind<"moving_min(values, period=None)", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>(),
+      bind<"moving_sum(values, period=None)", &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>(),
+      bind<"parabolic_sar(highs, lows, closings, config=None)", &parabolic_sar_fn>(),
+      bind<"pivot_points(high, low, close)", &pivot_points_fn>(),
+      bind<"fibonacci_pivot_points(high, low, close)", &fibonacci_pivot_points_fn>(),
+      bind<"camarilla_pivot_points(high, low, close)", &camarilla_pivot_points_fn>(),
+      bind<"random_index(highs, lows, closings, r_period=None, k_period=None, d_period=None)",
+           &random_index_fn, Work::heavy>(),
+      bind<"rma(values, period=None)", &lenient_average<av::rma_params, &ic::rma_internal>>(),
+      bind<"rolling_moving_average(values, period=None)", &strict_average<av::rma_params, &ic::rma_internal>>(),
+      bind<"since(values)", &since_fn>(),
+      bind<"sma(values, period=None)", &lenient_average<av::sma_params, &ic::sma_internal>>(),
+      bind<"smoothed_moving_average(values, period=None)",
+           &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>(),
+      bind<"super_trend(highs, lows, closes, period=None, multiplier=None)", &super_trend_fn>(),
+      bind<"tema(values, period=None)", &core_average<&tr::tema::tema>>(),
+      bind<"tma(values, period=None)", &core_average<&tr::tma::tma>>(),
+      bind<"classify_market_trend(market_data, trailing_period_length=None)", &classify_market_trend_fn>(),
+      bind<"trix(values, period=None)", &core_average<&tr::trix::trix>>(),
+      bind<"typical_price(highs, lows, closes)", &typical_price_fn>(),
+      bind<"vortex(highs, lows, closings, period=None)", &vortex_fn>(),
+      bind<"vwma(closes, volumes, period=None)", &vwma_fn>(),
+      bind<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::heavy>(),
   };
   return table;
 }

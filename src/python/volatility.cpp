@@ -2,6 +2,7 @@
 // range and its average, dispersion and drawdown measures, the projection
 // oscillator, the squeeze and the Tarsel indicators.
 
+#include <array>
 #include <expected>
 #include <optional>
 #include <string>
@@ -73,62 +74,50 @@ std::expected<std::vector<double>, std::string> read_band(const JsonValue& value
   return band;
 }
 
-std::expected<vol::BBResult, std::string> read_bands(const JsonValue& value) {
+// The bands as a record of the generic reader: the fields "upper",
+// "middle", "lower" in that order, read from an object by key or from a list
+// by position, with the reader's messages under the record name "BBResult".
+struct BandsRecord {
+  static constexpr std::string_view name = "BBResult";
   vol::BBResult bands;
-  if (value.is_object()) {
-    bool seen_upper = false, seen_middle = false, seen_lower = false;
-    for (const auto& [key, v] : value.as_object()) {  // byte order: lower, middle, upper
-      std::vector<double>* slot = nullptr;
-      bool* seen = nullptr;
-      if (key == "upper") slot = &bands.upper, seen = &seen_upper;
-      else if (key == "middle") slot = &bands.middle, seen = &seen_middle;
-      else if (key == "lower") slot = &bands.lower, seen = &seen_lower;
-      else continue;
-      auto band = read_band(v);
-      if (!band) return std::unexpected(std::move(band.error()));
-      *slot = std::move(*band);
-      *seen = true;
-    }
-    if (!seen_upper) return std::unexpected(velmora_core::missing_field_reason("upper"));
-    if (!seen_middle) return std::unexpected(velmora_core::missing_field_reason("middle"));
-    if (!seen_lower) return std::unexpected(velmora_core::missing_field_reason("lower"));
-    return bands;
-  }
-  if (value.is_array()) {
-    const auto& a = value.as_array();
-    std::vector<double>* slots[] = {&bands.upper, &bands.middle, &bands.lower};
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (i >= a.size()) return std::unexpected(velmora_core::too_short_reason(a.size(), "BBResult", 3));
-      auto band = read_band(a[i]);
-      if (!band) return std::unexpected(std::move(band.error()));
-      *slots[i] = std::move(*band);
-    }
-    if (a.size() > 3) return std::unexpected(velmora_core::too_long_reason(a.size()));
-    return bands;
-  }
-  return std::unexpected(velmora_core::wrong_type_reason(value, "struct BBResult"));
-}
 
-PyResult<vol::BBResult> from_value(const JsonValue& value) {
-  auto bands = read_bands(value);
-  if (!bands) {
-    convert::err("invalid bb: " + bands.error());
+  template <std::vector<double> vol::BBResult::*Band>
+  static constexpr velmora_core::RecordField<BandsRecord> band(std::string_view key) {
+    return {key, true, [](BandsRecord& record, JsonValue& value) -> std::expected<void, std::string> {
+              auto values = read_band(value);
+              if (!values) return std::unexpected(std::move(values.error()));
+              record.bands.*Band = std::move(*values);
+              return {};
+            }};
+  }
+  static constexpr auto record_fields() {
+    return std::array{band<&vol::BBResult::upper>("upper"), band<&vol::BBResult::middle>("middle"),
+                      band<&vol::BBResult::lower>("lower")};
+  }
+};
+
+// Reads the bands out of `value` (consumed).
+PyResult<vol::BBResult> from_value(JsonValue& value) {
+  auto record = velmora_core::read_record<BandsRecord>(std::move(value));
+  if (!record) {
+    convert::err("invalid bb: " + record.error());
     return py_error;
   }
-  return std::move(*bands);
+  return std::move(record->bands);
 }
 
 // ---------------------------------------------------------------------------
 // True range and average true range.
 
-PyObject* true_range(Series highs, Series lows, Series closings) {
+PyObject* true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = vol::true_range::tr(highs, lows, closings);
   if (!r) return indicator_error(r.error());
   return record_out({{"tr_line", std::move(*r)}});
 }
 
-PyObject* average_true_range(Series highs, Series lows, Series closings, OptConfig config) {
+PyObject* average_true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                             Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto cfg = read_config<vol::ATRConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -140,14 +129,14 @@ PyObject* average_true_range(Series highs, Series lows, Series closings, OptConf
 // ---------------------------------------------------------------------------
 // Bands and channels.
 
-PyObject* bollinger_bands(Series closings, OptConfig config) {
+PyObject* bollinger_bands(Arg<"closings", Series> closings, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   auto cfg = read_config<vol::BBConfig>(std::move(config));
   if (!cfg) return nullptr;
   return bands_out(unlocked([&] { return vol::bollinger_bands::bb(closings, *cfg); }));
 }
 
-PyObject* bollinger_bands_width(Json bb, OptU32 period) {
+PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period) {
   auto bands = from_value(bb);
   if (!bands) return nullptr;
   auto r = vol::bollinger_bands_width::bbw(std::move(*bands), period);
@@ -155,30 +144,34 @@ PyObject* bollinger_bands_width(Json bb, OptU32 period) {
   return record_out({{"width", std::move(r->width)}, {"width_ema", std::move(r->width_ema)}});
 }
 
-PyObject* acceleration_bands(Series highs, Series lows, Series closings, OptU32 period, OptF64 multiplier) {
+PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                             Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   return bands_out(unlocked([&] { return vol::acceleration_bands::ab(highs, lows, closings, period, multiplier); }));
 }
 
-PyObject* donchian_channel(Series closings, OptU32 period) {
+PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   return bands_out(vol::donchian_channel::dc(closings, period));
 }
 
-PyObject* keltner_channel(Series highs, Series lows, Series closings, OptU32 period) {
+PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                          Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   return bands_out(vol::keltner_channel::kc(highs, lows, closings, period));
 }
 
-PyObject* chandelier_exit(Series highs, Series lows, Series closings, OptU32 period) {
+PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                          Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = unlocked([&] { return vol::chandelier_exit::ce(highs, lows, closings, period); });
   if (!r) return indicator_error(r.error());
   return record_out({{"long", std::move(r->long_stop)}, {"short", std::move(r->short_stop)}});
 }
 
-PyObject* ttm_squeeze(Series highs, Series lows, Series closes, OptU32 bb_period, OptF64 bb_std_dev,
-                      OptU32 kc_period) {
+PyObject* ttm_squeeze(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                      Given<"bb_period", OptU32> bb_period, Given<"bb_std_dev", OptF64> bb_std_dev,
+                      Given<"kc_period", OptU32> kc_period) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto r = vol::ttm_squeeze::ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period);
   if (!r) return indicator_error(r.error());
@@ -201,38 +194,39 @@ PyObject* dispersion(Series values, OptConfig config) {
   return result_or_err(unlocked([&] { return Core(values, *cfg); }));
 }
 
-PyObject* mean_absolute_deviation(Series values, OptConfig config) {
+PyObject* mean_absolute_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   return dispersion<vol::MeanAbsoluteDeviationConfig, &vol::dev::dev>(std::move(values), std::move(config));
 }
 
-PyObject* moving_standard_deviation(Series values, OptConfig config) {
+PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   return dispersion<vol::MSTDConfig, &vol::moving_standard_deviation::mstd>(std::move(values), std::move(config));
 }
 
-PyObject* rolling_variance(Series values, OptConfig config) {
+PyObject* rolling_variance(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   return dispersion<vol::VarianceConfig, &vol::variance::variance>(std::move(values), std::move(config));
 }
 
-PyObject* z_score(Series values, OptConfig config) {
+PyObject* z_score(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   return dispersion<vol::ZScoreConfig, &vol::z_score::z_score>(std::move(values), std::move(config));
 }
 
-PyObject* annualized_volatility(Series returns, OptU32 periods) {
+PyObject* annualized_volatility(Arg<"returns", Series> returns, Arg<"periods", OptU32> periods) {
   return convert::f64_out(unlocked([&] { return vol::annualized_volatility::annualized_volatility(returns, periods); }));
 }
 
-PyObject* max_drawdown(Series values, U32 period) {
+PyObject* max_drawdown(Arg<"values", Series> values, Arg<"period", U32> period) {
   return result_or_err(vol::max_drawdown::max_drawdown(values, period));
 }
 
-PyObject* ulcer_index(Series values, OptU32 period) {
+PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   return result_or_err(unlocked([&] { return vol::ulcer_index::ulcer_index(values, period); }));
 }
 
 // ---------------------------------------------------------------------------
 // Projection oscillator.
 
-PyObject* projection_oscillator(Series highs, Series lows, Series closings, OptU32 period, OptU32 smooth) {
+PyObject* projection_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                                Arg<"period", OptU32> period, Arg<"smooth", OptU32> smooth) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   auto r = unlocked([&] { return vol::projection_oscillator::po(highs, lows, closings, period, smooth); });
   if (!r) return indicator_error(r.error());
@@ -242,7 +236,8 @@ PyObject* projection_oscillator(Series highs, Series lows, Series closings, OptU
 // ---------------------------------------------------------------------------
 // Tarsel indicators.
 
-PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptConfig config) {
+PyObject* tarsel_ribbons(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                         Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselRibbonsConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -261,16 +256,21 @@ PyObject* tarsel_ribbons(Series highs, Series lows, Series closes, OptConfig con
 
 }  // namespace
 
-// The common body of tarsel_width_percentile and twp.
-PyObject* tarsel_width_percentile(Series highs, Series lows, Series closes, OptConfig config) {
+// The common body of tarsel_width_percentile and twp (whose configuration
+// must be passed: Config is then Given<"config", OptConfig>).
+template <class Config = Arg<"config", OptConfig>>
+PyObject* tarsel_width_percentile(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                                  Config config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselWidthPercentileConfig>(std::move(config));
   if (!cfg) return nullptr;
   return result_or_err(unlocked([&] { return vol::tarsel_width_percentile::tarsel_width_percentile(highs, lows, closes, *cfg); }));
 }
 
-// The common body of tarsel_momentum_oscillator and tmo.
-PyObject* tarsel_momentum_oscillator(Series highs, Series lows, Series closes, OptConfig config) {
+// The common body of tarsel_momentum_oscillator and tmo (as above).
+template <class Config = Arg<"config", OptConfig>>
+PyObject* tarsel_momentum_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                                     Config config) {
   namespace mom = indicators_core::momentum;
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));
@@ -291,40 +291,45 @@ namespace velmora::families {
 std::span<const Binding> volatility() {
   namespace ind = velmora::indicators;
   static const Binding table[] = {
-      bind<"ab", &ind::acceleration_bands, Work::heavy>(),
-      bind<"acceleration_bands", &ind::acceleration_bands, Work::heavy>(),
-      bind<"annualized_volatility", &ind::annualized_volatility, Work::heavy>(),
-      bind<"atr", &ind::average_true_range>(),
-      bind<"average_true_range", &ind::average_true_range>(),
-      bind<"bb", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bollinger_bands", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bbw", &ind::bollinger_bands_width>(),
-      bind<"bollinger_bands_width", &ind::bollinger_bands_width>(),
-      bind<"ce", &ind::chandelier_exit, Work::heavy>(),
-      bind<"chandelier_exit", &ind::chandelier_exit, Work::heavy>(),
-      bind<"dev", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"mean_absolute_deviation", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"dc", &ind::donchian_channel>(),
-      bind<"donchian_channel", &ind::donchian_channel>(),
-      bind<"kc", &ind::keltner_channel>(),
-      bind<"keltner_channel", &ind::keltner_channel>(),
-      bind<"max_drawdown", &ind::max_drawdown>(),
-      bind<"mstd", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"moving_standard_deviation", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"po", &ind::projection_oscillator, Work::heavy>(),
-      bind<"projection_oscillator", &ind::projection_oscillator, Work::heavy>(),
-      bind<"tr", &ind::true_range>(),
-      bind<"true_range", &ind::true_range>(),
-      bind<"ttm_squeeze", &ind::ttm_squeeze>(),
-      bind<"ulcer_index", &ind::ulcer_index, Work::heavy>(),
-      bind<"variance", &ind::rolling_variance, Work::heavy>(),
-      bind<"rolling_variance", &ind::rolling_variance, Work::heavy>(),
-      bind<"z_score", &ind::z_score, Work::heavy>(),
-      bind<"tarsel_ribbons", &ind::tarsel_ribbons, Work::heavy>(),
-      bind<"tarsel_width_percentile", &ind::tarsel_width_percentile, Work::heavy>(),
-      bind<"twp", &ind::tarsel_width_percentile, Work::heavy>(),
-      bind<"tarsel_momentum_oscillator", &ind::tarsel_momentum_oscillator, Work::heavy>(),
-      bind<"tmo", &ind::tarsel_momentum_oscillator, Work::heavy>(),
+      bind<"ab(highs, lows, closings, period=None, multiplier=None)", &ind::acceleration_bands, Work::heavy>(),
+      bind<"acceleration_bands(highs, lows, closings, period=None, multiplier=None)",
+           &ind::acceleration_bands, Work::heavy>(),
+      bind<"annualized_volatility(returns, periods=None)", &ind::annualized_volatility, Work::heavy>(),
+      bind<"atr(highs, lows, closings, config=None)", &ind::average_true_range>(),
+      bind<"average_true_range(highs, lows, closings, config=None)", &ind::average_true_range>(),
+      bind<"bb(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
+      bind<"bollinger_bands(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
+      bind<"bbw(bb, period=None)", &ind::bollinger_bands_width>(),
+      bind<"bollinger_bands_width(bb, period=None)", &ind::bollinger_bands_width>(),
+      bind<"ce(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
+      bind<"chandelier_exit(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
+      bind<"dev(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
+      bind<"mean_absolute_deviation(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
+      bind<"dc(closings, period=None)", &ind::donchian_channel>(),
+      bind<"donchian_channel(closings, period=None)", &ind::donchian_channel>(),
+      bind<"kc(highs, lows, closings, period=None)", &ind::keltner_channel>(),
+      bind<"keltner_channel(highs, lows, closings, period=None)", &ind::keltner_channel>(),
+      bind<"max_drawdown(values, period)", &ind::max_drawdown>(),
+      bind<"mstd(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
+      bind<"moving_standard_deviation(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
+      bind<"po(highs, lows, closings, period=None, smooth=None)", &ind::projection_oscillator, Work::heavy>(),
+      bind<"projection_oscillator(highs, lows, closings, period=None, smooth=None)",
+           &ind::projection_oscillator, Work::heavy>(),
+      bind<"tr(highs, lows, closings)", &ind::true_range>(),
+      bind<"true_range(highs, lows, closings)", &ind::true_range>(),
+      bind<"ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period)", &ind::ttm_squeeze>(),
+      bind<"ulcer_index(values, period=None)", &ind::ulcer_index, Work::heavy>(),
+      bind<"variance(values, config=None)", &ind::rolling_variance, Work::heavy>(),
+      bind<"rolling_variance(values, config=None)", &ind::rolling_variance, Work::heavy>(),
+      bind<"z_score(values, config=None)", &ind::z_score, Work::heavy>(),
+      bind<"tarsel_ribbons(highs, lows, closes, config=None)", &ind::tarsel_ribbons, Work::heavy>(),
+      bind<"tarsel_width_percentile(highs, lows, closes, config=None)", &ind::tarsel_width_percentile<>, Work::heavy>(),
+      bind<"twp(highs, lows, closes, config)",
+           &ind::tarsel_width_percentile<Given<"config", OptConfig>>, Work::heavy>(),
+      bind<"tarsel_momentum_oscillator(highs, lows, closes, config=None)",
+           &ind::tarsel_momentum_oscillator<>, Work::heavy>(),
+      bind<"tmo(highs, lows, closes, config)",
+           &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, Work::heavy>(),
   };
   return table;
 }

@@ -45,12 +45,14 @@ std::optional<std::string> validate_bars(const Series& highs, const Series& lows
 // ---------------------------------------------------------------------------
 // Accumulation/distribution and Chaikin money flow
 
-PyObject* accumulation_distribution_fn(Series highs, Series lows, Series closings, Series volumes) {
+PyObject* accumulation_distribution_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                                       Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(vol::accumulation_distribution(highs, lows, closings, volumes));
 }
 
-PyObject* chaikin_money_flow_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 period) {
+PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                                Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   const std::uint32_t p = period.value_or(vol::chaikin_money_flow::default_period);
   if (auto e = validation::validate_positive(p, "period")) return raise_first(e);
@@ -60,22 +62,24 @@ PyObject* chaikin_money_flow_fn(Series highs, Series lows, Series closings, Seri
 // ---------------------------------------------------------------------------
 // Running indices
 
-PyObject* obv_fn(Series closings, Series volumes) {
+PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   return convert::f64_out(vol::obv::obv(closings, volumes));
 }
 
-PyObject* volume_price_trend_fn(Series closings, Series volumes) {
+PyObject* volume_price_trend_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   return convert::f64_out(vol::volume_price_trend::volume_price_trend(closings, volumes));
 }
 
-PyObject* negative_volume_index_fn(Series closings, Series volumes, OptF64 start) {
+PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
+                                   Arg<"start", OptF64> start) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   return convert::f64_out(vol::negative_volume_index::negative_volume_index(closings, volumes, start));
 }
 
-PyObject* force_index_fn(Series closings, Series volumes, OptConfig config) {
+PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
+                         Arg<"config", OptConfig> config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::FIConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -84,7 +88,8 @@ PyObject* force_index_fn(Series closings, Series volumes, OptConfig config) {
   return convert::f64_out(vol::force_index::force_index(closings, volumes, *cfg));
 }
 
-PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 period) {
+PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
+                              Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
   }
@@ -96,14 +101,16 @@ PyObject* ease_of_movement_fn(Series highs, Series lows, Series volumes, OptU32 
 // ---------------------------------------------------------------------------
 // Money flow index and VWAP
 
-PyObject* mfi_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
+PyObject* mfi_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                 Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::MFIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
 }
 
-PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptConfig config) {
+PyObject* vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                  Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   auto cfg = read_config<vol::VWAPConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -112,7 +119,8 @@ PyObject* vwap_fn(Series highs, Series lows, Series closings, Series volumes, Op
 
 constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
 
-PyObject* anchored_vwap_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 anchor_index) {
+PyObject* anchored_vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+                           Arg<"volumes", Series> volumes, Arg<"anchor_index", OptU32> anchor_index) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(
       vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
@@ -141,7 +149,8 @@ PyObject* profile_out(const vol::VolumeProfileResult& r) {
   return ok ? dict.release() : nullptr;
 }
 
-PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bins) {
+PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
+                            Arg<"bins", OptU32> bins) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
   }
@@ -159,7 +168,7 @@ PyObject* volume_profile_fn(Series highs, Series lows, Series volumes, OptU32 bi
   return profile_out(**r);
 }
 
-PyObject* volume_surge_fn(Series volumes, OptConfig config) {
+PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -179,28 +188,28 @@ namespace velmora::families {
 std::span<const Binding> volume() {
   using namespace velmora::indicators;
   static const Binding table[] = {
-      bind<"accumulation_distribution", &accumulation_distribution_fn>(),
-      bind<"ad", &accumulation_distribution_fn>(),
-      bind<"anchored_vwap", &anchored_vwap_fn>(),
-      bind<"chaikin_money_flow", &chaikin_money_flow_fn>(),
-      bind<"cmf", &chaikin_money_flow_fn>(),
-      bind<"ease_of_movement", &ease_of_movement_fn>(),
-      bind<"emv", &ease_of_movement_fn>(),
-      bind<"force_index", &force_index_fn>(),
-      bind<"fi", &force_index_fn>(),
-      bind<"mfi", &mfi_fn>(),
-      bind<"money_flow_index", &mfi_fn>(),
-      bind<"negative_volume_index", &negative_volume_index_fn>(),
-      bind<"nvi", &negative_volume_index_fn>(),
-      bind<"obv", &obv_fn>(),
-      bind<"on_balance_volume", &obv_fn>(),
-      bind<"volume_price_trend", &volume_price_trend_fn>(),
-      bind<"vpt", &volume_price_trend_fn>(),
-      bind<"volume_profile", &volume_profile_fn>(),
-      bind<"volume_surge", &volume_surge_fn>(),
-      bind<"vs", &volume_surge_fn>(),
-      bind<"vwap", &vwap_fn>(),
-      bind<"volume_weighted_average_price", &vwap_fn>(),
+      bind<"accumulation_distribution(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
+      bind<"ad(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
+      bind<"anchored_vwap(highs, lows, closings, volumes, anchor_index=None)", &anchored_vwap_fn>(),
+      bind<"chaikin_money_flow(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
+      bind<"cmf(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
+      bind<"ease_of_movement(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
+      bind<"emv(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
+      bind<"force_index(closings, volumes, config=None)", &force_index_fn>(),
+      bind<"fi(closings, volumes, config=None)", &force_index_fn>(),
+      bind<"mfi(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
+      bind<"money_flow_index(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
+      bind<"negative_volume_index(closings, volumes, start=None)", &negative_volume_index_fn>(),
+      bind<"nvi(closings, volumes, start=None)", &negative_volume_index_fn>(),
+      bind<"obv(closings, volumes)", &obv_fn>(),
+      bind<"on_balance_volume(closings, volumes)", &obv_fn>(),
+      bind<"volume_price_trend(closings, volumes)", &volume_price_trend_fn>(),
+      bind<"vpt(closings, volumes)", &volume_price_trend_fn>(),
+      bind<"volume_profile(highs, lows, volumes, bins=None)", &volume_profile_fn>(),
+      bind<"volume_surge(volumes, config=None)", &volume_surge_fn>(),
+      bind<"vs(volumes, config=None)", &volume_surge_fn>(),
+      bind<"vwap(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
+      bind<"volume_weighted_average_price(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
   };
   return table;
 }

@@ -1,6 +1,7 @@
-// Documents of the quality strategies that Python cannot reach: the builders
-// of the three strategies whose defaults the lookup takes from another
-// strategy, and the shape of the family's catalog.
+// Documents of the quality strategies that Python cannot reach: the
+// declarations of the three strategies that publish another strategy's
+// defaults, and the shape of the family's table; and the lookup over every
+// family's table.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,57 +11,70 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "strategies/fundamentals/catalog.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 #include "strategies/fundamentals/quality/quality.hpp"
 
 namespace {
 
 namespace fq = strategies_core::fundamentals::quality;
-using strategies_core::fundamentals::CatalogEntry;
-using strategies_core::fundamentals::find_catalog_entry;
+namespace tables = strategies_core::fundamentals::tables;
+using strategies_core::fundamentals::DescriptorAccessor;
+using strategies_core::fundamentals::find_descriptor;
+using strategies_core::fundamentals::FundamentalDescriptor;
 using velmora_core::write_json;
 
 TEST(QualityStrategyDocuments, BorrowedDefaultsEqualTheLendersDocuments) {
   const std::string checklist = R"({"optimization_bounds":[],"params":{"minCriteriaMet":7}})";
-  EXPECT_EQ(write_json(fq::charlie_munger_strategy_defaults()), checklist);
-  EXPECT_EQ(write_json(fq::philip_fisher_strategy_defaults()), checklist);
   const std::string growth =
       R"({"optimization_bounds":[],"params":{"growthPremium":0.05,"minCriteriaMet":2,"period":5}})";
-  EXPECT_EQ(write_json(fq::ebitda_growth_vs_competition_strategy_defaults()), growth);
-
-  // Where the lending family is present, its document is the same.
   using Loan = std::pair<std::string_view, std::string_view>;  // borrower, lender
   for (auto [borrower, lender] : {Loan{"charlie_munger_strategy", "bill_miller_strategy"},
                                   Loan{"philip_fisher_strategy", "bill_miller_strategy"},
                                   Loan{"ebitda_growth_vs_competition_strategy",
                                        "revenue_growth_vs_competition_strategy"}}) {
-    const CatalogEntry* own = find_catalog_entry(borrower);
+    const FundamentalDescriptor* own = find_descriptor(borrower);
+    const FundamentalDescriptor* lent = find_descriptor(lender);
     ASSERT_NE(own, nullptr) << borrower;
-    EXPECT_EQ(own->defaults, nullptr) << borrower;
-    const CatalogEntry* lent = find_catalog_entry(lender);
-    if (lent == nullptr || lent->defaults == nullptr) continue;
+    ASSERT_NE(lent, nullptr) << lender;
     const std::string expected = borrower.starts_with("ebitda") ? growth : checklist;
+    EXPECT_EQ(write_json(own->defaults()), expected) << borrower;
     EXPECT_EQ(write_json(lent->defaults()), expected) << lender;
   }
 }
 
-TEST(QualityStrategyDocuments, CatalogListsEveryStrategyOnce) {
-  const auto entries = strategies_core::fundamentals::catalog::quality();
-  ASSERT_EQ(entries.size(), 24u);
+TEST(QualityStrategyDocuments, TableListsEveryStrategyOnce) {
+  const auto rows = tables::quality();
+  ASSERT_EQ(rows.size(), 24u);
   std::set<std::string_view> names;
-  std::set<std::string> ids;
-  for (const CatalogEntry& e : entries) {
-    EXPECT_TRUE(e.name.ends_with("_strategy")) << e.name;
-    EXPECT_TRUE(names.insert(e.name).second) << e.name;
-    ASSERT_NE(e.metadata, nullptr) << e.name;
-    const auto meta = e.metadata();
-    EXPECT_EQ(meta.as_object().at("category").as_string(), "fundamental");
-    EXPECT_TRUE(ids.insert(meta.as_object().at("id").as_string()).second) << e.name;
-    if (e.defaults != nullptr) {
-      const auto doc = e.defaults();
-      EXPECT_TRUE(doc.as_object().at("optimization_bounds").as_array().empty()) << e.name;
+  std::set<std::string_view> ids;
+  for (DescriptorAccessor* row : rows) {
+    const FundamentalDescriptor& d = row();
+    EXPECT_TRUE(d.function.ends_with("_strategy")) << d.function;
+    EXPECT_TRUE(names.insert(d.function).second) << d.function;
+    EXPECT_EQ(d.category, "fundamental");
+    EXPECT_TRUE(ids.insert(d.id).second) << d.function;
+    EXPECT_TRUE(d.defaults().as_object().at("optimization_bounds").as_array().empty()) << d.function;
+  }
+}
+
+// Each Python function name is declared once across the families, and the
+// lookup finds that declaration by its exact name only.
+TEST(FundamentalStrategyTables, EveryNameIsDeclaredOnceAndFoundExactly) {
+  std::set<std::string_view> names;
+  for (auto family : {tables::value, tables::quality, tables::growth, tables::blended}) {
+    for (DescriptorAccessor* row : family()) {
+      const FundamentalDescriptor& d = row();
+      EXPECT_TRUE(names.insert(d.function).second) << d.function;
+      EXPECT_EQ(find_descriptor(d.function), &d) << d.function;
+      EXPECT_FALSE(d.id.empty() || d.name.empty() || d.description.empty()) << d.function;
+      EXPECT_FALSE(d.default_timeframes.empty()) << d.function;
     }
   }
+  EXPECT_FALSE(names.empty());
+  EXPECT_EQ(find_descriptor("bill_miller"), nullptr);
+  EXPECT_EQ(find_descriptor("bill_miller_strategy "), nullptr);
+  EXPECT_EQ(find_descriptor(std::string_view("bill_miller_strategy\0", 21)), nullptr);
+  EXPECT_EQ(find_descriptor(""), nullptr);
 }
 
 TEST(QualityStrategyRules, DefaultConstructedConfigsRunWithTheDefaults) {

@@ -12,15 +12,11 @@
 #include <string_view>
 
 #include "core/config.hpp"
-#include "strategies/framework/descriptor.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::velmoras {
 
-// Every unset field of `given` takes its default.
-template <velmora_core::ConfigRecord C>
-C resolved(const C& given) {
-  return strategies_core::resolve_config<C>(given, C::defaults());
-}
+using fundamentals::resolved;
 
 }  // namespace strategies_core::velmoras
 

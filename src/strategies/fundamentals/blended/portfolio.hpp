@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
 #include "factors/types.hpp"
 #include "strategies/fundamentals/blended/configs.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::velmoras::portfolio {
 
 using factors_core::types::data::Bar;
 using factors_core::types::data::FactorPoint;
-using velmora_core::JsonValue;
-
 // Z-scores of the finite values against their sample mean and sample
 // standard deviation; 0.0 for non-finite values, and everywhere when fewer
 // than two values are finite or they do not vary.
@@ -43,11 +41,5 @@ std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfi
 // columns (the first such row among equals), 0.0 elsewhere.
 std::vector<double> dual_momentum_strategy(PriceRows closes, const DualMomentumConfig& config = {});
 
-JsonValue multi_factor_strategy_metadata();
-JsonValue multi_factor_strategy_defaults();
-JsonValue risk_parity_strategy_metadata();
-JsonValue risk_parity_strategy_defaults();
-JsonValue dual_momentum_strategy_metadata();
-JsonValue dual_momentum_strategy_defaults();
 
 }  // namespace strategies_core::velmoras::portfolio

@@ -11,13 +11,11 @@
 
 #include <span>
 
-#include "core/json.hpp"
 #include "strategies/fundamentals/blended/configs.hpp"
 #include "strategies/fundamentals/blended/frame.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::velmoras::strategies {
-
-using velmora_core::JsonValue;
 
 // Filings against bars. An empty `points` gives one 0 per bar.
 SignalSeries qarp_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
@@ -46,24 +44,5 @@ SignalSeries on_chain_confirmation_strategy(std::span<const OnChainDataPoint> on
                                             std::span<const Bar> prices,
                                             const OnChainConfirmationConfig& config = {});
 
-// Metadata and defaults documents.
-JsonValue qarp_strategy_metadata();
-JsonValue qarp_strategy_defaults();
-JsonValue composite_value_momentum_strategy_metadata();
-JsonValue composite_value_momentum_strategy_defaults();
-JsonValue velmora_value_momentum_strategy_metadata();
-JsonValue velmora_value_momentum_strategy_defaults();
-JsonValue growth_quality_strategy_metadata();
-JsonValue growth_quality_strategy_defaults();
-JsonValue value_momentum_pattern_strategy_metadata();
-JsonValue value_momentum_pattern_strategy_defaults();
-JsonValue multi_factor_value_strategy_metadata();
-JsonValue multi_factor_value_strategy_defaults();
-JsonValue alternative_data_strategy_metadata();
-JsonValue alternative_data_strategy_defaults();
-JsonValue event_driven_strategy_metadata();
-JsonValue event_driven_strategy_defaults();
-JsonValue on_chain_confirmation_strategy_metadata();
-JsonValue on_chain_confirmation_strategy_defaults();
 
 }  // namespace strategies_core::velmoras::strategies

@@ -86,6 +86,10 @@ struct SuiteConfig {
   static SuiteConfig defaults() { return {0.6}; }
 };
 
+// The defaults document the three vote suites (growth, quality, value)
+// publish.
+using InvestingSuiteDefaults = SuiteConfig;
+
 struct MultiFactorSuiteConfig {
   std::optional<double> value_weight;
   std::optional<double> growth_weight;
@@ -203,6 +207,10 @@ struct GrowthVsCompetitionConfig {
   }
   static GrowthVsCompetitionConfig defaults() { return {2u, 0.05, 5u}; }
 };
+
+// The defaults document the three checklists against competitors (earnings,
+// revenue and EBITDA growth) publish.
+using CompetitionChecklistDefaults = GrowthVsCompetitionConfig;
 
 struct RevenueGrowthAnalysisConfig {
   std::optional<std::uint32_t> min_criteria_met;

@@ -1,6 +1,7 @@
 // The growth, income, solvency and suite strategies: pure rules over filings
 // (or factor values) answering one 0/1 signal per input record, in input
-// order; and the metadata and defaults documents of each strategy.
+// order. Each rule's definition file also declares the strategy's metadata
+// and published defaults (strategies/fundamentals/descriptor.hpp).
 //
 // A configuration field that is unset takes the default of its record
 // (`Config::defaults()`), so a default-constructed record runs with the
@@ -10,23 +11,19 @@
 
 #include <span>
 
-#include "core/json.hpp"
 #include "factors/types.hpp"
 #include "strategies/framework/types.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 #include "strategies/fundamentals/growth/configs.hpp"
 
 namespace strategies_core::fundamentals {
 
 using factors_core::types::data::FactorPoint;
 using factors_core::types::data::FundamentalPoint;
-using velmora_core::JsonValue;
-
 namespace solvency {
 // Low liabilities to assets and operating income well above interest.
 SignalSeries solvency_strategy(std::span<const FundamentalPoint> points, const SolvencyConfig& config = {});
 
-JsonValue solvency_strategy_metadata();
-JsonValue solvency_strategy_defaults();
 }  // namespace solvency
 
 namespace shareholder {
@@ -36,10 +33,6 @@ SignalSeries dividend_strategy(std::span<const FundamentalPoint> points, const D
 SignalSeries dividend_growth_consistency_strategy(std::span<const FundamentalPoint> points,
                                                   const DividendGrowthConsistencyConfig& config = {});
 
-JsonValue dividend_strategy_metadata();
-JsonValue dividend_strategy_defaults();
-JsonValue dividend_growth_consistency_strategy_metadata();
-JsonValue dividend_growth_consistency_strategy_defaults();
 }  // namespace shareholder
 
 namespace composite {
@@ -64,21 +57,6 @@ SignalSeries magic_formula_strategy(std::span<const FundamentalPoint> points, co
 SignalSeries joel_greenblatt_strategy(std::span<const FundamentalPoint> points,
                                       const JoelGreenblattConfig& config = {});
 
-JsonValue growth_investing_suite_strategy_metadata();
-JsonValue quality_investing_suite_strategy_metadata();
-JsonValue value_investing_suite_strategy_metadata();
-// One defaults document serves the three vote suites.
-JsonValue value_investing_suite_strategy_defaults();
-JsonValue multi_factor_suite_strategy_metadata();
-JsonValue multi_factor_suite_strategy_defaults();
-JsonValue altman_z_score_strategy_metadata();
-JsonValue altman_z_score_strategy_defaults();
-JsonValue piotroski_strategy_metadata();
-JsonValue piotroski_strategy_defaults();
-JsonValue magic_formula_strategy_metadata();
-JsonValue magic_formula_strategy_defaults();
-JsonValue joel_greenblatt_strategy_metadata();
-JsonValue joel_greenblatt_strategy_defaults();
 }  // namespace composite
 
 namespace reit {
@@ -86,8 +64,6 @@ namespace reit {
 SignalSeries high_yield_reit_strategy(std::span<const FundamentalPoint> points,
                                       const HighYieldReitConfig& config = {});
 
-JsonValue high_yield_reit_strategy_metadata();
-JsonValue high_yield_reit_strategy_defaults();
 }  // namespace reit
 
 namespace growth {
@@ -123,33 +99,6 @@ SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const Fun
 SignalSeries earnings_call_revenue_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const EarningsCallRevenueConfig& config = {});
 
-JsonValue peg_strategy_metadata();
-JsonValue peg_strategy_defaults();
-// The earnings checklist has no defaults document of its own: it answers
-// `revenue_growth_vs_competition_strategy_defaults`.
-JsonValue earnings_growth_vs_competition_strategy_metadata();
-JsonValue revenue_growth_analysis_strategy_metadata();
-JsonValue revenue_growth_analysis_strategy_defaults();
-JsonValue qoq_revenue_momentum_strategy_metadata();
-JsonValue qoq_revenue_momentum_strategy_defaults();
-JsonValue sustainable_growth_rate_strategy_metadata();
-JsonValue sustainable_growth_rate_strategy_defaults();
-JsonValue earnings_reinvestment_rate_strategy_metadata();
-JsonValue earnings_reinvestment_rate_strategy_defaults();
-JsonValue top_quartile_strategy_metadata();
-JsonValue top_quartile_strategy_defaults();
-JsonValue revenue_growth_vs_competitors_strategy_metadata();
-JsonValue revenue_growth_vs_competitors_strategy_defaults();
-JsonValue revenue_growth_vs_competition_strategy_metadata();
-JsonValue revenue_growth_vs_competition_strategy_defaults();
-JsonValue revenue_volatility_score_strategy_metadata();
-JsonValue revenue_volatility_score_strategy_defaults();
-JsonValue seasonality_index_revenue_strategy_metadata();
-JsonValue seasonality_index_revenue_strategy_defaults();
-JsonValue management_earnings_call_tone_analysis_strategy_metadata();
-JsonValue management_earnings_call_tone_analysis_strategy_defaults();
-JsonValue earnings_call_revenue_analysis_strategy_metadata();
-JsonValue earnings_call_revenue_analysis_strategy_defaults();
 }  // namespace growth
 
 }  // namespace strategies_core::fundamentals

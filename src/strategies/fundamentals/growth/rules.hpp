@@ -5,9 +5,9 @@
 #include <span>
 
 #include "factors/types.hpp"
-#include "strategies/framework/descriptor.hpp"
 #include "strategies/framework/types.hpp"
 #include "strategies/fundamentals/checklist.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::fundamentals::growth::detail {
 
@@ -15,12 +15,6 @@ using factors_core::types::data::FactorPoint;
 using factors_core::types::data::FundamentalPoint;
 using factors_core::types::data::FundamentalPointData;
 using Figure = std::optional<double>;
-
-// Every unset field of `given` takes its default.
-template <velmora_core::ConfigRecord C>
-C resolved(const C& given) {
-  return strategies_core::resolve_config<C>(given, C::defaults());
-}
 
 // One signal per factor value, in input order.
 template <class F>

@@ -13,17 +13,11 @@
 #include <string_view>
 
 #include "core/config.hpp"
-#include "strategies/framework/descriptor.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::fundamentals::quality {
 
 using velmora_core::field;
-
-// Every unset field of `given` takes its default.
-template <velmora_core::ConfigRecord C>
-C resolved(const C& given) {
-  return strategies_core::resolve_config<C>(given, C::defaults());
-}
 
 // ---------------------------------------------------------------------------
 // Return-on-equity screen over factor values, and the investor checklists.

@@ -1,6 +1,7 @@
 // The quality strategies: pure rules over filings (or, for the return-on-
 // equity screen, factor values) answering one 0/1 signal per input record,
-// in input order; and the metadata and defaults documents of each strategy.
+// in input order. Each rule's definition file also declares the strategy's
+// metadata and published defaults (strategies/fundamentals/descriptor.hpp).
 //
 // A configuration field that is unset takes the default of its record
 // (`Config::defaults()`), so a default-constructed record runs with the
@@ -10,9 +11,9 @@
 
 #include <span>
 
-#include "core/json.hpp"
 #include "factors/types.hpp"
 #include "strategies/framework/types.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 #include "strategies/fundamentals/quality/configs.hpp"
 
 namespace strategies_core::fundamentals::quality {
@@ -79,63 +80,6 @@ SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> poi
                                            const RevenuePerEmployeeConfig& config = {});
 SignalSeries rnd_intensity_tracker_strategy(std::span<const FundamentalPoint> points,
                                             const RndIntensityConfig& config = {});
-// ---------------------------------------------------------------------------
-// Documents. Metadata: {"id", "name", "category", "default_timeframes",
-// "description"}; defaults: {"params", "optimization_bounds"}. Each call
-// builds a new value. The catalog lets the two investor checklists answer the
-// value checklists' defaults document and the EBITDA growth strategy the
-// revenue growth one; their own builders give equal documents.
 
-using velmora_core::JsonValue;
-
-JsonValue capex_discipline_strategy_metadata();
-JsonValue cash_conversion_cycle_analysis_strategy_metadata();
-JsonValue cash_conversion_cycle_check_strategy_metadata();
-JsonValue charlie_munger_strategy_metadata();
-JsonValue dupont_roe_strategy_metadata();
-JsonValue earnings_quality_analysis_strategy_metadata();
-JsonValue ebitda_growth_vs_competition_strategy_metadata();
-JsonValue ebitda_margin_strategy_metadata();
-JsonValue eps_vs_fcf_divergence_strategy_metadata();
-JsonValue expense_surprise_detector_strategy_metadata();
-JsonValue five_year_margin_expansion_strategy_metadata();
-JsonValue gross_profit_analysis_strategy_metadata();
-JsonValue operating_cashflow_analysis_strategy_metadata();
-JsonValue operating_leverage_trend_strategy_metadata();
-JsonValue operating_margin_strategy_metadata();
-JsonValue philip_fisher_strategy_metadata();
-JsonValue quality_strategy_metadata();
-JsonValue return_on_capital_strategy_metadata();
-JsonValue revenue_assets_efficiency_strategy_metadata();
-JsonValue revenue_diversification_proxy_strategy_metadata();
-JsonValue revenue_per_employee_strategy_metadata();
-JsonValue rnd_intensity_tracker_strategy_metadata();
-JsonValue roic_durability_sweep_strategy_metadata();
-JsonValue working_capital_efficiency_strategy_metadata();
-
-JsonValue capex_discipline_strategy_defaults();
-JsonValue cash_conversion_cycle_analysis_strategy_defaults();
-JsonValue cash_conversion_cycle_check_strategy_defaults();
-JsonValue charlie_munger_strategy_defaults();
-JsonValue dupont_roe_strategy_defaults();
-JsonValue earnings_quality_analysis_strategy_defaults();
-JsonValue ebitda_growth_vs_competition_strategy_defaults();
-JsonValue ebitda_margin_strategy_defaults();
-JsonValue eps_vs_fcf_divergence_strategy_defaults();
-JsonValue expense_surprise_detector_strategy_defaults();
-JsonValue five_year_margin_expansion_strategy_defaults();
-JsonValue gross_profit_analysis_strategy_defaults();
-JsonValue operating_cashflow_analysis_strategy_defaults();
-JsonValue operating_leverage_trend_strategy_defaults();
-JsonValue operating_margin_strategy_defaults();
-JsonValue philip_fisher_strategy_defaults();
-JsonValue quality_strategy_defaults();
-JsonValue return_on_capital_strategy_defaults();
-JsonValue revenue_assets_efficiency_strategy_defaults();
-JsonValue revenue_diversification_proxy_strategy_defaults();
-JsonValue revenue_per_employee_strategy_defaults();
-JsonValue rnd_intensity_tracker_strategy_defaults();
-JsonValue roic_durability_sweep_strategy_defaults();
-JsonValue working_capital_efficiency_strategy_defaults();
 
 }  // namespace strategies_core::fundamentals::quality

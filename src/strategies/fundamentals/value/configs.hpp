@@ -12,17 +12,11 @@
 #include <string_view>
 
 #include "core/config.hpp"
-#include "strategies/framework/descriptor.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 
 namespace strategies_core::fundamentals::value {
 
 using velmora_core::field;
-
-// Every unset field of `given` takes its default.
-template <velmora_core::ConfigRecord C>
-C resolved(const C& given) {
-  return strategies_core::resolve_config<C>(given, C::defaults());
-}
 
 // ---------------------------------------------------------------------------
 // Screens over factor values.
@@ -61,6 +55,10 @@ struct ValueChecklistConfig {
   }
   static ValueChecklistConfig defaults() { return {7u}; }
 };
+
+// The defaults document the four value investor checklists and the two
+// quality ones (Munger, Fisher) publish.
+using InvestorChecklistDefaults = ValueChecklistConfig;
 
 // ---------------------------------------------------------------------------
 // Intrinsic value and target price (filings judged against price bars).

@@ -1,6 +1,7 @@
 // The value strategies: pure rules over filings (or factor values, or filings
 // paired with price bars) answering one 0/1 signal per input record, in input
-// order; and the metadata and defaults documents of each strategy.
+// order. Each rule's definition file also declares the strategy's metadata
+// and published defaults (strategies/fundamentals/descriptor.hpp).
 //
 // A configuration field that is unset takes the default of its record
 // (`Config::defaults()`), so a default-constructed record runs with the
@@ -10,9 +11,9 @@
 
 #include <span>
 
-#include "core/json.hpp"
 #include "factors/types.hpp"
 #include "strategies/framework/types.hpp"
+#include "strategies/fundamentals/descriptor.hpp"
 #include "strategies/fundamentals/value/configs.hpp"
 
 namespace strategies_core::fundamentals::value {
@@ -88,62 +89,6 @@ SignalSeries ocf_coverage_dividends_strategy(std::span<const FundamentalPoint> p
 SignalSeries return_of_capital_vs_growth_strategy(std::span<const FundamentalPoint> points,
                                                   const ReturnOfCapitalVsGrowthConfig& config = {});
 
-// ---------------------------------------------------------------------------
-// Documents. Metadata: {"id", "name", "category", "default_timeframes",
-// "description"}; defaults: {"params", "optimization_bounds"}. Each call
-// builds a new value.
 
-using velmora_core::JsonValue;
-
-JsonValue value_strategy_metadata();
-JsonValue classic_value_strategy_metadata();
-JsonValue benjamin_graham_strategy_metadata();
-JsonValue bill_miller_strategy_metadata();
-JsonValue john_templeton_strategy_metadata();
-JsonValue walter_schloss_strategy_metadata();
-JsonValue free_cash_flow_analysis_strategy_metadata();
-JsonValue wacc_vs_roic_spread_strategy_metadata();
-JsonValue ev_ebitda_fair_value_strategy_metadata();
-JsonValue cash_burn_runway_strategy_metadata();
-JsonValue debt_ebitdar_stress_test_strategy_metadata();
-JsonValue ev_fcf_10yr_band_strategy_metadata();
-JsonValue ev_revenue_multiples_strategy_metadata();
-JsonValue ev_sales_fair_value_strategy_metadata();
-JsonValue interest_coverage_buffer_strategy_metadata();
-JsonValue net_cash_position_toggle_strategy_metadata();
-JsonValue normal_pe_future_fair_value_strategy_metadata();
-JsonValue ocf_coverage_dividends_strategy_metadata();
-JsonValue price_sales_fair_value_strategy_metadata();
-JsonValue price_to_owner_earnings_strategy_metadata();
-JsonValue quick_ratio_stress_test_strategy_metadata();
-JsonValue return_of_capital_vs_growth_strategy_metadata();
-JsonValue working_capital_health_strategy_metadata();
-JsonValue intrinsic_value_multi_metric_strategy_metadata();
-JsonValue margin_of_safety_target_price_strategy_metadata();
-
-// The four investor checklists share one defaults document, answered by
-// `bill_miller_strategy_defaults`.
-JsonValue value_strategy_defaults();
-JsonValue classic_value_strategy_defaults();
-JsonValue bill_miller_strategy_defaults();
-JsonValue free_cash_flow_analysis_strategy_defaults();
-JsonValue wacc_vs_roic_spread_strategy_defaults();
-JsonValue ev_ebitda_fair_value_strategy_defaults();
-JsonValue cash_burn_runway_strategy_defaults();
-JsonValue debt_ebitdar_stress_test_strategy_defaults();
-JsonValue ev_fcf_10yr_band_strategy_defaults();
-JsonValue ev_revenue_multiples_strategy_defaults();
-JsonValue ev_sales_fair_value_strategy_defaults();
-JsonValue interest_coverage_buffer_strategy_defaults();
-JsonValue net_cash_position_toggle_strategy_defaults();
-JsonValue normal_pe_future_fair_value_strategy_defaults();
-JsonValue ocf_coverage_dividends_strategy_defaults();
-JsonValue price_sales_fair_value_strategy_defaults();
-JsonValue price_to_owner_earnings_strategy_defaults();
-JsonValue quick_ratio_stress_test_strategy_defaults();
-JsonValue return_of_capital_vs_growth_strategy_defaults();
-JsonValue working_capital_health_strategy_defaults();
-JsonValue intrinsic_value_multi_metric_strategy_defaults();
-JsonValue margin_of_safety_target_price_strategy_defaults();
 
 }  // namespace strategies_core::fundamentals::value
