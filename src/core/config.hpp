@@ -105,8 +105,24 @@ struct Field {
   }
   void* address(R& record) const { return const_cast<void*>(address(std::as_const(record))); }
 
+  // The default must suit the kind (an unsuitable one does not compile where
+  // the table is evaluated): an integer for an integer field, a number for a
+  // float field, a boolean for a boolean, a text for a text.
   template <class T>
   constexpr Field fallback(T value) const {
+    constexpr bool is_bool = std::is_same_v<T, bool>;
+    constexpr bool is_integer = std::is_integral_v<T> && !is_bool;
+    constexpr bool is_number = is_integer || std::is_floating_point_v<T>;
+    const bool suits = (kind == FieldKind::u32 || kind == FieldKind::i32) ? is_integer
+                       : kind == FieldKind::f64                             ? is_number
+                       : kind == FieldKind::boolean                         ? is_bool
+                       : kind == FieldKind::text                            ? !is_number && !is_bool
+                                                                            : false;
+    if (!suits) throw "default of the wrong kind for this field";
+    if constexpr (is_integer) {
+      if (kind == FieldKind::u32 && !std::in_range<std::uint32_t>(value)) throw "default out of the field's range";
+      if (kind == FieldKind::i32 && !std::in_range<std::int32_t>(value)) throw "default out of the field's range";
+    }
     Field f = *this;
     if constexpr (std::is_same_v<T, bool>) {
       f.fallback_value = {.kind = FieldDefault::Kind::boolean, .boolean = value};

@@ -103,7 +103,8 @@ struct Schema {
 
 template <velmora_core::ConfigRecord R>
 std::string config_params() {
-  return velmora_core::params_schema_of(R::fields());
+  static constexpr auto fields = R::fields();  // evaluated (and its rows checked) at compile time
+  return velmora_core::params_schema_of(fields);
 }
 template <const auto& Table>
 std::string table_params() {
