@@ -1,6 +1,8 @@
 #include "core/config.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace velmora_core {
 
@@ -238,6 +240,78 @@ std::string schema_text(std::string_view title, std::string_view description, st
     out += '}';
   }
   out += R"(,"additionalProperties":false})";
+  return out;
+}
+
+namespace {
+
+std::string_view registry_type_of(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::u32:
+    case FieldKind::i32: return "integer";
+    case FieldKind::f64: return "number";
+    case FieldKind::boolean: return "boolean";
+    case FieldKind::text: return "string";
+    case FieldKind::f64_list:
+    case FieldKind::text_list: break;
+  }
+  return "array";
+}
+
+// Shortest text that reads back as `x`, without an exponent: 3 for 3.0,
+// 0.0001 for 1e-4.
+void append_number(std::string& out, double x) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+  out.append(buffer, r.ec == std::errc{} ? r.ptr : buffer);
+}
+
+}  // namespace
+
+std::string snake_key(std::string_view key) {
+  std::string out;
+  out.reserve(key.size() + 4);
+  for (char c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      out += '_';
+      out += static_cast<char>(c - 'A' + 'a');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string params_schema_text(std::span<const ParamSchema> rows) {
+  std::string out = R"({"type":"object","properties":{)";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ParamSchema& row = rows[i];
+    if (i) out += ',';
+    out += write_json(JsonValue(row.key));
+    out += R"(:{"type":)";
+    out += write_json(JsonValue(row.type.empty() ? registry_type_of(row.kind) : row.type));
+    if (!row.description.empty()) {
+      out += R"(,"description":)";
+      out += write_json(JsonValue(row.description));
+    }
+    switch (row.fallback.kind) {
+      case FieldDefault::Kind::none: break;
+      case FieldDefault::Kind::integer: out += R"(,"default":)" + std::to_string(row.fallback.integer); break;
+      case FieldDefault::Kind::number:
+        out += R"(,"default":)";
+        append_number(out, row.fallback.number);
+        break;
+      case FieldDefault::Kind::boolean:
+        out += row.fallback.boolean ? R"(,"default":true)" : R"(,"default":false)";
+        break;
+      case FieldDefault::Kind::text:
+        out += R"(,"default":)";
+        out += write_json(JsonValue(row.fallback.text));
+        break;
+    }
+    out += '}';
+  }
+  out += "}}";
   return out;
 }
 

@@ -4,18 +4,23 @@
 // plus a static description:
 //
 //   struct BBConfig {
+//     static constexpr std::uint32_t default_period = 20;
 //     std::optional<std::uint32_t> period;
 //     std::optional<double> std_dev;
 //     static constexpr std::string_view name = "BBConfig";
 //     static constexpr std::string_view doc = "...";          // optional
 //     static constexpr auto fields() {
-//       return std::array{field("period", &BBConfig::period),
-//                         field("stdDev", &BBConfig::std_dev)};
+//       return std::array{field("period", &BBConfig::period).fallback(default_period).positive(),
+//                         field("stdDev", &BBConfig::std_dev, "Band width").fallback(2.0)};
 //     }
 //   };
 //
 // The one table drives reading (object and array form, with the fixed reason
-// texts), writing the record as JSON, and the JSON Schema text.
+// texts), writing the record as JSON, the JSON Schema text, the registry's
+// params schema text (keys, types, descriptions, defaults), the zero checks
+// of the module functions (`.positive()`) and the defaults others read
+// (`field_of<R>("period").default_u32()`). A module function with positional
+// parameters declares the same rows without a record (`param<T>(key)`).
 #pragma once
 
 #include <array>
@@ -25,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,16 +55,40 @@ union FieldMember {
   std::optional<std::vector<std::string>> R::*text_list;
 };
 
+// The default a field row declares: the value the computation takes when
+// the field is unset, as the registry states it.
+struct FieldDefault {
+  enum class Kind : std::uint8_t { none, integer, number, boolean, text };
+  Kind kind = Kind::none;
+  std::int64_t integer = 0;
+  double number = 0.0;
+  bool boolean = false;
+  std::string_view text{};
+};
+
+// The record type of a parameter table: the rows of a module function's
+// positional parameters, which are read by the binding and not into a
+// record, so a row names no member.
+struct NoRecord {};
+
 // One row of a field table. The generic reading, writing and schema code
 // lives in config.cpp and sees a field of one record value as its kind and
 // the address of its std::optional member, so a record type costs only its
 // table.
+//
+// A row may declare its default (`.fallback(v)`: integer, number, boolean or
+// text), the check `.positive()` (the integer 0 is refused before reading,
+// "{snake_key} must be greater than zero"), and, where the registry's schema
+// states a "type" other than the one of its kind, that type (`.typed(...)`).
 template <class R>
 struct Field {
   std::string_view key;
   FieldKind kind;
   FieldMember<R> member;
   std::string_view description{};
+  FieldDefault fallback_value{};
+  bool must_be_positive = false;
+  std::string_view schema_type{};
 
   // The address of this field's std::optional member inside `record`.
   constexpr const void* address(const R& record) const {
@@ -74,6 +104,55 @@ struct Field {
     return nullptr;
   }
   void* address(R& record) const { return const_cast<void*>(address(std::as_const(record))); }
+
+  // The default must suit the kind (an unsuitable one does not compile where
+  // the table is evaluated): an integer for an integer field, a number for a
+  // float field, a boolean for a boolean, a text for a text.
+  template <class T>
+  constexpr Field fallback(T value) const {
+    constexpr bool is_bool = std::is_same_v<T, bool>;
+    constexpr bool is_integer = std::is_integral_v<T> && !is_bool;
+    constexpr bool is_number = is_integer || std::is_floating_point_v<T>;
+    const bool suits = (kind == FieldKind::u32 || kind == FieldKind::i32) ? is_integer
+                       : kind == FieldKind::f64                             ? is_number
+                       : kind == FieldKind::boolean                         ? is_bool
+                       : kind == FieldKind::text                            ? !is_number && !is_bool
+                                                                            : false;
+    if (!suits) throw "default of the wrong kind for this field";
+    if constexpr (is_integer) {
+      if (kind == FieldKind::u32 && !std::in_range<std::uint32_t>(value)) throw "default out of the field's range";
+      if (kind == FieldKind::i32 && !std::in_range<std::int32_t>(value)) throw "default out of the field's range";
+    }
+    Field f = *this;
+    if constexpr (std::is_same_v<T, bool>) {
+      f.fallback_value = {.kind = FieldDefault::Kind::boolean, .boolean = value};
+    } else if constexpr (std::is_integral_v<T>) {
+      f.fallback_value = {.kind = FieldDefault::Kind::integer, .integer = static_cast<std::int64_t>(value)};
+    } else if constexpr (std::is_floating_point_v<T>) {
+      f.fallback_value = {.kind = FieldDefault::Kind::number, .number = static_cast<double>(value)};
+    } else {
+      f.fallback_value = {.kind = FieldDefault::Kind::text, .text = std::string_view(value)};
+    }
+    return f;
+  }
+  constexpr Field positive() const {
+    Field f = *this;
+    f.must_be_positive = true;
+    return f;
+  }
+  constexpr Field typed(std::string_view type) const {
+    Field f = *this;
+    f.schema_type = type;
+    return f;
+  }
+
+  // The declared default as the member's value type.
+  constexpr std::uint32_t default_u32() const { return static_cast<std::uint32_t>(fallback_value.integer); }
+  constexpr std::int32_t default_i32() const { return static_cast<std::int32_t>(fallback_value.integer); }
+  constexpr double default_f64() const {
+    return fallback_value.kind == FieldDefault::Kind::number ? fallback_value.number
+                                                             : static_cast<double>(fallback_value.integer);
+  }
 };
 
 template <class R, class T>
@@ -89,6 +168,30 @@ constexpr Field<R> field(std::string_view key, std::optional<T> R::*member, std:
     static_assert(std::is_same_v<T, std::vector<std::string>>, "unsupported configuration field type");
     return {key, FieldKind::text_list, {.text_list = member}, description};
   }
+}
+
+// One row of a parameter table: a positional parameter of kind `T`.
+using Param = Field<NoRecord>;
+template <class T>
+constexpr Param param(std::string_view key, std::string_view description = {}) {
+  if constexpr (std::is_same_v<T, std::uint32_t>) return {key, FieldKind::u32, {.u32 = nullptr}, description};
+  else if constexpr (std::is_same_v<T, std::int32_t>) return {key, FieldKind::i32, {.i32 = nullptr}, description};
+  else if constexpr (std::is_same_v<T, double>) return {key, FieldKind::f64, {.f64 = nullptr}, description};
+  else if constexpr (std::is_same_v<T, bool>) return {key, FieldKind::boolean, {.boolean = nullptr}, description};
+  else {
+    static_assert(std::is_same_v<T, std::string>, "unsupported parameter type");
+    return {key, FieldKind::text, {.text = nullptr}, description};
+  }
+}
+
+// The row of `key` in a table; a key the table does not hold does not
+// compile where the row is looked up in a constant expression.
+template <class Table>
+constexpr auto row(const Table& table, std::string_view key) {
+  for (const auto& f : table) {
+    if (f.key == key) return f;
+  }
+  throw "no such field";
 }
 
 template <class R>
@@ -194,6 +297,55 @@ std::string schema_text(std::string_view title, std::string_view description, st
 
 // The members after "description" of a field of this kind.
 std::string_view schema_type_of(FieldKind kind);
+
+// The keys of R's rows declared positive, in table order.
+template <ConfigRecord R>
+constexpr auto positive_keys() {
+  constexpr auto fs = R::fields();
+  constexpr std::size_t n = [] {
+    std::size_t count = 0;
+    for (const auto& f : R::fields()) count += f.must_be_positive ? 1 : 0;
+    return count;
+  }();
+  std::array<std::string_view, n> keys{};
+  std::size_t i = 0;
+  for (const auto& f : fs) {
+    if (f.must_be_positive) keys[i++] = f.key;
+  }
+  return keys;
+}
+
+// The snake_case name of a camelCase key ("kPeriod" -> "k_period"), as the
+// zero check names a field.
+std::string snake_key(std::string_view key);
+
+// The row of `key` in R's table, at compile time (an unknown key does not
+// compile).
+template <ConfigRecord R>
+consteval auto field_of(std::string_view key) {
+  return row(R::fields(), key);
+}
+
+// The registry's params schema text of a field table: {"type":"object",
+// "properties":{...}} with, per row in table order, "type" (the declared
+// type or the one of its kind), "description" where given and "default"
+// where declared; compact.
+struct ParamSchema {
+  std::string_view key;
+  FieldKind kind;
+  std::string_view description;
+  FieldDefault fallback;
+  std::string_view type;
+};
+std::string params_schema_text(std::span<const ParamSchema> rows);
+
+template <class Table>
+std::string params_schema_of(const Table& table) {
+  std::array<ParamSchema, std::tuple_size_v<Table>> rows{};
+  std::size_t i = 0;
+  for (const auto& f : table) rows[i++] = {f.key, f.kind, f.description, f.fallback_value, f.schema_type};
+  return params_schema_text(rows);
+}
 
 template <ConfigRecord R>
 std::string config_schema_text(std::string_view doc) {

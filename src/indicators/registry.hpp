@@ -1,6 +1,8 @@
 // The indicator catalogue: one descriptor per indicator id, in registration
 // order. Listings walk the table from its end, so the most recently
-// registered descriptor comes first.
+// registered descriptor comes first. The params schema texts are made once,
+// on first use, from the field table of each indicator's configuration record
+// or the parameter table of its module function.
 #pragma once
 
 #include <span>
@@ -14,7 +16,7 @@ struct IndicatorDescriptor {
   std::string_view name;
   std::string_view category;
   std::string_view description;
-  std::string_view params_schema;  // compact JSON Schema text, or empty
+  std::string_view params_schema;  // compact JSON Schema text made from the row's table, or empty
   std::string_view kind = "indicator";
 };
 

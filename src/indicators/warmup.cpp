@@ -5,6 +5,14 @@
 #include <initializer_list>
 
 #include "core/numeric.hpp"
+#include "indicators/momentum/chaikin_oscillator.hpp"
+#include "indicators/momentum/ichimoku_cloud.hpp"
+#include "indicators/momentum/kst.hpp"
+#include "indicators/momentum/macd.hpp"
+#include "indicators/momentum/stochastic_oscillator.hpp"
+#include "indicators/patterns/break_of_structure.hpp"
+#include "indicators/patterns/power_of_three.hpp"
+#include "indicators/volatility/projection_oscillator.hpp"
 
 namespace indicators_core::warmup {
 namespace {
@@ -85,6 +93,41 @@ u32 param(const velmora_core::JsonValue& params, std::string_view key, u32 fallb
   return cap(v->as_u64());
 }
 
+// The default of `key` in a configuration record's or a parameter table's
+// rows: the dispatcher takes the same default as the indicator.
+template <velmora_core::ConfigRecord R>
+consteval u32 field_default(std::string_view key) {
+  return velmora_core::field_of<R>(key).default_u32();
+}
+template <class Table>
+consteval u32 param_default(const Table& table, std::string_view key) {
+  return velmora_core::row(table, key).default_u32();
+}
+
+namespace mom = indicators_core::momentum;
+namespace pat = indicators_core::patterns;
+
+// The defaults the dispatcher shares with the indicators, from their tables.
+constexpr u32 kSmooth = param_default(volatility::projection_oscillator::params, "smooth");
+constexpr u32 kMacdFast = field_default<mom::MACDConfig>("fastPeriod");
+constexpr u32 kMacdSlow = field_default<mom::MACDConfig>("slowPeriod");
+constexpr u32 kMacdSignal = field_default<mom::MACDConfig>("signalPeriod");
+constexpr u32 kStochK = field_default<mom::StochConfig>("kPeriod");
+constexpr u32 kStochD = field_default<mom::StochConfig>("dPeriod");
+constexpr u32 kIchimokuShort = field_default<mom::IchimokuCloudConfig>("short");
+constexpr u32 kIchimokuMedium = field_default<mom::IchimokuCloudConfig>("medium");
+constexpr u32 kIchimokuLong = field_default<mom::IchimokuCloudConfig>("long");
+constexpr u32 kChaikinFast = field_default<mom::ChaikinOscillatorConfig>("fastPeriod");
+constexpr u32 kChaikinSlow = field_default<mom::ChaikinOscillatorConfig>("slowPeriod");
+constexpr u32 kKstRoc[4] = {field_default<mom::KSTConfig>("roc1Period"), field_default<mom::KSTConfig>("roc2Period"),
+                            field_default<mom::KSTConfig>("roc3Period"), field_default<mom::KSTConfig>("roc4Period")};
+constexpr u32 kKstSma[4] = {field_default<mom::KSTConfig>("sma1Period"), field_default<mom::KSTConfig>("sma2Period"),
+                            field_default<mom::KSTConfig>("sma3Period"), field_default<mom::KSTConfig>("sma4Period")};
+constexpr u32 kKstSignal = field_default<mom::KSTConfig>("signalPeriod");
+constexpr u32 kBosLookaround = param_default(pat::break_of_structure::params, "lookaround");
+constexpr u32 kPo3Accumulation = param_default(pat::power_of_three::params, "accumulationPeriod");
+constexpr u32 kPo3Manipulation = param_default(pat::power_of_three::params, "manipulationBars");
+
 bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -93,7 +136,7 @@ bool one_of(std::string_view name, std::initializer_list<std::string_view> names
 
 u32 indicator_warmup(std::string_view indicator_type, const velmora_core::JsonValue& params) {
   const std::string name = lower_name(indicator_type);
-  const u32 p = param(params, "period", 14);
+  const u32 p = param(params, "period", 14);  // the dispatcher's own default
   if (one_of(name, {"ad", "accumulation"})) return accumulation_distribution();
   if (one_of(name, {"psar", "parabolic"})) return parabolic_sar();
   if (one_of(name, {"rsi", "adx"})) return rsi(p);
@@ -106,23 +149,29 @@ u32 indicator_warmup(std::string_view indicator_type, const velmora_core::JsonVa
   }
   if (one_of(name, {"bb", "bollinger", "obv", "mfi", "vwap"})) return bollinger_bands(p);
   if (one_of(name, {"atr", "keltner", "supertrend", "chandelier"})) return atr(p);
-  if (name == "projection") return projection_oscillator(p, param(params, "smooth", 3));
+  if (name == "projection") return projection_oscillator(p, param(params, "smooth", kSmooth));
   if (name == "macd") {
-    return macd(param(params, "fastPeriod", 12), param(params, "slowPeriod", 26), param(params, "signalPeriod", 9));
+    return macd(param(params, "fastPeriod", kMacdFast), param(params, "slowPeriod", kMacdSlow),
+                param(params, "signalPeriod", kMacdSignal));
   }
-  if (name == "stochastic") return stochastic(param(params, "kPeriod", 14), param(params, "dPeriod", 3));
+  if (name == "stochastic") return stochastic(param(params, "kPeriod", kStochK), param(params, "dPeriod", kStochD));
   if (name == "ichimoku") {
-    return ichimoku(param(params, "short", 9), param(params, "medium", 26), param(params, "long", 52));
+    return ichimoku(param(params, "short", kIchimokuShort), param(params, "medium", kIchimokuMedium),
+                    param(params, "long", kIchimokuLong));
   }
-  if (name == "chaikin") return chaikin_oscillator(param(params, "fastPeriod", 3), param(params, "slowPeriod", 10));
+  if (name == "chaikin") {
+    return chaikin_oscillator(param(params, "fastPeriod", kChaikinFast), param(params, "slowPeriod", kChaikinSlow));
+  }
   if (name == "kst") {
-    return kst(param(params, "roc1", 10), param(params, "roc2", 15), param(params, "roc3", 20), param(params, "roc4", 30),
-               param(params, "sma1", 10), param(params, "sma2", 10), param(params, "sma3", 10), param(params, "sma4", 15),
-               param(params, "signalPeriod", 9));
+    return kst(param(params, "roc1", kKstRoc[0]), param(params, "roc2", kKstRoc[1]), param(params, "roc3", kKstRoc[2]),
+               param(params, "roc4", kKstRoc[3]), param(params, "sma1", kKstSma[0]), param(params, "sma2", kKstSma[1]),
+               param(params, "sma3", kKstSma[2]), param(params, "sma4", kKstSma[3]),
+               param(params, "signalPeriod", kKstSignal));
   }
-  if (one_of(name, {"bos", "breakofstructure"})) return break_of_structure(param(params, "lookaround", 2));
+  if (one_of(name, {"bos", "breakofstructure"})) return break_of_structure(param(params, "lookaround", kBosLookaround));
   if (one_of(name, {"po3", "amd", "powerofthree"})) {
-    return power_of_three(param(params, "accumulationPeriod", 20), param(params, "manipulationBars", 5));
+    return power_of_three(param(params, "accumulationPeriod", kPo3Accumulation),
+                          param(params, "manipulationBars", kPo3Manipulation));
   }
   return ema(p);
 }

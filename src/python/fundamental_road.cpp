@@ -2,8 +2,6 @@
 
 namespace velmora::fundamentals {
 
-void normalize_keys(JsonValue& config) { config = convert::normalize_config(std::move(config)); }
-
 template PyObject* run_screen<records::FundamentalPoint>(Records&&, std::string_view, OptJson&&,
                                                          ErasedRule<records::FundamentalPoint>);
 template PyObject* run_screen<records::FactorPoint>(Records&&, std::string_view, OptJson&&,

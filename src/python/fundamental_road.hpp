@@ -23,24 +23,20 @@
 #include "core/config.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
+#include "python/indicator_road.hpp"
 #include "python/records.hpp"
 #include "strategies/fundamentals/descriptor.hpp"
 
 namespace velmora::fundamentals {
 
-// convert::normalize_config in place, compiled once.
-void normalize_keys(JsonValue& config);
-
-// Normalises the keys (in place: the configuration is consumed) and reads the
-// record; absent config gives the record with every field unset (each
-// strategy applies its own defaults).
+// Reads the record through the module functions' one configuration reader
+// (keys normalised, "invalid config: {reason}"); absent config gives the
+// record with every field unset (each strategy applies its own defaults).
 template <velmora_core::ConfigRecord R>
 PyResult<R> read_strategy_config(OptJson&& config) {
-  if (!config) return R{};
-  normalize_keys(*config);
-  auto r = convert::deserialize_cfg<R>(config);
+  auto r = indicators::read_config<R>(indicators::OptConfig(std::move(config)));
   if (!r) return py_error;
-  return std::move(**r);
+  return std::move(*r).value_or(R{});
 }
 
 using Signals = std::vector<std::int8_t>;

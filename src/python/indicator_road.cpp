@@ -9,54 +9,31 @@
 
 namespace velmora::indicators {
 
-namespace {
-
-std::string camel(std::string_view snake) {
-  std::string out;
-  bool upper = false;
-  for (char c : snake) {
-    if (c == '_') {
-      upper = true;
-    } else {
-      out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      upper = false;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-bool check_zero_keys(const JsonValue& normalized, std::initializer_list<std::string_view> zero_keys) {
+bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys) {
   if (!normalized.is_object()) return true;
-  for (std::string_view key : zero_keys) {
-    const JsonValue* v = normalized.find(camel(key));
+  for (std::string_view key : keys) {
+    const JsonValue* v = normalized.find(key);
     if (v && v->is_u64() && v->as_u64() == 0) {
-      convert::err(std::string(key) + " must be greater than zero");
+      convert::err(velmora_core::snake_key(key) + " must be greater than zero");
       return false;
     }
   }
   return true;
 }
 
-namespace {
-
-// True when `key` is the camelCase form of `snake`.
-bool is_camel_of(std::string_view key, std::string_view snake) {
-  std::size_t k = 0;
-  bool upper = false;
-  for (char c : snake) {
-    if (c == '_') {
-      upper = true;
-      continue;
+bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<const std::string_view> keys) {
+  for (std::string_view key : keys) {
+    for (const auto& entry : entries) {
+      if (entry.key == key && entry.value.is_u64() && entry.value.as_u64() == 0) {
+        convert::err(velmora_core::snake_key(key) + " must be greater than zero");
+        return false;
+      }
     }
-    const char want = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    upper = false;
-    if (k == key.size() || key[k] != want) return false;
-    ++k;
   }
-  return k == key.size();
+  return true;
 }
+
+namespace {
 
 // The entries of a dict of simple values, or nullopt (nothing raised) when
 // the dict needs the JSON road.
@@ -80,18 +57,6 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
 }
 
 }  // namespace
-
-bool check_zero_keys(const std::vector<OptConfig::Entry>& entries, std::initializer_list<std::string_view> zero_keys) {
-  for (std::string_view key : zero_keys) {
-    for (const auto& entry : entries) {
-      if (is_camel_of(entry.key, key) && entry.value.is_u64() && entry.value.as_u64() == 0) {
-        convert::err(std::string(key) + " must be greater than zero");
-        return false;
-      }
-    }
-  }
-  return true;
-}
 
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 

@@ -1,9 +1,10 @@
 // The common road of the indicator functions: configuration reading with the
-// zero-check keys, and the conversion of results and indicator errors.
+// zero checks the field table declares, and the conversion of results and
+// indicator errors.
 //
 //   PyObject* rsi(Series closings, OptJson config) {
 //     if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
-//     auto cfg = indicators::read_config<RSIConfig>(std::move(config), {"period"});
+//     auto cfg = indicators::read_config<RSIConfig>(std::move(config));
 //     if (!cfg) return nullptr;
 //     return convert::f64_out(momentum::rsi(closings, cfg->value_or(RSIConfig{})));
 //   }
@@ -60,28 +61,32 @@ class OptConfig {
 
 PyResult<OptConfig> to_config(PyObject* object);
 
-// Refuses the integer 0 under any zero-check key (named in snake_case in
-// messages, looked up in camelCase), then reads the record; absent config
-// gives an absent record. A JSON value has its keys normalised first.
+// Refuses the integer 0 under any key of a row declared positive (in table
+// order; named in snake_case in the message), then reads the record; absent
+// config gives an absent record. A JSON value has its keys normalised first.
+// The one configuration reader of the module functions: the fundamental
+// strategies read theirs here too.
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys = {});
+PyResult<std::optional<R>> read_config(OptConfig&& config);
 
-// Raises the zero message of the first key holding the integer 0.
-bool check_zero_keys(const JsonValue& normalized, std::initializer_list<std::string_view> zero_keys);
-bool check_zero_keys(const std::vector<OptConfig::Entry>& entries, std::initializer_list<std::string_view> zero_keys);
+// Raises "{snake_key} must be greater than zero" for the first of `keys`
+// (camelCase table keys) holding the integer 0.
+bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys);
+bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<const std::string_view> keys);
 
 // Raises ValueError "invalid config: {reason}".
 void invalid_config(const std::string& reason);
 
 template <velmora_core::ConfigRecord R>
-PyResult<std::optional<R>> read_config(OptConfig&& config, std::initializer_list<std::string_view> zero_keys) {
+PyResult<std::optional<R>> read_config(OptConfig&& config) {
+  static constexpr auto positive = velmora_core::positive_keys<R>();
   if (!config.present()) return std::optional<R>{};
   if (!config.flat()) {
     JsonValue normalized = convert::normalize_config(std::move(*config.json()));
-    if (!check_zero_keys(normalized, zero_keys)) return py_error;
+    if (!check_positive(normalized, positive)) return py_error;
     return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
   }
-  if (!check_zero_keys(config.entries(), zero_keys)) return py_error;
+  if (!check_positive(config.entries(), positive)) return py_error;
   // As velmora_core::read_config over an object, entry by entry in key order.
   R record{};
   const auto slots = velmora_core::field_slots(record);

@@ -27,7 +27,7 @@ using indicators::result_or_err;
 
 PyObject* rsi_fn(Arg<"closings", Series> closings, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
-  auto cfg = read_config<mom::RSIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::RSIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::rsi(closings, *cfg));
 }
@@ -56,8 +56,7 @@ PyObject* ppo_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) 
 // Shared by `percentage_volume_oscillator` and `pvo`.
 PyObject* pvo_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return convert::err(*e);
-  auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config),
-                                                                {"fast_period", "slow_period", "signal_period"});
+  auto cfg = read_config<mom::PercentageVolumeOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::percentage_volume_oscillator(volumes, *cfg);
   return record_out({{"pvo_result", std::move(result.pvo_result)},
@@ -67,9 +66,7 @@ PyObject* pvo_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config
 
 PyObject* kst_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
-  auto cfg = read_config<mom::KSTConfig>(std::move(config),
-                                         {"roc1_period", "roc2_period", "roc3_period", "roc4_period", "sma1_period",
-                                          "sma2_period", "sma3_period", "sma4_period", "signal_period"});
+  auto cfg = read_config<mom::KSTConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::kst(prices, *cfg);
   return record_out({{"kst", std::move(result.kst)}, {"signal", std::move(result.signal)}});
@@ -77,7 +74,7 @@ PyObject* kst_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) 
 
 PyObject* momentum_index_fn(Arg<"prices", Series> prices, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(prices.size(), "prices")) return convert::err(*e);
-  auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::MomentumIndexConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::momentum_index(prices, *cfg));
 }
@@ -94,7 +91,7 @@ PyObject* roc_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) 
 
 PyObject* qstick_fn(Arg<"opens", Series> opens, Arg<"closes", Series> closes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{opens, "opens"}, {closes, "closes"}})) return convert::err(*e);
-  auto cfg = read_config<mom::QstickConfig>(std::move(config), {"period"});
+  auto cfg = read_config<mom::QstickConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::qstick(opens, closes, *cfg));
 }
@@ -103,7 +100,7 @@ PyObject* stochastic_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
                         Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::StochConfig>(std::move(config), {"k_period", "d_period"});
+  auto cfg = read_config<mom::StochConfig>(std::move(config));
   if (!cfg) return nullptr;
   indicators::RecordLines<2> out({"k", "d"}, highs.size());
   if (!out) return nullptr;
@@ -125,7 +122,7 @@ PyObject* ultimate_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
                       Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config), {"period1", "period2", "period3"});
+  auto cfg = read_config<mom::UltimateOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(mom::ultimate_oscillator(highs, lows, closings, *cfg));
 }
@@ -150,7 +147,7 @@ PyObject* chaikin_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"
   if (auto e = validation::validate_arrays(
           {{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config), {"fast_period", "slow_period"});
+  auto cfg = read_config<mom::ChaikinOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto result = mom::chaikin_oscillator(highs, lows, closings, volumes, *cfg);
   return record_out({{"ad_result", std::move(result.ad_result)}, {"cmo_result", std::move(result.cmo_result)}});
@@ -183,7 +180,7 @@ PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
                       Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
     return convert::err(*e);
-  auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config), {"short", "medium", "long", "close"});
+  auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indicators/internal.hpp"
+#include "indicators/trend/averages.hpp"
 #include "indicators/trend/common.hpp"
 #include "indicators/trend/trend.hpp"
 #include "python/families.hpp"
@@ -19,6 +20,8 @@ namespace {
 
 namespace ic = indicators_core;
 namespace tr = indicators_core::trend;
+namespace av = indicators_core::trend::averages;
+namespace ker = indicators_core::trend::kaufman_efficiency_ratio;
 
 using indicators::NamedField;
 using indicators::record_out;
@@ -34,11 +37,15 @@ std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
   return std::vector<double>(xs.begin(), xs.end());
 }
 
+// `Params` is the function's parameter table, whose "period" row holds the
+// default.
+
 // Lenient profile: an empty series, then a period of 0, each with the frame's
 // own message; non-finite values pass to the primitive.
-template <std::uint32_t Default, Primitive Fn>
+template <const auto& Params, Primitive Fn>
 PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
-  const std::uint32_t p = period.value_or(Default);
+  static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
+  const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
   if (auto e = validation::validate_positive(p, "period")) return convert::err(*e);
   return convert::f64_out(Fn(values, p));
@@ -46,9 +53,10 @@ PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> pe
 
 // Strict profile: an empty series, then InvalidPeriod(0), then the
 // non-finite refusal, the last two as indicator errors.
-template <std::uint32_t Default, Primitive Fn>
+template <const auto& Params, Primitive Fn>
 PyObject* strict_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
-  const std::uint32_t p = period.value_or(Default);
+  static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
+  const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
   if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
   return convert::f64_out(unlocked([&] { return Fn(values, p); }));
@@ -256,27 +264,28 @@ std::span<const Binding> trend() {
       bind<"cci(highs, lows, closings, config=None)", &cci_fn, Work::heavy>(),
       bind<"chande_forecast_oscillator(values)", &chande_forecast_oscillator_fn>(),
       bind<"dema(values, period=None)", &core_average<&tr::dema::dema>>(),
-      bind<"ema(values, period=None)", &lenient_average<12, &ic::ema_internal>>(),
+      bind<"ema(values, period=None)", &lenient_average<av::ema_params, &ic::ema_internal>>(),
       bind<"hma(values, period=None)", &core_average<&tr::hma::hma>, Work::heavy>(),
       bind<"kama(values, config=None)", &kama_fn, Work::heavy>(),
       bind<"kaufman_efficiency_ratio(values, period=None)",
-           &strict_average<10, &tr::kaufman_efficiency_ratio::er_internal>>(),
+           &strict_average<ker::params, &ker::er_internal>>(),
       bind<"linreg(values, config=None)", &linreg_fn, Work::heavy>(),
       bind<"mass_index(highs, lows, ema_period=None, mi_period=None)", &mass_index_fn>(),
-      bind<"moving_max(values, period=None)", &lenient_average<4, &ic::moving_max_internal>>(),
-      bind<"moving_min(values, period=None)", &lenient_average<4, &ic::moving_min_internal>>(),
-      bind<"moving_sum(values, period=None)", &lenient_average<4, &ic::moving_sum_internal>>(),
+      bind<"moving_max(values, period=None)", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>(),
+      bind<"moving_min(values, period=None)", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>(),
+      bind<"moving_sum(values, period=None)", &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>(),
       bind<"parabolic_sar(highs, lows, closings, config=None)", &parabolic_sar_fn>(),
       bind<"pivot_points(high, low, close)", &pivot_points_fn>(),
       bind<"fibonacci_pivot_points(high, low, close)", &fibonacci_pivot_points_fn>(),
       bind<"camarilla_pivot_points(high, low, close)", &camarilla_pivot_points_fn>(),
       bind<"random_index(highs, lows, closings, r_period=None, k_period=None, d_period=None)",
            &random_index_fn, Work::heavy>(),
-      bind<"rma(values, period=None)", &lenient_average<4, &ic::rma_internal>>(),
-      bind<"rolling_moving_average(values, period=None)", &strict_average<4, &ic::rma_internal>>(),
+      bind<"rma(values, period=None)", &lenient_average<av::rma_params, &ic::rma_internal>>(),
+      bind<"rolling_moving_average(values, period=None)", &strict_average<av::rma_params, &ic::rma_internal>>(),
       bind<"since(values)", &since_fn>(),
-      bind<"sma(values, period=None)", &lenient_average<2, &ic::sma_internal>>(),
-      bind<"smoothed_moving_average(values, period=None)", &strict_average<14, &ic::smma_internal>>(),
+      bind<"sma(values, period=None)", &lenient_average<av::sma_params, &ic::sma_internal>>(),
+      bind<"smoothed_moving_average(values, period=None)",
+           &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>(),
       bind<"super_trend(highs, lows, closes, period=None, multiplier=None)", &super_trend_fn>(),
       bind<"tema(values, period=None)", &core_average<&tr::tema::tema>>(),
       bind<"tma(values, period=None)", &core_average<&tr::tma::tma>>(),
@@ -285,7 +294,7 @@ std::span<const Binding> trend() {
       bind<"typical_price(highs, lows, closes)", &typical_price_fn>(),
       bind<"vortex(highs, lows, closings, period=None)", &vortex_fn>(),
       bind<"vwma(closes, volumes, period=None)", &vwma_fn>(),
-      bind<"wma(values, period=None)", &strict_average<14, &ic::wma_internal>, Work::heavy>(),
+      bind<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::heavy>(),
   };
   return table;
 }

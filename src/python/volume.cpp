@@ -81,7 +81,7 @@ PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volume
 PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
                          Arg<"config", OptConfig> config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::FIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::FIConfig>(std::move(config));
   if (!cfg) return nullptr;
   // The list form [0] passes the key test above.
   if (*cfg && (*cfg)->period == 0u) return raise_first(validation::validate_positive(0, "period"));
@@ -104,7 +104,7 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
 PyObject* mfi_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                  Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::MFIConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::MFIConfig>(std::move(config));
   if (!cfg) return nullptr;
   return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
 }
@@ -117,11 +117,13 @@ PyObject* vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"clo
   return convert::f64_out(vol::vwap::vwap(highs, lows, closings, volumes, *cfg));
 }
 
+constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
+
 PyObject* anchored_vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                            Arg<"volumes", Series> volumes, Arg<"anchor_index", OptU32> anchor_index) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(
-      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(0)));
+      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
 }
 
 // ---------------------------------------------------------------------------
@@ -168,7 +170,7 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
 
 PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
-  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config), {"period"});
+  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
   const std::vector<bool> flags = vol::volume_surge::volume_surge(volumes, *cfg);
   // std::vector<bool> is packed; bool_out needs contiguous bools.

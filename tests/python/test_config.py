@@ -206,3 +206,72 @@ class TestNormalisation:
     def test_trailing_underscore_collides(self):
         # 'period_' rewrites to 'period' and wins over 'period'
         assert bb_error({"period": 5, "period_": "x"}) == 'invalid config: invalid type: string "x", expected u32'
+
+
+# The zero checks come from the rows a field table declares positive: every
+# such key refuses the integer 0 in either spelling, the first of them in table
+# order wins, and the other keys pass 0 on to the reader and the computation.
+_SERIES = np.linspace(10.0, 40.0, 60) + np.sin(np.arange(60.0))
+_KST = ["roc1Period", "roc2Period", "roc3Period", "roc4Period", "sma1Period", "sma2Period", "sma3Period",
+        "sma4Period", "signalPeriod"]
+POSITIVE_ROWS = [
+    ("rsi", 1, ["period"]),
+    ("momentum_index", 1, ["period"]),
+    ("qstick", 2, ["period"]),
+    ("kst", 1, _KST),
+    ("pvo", 1, ["fastPeriod", "slowPeriod", "signalPeriod"]),
+    ("percentage_volume_oscillator", 1, ["fastPeriod", "slowPeriod", "signalPeriod"]),
+    ("stochastic_oscillator", 3, ["kPeriod", "dPeriod"]),
+    ("ultimate_oscillator", 3, ["period1", "period2", "period3"]),
+    ("uo", 3, ["period1", "period2", "period3"]),
+    ("chaikin_oscillator", 4, ["fastPeriod", "slowPeriod"]),
+    ("cmo", 4, ["fastPeriod", "slowPeriod"]),
+    ("ichimoku_cloud", 3, ["short", "medium", "long", "close"]),
+    ("ichimoku", 3, ["short", "medium", "long", "close"]),
+    ("force_index", 2, ["period"]),
+    ("fi", 2, ["period"]),
+    ("mfi", 4, ["period"]),
+    ("money_flow_index", 4, ["period"]),
+    ("volume_surge", 1, ["period"]),
+    ("vs", 1, ["period"]),
+]
+UNCHECKED_ROWS = [
+    ("macd", 1, "fastPeriod"),
+    ("percentage_price_oscillator", 1, "signalPeriod"),
+    ("price_rate_of_change", 1, "period"),
+    ("williams_r", 3, "period"),
+    ("awesome_oscillator", 2, "slowPeriod"),
+    ("bollinger_bands", 1, "period"),
+    ("adx", 3, "period"),
+    ("vwap", 4, "sessionLength"),
+    ("mfi", 4, "priceSource"),
+]
+
+
+def _snake(key):
+    return "".join("_" + c.lower() if c.isupper() else c for c in key)
+
+
+def _zero_error(name, series, config):
+    try:
+        getattr(velmora, name)(*([_SERIES] * series), config)
+    except ValueError as e:
+        return str(e)
+    return None
+
+
+@pytest.mark.parametrize("name, series, keys", POSITIVE_ROWS, ids=[r[0] for r in POSITIVE_ROWS])
+def test_positive_rows_refuse_zero(name, series, keys):
+    for key in keys:
+        expected = f"{_snake(key)} must be greater than zero"
+        assert _zero_error(name, series, {key: 0}) == expected
+        assert _zero_error(name, series, {_snake(key): 0}) == expected
+    # Every key zero, offered in reverse order: the first row of the table wins.
+    everything = {k: 0 for k in reversed(keys)}
+    assert _zero_error(name, series, everything) == f"{_snake(keys[0])} must be greater than zero"
+
+
+@pytest.mark.parametrize("name, series, key", UNCHECKED_ROWS, ids=[f"{r[0]}-{r[2]}" for r in UNCHECKED_ROWS])
+def test_other_rows_pass_zero_on(name, series, key):
+    error = _zero_error(name, series, {key: 0})
+    assert error is None or "must be greater than zero" not in error

@@ -12,18 +12,20 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kAwesomeDefaultFast = 5;
+inline constexpr std::uint32_t kAwesomeDefaultSlow = 34;
+
 struct AwesomeOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;  // default 5
-  std::optional<std::uint32_t> slow_period;  // default 34
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
   static constexpr std::string_view name = "AwesomeOscillatorConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("fastPeriod", &AwesomeOscillatorConfig::fast_period),
-                      velmora_core::field("slowPeriod", &AwesomeOscillatorConfig::slow_period)};
+    return std::array{
+        velmora_core::field("fastPeriod", &AwesomeOscillatorConfig::fast_period).fallback(kAwesomeDefaultFast),
+        velmora_core::field("slowPeriod", &AwesomeOscillatorConfig::slow_period).fallback(kAwesomeDefaultSlow)};
   }
 };
 
-inline constexpr std::uint32_t kAwesomeDefaultFast = 5;
-inline constexpr std::uint32_t kAwesomeDefaultSlow = 34;
 
 // First value at max(fast, slow) - 1. Errors: InvalidPeriod(0) (fast, then
 // slow), then LengthMismatch for lows of another length than highs.

@@ -11,18 +11,24 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kChaikinDefaultFast = 3;
+inline constexpr std::uint32_t kChaikinDefaultSlow = 10;
+
 struct ChaikinOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;  // default 3
-  std::optional<std::uint32_t> slow_period;  // default 10
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
   static constexpr std::string_view name = "ChaikinOscillatorConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("fastPeriod", &ChaikinOscillatorConfig::fast_period),
-                      velmora_core::field("slowPeriod", &ChaikinOscillatorConfig::slow_period)};
+    return std::array{
+        velmora_core::field("fastPeriod", &ChaikinOscillatorConfig::fast_period)
+            .fallback(kChaikinDefaultFast)
+            .positive(),
+        velmora_core::field("slowPeriod", &ChaikinOscillatorConfig::slow_period)
+            .fallback(kChaikinDefaultSlow)
+            .positive()};
   }
 };
 
-inline constexpr std::uint32_t kChaikinDefaultFast = 3;
-inline constexpr std::uint32_t kChaikinDefaultSlow = 10;
 
 struct ChaikinOscillatorResult {
   Series ad_result;   // accumulation/distribution line

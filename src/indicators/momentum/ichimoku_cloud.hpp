@@ -12,24 +12,35 @@
 
 namespace indicators_core::momentum {
 
-struct IchimokuCloudConfig {
-  std::optional<std::uint32_t> short_period;   // key "short", default 9
-  std::optional<std::uint32_t> medium_period;  // key "medium", default 26
-  std::optional<std::uint32_t> long_period;    // key "long", default 52
-  std::optional<std::uint32_t> close_period;   // key "close", default 26
-  static constexpr std::string_view name = "IchimokuCloudConfig";
-  static constexpr auto fields() {
-    return std::array{velmora_core::field("short", &IchimokuCloudConfig::short_period),
-                      velmora_core::field("medium", &IchimokuCloudConfig::medium_period),
-                      velmora_core::field("long", &IchimokuCloudConfig::long_period),
-                      velmora_core::field("close", &IchimokuCloudConfig::close_period)};
-  }
-};
-
 inline constexpr std::uint32_t kIchimokuDefaultShort = 9;
 inline constexpr std::uint32_t kIchimokuDefaultMedium = 26;
 inline constexpr std::uint32_t kIchimokuDefaultLong = 52;
 inline constexpr std::uint32_t kIchimokuDefaultClose = 26;
+
+struct IchimokuCloudConfig {
+  std::optional<std::uint32_t> short_period;  // key "short"
+  std::optional<std::uint32_t> medium_period;  // key "medium"
+  std::optional<std::uint32_t> long_period;  // key "long"
+  std::optional<std::uint32_t> close_period;  // key "close"
+  static constexpr std::string_view name = "IchimokuCloudConfig";
+  static constexpr auto fields() {
+    return std::array{
+        velmora_core::field("short", &IchimokuCloudConfig::short_period, "Conversion line (tenkan) period")
+            .fallback(kIchimokuDefaultShort)
+            .positive(),
+        velmora_core::field("medium", &IchimokuCloudConfig::medium_period,
+                            "Base line (kijun) period and cloud displacement")
+            .fallback(kIchimokuDefaultMedium)
+            .positive(),
+        velmora_core::field("long", &IchimokuCloudConfig::long_period, "Leading span B period")
+            .fallback(kIchimokuDefaultLong)
+            .positive(),
+        velmora_core::field("close", &IchimokuCloudConfig::close_period, "Lagging span displacement")
+            .fallback(kIchimokuDefaultClose)
+            .positive()};
+  }
+};
+
 
 // A series of `lead` zeros followed by `tail`: the leading spans are shifted
 // forward by the medium window, which may be far longer than the data, so the

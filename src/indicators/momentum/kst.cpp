@@ -1,5 +1,6 @@
 #include "indicators/momentum/kst.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "core/numeric.hpp"
@@ -17,13 +18,29 @@ Series kst_roc(SeriesView values, std::size_t lookback) {
   return out;
 }
 
+namespace {
+
+// The defaults of the field table, in its order.
+constexpr auto kDefault = [] {
+  std::array<std::uint32_t, KSTConfig::fields().size()> out{};
+  std::size_t i = 0;
+  for (const auto& f : KSTConfig::fields()) out[i++] = f.default_u32();
+  return out;
+}();
+
+}  // namespace
+
 KSTResult kst(SeriesView prices, const std::optional<KSTConfig>& config) {
   const KSTConfig c = config.value_or(KSTConfig{});
-  const std::size_t lookbacks[4] = {detail::period_or(c.roc1_period, 10), detail::period_or(c.roc2_period, 15),
-                                    detail::period_or(c.roc3_period, 20), detail::period_or(c.roc4_period, 30)};
-  const std::size_t windows[4] = {detail::period_or(c.sma1_period, 10), detail::period_or(c.sma2_period, 10),
-                                  detail::period_or(c.sma3_period, 10), detail::period_or(c.sma4_period, 15)};
-  const std::size_t signal_period = detail::period_or(c.signal_period, 9);
+  std::size_t lookbacks[4];
+  std::size_t windows[4];
+  const std::optional<std::uint32_t>* rocs[4] = {&c.roc1_period, &c.roc2_period, &c.roc3_period, &c.roc4_period};
+  const std::optional<std::uint32_t>* smas[4] = {&c.sma1_period, &c.sma2_period, &c.sma3_period, &c.sma4_period};
+  for (std::size_t k = 0; k < 4; ++k) {
+    lookbacks[k] = detail::period_or(*rocs[k], kDefault[k]);
+    windows[k] = detail::period_or(*smas[k], kDefault[4 + k]);
+  }
+  const std::size_t signal_period = detail::period_or(c.signal_period, kDefault[8]);
 
   const std::size_t m = prices.size();
   KSTResult out;

@@ -12,23 +12,28 @@
 namespace indicators_core::momentum {
 
 struct KSTConfig {
-  std::optional<std::uint32_t> roc1_period;    // default 10
-  std::optional<std::uint32_t> roc2_period;    // default 15
-  std::optional<std::uint32_t> roc3_period;    // default 20
-  std::optional<std::uint32_t> roc4_period;    // default 30
-  std::optional<std::uint32_t> sma1_period;    // default 10
-  std::optional<std::uint32_t> sma2_period;    // default 10
-  std::optional<std::uint32_t> sma3_period;    // default 10
-  std::optional<std::uint32_t> sma4_period;    // default 15
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> roc1_period;
+  std::optional<std::uint32_t> roc2_period;
+  std::optional<std::uint32_t> roc3_period;
+  std::optional<std::uint32_t> roc4_period;
+  std::optional<std::uint32_t> sma1_period;
+  std::optional<std::uint32_t> sma2_period;
+  std::optional<std::uint32_t> sma3_period;
+  std::optional<std::uint32_t> sma4_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "KSTConfig";
   static constexpr auto fields() {
     using velmora_core::field;
-    return std::array{field("roc1Period", &KSTConfig::roc1_period), field("roc2Period", &KSTConfig::roc2_period),
-                      field("roc3Period", &KSTConfig::roc3_period), field("roc4Period", &KSTConfig::roc4_period),
-                      field("sma1Period", &KSTConfig::sma1_period), field("sma2Period", &KSTConfig::sma2_period),
-                      field("sma3Period", &KSTConfig::sma3_period), field("sma4Period", &KSTConfig::sma4_period),
-                      field("signalPeriod", &KSTConfig::signal_period)};
+    return std::array{
+        field("roc1Period", &KSTConfig::roc1_period, "Lookback of rate of change 1").fallback(10).positive(),
+        field("roc2Period", &KSTConfig::roc2_period, "Lookback of rate of change 2").fallback(15).positive(),
+        field("roc3Period", &KSTConfig::roc3_period, "Lookback of rate of change 3").fallback(20).positive(),
+        field("roc4Period", &KSTConfig::roc4_period, "Lookback of rate of change 4").fallback(30).positive(),
+        field("sma1Period", &KSTConfig::sma1_period, "Smoothing window of rate 1").fallback(10).positive(),
+        field("sma2Period", &KSTConfig::sma2_period, "Smoothing window of rate 2").fallback(10).positive(),
+        field("sma3Period", &KSTConfig::sma3_period, "Smoothing window of rate 3").fallback(10).positive(),
+        field("sma4Period", &KSTConfig::sma4_period, "Smoothing window of rate 4").fallback(15).positive(),
+        field("signalPeriod", &KSTConfig::signal_period, "Window of the signal line").fallback(9).positive()};
   }
 };
 

@@ -13,21 +13,23 @@
 
 namespace indicators_core::momentum {
 
-struct MACDConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
-  static constexpr std::string_view name = "MACDConfig";
-  static constexpr auto fields() {
-    return std::array{velmora_core::field("fastPeriod", &MACDConfig::fast_period),
-                      velmora_core::field("slowPeriod", &MACDConfig::slow_period),
-                      velmora_core::field("signalPeriod", &MACDConfig::signal_period)};
-  }
-};
-
 inline constexpr std::uint32_t kMacdDefaultFast = 12;
 inline constexpr std::uint32_t kMacdDefaultSlow = 26;
 inline constexpr std::uint32_t kMacdDefaultSignal = 9;
+
+struct MACDConfig {
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
+  static constexpr std::string_view name = "MACDConfig";
+  static constexpr auto fields() {
+    return std::array{
+        velmora_core::field("fastPeriod", &MACDConfig::fast_period).fallback(kMacdDefaultFast),
+        velmora_core::field("slowPeriod", &MACDConfig::slow_period).fallback(kMacdDefaultSlow),
+        velmora_core::field("signalPeriod", &MACDConfig::signal_period).fallback(kMacdDefaultSignal)};
+  }
+};
+
 
 struct MACDResult {
   Series macd;

@@ -12,29 +12,34 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kMomentumIndexDefaultPeriod = 14;
+inline constexpr std::uint32_t kPriceRateOfChangeDefaultPeriod = 3;
+inline constexpr std::uint32_t kQstickDefaultPeriod = 14;
+
 struct MomentumIndexConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "MomentumIndexConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &MomentumIndexConfig::period)}; }
+  static constexpr auto fields() { return std::array{
+     velmora_core::field("period", &MomentumIndexConfig::period).fallback(kMomentumIndexDefaultPeriod).positive()}; }
 };
 
 struct PriceRateOfChangeConfig {
-  std::optional<std::uint32_t> period;  // default 3
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "PriceRateOfChangeConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &PriceRateOfChangeConfig::period)};
+    return std::array{
+        velmora_core::field("period", &PriceRateOfChangeConfig::period).fallback(kPriceRateOfChangeDefaultPeriod)};
   }
 };
 
 struct QstickConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "QstickConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &QstickConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &QstickConfig::period).fallback(kQstickDefaultPeriod).positive()};
+  }
 };
 
-inline constexpr std::uint32_t kMomentumIndexDefaultPeriod = 14;
-inline constexpr std::uint32_t kPriceRateOfChangeDefaultPeriod = 3;
-inline constexpr std::uint32_t kQstickDefaultPeriod = 14;
 
 // out[i] = x[i] - x[i - (period - 1)] from index period - 1; NaN before, and
 // everywhere for a period of 0 or longer than the series. Never fails.

@@ -13,33 +13,45 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kPercentageOscDefaultFast = 12;
+inline constexpr std::uint32_t kPercentageOscDefaultSlow = 26;
+inline constexpr std::uint32_t kPercentageOscDefaultSignal = 9;
+
 struct PercentagePriceOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "PercentagePriceOscillatorConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("fastPeriod", &PercentagePriceOscillatorConfig::fast_period),
-                      velmora_core::field("slowPeriod", &PercentagePriceOscillatorConfig::slow_period),
-                      velmora_core::field("signalPeriod", &PercentagePriceOscillatorConfig::signal_period)};
+    return std::array{
+        velmora_core::field("fastPeriod", &PercentagePriceOscillatorConfig::fast_period)
+            .fallback(kPercentageOscDefaultFast),
+        velmora_core::field("slowPeriod", &PercentagePriceOscillatorConfig::slow_period)
+            .fallback(kPercentageOscDefaultSlow),
+        velmora_core::field("signalPeriod", &PercentagePriceOscillatorConfig::signal_period)
+            .fallback(kPercentageOscDefaultSignal)};
   }
 };
 
 struct PercentageVolumeOscillatorConfig {
-  std::optional<std::uint32_t> fast_period;    // default 12
-  std::optional<std::uint32_t> slow_period;    // default 26
-  std::optional<std::uint32_t> signal_period;  // default 9
+  std::optional<std::uint32_t> fast_period;
+  std::optional<std::uint32_t> slow_period;
+  std::optional<std::uint32_t> signal_period;
   static constexpr std::string_view name = "PercentageVolumeOscillatorConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("fastPeriod", &PercentageVolumeOscillatorConfig::fast_period),
-                      velmora_core::field("slowPeriod", &PercentageVolumeOscillatorConfig::slow_period),
-                      velmora_core::field("signalPeriod", &PercentageVolumeOscillatorConfig::signal_period)};
+    return std::array{
+        velmora_core::field("fastPeriod", &PercentageVolumeOscillatorConfig::fast_period)
+            .fallback(kPercentageOscDefaultFast)
+            .positive(),
+        velmora_core::field("slowPeriod", &PercentageVolumeOscillatorConfig::slow_period)
+            .fallback(kPercentageOscDefaultSlow)
+            .positive(),
+        velmora_core::field("signalPeriod", &PercentageVolumeOscillatorConfig::signal_period)
+            .fallback(kPercentageOscDefaultSignal)
+            .positive()};
   }
 };
 
-inline constexpr std::uint32_t kPercentageOscDefaultFast = 12;
-inline constexpr std::uint32_t kPercentageOscDefaultSlow = 26;
-inline constexpr std::uint32_t kPercentageOscDefaultSignal = 9;
 
 struct PercentagePriceOscillatorResult {
   Series ppo_result;

@@ -11,13 +11,17 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kRsiDefaultPeriod = 14;
+
 struct RSIConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "RSIConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &RSIConfig::period)}; }
+  static constexpr auto fields() { return std::array{
+     velmora_core::field("period", &RSIConfig::period, "Lookback period for RSI calculation")
+         .fallback(kRsiDefaultPeriod)
+         .positive()}; }
 };
 
-inline constexpr std::uint32_t kRsiDefaultPeriod = 14;
 // The value written when the average loss is exactly zero (100 - 100 / 101).
 inline constexpr double kRsiNoLoss = 99.00990099009901;
 

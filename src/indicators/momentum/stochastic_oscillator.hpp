@@ -12,18 +12,20 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kStochDefaultK = 14;
+inline constexpr std::uint32_t kStochDefaultD = 3;
+
 struct StochConfig {
-  std::optional<std::uint32_t> k_period;  // default 14; 0 means the default
-  std::optional<std::uint32_t> d_period;  // default 3; 0 means the default
+  std::optional<std::uint32_t> k_period;  // 0 means the default
+  std::optional<std::uint32_t> d_period;  // 0 means the default
   static constexpr std::string_view name = "StochConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("kPeriod", &StochConfig::k_period),
-                      velmora_core::field("dPeriod", &StochConfig::d_period)};
+    return std::array{
+        velmora_core::field("kPeriod", &StochConfig::k_period).fallback(kStochDefaultK).positive(),
+        velmora_core::field("dPeriod", &StochConfig::d_period).fallback(kStochDefaultD).positive()};
   }
 };
 
-inline constexpr std::uint32_t kStochDefaultK = 14;
-inline constexpr std::uint32_t kStochDefaultD = 3;
 
 struct StochResult {
   Series k;

@@ -11,21 +11,25 @@
 
 namespace indicators_core::momentum {
 
-struct UltimateOscillatorConfig {
-  std::optional<std::uint32_t> period1;  // default 7, weight 4
-  std::optional<std::uint32_t> period2;  // default 14, weight 2
-  std::optional<std::uint32_t> period3;  // default 28, weight 1
-  static constexpr std::string_view name = "UltimateOscillatorConfig";
-  static constexpr auto fields() {
-    return std::array{velmora_core::field("period1", &UltimateOscillatorConfig::period1),
-                      velmora_core::field("period2", &UltimateOscillatorConfig::period2),
-                      velmora_core::field("period3", &UltimateOscillatorConfig::period3)};
-  }
-};
-
 inline constexpr std::uint32_t kUltimateDefaultPeriod1 = 7;
 inline constexpr std::uint32_t kUltimateDefaultPeriod2 = 14;
 inline constexpr std::uint32_t kUltimateDefaultPeriod3 = 28;
+
+struct UltimateOscillatorConfig {
+  std::optional<std::uint32_t> period1;  // weight 4
+  std::optional<std::uint32_t> period2;  // weight 2
+  std::optional<std::uint32_t> period3;  // weight 1
+  static constexpr std::string_view name = "UltimateOscillatorConfig";
+  static constexpr auto fields() {
+    return std::array{
+        velmora_core::field("period1", &UltimateOscillatorConfig::period1).fallback(kUltimateDefaultPeriod1).positive(),
+        velmora_core::field("period2", &UltimateOscillatorConfig::period2).fallback(kUltimateDefaultPeriod2).positive(),
+        velmora_core::field("period3", &UltimateOscillatorConfig::period3)
+            .fallback(kUltimateDefaultPeriod3)
+            .positive()};
+  }
+};
+
 
 // (4 A1 + 2 A2 + A3) * 100 / 7 with Ak = SMA(BP, pk) / SMA(TR, pk) (0 where the
 // TR average is exactly 0). First value at max(p1, p2, p3) - 1; a zero period

@@ -12,13 +12,16 @@
 
 namespace indicators_core::momentum {
 
+inline constexpr std::uint32_t kWilliamsRDefaultPeriod = 14;
+
 struct WilliamsRConfig {
-  std::optional<std::uint32_t> period;  // default 14
+  std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "WilliamsRConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &WilliamsRConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &WilliamsRConfig::period).fallback(kWilliamsRDefaultPeriod)};
+  }
 };
 
-inline constexpr std::uint32_t kWilliamsRDefaultPeriod = 14;
 
 // Trailing (partial at the start) windows, so values exist from index 0; a
 // range of 1e-10 or less gives 0. Errors: InvalidPeriod(0); LengthMismatch

@@ -3,10 +3,12 @@
 // either of the two.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -33,5 +35,11 @@ Result<Series> break_of_structure(SeriesView highs, SeriesView lows, SeriesView 
                                   std::optional<std::uint32_t> lookaround = std::nullopt,
                                   std::optional<std::string> mode = std::nullopt,
                                   std::optional<std::uint32_t> trendline_points = std::nullopt);
+
+// The parameters of `break_of_structure` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround),
+    velmora_core::param<std::string>("mode").fallback(default_mode),
+    velmora_core::param<std::uint32_t>("trendlinePoints").fallback(default_trendline_points)};
 
 }  // namespace indicators_core::patterns::break_of_structure

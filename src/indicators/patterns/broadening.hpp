@@ -3,8 +3,10 @@
 // lows, marked where the close breaks out through either line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -26,5 +28,11 @@ inline constexpr std::uint32_t default_lookback = 120;
 // length is read).
 Result<Series> broadening(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                           std::uint32_t min_points, double tolerance, std::uint32_t lookback);
+
+// The parameters of `broadening` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::broadening

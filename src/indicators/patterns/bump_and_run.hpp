@@ -2,8 +2,10 @@
 // it, and the close returning through the line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -28,5 +30,12 @@ inline constexpr std::uint32_t default_lookback = 80;
 Result<Series> bump_and_run(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                             std::uint32_t lead_in_bars, double min_slope, double bump_threshold,
                             std::uint32_t lookback);
+
+// The parameters of `bump_and_run` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("leadInBars").fallback(default_lead_in_bars),
+    velmora_core::param<double>("minSlope").fallback(default_min_slope),
+    velmora_core::param<double>("bumpThreshold").fallback(default_bump_threshold),
+    velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::bump_and_run

@@ -3,8 +3,10 @@
 // marked where the close breaks out in the channel's own direction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -29,5 +31,12 @@ inline constexpr std::uint32_t default_lookback = 120;
 Result<Series> channels(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                         std::uint32_t min_points, double min_slope, double parallelism_tolerance,
                         std::uint32_t lookback);
+
+// The parameters of `channels` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
+    velmora_core::param<double>("minSlope").fallback(default_min_slope),
+    velmora_core::param<double>("parallelismTolerance").fallback(default_parallelism_tolerance),
+    velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::channels

@@ -2,9 +2,11 @@
 // pullback, marked at the first close above the pullback's highest high.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,5 +26,11 @@ Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView low
                               std::optional<double> cup_depth = std::nullopt,
                               std::optional<double> handle_retracement = std::nullopt,
                               std::optional<std::uint32_t> min_duration = std::nullopt);
+
+// The parameters of `cup_and_handle` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("cupDepth").fallback(default_cup_depth),
+    velmora_core::param<double>("handleRetracement").fallback(default_handle_retracement),
+    velmora_core::param<std::uint32_t>("minDuration").fallback(default_min_duration)};
 
 }  // namespace indicators_core::patterns::cup_and_handle

@@ -3,8 +3,10 @@
 // and a breakout through the narrowing edges.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -20,5 +22,19 @@ namespace indicators_core::patterns::diamond {
 Result<Series> diamond_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                 double tolerance, double breakout_threshold, bool bottom, std::uint32_t min_points,
                                 std::uint32_t lookback);
+
+// The parameters of `diamond_top` (defaults, registry schema).
+inline constexpr std::array top_params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(2u),
+    velmora_core::param<double>("tolerance").fallback(0.0005),
+    velmora_core::param<double>("breakoutThreshold").fallback(0.0),
+    velmora_core::param<std::uint32_t>("lookback").fallback(150u)};
+
+// The parameters of `diamond_bottom` (defaults, registry schema).
+inline constexpr std::array bottom_params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(2u),
+    velmora_core::param<double>("tolerance").fallback(0.0005),
+    velmora_core::param<double>("breakoutThreshold").fallback(0.0),
+    velmora_core::param<std::uint32_t>("lookback").fallback(150u)};
 
 }  // namespace indicators_core::patterns::diamond

@@ -2,9 +2,11 @@
 // confirmed by the first later close beyond the extreme price between them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -23,6 +25,12 @@ Result<Series> double_top(SeriesView opens, SeriesView highs, SeriesView lows, S
                           std::optional<std::uint32_t> min_separation = std::nullopt,
                           std::optional<std::uint32_t> lookaround = std::nullopt);
 
+// The parameters of `double_top` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
+    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
+
 }  // namespace indicators_core::patterns::double_top
 
 namespace indicators_core::patterns::double_bottom {
@@ -37,5 +45,11 @@ Result<Series> double_bottom(SeriesView opens, SeriesView highs, SeriesView lows
                              std::optional<double> tolerance = std::nullopt,
                              std::optional<std::uint32_t> min_separation = std::nullopt,
                              std::optional<std::uint32_t> lookaround = std::nullopt);
+
+// The parameters of `double_bottom` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
+    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
 
 }  // namespace indicators_core::patterns::double_bottom

@@ -2,9 +2,11 @@
 // correction-continuation patterns (+-2), marked at their confirmation bars.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -29,5 +31,19 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
                             std::optional<std::uint32_t> min_wave_separation = std::nullopt,
                             std::optional<std::uint32_t> lookaround = std::nullopt,
                             std::optional<double> retracement_tolerance = std::nullopt);
+
+// The parameters of `elliott_wave` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("wave2Retracement", "Expected retracement of wave 2")
+        .fallback(default_wave2_retracement),
+    velmora_core::param<double>("wave4Retracement", "Expected retracement of wave 4")
+        .fallback(default_wave4_retracement),
+    velmora_core::param<double>("wave3MinExtension", "Least extension of wave 3 relative to wave 1")
+        .fallback(default_wave3_min_extension),
+    velmora_core::param<std::uint32_t>("minWaveSeparation", "Fewest bars between wave points")
+        .fallback(default_min_wave_separation),
+    velmora_core::param<std::uint32_t>("lookaround", "Bars on each side of a swing point").fallback(default_lookaround),
+    velmora_core::param<double>("retracementTolerance", "Accepted deviation from the expected retracements")
+        .fallback(default_retracement_tolerance)};
 
 }  // namespace indicators_core::patterns::elliott_wave

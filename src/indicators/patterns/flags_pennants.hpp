@@ -3,9 +3,11 @@
 // other, marked at a breakout in the pole's direction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -26,5 +28,11 @@ Result<Series> flags_pennants(SeriesView opens, SeriesView highs, SeriesView low
                               std::optional<std::uint32_t> pole_length = std::nullopt,
                               std::optional<std::uint32_t> consolidation_bars = std::nullopt,
                               std::optional<double> breakout_threshold = std::nullopt);
+
+// The parameters of `flags_pennants` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("poleLength").fallback(default_pole_length),
+    velmora_core::param<std::uint32_t>("consolidationBars").fallback(default_consolidation_bars),
+    velmora_core::param<double>("breakoutThreshold").fallback(default_breakout_threshold)};
 
 }  // namespace indicators_core::patterns::flags_pennants

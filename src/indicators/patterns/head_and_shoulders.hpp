@@ -2,9 +2,11 @@
 // swing lows), both found in one call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -25,5 +27,11 @@ Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView
                                   std::optional<std::uint32_t> min_distance = std::nullopt,
                                   std::optional<double> tolerance = std::nullopt,
                                   std::optional<double> deviation = std::nullopt);
+
+// The parameters of `head_and_shoulders` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minDistance").fallback(default_min_distance),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<double>("deviation").fallback(default_deviation)};
 
 }  // namespace indicators_core::patterns::head_and_shoulders

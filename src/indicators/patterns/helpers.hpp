@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::patterns::helpers {
@@ -63,5 +64,15 @@ struct LineFit {
 // Line through (p, values[p]) for the indices p in their given order, and the
 // mean of the sampled prices. Every index must lie inside `values`.
 LineFit fit_line(std::span<const std::size_t> indices, SeriesView values);
+
+// The parameters of `find_peaks` (defaults, registry schema).
+inline constexpr std::array find_peaks_params{velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
+
+// The parameters of `find_troughs` (defaults, registry schema).
+inline constexpr std::array find_troughs_params{velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
+
+// The parameters of `zig_zag_filter` (defaults, registry schema).
+inline constexpr std::array zig_zag_filter_params{
+    velmora_core::param<double>("deviation", "Least percentage move between swing points").fallback(5.0)};
 
 }  // namespace indicators_core::patterns::helpers

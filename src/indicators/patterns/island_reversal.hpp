@@ -2,8 +2,10 @@
 // gap in the other direction, marked on the second (covering) gap.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,5 +26,10 @@ inline constexpr std::uint32_t default_max_island_bars = 15;
 // the opens; closes and opens are read only for their lengths).
 Result<Series> island_reversal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                std::uint32_t min_island_bars, std::uint32_t max_island_bars);
+
+// The parameters of `island_reversal` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minIslandBars").fallback(default_min_island_bars),
+    velmora_core::param<std::uint32_t>("maxIslandBars").fallback(default_max_island_bars)};
 
 }  // namespace indicators_core::patterns::island_reversal

@@ -2,9 +2,11 @@
 // side (manipulation), then a close beyond the other side (distribution).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -26,5 +28,12 @@ Result<Series> power_of_three(SeriesView highs, SeriesView lows, SeriesView clos
                               std::optional<double> accumulation_threshold = std::nullopt,
                               std::optional<double> manipulation_threshold = std::nullopt,
                               std::optional<std::uint32_t> manipulation_bars = std::nullopt);
+
+// The parameters of `power_of_three` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("accumulationPeriod").fallback(default_accumulation_period),
+    velmora_core::param<double>("accumulationThreshold").fallback(default_accumulation_threshold),
+    velmora_core::param<double>("manipulationThreshold").fallback(default_manipulation_threshold),
+    velmora_core::param<std::uint32_t>("manipulationBars").fallback(default_manipulation_bars)};
 
 }  // namespace indicators_core::patterns::power_of_three

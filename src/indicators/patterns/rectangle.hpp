@@ -3,8 +3,10 @@
 // entered after a clear move and left in the same direction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -40,5 +42,14 @@ struct RectangleOptions {
 // opens, of which only the length is read).
 Result<Series> rectangle(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                          const RectangleOptions& options);
+
+// The parameters of `rectangle` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
+    velmora_core::param<double>("slopeTolerance").fallback(default_slope_tolerance),
+    velmora_core::param<double>("minSpread").fallback(default_min_spread),
+    velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback),
+    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars),
+    velmora_core::param<double>("minTrend").fallback(default_min_trend)};
 
 }  // namespace indicators_core::patterns::rectangle

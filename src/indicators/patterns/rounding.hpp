@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,5 +25,15 @@ Result<Series> rounding_internal(SeriesView opens, SeriesView highs, SeriesView 
 // solved by Gaussian elimination with partial pivoting; [a, b, c], all 0 for
 // fewer than three points or a (near) singular system.
 std::array<double, 3> fit_parabola(SeriesView y);
+
+// The parameters of `rounding_bottom` (defaults, registry schema).
+inline constexpr std::array bottom_params{
+    velmora_core::param<double>("curvatureTolerance").fallback(0.01),
+    velmora_core::param<std::uint32_t>("lookback").fallback(120u)};
+
+// The parameters of `rounding_top` (defaults, registry schema).
+inline constexpr std::array top_params{
+    velmora_core::param<double>("curvatureTolerance").fallback(0.01),
+    velmora_core::param<std::uint32_t>("lookback").fallback(120u)};
 
 }  // namespace indicators_core::patterns::rounding

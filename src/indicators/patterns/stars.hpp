@@ -2,8 +2,10 @@
 // the first candle's range, and a larger body in the opposite direction.
 #pragma once
 
+#include <array>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -20,5 +22,10 @@ inline constexpr double default_gap_threshold = 0.001;
 Result<Series> stars(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                      std::optional<double> body_ratio_threshold = std::nullopt,
                      std::optional<double> gap_threshold = std::nullopt);
+
+// The parameters of `stars` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("bodyRatioThreshold").fallback(default_body_ratio_threshold),
+    velmora_core::param<double>("gapThreshold").fallback(default_gap_threshold)};
 
 }  // namespace indicators_core::patterns::stars

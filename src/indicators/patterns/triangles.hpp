@@ -2,9 +2,11 @@
 // swing highs and lows of a trailing 120-bar window, marked at the breakout.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,5 +26,11 @@ Result<Series> triangles(SeriesView opens, SeriesView highs, SeriesView lows, Se
                          std::optional<std::uint32_t> min_points = std::nullopt,
                          std::optional<double> tolerance = std::nullopt,
                          std::optional<double> convergence_tolerance = std::nullopt);
+
+// The parameters of `triangles` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<double>("convergenceTolerance").fallback(default_convergence_tolerance)};
 
 }  // namespace indicators_core::patterns::triangles

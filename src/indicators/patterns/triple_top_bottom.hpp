@@ -2,8 +2,10 @@
 // the middle one the most extreme, confirmed by a close through the neckline.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -18,5 +20,17 @@ namespace indicators_core::patterns::triple_top_bottom {
 Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                           double tolerance, bool bottom, std::uint32_t min_separation,
                                           std::uint32_t lookaround);
+
+// The parameters of `triple_top` (defaults, registry schema).
+inline constexpr std::array top_params{
+    velmora_core::param<double>("tolerance").fallback(0.03),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(8u),
+    velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
+
+// The parameters of `triple_bottom` (defaults, registry schema).
+inline constexpr std::array bottom_params{
+    velmora_core::param<double>("tolerance").fallback(0.03),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(8u),
+    velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
 
 }  // namespace indicators_core::patterns::triple_top_bottom

@@ -2,9 +2,11 @@
 // a trailing window, both sloping the same way with the upper one steeper.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -25,5 +27,10 @@ Result<Series> wedges(SeriesView opens, SeriesView highs, SeriesView lows, Serie
                       std::optional<std::uint32_t> min_points = std::nullopt,
                       std::optional<double> slope_tolerance = std::nullopt,
                       std::optional<std::uint32_t> lookback = std::nullopt);
+
+// The parameters of `wedges` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
+    velmora_core::param<double>("slopeTolerance").fallback(default_slope_tolerance)};
 
 }  // namespace indicators_core::patterns::wedges

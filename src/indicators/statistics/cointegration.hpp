@@ -23,8 +23,9 @@ struct CointegrationConfig {
 
   static constexpr std::string_view name = "CointegrationConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &CointegrationConfig::period),
-                      velmora_core::field("betaPeriod", &CointegrationConfig::beta_period)};
+    return std::array{
+        velmora_core::field("period", &CointegrationConfig::period).fallback(kCointegrationPeriod),
+        velmora_core::field("betaPeriod", &CointegrationConfig::beta_period).fallback(kCointegrationBetaPeriod)};
   }
 };
 

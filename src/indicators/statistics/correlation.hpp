@@ -19,7 +19,9 @@ struct CorrelationConfig {
   std::optional<std::uint32_t> period;
 
   static constexpr std::string_view name = "CorrelationConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &CorrelationConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &CorrelationConfig::period).fallback(kCorrelationPeriod)};
+  }
 };
 
 // The Pearson correlation of values1 and values2 over the `period` bars

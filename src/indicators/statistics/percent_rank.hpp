@@ -19,7 +19,9 @@ struct PercentRankConfig {
   std::optional<std::uint32_t> period;
 
   static constexpr std::string_view name = "PercentRankConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &PercentRankConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &PercentRankConfig::period).fallback(kPercentRankPeriod)};
+  }
 };
 
 // For every bar i >= period: the percentage (0..100) of the non-NaN values

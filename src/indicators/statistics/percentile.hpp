@@ -23,8 +23,10 @@ struct PercentileLinearInterpolationConfig {
 
   static constexpr std::string_view name = "PercentileLinearInterpolationConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &PercentileLinearInterpolationConfig::period),
-                      velmora_core::field("percentage", &PercentileLinearInterpolationConfig::percentage)};
+    return std::array{
+        velmora_core::field("period", &PercentileLinearInterpolationConfig::period).fallback(kPercentilePeriod),
+        velmora_core::field("percentage", &PercentileLinearInterpolationConfig::percentage)
+            .fallback(kPercentilePercentage)};
   }
 };
 
@@ -34,8 +36,9 @@ struct PercentileNearestRankConfig {
 
   static constexpr std::string_view name = "PercentileNearestRankConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &PercentileNearestRankConfig::period),
-                      velmora_core::field("percentage", &PercentileNearestRankConfig::percentage)};
+    return std::array{
+        velmora_core::field("period", &PercentileNearestRankConfig::period).fallback(kPercentilePeriod),
+        velmora_core::field("percentage", &PercentileNearestRankConfig::percentage).fallback(kPercentilePercentage)};
   }
 };
 

@@ -20,7 +20,9 @@ struct ValueWhenConfig {
   std::optional<std::uint32_t> occurrence;
 
   static constexpr std::string_view name = "ValueWhenConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("occurrence", &ValueWhenConfig::occurrence)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("occurrence", &ValueWhenConfig::occurrence).fallback(kValueWhenOccurrence)};
+  }
 };
 
 // out[i] = source[j] where j <= i is the `occurrence`-th bar, counting back

@@ -1,9 +1,11 @@
 // Absolute price oscillator: fast EMA minus slow EMA.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -18,5 +20,10 @@ inline constexpr std::uint32_t kDefaultSlow = 30;
 // gives an empty result, NaN flows through, fast may exceed slow.
 Result<Series> absolute_price_oscillator(SeriesView values, std::optional<std::uint32_t> fast = std::nullopt,
                                          std::optional<std::uint32_t> slow = std::nullopt);
+
+// The parameters of `absolute_price_oscillator` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("fastPeriod").fallback(kDefaultFast),
+    velmora_core::param<std::uint32_t>("slowPeriod").fallback(kDefaultSlow)};
 
 }  // namespace indicators_core::trend::absolute_price_oscillator

@@ -19,7 +19,9 @@ struct ADXConfig {
   std::optional<std::uint32_t> period;  // smoothing window; 0 is refused
 
   static constexpr std::string_view name = "ADXConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &ADXConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &ADXConfig::period).fallback(default_period)};
+  }
 };
 
 // Every series is as long as the input and written from bar 0.

@@ -23,9 +23,10 @@ struct ALMAConfig {
 
   static constexpr std::string_view name = "ALMAConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &ALMAConfig::period),
-                      velmora_core::field("offset", &ALMAConfig::offset),
-                      velmora_core::field("sigma", &ALMAConfig::sigma)};
+    return std::array{
+        velmora_core::field("period", &ALMAConfig::period).fallback(default_period),
+        velmora_core::field("offset", &ALMAConfig::offset).fallback(default_offset),
+        velmora_core::field("sigma", &ALMAConfig::sigma).fallback(default_sigma)};
   }
 };
 

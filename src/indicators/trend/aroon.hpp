@@ -19,7 +19,9 @@ struct AroonConfig {
   std::optional<std::uint32_t> period;  // window of the moving extremes; 0 is accepted
 
   static constexpr std::string_view name = "AroonConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &AroonConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &AroonConfig::period).fallback(default_period)};
+  }
 };
 
 struct AroonResult {

@@ -18,7 +18,9 @@ struct CCIConfig {
   std::optional<std::uint32_t> period;  // window of the mean and mean deviation; 0 is refused
 
   static constexpr std::string_view name = "CCIConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &CCIConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &CCIConfig::period).fallback(default_period)};
+  }
 };
 
 // (tp − SMA(tp)) / (0.015 · mean deviation) over the typical price tp, from

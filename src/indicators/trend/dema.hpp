@@ -1,9 +1,11 @@
 // Double exponential moving average: 2·EMA − EMA(EMA).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -16,5 +18,8 @@ inline constexpr std::uint32_t kDefaultPeriod = 12;
 // Errors: InvalidPeriod(0) for a period of 0, then Computation for a NaN or
 // infinite value. An absent period means 12.
 Result<Series> dema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `dema` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::dema

@@ -1,9 +1,11 @@
 // Hull moving average: WMA(2·WMA(p/2) − WMA(p), ⌊√p⌋).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -16,5 +18,8 @@ inline constexpr std::uint32_t kDefaultPeriod = 16;
 // both cases), then Computation for a NaN or infinite value. An absent
 // period means 16; an empty series gives an empty result.
 Result<Series> hma(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `hma` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::hma

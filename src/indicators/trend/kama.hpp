@@ -23,9 +23,10 @@ struct KAMAConfig {
 
   static constexpr std::string_view name = "KAMAConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &KAMAConfig::period),
-                      velmora_core::field("fast", &KAMAConfig::fast),
-                      velmora_core::field("slow", &KAMAConfig::slow)};
+    return std::array{
+        velmora_core::field("period", &KAMAConfig::period).fallback(default_period),
+        velmora_core::field("fast", &KAMAConfig::fast).fallback(default_fast),
+        velmora_core::field("slow", &KAMAConfig::slow).fallback(default_slow)};
   }
 };
 

@@ -21,8 +21,9 @@ struct LinRegConfig {
 
   static constexpr std::string_view name = "LinRegConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &LinRegConfig::period),
-                      velmora_core::field("offset", &LinRegConfig::offset)};
+    return std::array{
+        velmora_core::field("period", &LinRegConfig::period).fallback(default_period),
+        velmora_core::field("offset", &LinRegConfig::offset).fallback(default_offset)};
   }
 };
 

@@ -2,9 +2,11 @@
 // bar range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -22,5 +24,10 @@ inline constexpr std::uint32_t kDefaultMiPeriod = 25;
 // at every defined position. Absent periods mean 9 and 25.
 Result<Series> mass_index(SeriesView highs, SeriesView lows, std::optional<std::uint32_t> ema_period = std::nullopt,
                           std::optional<std::uint32_t> mi_period = std::nullopt);
+
+// The parameters of `mass_index` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("emaPeriod").fallback(kDefaultEmaPeriod),
+    velmora_core::param<std::uint32_t>("miPeriod").fallback(kDefaultMiPeriod)};
 
 }  // namespace indicators_core::trend::mass_index

@@ -22,7 +22,9 @@ struct PSARConfig {
 
   static constexpr std::string_view name = "PSARConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("step", &PSARConfig::step), velmora_core::field("max", &PSARConfig::max)};
+    return std::array{
+        velmora_core::field("step", &PSARConfig::step, "Acceleration factor increment").fallback(default_step),
+        velmora_core::field("max", &PSARConfig::max, "Maximum acceleration factor").fallback(default_max)};
   }
 };
 

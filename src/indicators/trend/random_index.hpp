@@ -1,9 +1,11 @@
 // Random index: K, D and J lines over the close's place in the recent range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -28,5 +30,11 @@ Result<RandomIndexResult> random_index(SeriesView highs, SeriesView lows, Series
                                        std::optional<std::uint32_t> r_period = std::nullopt,
                                        std::optional<std::uint32_t> k_period = std::nullopt,
                                        std::optional<std::uint32_t> d_period = std::nullopt);
+
+// The parameters of `random_index` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("rPeriod").fallback(kDefaultRPeriod),
+    velmora_core::param<std::uint32_t>("kPeriod").fallback(kDefaultKPeriod),
+    velmora_core::param<std::uint32_t>("dPeriod").fallback(kDefaultDPeriod)};
 
 }  // namespace indicators_core::trend::random_index

@@ -1,10 +1,12 @@
 // SuperTrend: a stop line one ATR band-width from the bar's mid-price.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -28,5 +30,10 @@ struct SuperTrendResult {
 Result<SuperTrendResult> super_trend(SeriesView highs, SeriesView lows, SeriesView closes,
                                      std::optional<std::uint32_t> period = std::nullopt,
                                      std::optional<double> multiplier = std::nullopt);
+
+// The parameters of `super_trend` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod),
+    velmora_core::param<double>("multiplier").fallback(kDefaultMultiplier)};
 
 }  // namespace indicators_core::trend::super_trend

@@ -1,9 +1,11 @@
 // Triple exponential moving average and the triple stack it is built on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,5 +26,8 @@ TripleEma triple_ema(SeriesView values, std::size_t period);
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 // An absent period means 2.
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `tema` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::tema

@@ -1,9 +1,11 @@
 // Triangular moving average: a simple average of a simple average.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -15,5 +17,8 @@ inline constexpr std::uint32_t kDefaultPeriod = 4;
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 // An absent period means 4.
 Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `tma` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::tma

@@ -2,6 +2,7 @@
 // bars, from the closes alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/config.hpp"
 #include "core/json.hpp"
 #include "indicators/error.hpp"
 
@@ -76,5 +78,8 @@ inline constexpr std::size_t kMinBars = 10;
 // when any close is NaN or infinite.
 Result<TrendAnalysis> classify_market_trend(std::span<const MarketBar> bars,
                                             std::optional<std::uint32_t> trailing_period_length = std::nullopt);
+
+// The parameters of `classify_market_trend` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("trailingPeriodLength").fallback(10u)};
 
 }  // namespace indicators_core::trend::trend_classifier

@@ -1,9 +1,11 @@
 // TRIX: the one-bar change ratio of the triple exponential stack.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -16,5 +18,8 @@ inline constexpr std::uint32_t kDefaultPeriod = 4;
 // NaN. Errors: InvalidPeriod(0), then Computation for a NaN or infinite
 // value. An absent period means 4.
 Result<Series> trix(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `trix` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::trix

@@ -1,9 +1,11 @@
 // Vortex indicator: windowed upward and downward movement over true range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -23,5 +25,8 @@ struct VortexResult {
 // empty; LengthMismatch (lows, then closes, against highs).
 Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes,
                             std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `vortex` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::vortex

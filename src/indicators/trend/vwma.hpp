@@ -1,9 +1,11 @@
 // Volume-weighted moving average.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -17,5 +19,8 @@ inline constexpr std::uint32_t kDefaultPeriod = 20;
 // Errors, in order: LengthMismatch (volumes against closes); Computation for
 // a NaN or infinite close, then volume; Computation "Arrays cannot be empty".
 Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `vwma` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::vwma

@@ -1,9 +1,11 @@
 // Acceleration bands: SMAs of the widened highs, the closes and the narrowed lows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -22,5 +24,10 @@ inline constexpr double default_multiplier = 4.0;
 Result<BBResult> ab(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt,
                     std::optional<double> multiplier = std::nullopt);
+
+// The parameters of `acceleration_bands` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("period").fallback(default_period),
+    velmora_core::param<double>("multiplier").fallback(default_multiplier)};
 
 }  // namespace indicators_core::volatility::acceleration_bands

@@ -1,9 +1,11 @@
 // Annualised volatility of log returns over an expanding window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volatility::annualized_volatility {
@@ -15,5 +17,8 @@ inline constexpr std::uint32_t default_periods = 252;
 // ln(v[j+1] / v[j]), j < i, times sqrt(periods); a NaN result is stored as 0.
 // No error.
 Series annualized_volatility(SeriesView returns, std::optional<std::uint32_t> periods = std::nullopt);
+
+// The parameters of `annualized_volatility` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("periods").fallback(default_periods)};
 
 }  // namespace indicators_core::volatility::annualized_volatility

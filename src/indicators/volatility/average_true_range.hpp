@@ -19,7 +19,9 @@ struct ATRConfig {
   std::optional<std::uint32_t> period;  // window of the running average; 0 is refused
 
   static constexpr std::string_view name = "ATRConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &ATRConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &ATRConfig::period).fallback(default_period)};
+  }
 };
 
 struct ATRResult {

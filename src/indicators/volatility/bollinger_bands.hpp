@@ -23,8 +23,9 @@ struct BBConfig {
 
   static constexpr std::string_view name = "BBConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &BBConfig::period),
-                      velmora_core::field("stdDev", &BBConfig::std_dev)};
+    return std::array{
+        velmora_core::field("period", &BBConfig::period).fallback(default_period),
+        velmora_core::field("stdDev", &BBConfig::std_dev).fallback(default_std_dev)};
   }
 };
 

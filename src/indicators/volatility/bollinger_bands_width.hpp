@@ -1,9 +1,11 @@
 // Normalised width of three bands and its exponential average.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -23,6 +25,9 @@ inline constexpr std::uint32_t default_period = 90;
 // (empty upper band); Computation "Bollinger bands arrays must have the same
 // length"; InvalidPeriod(0). An absent period means 90.
 Result<BBWResult> bbw(BBResult bb, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `bollinger_bands_width` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace bollinger_bands_width
 }  // namespace indicators_core::volatility

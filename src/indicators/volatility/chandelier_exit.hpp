@@ -2,9 +2,11 @@
 // extremes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -29,6 +31,9 @@ inline constexpr std::uint32_t default_period = 22;
 // InvalidPeriod(0). Non-finite input is not refused.
 Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `chandelier_exit` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace chandelier_exit
 }  // namespace indicators_core::volatility

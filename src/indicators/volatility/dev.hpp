@@ -19,7 +19,7 @@ struct MeanAbsoluteDeviationConfig {
 
   static constexpr std::string_view name = "MeanAbsoluteDeviationConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &MeanAbsoluteDeviationConfig::period)};
+    return std::array{velmora_core::field("period", &MeanAbsoluteDeviationConfig::period).fallback(default_period)};
   }
 };
 

@@ -1,9 +1,11 @@
 // Donchian channel: highest and lowest close of the trailing window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -19,5 +21,8 @@ inline constexpr std::uint32_t default_period = 4;
 // InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
 // Infinity)".
 Result<BBResult> dc(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `donchian_channel` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::donchian_channel

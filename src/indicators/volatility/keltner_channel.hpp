@@ -1,9 +1,11 @@
 // Keltner channel: EMA of the closes +/- twice the average true range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -23,5 +25,8 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
 // values each); same errors, checked before anything is written.
 Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
                      CallerLines<3>& lines);
+
+// The parameters of `keltner_channel` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::keltner_channel

@@ -1,8 +1,10 @@
 // Largest fall from a running peak inside a trailing window, in percent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -14,5 +16,8 @@ namespace indicators_core::volatility::max_drawdown {
 // Errors, in this order: InvalidPeriod(0); Computation "Input contains a
 // non-finite value (NaN or Infinity)". An empty input gives an empty series.
 Result<Series> max_drawdown(SeriesView values, std::uint32_t period);
+
+// The parameters of `max_drawdown` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(14u)};
 
 }  // namespace indicators_core::volatility::max_drawdown

@@ -19,7 +19,9 @@ struct MSTDConfig {
   std::optional<std::uint32_t> period;
 
   static constexpr std::string_view name = "MSTDConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &MSTDConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &MSTDConfig::period).fallback(default_period)};
+  }
 };
 
 namespace moving_standard_deviation {

@@ -2,12 +2,14 @@
 // least-squares slopes of the highs and the lows, with an EMA of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -38,6 +40,11 @@ std::vector<std::pair<double, double>> moving_least_square(std::size_t period, s
 Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesView closes,
                                       std::optional<std::uint32_t> period = std::nullopt,
                                       std::optional<std::uint32_t> smooth = std::nullopt);
+
+// The parameters of `projection_oscillator` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("period").fallback(default_period),
+    velmora_core::param<std::uint32_t>("smooth").fallback(default_smooth)};
 
 }  // namespace projection_oscillator
 }  // namespace indicators_core::volatility

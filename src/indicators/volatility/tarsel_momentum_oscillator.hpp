@@ -31,10 +31,11 @@ struct TarselMomentumOscillatorConfig {
 
   static constexpr std::string_view name = "TarselMomentumOscillatorConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &TarselMomentumOscillatorConfig::period),
-                      velmora_core::field("fastPeriod", &TarselMomentumOscillatorConfig::fast_period),
-                      velmora_core::field("slowPeriod", &TarselMomentumOscillatorConfig::slow_period),
-                      velmora_core::field("rsiPeriod", &TarselMomentumOscillatorConfig::rsi_period)};
+    return std::array{
+        velmora_core::field("period", &TarselMomentumOscillatorConfig::period).fallback(default_period),
+        velmora_core::field("fastPeriod", &TarselMomentumOscillatorConfig::fast_period).fallback(default_fast_period),
+        velmora_core::field("slowPeriod", &TarselMomentumOscillatorConfig::slow_period).fallback(default_slow_period),
+        velmora_core::field("rsiPeriod", &TarselMomentumOscillatorConfig::rsi_period).fallback(default_rsi_period)};
   }
 };
 

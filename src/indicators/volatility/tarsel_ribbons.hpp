@@ -28,11 +28,17 @@ struct TarselRibbonsConfig {
 
   static constexpr std::string_view name = "TarselRibbonsConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &TarselRibbonsConfig::period),
-                      velmora_core::field("atrPeriod", &TarselRibbonsConfig::atr_period),
-                      velmora_core::field("s1Mult", &TarselRibbonsConfig::s1_mult),
-                      velmora_core::field("s2Mult", &TarselRibbonsConfig::s2_mult),
-                      velmora_core::field("s3Mult", &TarselRibbonsConfig::s3_mult)};
+    return std::array{
+        velmora_core::field("period", &TarselRibbonsConfig::period, "Period of the EMA midline")
+            .fallback(default_period),
+        velmora_core::field("atrPeriod", &TarselRibbonsConfig::atr_period, "Period of the true range average")
+            .fallback(default_atr_period),
+        velmora_core::field("s1Mult", &TarselRibbonsConfig::s1_mult, "Multiplier of the first band pair")
+            .fallback(default_s1_mult),
+        velmora_core::field("s2Mult", &TarselRibbonsConfig::s2_mult, "Multiplier of the second band pair")
+            .fallback(default_s2_mult),
+        velmora_core::field("s3Mult", &TarselRibbonsConfig::s3_mult, "Multiplier of the third band pair")
+            .fallback(default_s3_mult)};
   }
 };
 

@@ -26,10 +26,17 @@ struct TarselWidthPercentileConfig {
 
   static constexpr std::string_view name = "TarselWidthPercentileConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &TarselWidthPercentileConfig::period),
-                      velmora_core::field("atrPeriod", &TarselWidthPercentileConfig::atr_period),
-                      velmora_core::field("s1Mult", &TarselWidthPercentileConfig::s1_mult),
-                      velmora_core::field("lookback", &TarselWidthPercentileConfig::lookback)};
+    return std::array{
+        velmora_core::field("period", &TarselWidthPercentileConfig::period, "Midline period of the ribbons")
+            .fallback(default_period),
+        velmora_core::field("atrPeriod", &TarselWidthPercentileConfig::atr_period,
+                            "True range average period of the ribbons")
+            .fallback(default_atr_period),
+        velmora_core::field("s1Mult", &TarselWidthPercentileConfig::s1_mult, "Multiplier of the ranked band pair")
+            .fallback(default_s1_mult),
+        velmora_core::field("lookback", &TarselWidthPercentileConfig::lookback,
+                            "Bars against which each width is ranked")
+            .fallback(default_lookback)};
   }
 };
 

@@ -2,11 +2,13 @@
 // direction in which the bands leave it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -33,6 +35,12 @@ Result<TTMSqueezeResult> ttm_squeeze(SeriesView highs, SeriesView lows, SeriesVi
                                      std::optional<std::uint32_t> bb_period = std::nullopt,
                                      std::optional<double> bb_std_dev = std::nullopt,
                                      std::optional<std::uint32_t> kc_period = std::nullopt);
+
+// The parameters of `ttm_squeeze` (defaults, registry schema).
+inline constexpr std::array params{
+    velmora_core::param<std::uint32_t>("bbPeriod").fallback(default_bb_period),
+    velmora_core::param<double>("bbStdDev").fallback(default_bb_std_dev),
+    velmora_core::param<std::uint32_t>("kcPeriod").fallback(default_kc_period)};
 
 }  // namespace indicators_core::volatility::ttm_squeeze
 

@@ -2,9 +2,11 @@
 // trailing window maximum.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -20,5 +22,8 @@ inline constexpr std::uint32_t default_period = 14;
 // InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
 // Infinity)".
 Result<Series> ulcer_index(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+
+// The parameters of `ulcer_index` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::ulcer_index

@@ -18,7 +18,9 @@ struct VarianceConfig {
   std::optional<std::uint32_t> period;
 
   static constexpr std::string_view name = "VarianceConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &VarianceConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &VarianceConfig::period).fallback(default_period)};
+  }
 };
 
 namespace variance {

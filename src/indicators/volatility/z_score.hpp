@@ -19,7 +19,9 @@ struct ZScoreConfig {
   std::optional<std::uint32_t> period;
 
   static constexpr std::string_view name = "ZScoreConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &ZScoreConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &ZScoreConfig::period).fallback(default_period)};
+  }
 };
 
 namespace z_score {

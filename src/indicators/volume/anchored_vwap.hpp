@@ -1,8 +1,10 @@
 // Anchored VWAP: the cumulative typical-price VWAP from a chosen bar on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::anchored_vwap {
@@ -12,5 +14,8 @@ namespace indicators_core::volume::anchored_vwap {
 // gives NaN or an infinity). An anchor at or beyond the last bar + 1 gives all
 // NaN. Unequal lengths give an empty series.
 Series anchored_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes, std::size_t anchor);
+
+// The parameters of `anchored_vwap` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("anchorIndex").fallback(0u)};
 
 }  // namespace indicators_core::volume::anchored_vwap

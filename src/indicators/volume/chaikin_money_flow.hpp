@@ -2,8 +2,10 @@
 // over a trailing window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::chaikin_money_flow {
@@ -16,5 +18,8 @@ inline constexpr std::uint32_t default_period = 20;  // supplied by callers
 // lengths, empty input and a period of 0 give an empty series.
 Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                           std::uint32_t period);
+
+// The parameters of `chaikin_money_flow` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volume::chaikin_money_flow

@@ -2,8 +2,10 @@
 // smoothed by a simple moving average.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::ease_of_movement {
@@ -18,5 +20,8 @@ inline constexpr double kRangeThreshold = 1e-10;
 // then volumes, against highs), empty input and a period of 0 give an empty
 // series.
 Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period);
+
+// The parameters of `ease_of_movement` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volume::ease_of_movement

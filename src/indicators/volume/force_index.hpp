@@ -17,7 +17,9 @@ struct FIConfig {
   std::optional<std::uint32_t> period;  // window of the exponential average
 
   static constexpr std::string_view name = "FIConfig";
-  static constexpr auto fields() { return std::array{velmora_core::field("period", &FIConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{velmora_core::field("period", &FIConfig::period).fallback(default_period).positive()};
+  }
 };
 
 namespace force_index {

@@ -21,8 +21,9 @@ struct MFIConfig {
 
   static constexpr std::string_view name = "MFIConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &MFIConfig::period),
-                      velmora_core::field("priceSource", &MFIConfig::price_source)};
+    return std::array{
+        velmora_core::field("period", &MFIConfig::period).fallback(default_period).positive(),
+        velmora_core::field("priceSource", &MFIConfig::price_source).typed("number").fallback("typical")};
   }
 };
 

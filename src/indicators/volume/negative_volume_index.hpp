@@ -2,8 +2,10 @@
 // not rise.
 #pragma once
 
+#include <array>
 #include <optional>
 
+#include "core/config.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::negative_volume_index {
@@ -15,5 +17,8 @@ inline constexpr double default_start = 1000.0;
 // equal volume, or a NaN volume) moves it by the relative close change.
 // Unequal lengths and empty input give an empty series.
 Series negative_volume_index(SeriesView closes, SeriesView volumes, std::optional<double> start = std::nullopt);
+
+// The parameters of `negative_volume_index` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<double>("start").fallback(default_start)};
 
 }  // namespace indicators_core::volume::negative_volume_index

@@ -3,8 +3,10 @@
 // high- and low-volume nodes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/config.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -35,6 +37,9 @@ inline constexpr std::uint32_t max_bins = 1u << 26;
 // Throws std::bad_alloc when a non-zero range asks for more than max_bins bins.
 Result<VolumeProfileResult> volume_profile(SeriesView highs, SeriesView lows, SeriesView volumes,
                                            std::uint32_t bins);
+
+// The parameters of `volume_profile` (defaults, registry schema).
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins)};
 
 }  // namespace volume_profile
 }  // namespace indicators_core::volume

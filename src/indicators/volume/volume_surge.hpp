@@ -22,8 +22,9 @@ struct VolumeSurgeConfig {
 
   static constexpr std::string_view name = "VolumeSurgeConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &VolumeSurgeConfig::period),
-                      velmora_core::field("multiplier", &VolumeSurgeConfig::multiplier)};
+    return std::array{
+        velmora_core::field("period", &VolumeSurgeConfig::period).fallback(default_period).positive(),
+        velmora_core::field("multiplier", &VolumeSurgeConfig::multiplier).fallback(default_multiplier)};
   }
 };
 

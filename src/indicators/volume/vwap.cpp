@@ -11,8 +11,11 @@ Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView vol
   if (n == 0) return {};
   const VWAPConfig cfg = config.value_or(VWAPConfig{});
   const std::size_t period = cfg.period.value_or(VWAPConfig::default_period);
-  const bool session_mode = cfg.anchored.value_or(false);
-  const std::size_t session = cfg.session_length.value_or(0) == 0 ? n : *cfg.session_length;
+  static constexpr bool kAnchored = velmora_core::field_of<VWAPConfig>("anchored").fallback_value.boolean;
+  static constexpr std::uint32_t kSession = velmora_core::field_of<VWAPConfig>("sessionLength").default_u32();
+  const bool session_mode = cfg.anchored.value_or(kAnchored);
+  const std::uint32_t session_length = cfg.session_length.value_or(kSession);
+  const std::size_t session = session_length == 0 ? n : session_length;
   const bool typical = cfg.price_source && *cfg.price_source == "hlc3";
 
   Series price(n);

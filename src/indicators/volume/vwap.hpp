@@ -23,10 +23,14 @@ struct VWAPConfig {
 
   static constexpr std::string_view name = "VWAPConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("period", &VWAPConfig::period),
-                      velmora_core::field("priceSource", &VWAPConfig::price_source),
-                      velmora_core::field("anchored", &VWAPConfig::anchored),
-                      velmora_core::field("sessionLength", &VWAPConfig::session_length)};
+    return std::array{
+        velmora_core::field("period", &VWAPConfig::period).fallback(default_period),
+        velmora_core::field("priceSource", &VWAPConfig::price_source, "Price source: close or hlc3")
+            .typed("number")
+            .fallback("close"),
+        velmora_core::field("anchored", &VWAPConfig::anchored, "Anchored VWAP calculation").fallback(false),
+        velmora_core::field("sessionLength", &VWAPConfig::session_length, "Session length for anchored mode")
+            .fallback(0u)};
   }
 };
 

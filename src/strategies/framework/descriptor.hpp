@@ -54,22 +54,17 @@ struct StrategyDescriptor {
 // A descriptor as the module that owns it hands it to the registration table.
 using DescriptorFn = const StrategyDescriptor& (*)();
 
-// Reads a present configuration into the fields of one record; a failure
-// becomes the Config error "Invalid config for {record}: {reason}".
-std::expected<void, StrategyError> read_strategy_fields(const velmora_core::JsonValue& config,
-                                                        std::span<const velmora_core::FieldSlot> slots,
-                                                        std::string_view record);
+// The Config error of a refused configuration:
+// "Invalid config for {record}: {reason}".
+StrategyError invalid_strategy_config(std::string_view record, const std::string& reason);
 
-// Reads an optional configuration into C; a failure becomes the Config error
-// "Invalid config for {C}: {reason}".
+// Reads an optional configuration into C (velmora_core::read_optional_config);
+// a failure becomes the Config error "Invalid config for {C}: {reason}".
 template <velmora_core::ConfigRecord C>
 StrategyResult<std::optional<C>> read_strategy_config(const std::optional<velmora_core::JsonValue>& config) {
-  StrategyResult<std::optional<C>> out{std::in_place};
-  if (!config) return out;
-  if (auto r = read_strategy_fields(*config, velmora_core::field_slots(out->emplace()), C::name); !r) {
-    out = std::unexpected(std::move(r.error()));
-  }
-  return out;
+  auto r = velmora_core::read_optional_config<C>(config);
+  if (!r) return std::unexpected(invalid_strategy_config(C::name, r.error()));
+  return std::move(*r);
 }
 
 // Every unset field of `given` takes its value from `defaults`.

@@ -6,12 +6,8 @@ using velmora_core::JsonArray;
 using velmora_core::JsonObject;
 using velmora_core::JsonValue;
 
-std::expected<void, StrategyError> read_strategy_fields(const JsonValue& config,
-                                                        std::span<const velmora_core::FieldSlot> slots,
-                                                        std::string_view record) {
-  auto r = velmora_core::read_fields(config, slots, record);
-  if (!r) return std::unexpected(StrategyError::config("Invalid config for " + std::string(record) + ": " + r.error()));
-  return {};
+StrategyError invalid_strategy_config(std::string_view record, const std::string& reason) {
+  return StrategyError::config("Invalid config for " + std::string(record) + ": " + reason);
 }
 
 void detail::release(std::optional<JsonValue>& config) { config.reset(); }
