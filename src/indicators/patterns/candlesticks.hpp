@@ -80,26 +80,8 @@ Result<Series> outside_internal(SeriesView opens, SeriesView highs, SeriesView l
 Result<Series> abandoned_baby(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                               std::optional<double> body_ratio, std::optional<double> min_body_ratio);
 
-// The parameters of `hammer` (defaults, registry schema).
-inline constexpr std::array hammer_params{
-    velmora_core::param<double>("bodyRatio").fallback(default_single_body_ratio),
-    velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
-    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
-
-// The parameters of `inverted_hammer` (defaults, registry schema).
-inline constexpr std::array inverted_hammer_params{
-    velmora_core::param<double>("bodyRatio").fallback(default_single_body_ratio),
-    velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
-    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
-
-// The parameters of `hanging_man` (defaults, registry schema).
-inline constexpr std::array hanging_man_params{
-    velmora_core::param<double>("bodyRatio").fallback(default_single_body_ratio),
-    velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
-    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
-
-// The parameters of `shooting_star` (defaults, registry schema).
-inline constexpr std::array shooting_star_params{
+// The parameters of the single-candle detectors `hammer`, `inverted_hammer`, `hanging_man` and `shooting_star` (defaults, registry schema).
+inline constexpr std::array single_candle_params{
     velmora_core::param<double>("bodyRatio").fallback(default_single_body_ratio),
     velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
     velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
@@ -109,62 +91,30 @@ inline constexpr std::array spinning_top_params{
     velmora_core::param<double>("bodyRatio").fallback(default_single_body_ratio),
     velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
 
-// The parameters of `long_legged_doji` (defaults, registry schema).
-inline constexpr std::array long_legged_doji_params{
+// The parameters of `long_legged_doji`, `dragonfly_doji` and `gravestone_doji` (defaults, registry schema).
+inline constexpr std::array doji_params{
     velmora_core::param<double>("bodyRatio").fallback(0.1),
     velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
     velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
 
-// The parameters of `dragonfly_doji` (defaults, registry schema).
-inline constexpr std::array dragonfly_doji_params{
-    velmora_core::param<double>("bodyRatio").fallback(0.1),
-    velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
-    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
-
-// The parameters of `gravestone_doji` (defaults, registry schema).
-inline constexpr std::array gravestone_doji_params{
-    velmora_core::param<double>("bodyRatio").fallback(0.1),
-    velmora_core::param<double>("shadowMultiplier").fallback(default_shadow_multiplier),
-    velmora_core::param<std::uint32_t>("trendBars").fallback(default_trend_bars)};
-
-// The parameters of `bullish_harami` (defaults, registry schema).
-inline constexpr std::array bullish_harami_params{
+// The parameters of `bullish_harami` and `bearish_harami` (defaults, registry schema).
+inline constexpr std::array harami_params{
     velmora_core::param<double>("bodyRatio").fallback(default_harami_body_ratio)};
 
-// The parameters of `bearish_harami` (defaults, registry schema).
-inline constexpr std::array bearish_harami_params{
-    velmora_core::param<double>("bodyRatio").fallback(default_harami_body_ratio)};
-
-// The parameters of `tweezer_bottom` (defaults, registry schema).
-inline constexpr std::array tweezer_bottom_params{
+// The parameters of `tweezer_bottom` and `tweezer_top` (defaults, registry schema).
+inline constexpr std::array tweezer_params{
     velmora_core::param<double>("shadowTolerance").fallback(default_shadow_tolerance)};
 
-// The parameters of `tweezer_top` (defaults, registry schema).
-inline constexpr std::array tweezer_top_params{
-    velmora_core::param<double>("shadowTolerance").fallback(default_shadow_tolerance)};
-
-// The parameters of `three_white_soldiers` (defaults, registry schema).
-inline constexpr std::array three_white_soldiers_params{
+// The parameters of `three_white_soldiers` and `three_black_crows` (defaults, registry schema).
+inline constexpr std::array soldiers_crows_params{
     velmora_core::param<double>("minBodyRatio").fallback(default_soldiers_min_body_ratio)};
 
-// The parameters of `three_black_crows` (defaults, registry schema).
-inline constexpr std::array three_black_crows_params{
-    velmora_core::param<double>("minBodyRatio").fallback(default_soldiers_min_body_ratio)};
-
-// The parameters of `three_inside_up` (defaults, registry schema).
-inline constexpr std::array three_inside_up_params{
+// The parameters of `three_inside_up` and `three_inside_down` (defaults, registry schema).
+inline constexpr std::array three_inside_params{
     velmora_core::param<double>("minBodyRatio").fallback(default_inside_min_body_ratio)};
 
-// The parameters of `three_inside_down` (defaults, registry schema).
-inline constexpr std::array three_inside_down_params{
-    velmora_core::param<double>("minBodyRatio").fallback(default_inside_min_body_ratio)};
-
-// The parameters of `three_outside_up` (defaults, registry schema).
-inline constexpr std::array three_outside_up_params{
-    velmora_core::param<double>("minBodyRatio").fallback(default_outside_min_body_ratio)};
-
-// The parameters of `three_outside_down` (defaults, registry schema).
-inline constexpr std::array three_outside_down_params{
+// The parameters of `three_outside_up` and `three_outside_down` (defaults, registry schema).
+inline constexpr std::array three_outside_params{
     velmora_core::param<double>("minBodyRatio").fallback(default_outside_min_body_ratio)};
 
 // The parameters of `abandoned_baby` (defaults, registry schema).
