@@ -257,6 +257,37 @@ bool converts_inertly(PyObject* o) {
 
 }  // namespace
 
+void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare) {
+  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  if (!ensure_numpy()) {
+    PyErr_Clear();  // reported by the conversion
+    return;
+  }
+  std::vector<std::size_t> sizes(n);
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!series[i] || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
+    auto* arr = reinterpret_cast<PyArrayObject*>(slots[i]);
+    if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) continue;
+    sizes[i] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+    bytes += sizes[i] * sizeof(double);
+  }
+  if (bytes < kMinBytes) return;
+  PyThreadState* state = PyEval_SaveThread();
+#ifdef VELMORA_LOCK_TIMING
+  const std::uint64_t start = thread_cpu_ns();
+#endif
+  try {
+    for (std::size_t i = 0; i < n; ++i) spare[i].resize(sizes[i]);
+  } catch (const std::bad_alloc&) {
+    // The copies then take their memory as they are made.
+  }
+#ifdef VELMORA_LOCK_TIMING
+  unlocked_cpu_ns += thread_cpu_ns() - start;
+#endif
+  PyEval_RestoreThread(state);
+}
+
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
   if (!ensure_numpy()) {
     PyErr_Clear();

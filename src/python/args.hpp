@@ -72,10 +72,16 @@ class Series {
   // True when the values live in memory of this series (no array is held).
   bool owned() const { return !hold_; }
   // Copies borrowed values into owned memory and lets go of the array, so
-  // that the values can be read without the interpreter lock.
-  void own() {
+  // that the values can be read without the interpreter lock. `storage` is
+  // used when it already holds as many values (see prepare_copies).
+  void own(std::vector<double> storage = {}) {
     if (owned()) return;
-    owned_.assign(data_, data_ + size_);
+    if (storage.size() == size_) {
+      std::copy_n(data_, size_, storage.data());
+      owned_ = std::move(storage);
+    } else {
+      owned_.assign(data_, data_ + size_);
+    }
     data_ = owned_.data();
     hold_ = PyRef();
   }
@@ -135,18 +141,36 @@ namespace args {
 // inputs are owned, so its computation may run without the interpreter lock.
 inline thread_local bool inputs_owned = false;
 
+#ifdef VELMORA_LOCK_TIMING
+// CPU time of the calling thread, and the part of it spent in `unlocked`.
+std::uint64_t thread_cpu_ns() noexcept;
+inline thread_local std::uint64_t unlocked_cpu_ns = 0;
+#endif
+
 }  // namespace args
 
 // Runs f, a computation over owned data that touches no Python object,
 // without the interpreter lock when the calling module function is declared
 // heavy (its inputs are then owned copies); with the lock otherwise. The lock
 // is taken back before anything else happens, also when f throws.
+//
+// Built with VELMORA_LOCK_TIMING defined, the thread's CPU time spent here
+// without the lock is summed per thread (see lock_timing.cpp), so that a
+// benchmark can tell the part of a call that holds the lock.
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
   if (!args::inputs_owned) return f();
   struct Release {
     PyThreadState* state = PyEval_SaveThread();
+#ifdef VELMORA_LOCK_TIMING
+    std::uint64_t start = args::thread_cpu_ns();
+    ~Release() {
+      args::unlocked_cpu_ns += args::thread_cpu_ns() - start;
+      PyEval_RestoreThread(state);
+    }
+#else
     ~Release() { PyEval_RestoreThread(state); }
+#endif
   } release;
   return f();
 }
@@ -231,9 +255,19 @@ class WorkScope {
 // scalars.
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
 
+// Memory for the copies a heavy function makes of the arrays it reads in
+// place: for every slot flagged in `series` that holds such an array,
+// spare[slot] is sized to its length and its pages are faulted in without the
+// interpreter lock (fresh memory costs a page fault per page, kernel work
+// that threads can do side by side, but not while one of them holds the
+// lock). Only when the arrays hold 1 MiB or more in all; nothing is converted
+// and no Python code runs, and the copies are still made under the lock as
+// the arguments are converted.
+void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare);
+
 template <class T>
-void make_owned(T&) {}
-inline void make_owned(Series& s) { s.own(); }
+void make_owned(T&, std::vector<double>&) {}
+inline void make_owned(Series& s, std::vector<double>& spare) { s.own(std::move(spare)); }
 
 template <auto Fn, Work W, std::size_t... I>
 PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_sequence<I...>) {
@@ -250,6 +284,11 @@ PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_se
     const std::size_t active_end = last_active_slot(slots, sizeof...(I));
     own_before = active_end > 0 ? active_end - 1 : 0;
   }
+  std::vector<double> spare[sizeof...(I)];
+  if constexpr (W == Work::heavy && has_series) {
+    constexpr bool is_series[] = {std::is_same_v<std::tuple_element_t<I, Args>, Series>...};
+    prepare_copies(slots, is_series, sizeof...(I), spare);
+  }
   Args values;
   bool ok = true;
   ((ok = ok && [&] {
@@ -259,7 +298,7 @@ PyObject* convert_and_call(const Signature& sig, PyObject** slots, std::index_se
        return false;
      }
      std::get<I>(values) = std::move(*r);
-     if (I < own_before) make_owned(std::get<I>(values));
+     if (I < own_before) make_owned(std::get<I>(values), spare[I]);
      return true;
    }()),
    ...);
