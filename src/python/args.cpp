@@ -1,5 +1,7 @@
 #include "python/args.hpp"
 
+#include "indicators/internal.hpp"
+
 #include <cstring>
 
 
@@ -278,7 +280,11 @@ void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, s
   const std::uint64_t start = thread_cpu_ns();
 #endif
   try {
-    for (std::size_t i = 0; i < n; ++i) spare[i].resize(sizes[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sizes[i] == 0) continue;
+      spare[i] = indicators_core::reserved_series(sizes[i]);
+      spare[i].resize(sizes[i]);
+    }
   } catch (const std::bad_alloc&) {
     // The copies then take their memory as they are made.
   }

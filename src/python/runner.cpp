@@ -5,6 +5,7 @@
 #include <expected>
 #include <iterator>
 
+#include "indicators/internal.hpp"
 #include "python/families.hpp"
 #include "strategies/framework/registry.hpp"
 
@@ -121,7 +122,10 @@ struct SpareBuffers {
     }
     if (bytes < kMinBytes) return;
     unlocked([&] {
-      for (std::size_t k = 0; k < kSeriesCount; ++k) buffers[k].resize(sizes[k]);
+      for (std::size_t k = 0; k < kSeriesCount; ++k) {
+        buffers[k] = indicators_core::reserved_series(sizes[k]);
+        buffers[k].resize(sizes[k]);
+      }
     });
   }
 };
@@ -141,9 +145,7 @@ struct SeriesSource {
   bool read(std::vector<double>& out) {
     if (from_array) {
       out = std::move(values);
-      bool finite = true;
-      for (const double v : out) finite &= std::isfinite(v);
-      return finite;
+      return indicators_core::all_finite_values(out);
     }
     return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
   }
