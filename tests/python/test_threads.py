@@ -118,3 +118,40 @@ def test_large_arrays_equal_their_lists():
     for strategy in ("rsi", "bollinger_bands", "money_flow_index"):
         assert outcome(lambda: velmora.run_strategy(strategy, b)) == \
             outcome(lambda: velmora.run_strategy(strategy, listed)), strategy
+
+
+def test_a_dict_changed_by_another_thread_is_read_as_one_of_its_states():
+    # run_strategy sizes its copies before it reads the dict and lets other
+    # threads run meanwhile; what it reads must still be the dict as it was
+    # at one moment, whatever sizes the arrays had when the copies were sized.
+    a, b, c = ohlcv(1), ohlcv(2), ohlcv(3)
+    states = [
+        {"closes": a["closes"]},
+        {"closes": b["closes"][: N // 2]},
+        {"closes": b["closes"][: N // 2], "highs": c["highs"]},
+        {"closes": c["closes"], "highs": c["highs"]},
+        {"closes": c["closes"], "highs": c["highs"][:10]},
+        {"closes": c["closes"][::2], "highs": None},
+    ]
+    # clear() then update() also shows the changer's halfway states: an empty
+    # dict, and the new closes before the new highs
+    halfway = [{}] + [{"closes": s["closes"]} for s in states]
+    allowed = [outcome(lambda s=s: velmora.run_strategy("rsi", dict(s))) for s in states + halfway]
+    shared = dict(states[0])
+    stop = threading.Event()
+
+    def mutate():
+        i = 0
+        while not stop.is_set():
+            i = (i + 1) % len(states)
+            shared.clear()
+            shared.update(states[i])
+
+    changer = threading.Thread(target=mutate)
+    changer.start()
+    try:
+        for _ in range(30):
+            assert outcome(lambda: velmora.run_strategy("rsi", shared)) in allowed
+    finally:
+        stop.set()
+        changer.join()
