@@ -1,6 +1,6 @@
 #include "python/args.hpp"
 
-#include "indicators/internal.hpp"
+#include "python/mapped_buffer.hpp"
 
 #include <cstring>
 
@@ -281,9 +281,7 @@ void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, s
 #endif
   try {
     for (std::size_t i = 0; i < n; ++i) {
-      if (sizes[i] == 0) continue;
-      spare[i] = indicators_core::reserved_series(sizes[i]);
-      spare[i].resize(sizes[i]);
+      if (sizes[i] > 0) spare[i] = mapped_buffer(sizes[i]);
     }
   } catch (const std::bad_alloc&) {
     // The copies then take their memory as they are made.

@@ -72,16 +72,12 @@ class Series {
   // True when the values live in memory of this series (no array is held).
   bool owned() const { return !hold_; }
   // Copies borrowed values into owned memory and lets go of the array, so
-  // that the values can be read without the interpreter lock. `storage` is
-  // used when it already holds as many values (see prepare_copies).
+  // that the values can be read without the interpreter lock, into the
+  // memory of `storage` when it has room (see prepare_copies).
   void own(std::vector<double> storage = {}) {
     if (owned()) return;
-    if (storage.size() == size_) {
-      std::copy_n(data_, size_, storage.data());
-      owned_ = std::move(storage);
-    } else {
-      owned_.assign(data_, data_ + size_);
-    }
+    storage.assign(data_, data_ + size_);
+    owned_ = std::move(storage);
     data_ = owned_.data();
     hold_ = PyRef();
   }
@@ -257,12 +253,10 @@ std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
 
 // Memory for the copies a heavy function makes of the arrays it reads in
 // place: for every slot flagged in `series` that holds such an array,
-// spare[slot] is sized to its length and its pages are faulted in without the
-// interpreter lock (fresh memory costs a page fault per page, kernel work
-// that threads can do side by side, but not while one of them holds the
-// lock). Only when the arrays hold 1 MiB or more in all; nothing is converted
-// and no Python code runs, and the copies are still made under the lock as
-// the arguments are converted.
+// spare[slot] gets room for its values, its pages faulted in without the
+// interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
+// more in all; nothing is converted and no Python code runs, and the copies
+// are still made under the lock as the arguments are converted.
 void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare);
 
 template <class T>

@@ -7,6 +7,7 @@
 
 #include "indicators/internal.hpp"
 #include "python/families.hpp"
+#include "python/mapped_buffer.hpp"
 #include "strategies/framework/registry.hpp"
 
 namespace velmora {
@@ -66,19 +67,15 @@ PyArrayObject* plain_float_array(PyObject* value) {
 }
 
 // Copies the values of a one-dimensional float64 array in the machine's
-// byte order into `out`, whose memory is reused when it already holds as
-// many values. Nothing else is done with them while the lock is held.
+// byte order into `out`, whose memory is reused when it has room for them.
+// Nothing else is done with them while the lock is held.
 void copy_array(PyArrayObject* arr, std::vector<double>& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   if (stride == static_cast<npy_intp>(sizeof(double))) {
     const auto* first = reinterpret_cast<const double*>(data);
-    if (out.size() == n) {
-      if (n > 0) std::memcpy(out.data(), first, n * sizeof(double));
-    } else {
-      out.assign(first, first + n);  // one pass, no zero fill first
-    }
+    out.assign(first, first + n);  // one pass, no zero fill first
     return;
   }
   out.resize(n);
@@ -86,11 +83,9 @@ void copy_array(PyArrayObject* arr, std::vector<double>& out) {
 }
 
 // Memory for the arrays of an input dict, made ready before the dict is
-// read: a copy into fresh memory faults in every page, which is kernel work
-// better done without the lock (the page faults of many threads then run side
-// by side). Only a sizing of what the dict holds now; the reading that
-// follows looks at everything again and uses a buffer only where the sizes
-// still match.
+// read (see mapped_buffer). Only a sizing of what the dict holds now; the
+// reading that follows looks at everything again, and a buffer too small for
+// what it then finds is replaced.
 struct SpareBuffers {
   std::vector<double> buffers[kSeriesCount];
 
@@ -123,8 +118,7 @@ struct SpareBuffers {
     if (bytes < kMinBytes) return;
     unlocked([&] {
       for (std::size_t k = 0; k < kSeriesCount; ++k) {
-        buffers[k] = indicators_core::reserved_series(sizes[k]);
-        buffers[k].resize(sizes[k]);
+        if (sizes[k] > 0) buffers[k] = mapped_buffer(sizes[k]);
       }
     });
   }
