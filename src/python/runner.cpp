@@ -4,6 +4,7 @@
 #include <cstring>
 #include <expected>
 #include <iterator>
+#include <new>
 
 #include "indicators/internal.hpp"
 #include "python/families.hpp"
@@ -117,8 +118,12 @@ struct SpareBuffers {
     }
     if (bytes < kMinBytes) return;
     unlocked([&] {
-      for (std::size_t k = 0; k < kSeriesCount; ++k) {
-        if (sizes[k] > 0) buffers[k] = mapped_buffer(sizes[k]);
+      try {
+        for (std::size_t k = 0; k < kSeriesCount; ++k) {
+          if (sizes[k] > 0) buffers[k] = mapped_buffer(sizes[k]);
+        }
+      } catch (const std::bad_alloc&) {
+        // The copies then take their memory as they are made.
       }
     });
   }
