@@ -17,12 +17,26 @@ other load counts against the pool, so the load average is printed.
 The "same" column says whether the pool's results equal the one-thread
 results bit for bit (NaN matching NaN).
 
+Wall-time scaling depends on what else the machine runs.  A second table
+reads what does not: per call, the calling thread's CPU time on one thread
+and in the pool (growth in the pool is contention: page faults, memory
+bandwidth, allocator locks), its kernel time and page faults, and, when the
+module was built with VELMORA_LOCK_TIMING defined (e.g.
+`-DCMAKE_CXX_FLAGS=-DVELMORA_LOCK_TIMING`), the CPU time it held the
+interpreter lock.  The lock-held part is serial: k threads can run at most
+min(k, CPU time / locked time) times as fast as one ("bound").
+
+    --strategies rsi,obv,...   run_strategy ids instead of the three defaults
+    --cpu-only                 only the CPU-time table (no wall-time runs)
+
 Benchmark only: nothing here asserts anything.
 """
 
 from __future__ import annotations
 
 import argparse
+import ctypes
+import resource
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -35,17 +49,83 @@ velmora = cm.velmora
 
 GOAL = 4.0  # speedup wanted from 8 threads
 
+Case = tuple[str, Callable[[dict[str, np.ndarray]], Any]]
+REFERENCE = "numpy sort (reference)"
+
 # (label, function of one input dict); the strategies cover three categories.
-CASES: list[tuple[str, Callable[[dict[str, np.ndarray]], Any]]] = [
+FIXED: list[Case] = [
     # NumPy releases the lock itself: what the machine gives the pool right
     # now (a loaded machine gives less), to read the other rows against.
-    ("numpy sort (reference)", lambda b: np.sort(b["closes"])),
+    (REFERENCE, lambda b: np.sort(b["closes"])),
     ("bollinger_bands(closes, 20, 2)", lambda b: velmora.bollinger_bands(b["closes"], {"period": 20, "stdDev": 2.0})),
     ("moving_standard_deviation(closes, 20)", lambda b: velmora.moving_standard_deviation(b["closes"], {"period": 20})),
-    ('run_strategy("rsi") [momentum]', lambda b: velmora.run_strategy("rsi", b)),
-    ('run_strategy("bollinger_bands") [volatility]', lambda b: velmora.run_strategy("bollinger_bands", b)),
-    ('run_strategy("triangle_breakout") [patterns]', lambda b: velmora.run_strategy("triangle_breakout", b)),
 ]
+STRATEGIES = ("rsi", "bollinger_bands", "triangle_breakout")
+
+
+def strategy_case(sid: str) -> Case:
+    info = velmora.get_strategy_by_id(sid)
+    category = f" [{info['category']}]" if isinstance(info, dict) and "category" in info else ""
+    return f'run_strategy("{sid}"){category}', lambda b: velmora.run_strategy(sid, b)
+
+
+def _unlocked_counter() -> Callable[[], int] | None:
+    """The module's per-thread count of CPU nanoseconds spent without the
+    lock, when it was built with VELMORA_LOCK_TIMING; None otherwise."""
+    try:
+        fn = ctypes.CDLL(velmora.__file__).velmora_unlocked_cpu_ns
+    except (OSError, AttributeError):
+        return None
+    fn.restype = ctypes.c_ulonglong
+    fn.argtypes = []
+    return fn
+
+
+UNLOCKED = _unlocked_counter()
+
+
+def measured(fn: Callable[[dict[str, np.ndarray]], Any], b: dict[str, np.ndarray]) -> tuple[float, ...]:
+    """One call on the calling thread: its CPU seconds, CPU seconds with the
+    lock held (NaN without the timing build), kernel seconds, page faults."""
+    r0 = resource.getrusage(resource.RUSAGE_THREAD)
+    u0 = UNLOCKED() if UNLOCKED else 0
+    t0 = time.thread_time_ns()
+    fn(b)
+    t1 = time.thread_time_ns()
+    u1 = UNLOCKED() if UNLOCKED else 0
+    r1 = resource.getrusage(resource.RUSAGE_THREAD)
+    cpu = (t1 - t0) / 1e9
+    locked = cpu - (u1 - u0) / 1e9 if UNLOCKED else float("nan")
+    return cpu, locked, r1.ru_stime - r0.ru_stime, float(r1.ru_minflt - r0.ru_minflt)
+
+
+def cpu_view(fn: Callable[[dict[str, np.ndarray]], Any], inputs: list[dict[str, np.ndarray]],
+             pool: ThreadPoolExecutor, rounds: int) -> dict[str, float]:
+    """Medians per call over `rounds` passes, on one thread and in the pool."""
+    def median(xs: list[float]) -> float:
+        xs = sorted(xs)
+        return xs[len(xs) // 2]
+
+    serial: list[tuple[float, ...]] = []
+    pooled: list[tuple[float, ...]] = []
+    gc_was = cm.gc.isenabled()
+    cm.gc.disable()
+    try:
+        for _ in range(rounds):
+            serial += [measured(fn, b) for b in inputs]
+            pooled += list(pool.map(lambda b: measured(fn, b), inputs))
+    finally:
+        if gc_was:
+            cm.gc.enable()
+    return {
+        "cpu": median([r[0] for r in serial]),
+        "locked": median([r[1] for r in serial]),
+        "sys": median([r[2] for r in serial]),
+        "faults": median([r[3] for r in serial]),
+        "cpu_pool": median([r[0] for r in pooled]),
+        "locked_pool": median([r[1] for r in pooled]),
+        "sys_pool": median([r[2] for r in pooled]),
+    }
 
 
 def same(a: Any, b: Any) -> bool:
@@ -64,12 +144,16 @@ def main() -> int:
     ap.add_argument("--threads", type=int, default=8, help="threads, and different inputs (default 8)")
     ap.add_argument("--bars", type=int, default=1_000_000, help="bars per input (default 1,000,000)")
     ap.add_argument("--only", default="", help="comma-separated substrings of the case labels")
+    ap.add_argument("--strategies", default=",".join(STRATEGIES),
+                    help=f"comma-separated run_strategy ids (default {','.join(STRATEGIES)})")
+    ap.add_argument("--cpu-only", action="store_true", help="only the CPU-time table")
     ap.add_argument("--seed", type=int, default=20240601)
     args = ap.parse_args()
 
     repeats = 2 if args.quick else 5
     k = args.threads
-    cases = [c for c in CASES if not args.only or any(s.strip() in c[0] for s in args.only.split(","))]
+    all_cases = FIXED + [strategy_case(s.strip()) for s in args.strategies.split(",") if s.strip()]
+    cases = [c for c in all_cases if not args.only or any(s.strip() in c[0] for s in args.only.split(","))]
     cm.header("velmora thread scaling", "quick" if args.quick else "full")
     print(f"{k} threads x {k} different {args.bars:,}-bar inputs against the same {k} calls on one thread; "
           f"best of {repeats}; seed {args.seed}")
@@ -77,6 +161,7 @@ def main() -> int:
     inputs = [cm.make_bars(args.bars, args.seed + i) for i in range(k)]
 
     rows = []
+    cpu_rows = []
     with ThreadPoolExecutor(max_workers=k) as pool:
         list(pool.map(lambda x: x, range(4 * k)))  # start every worker before timing
         for label, fn in cases:
@@ -88,6 +173,17 @@ def main() -> int:
                 continue
             identical = all(same(a, b) for a, b in zip(serial_out, pooled_out))
             del serial_out, pooled_out
+            v = cpu_view(fn, inputs, pool, 1 if args.quick else 2)
+            if label == REFERENCE:  # NumPy's lock is not counted
+                v["locked"] = float("nan")
+            bound = min(k, v["cpu"] / v["locked"]) if v["locked"] > 0 else float("nan")
+            cpu_rows.append([label, cm.fmt_time(v["cpu"]), cm.fmt_time(v["cpu_pool"]),
+                             f"{v['cpu_pool'] / v['cpu']:.2f}", cm.fmt_time(v["sys"]), f"{v['faults']:.0f}",
+                             "-" if v["locked"] != v["locked"] else cm.fmt_time(v["locked"]),
+                             "-" if bound != bound else f"{bound:.1f}"])
+            if args.cpu_only:
+                print(f"  {label}: cpu {cm.fmt_time(v['cpu'])}", file=sys.stderr, flush=True)
+                continue
             one = cm.best_of(lambda: [fn(b) for b in inputs], repeats)
             many = cm.best_of(lambda: list(pool.map(fn, inputs)), repeats)
             speedup = one / many
@@ -96,10 +192,17 @@ def main() -> int:
                          "met" if speedup >= GOAL else f"below {GOAL:g}"])
             print(f"  {label}: {speedup:.2f}x", file=sys.stderr, flush=True)
     print(cm.load())
-    cm.print_table(f"{k} calls on {args.bars:,} bars each: one thread vs {k} threads "
-                   f"(speedup = one-thread time / pool time; goal >= {GOAL:g})",
-                   ["call", "1 thread", f"{k} threads", "Mbar/s pooled", "speedup", "same", "goal"], rows,
-                   right=[1, 2, 3, 4])
+    if not args.cpu_only:
+        cm.print_table(f"{k} calls on {args.bars:,} bars each: one thread vs {k} threads "
+                       f"(speedup = one-thread time / pool time; goal >= {GOAL:g})",
+                       ["call", "1 thread", f"{k} threads", "Mbar/s pooled", "speedup", "same", "goal"], rows,
+                       right=[1, 2, 3, 4])
+    locked_note = ("locked = CPU time holding the interpreter lock" if UNLOCKED else
+                   "locked: build with -DVELMORA_LOCK_TIMING to see it")
+    cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "
+                   f"bound = min({k}, CPU / locked)",
+                   ["call", "CPU 1 thread", f"CPU in pool", "pool / 1", "kernel", "page faults", "locked", "bound"],
+                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     return 0
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "python/mapped_buffer.hpp"
+
 
 namespace velmora::args {
 
@@ -260,6 +262,39 @@ bool converts_inertly(PyObject* o) {
 
 }  // namespace
 
+void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare) {
+  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  if (!ensure_numpy()) {
+    PyErr_Clear();  // reported by the conversion
+    return;
+  }
+  std::vector<std::size_t> sizes(n);
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!series[i] || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
+    auto* arr = reinterpret_cast<PyArrayObject*>(slots[i]);
+    if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) continue;
+    sizes[i] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+    bytes += sizes[i] * sizeof(double);
+  }
+  if (bytes < kMinBytes) return;
+  PyThreadState* state = PyEval_SaveThread();
+#ifdef VELMORA_LOCK_TIMING
+  const std::uint64_t start = thread_cpu_ns();
+#endif
+  try {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sizes[i] > 0) spare[i] = mapped_buffer(sizes[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    // The copies then take their memory as they are made.
+  }
+#ifdef VELMORA_LOCK_TIMING
+  unlocked_cpu_ns += thread_cpu_ns() - start;
+#endif
+  PyEval_RestoreThread(state);
+}
+
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
   if (!ensure_numpy()) {
     PyErr_Clear();
@@ -357,13 +392,19 @@ bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out) {
     const std::size_t active_end = last_active_slot(slots, n);
     own_before = active_end > 0 ? active_end - 1 : 0;
   }
+  std::vector<double> spare[kMaxParams];
+  if (spec.work == Work::heavy) {
+    bool is_series[kMaxParams] = {};
+    for (std::size_t i = 0; i < n; ++i) is_series[i] = spec.kinds[i]->own != nullptr;
+    prepare_copies(slots, is_series, n, spare);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *spec.kinds[i];
     if (!kind.convert(slots[i], out[i])) {
       add_note(spec.params[i]);
       return false;
     }
-    if (i < own_before && kind.own != nullptr) kind.own(out[i]);
+    if (i < own_before && kind.own != nullptr) kind.own(out[i], &spare[i]);
   }
   return true;
 }

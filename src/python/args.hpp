@@ -80,10 +80,12 @@ class Series {
   // True when the values live in memory of this series (no array is held).
   bool owned() const { return !hold_; }
   // Copies borrowed values into owned memory and lets go of the array, so
-  // that the values can be read without the interpreter lock.
-  void own() {
+  // that the values can be read without the interpreter lock, into the
+  // memory of `storage` when it has room (see prepare_copies).
+  void own(std::vector<double> storage = {}) {
     if (owned()) return;
-    owned_.assign(data_, data_ + size_);
+    storage.assign(data_, data_ + size_);
+    owned_ = std::move(storage);
     data_ = owned_.data();
     hold_ = PyRef();
   }
@@ -306,18 +308,36 @@ namespace args {
 // inputs are owned, so its computation may run without the interpreter lock.
 inline thread_local bool inputs_owned = false;
 
+#ifdef VELMORA_LOCK_TIMING
+// CPU time of the calling thread, and the part of it spent in `unlocked`.
+std::uint64_t thread_cpu_ns() noexcept;
+inline thread_local std::uint64_t unlocked_cpu_ns = 0;
+#endif
+
 }  // namespace args
 
 // Runs f, a computation over owned data that touches no Python object,
 // without the interpreter lock when the calling module function is declared
 // heavy (its inputs are then owned copies); with the lock otherwise. The lock
 // is taken back before anything else happens, also when f throws.
+//
+// Built with VELMORA_LOCK_TIMING defined, the thread's CPU time spent here
+// without the lock is summed per thread (see lock_timing.cpp), so that a
+// benchmark can tell the part of a call that holds the lock.
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
   if (!args::inputs_owned) return f();
   struct Release {
     PyThreadState* state = PyEval_SaveThread();
+#ifdef VELMORA_LOCK_TIMING
+    std::uint64_t start = args::thread_cpu_ns();
+    ~Release() {
+      args::unlocked_cpu_ns += args::thread_cpu_ns() - start;
+      PyEval_RestoreThread(state);
+    }
+#else
     ~Release() { PyEval_RestoreThread(state); }
+#endif
   } release;
   return f();
 }
@@ -377,8 +397,9 @@ struct KindOps {
   // Converts the argument into the value at `out` (a K); false with the
   // exception set.
   bool (*convert)(PyObject* object, void* out);
-  // Copies a borrowed series into owned memory; nullptr for other kinds.
-  void (*own)(void* value);
+  // Copies a borrowed series into owned memory (`spare` when it holds room
+  // for it); nullptr for other kinds.
+  void (*own)(void* value, std::vector<double>* spare);
 };
 
 template <class K>
@@ -389,7 +410,7 @@ bool convert_into(PyObject* object, void* out) {
   return true;
 }
 
-inline void own_series(void* value) { static_cast<Series*>(value)->own(); }
+inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
 
 template <class K>
 inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr};
@@ -448,6 +469,14 @@ class WorkScope {
 // and strs, NumPy arrays of numbers, and exact dicts of str keys and such
 // scalars.
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
+
+// Memory for the copies a heavy function makes of the arrays it reads in
+// place: for every slot flagged in `series` that holds such an array,
+// spare[slot] gets room for its values, its pages faulted in without the
+// interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
+// more in all; nothing is converted and no Python code runs, and the copies
+// are still made under the lock as the arguments are converted.
+void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare);
 
 template <class A>
 inline constexpr bool is_arg = false;
