@@ -229,74 +229,90 @@ void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, dou
   kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2));
 }
 
-Series sma_internal(SeriesView values, std::size_t period) {
+namespace {
+
+template <class Writer>
+void write_sma(SeriesView values, std::size_t period, Writer& out) {
   const std::size_t n = values.size();
-  if (period == 0 || period > n) return all_nan(n);
+  if (period == 0 || period > n) return out.fill(n, kNaN);
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  kernels::RunningMean first_window(period);
-  for (std::size_t i = 0; i < period; ++i) first_window.add(v[i]);
-  out.push_back(first_window.mean());
-  kernels::RunningMean running = first_window;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // A local copy: the running state stays in registers, clear of the
-        // stores to dst.
-        kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
-          mean.add(v[i]);
-          mean.remove(v[i - period]);
-          dst[k] = mean.mean();
-        }
-        running = mean;
-      },
-      out);
-  return out;
+  out.fill(period - 1, kNaN);
+  kernels::RunningMean running(period);
+  for (std::size_t i = 0; i < period; ++i) running.add(v[i]);
+  out.push(running.mean());
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    // While no NaN is in the window or enters or leaves it in this chunk,
+    // the running mean is a plain sum (the same adds, in the same order).
+    if (running.clean() && kernels::no_nan(v + first, count) && kernels::no_nan(v + first - period, count)) {
+      const double pf = running.divisor();
+      double sum = running.sum();
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        sum += v[i];
+        sum -= v[i - period];
+        dst[k] = sum / pf;
+      }
+      running.resume(sum);
+      return;
+    }
+    // A local copy: the running state stays in registers, clear of the
+    // stores to dst.
+    kernels::RunningMean mean = running;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      mean.add(v[i]);
+      mean.remove(v[i - period]);
+      dst[k] = mean.mean();
+    }
+    running = mean;
+  });
+}
+
+template <class Writer>
+void write_ema(SeriesView values, std::size_t period, Writer& out) {
+  const std::size_t n = values.size();
+  if (period == 0 || period > n) return out.fill(n, kNaN);
+  // The seed is the simple average of the first window (NaN if it holds a
+  // NaN), then the recursion runs from it.
+  kernels::EmaStream ema(period);
+  for (std::size_t i = 0; i + 1 < period; ++i) ema.next(values[i]);
+  out.fill(period - 1, kNaN);
+  out.push(ema.next(values[period - 1]));
+  const double* v = values.data();
+  const kernels::EmaStep step = ema.step();
+  double prev = ema.value();
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    double x = prev;
+    for (std::size_t k = 0; k < count; ++k) {
+      x = step(x, v[first + k]);
+      dst[k] = x;
+    }
+    prev = x;
+  });
+}
+
+}  // namespace
+
+Series sma_internal(SeriesView values, std::size_t period) {
+  SeriesWriter out(values.size());
+  write_sma(values, period, out);
+  return out.take();
+}
+
+void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  SpanWriter writer(out);
+  write_sma(values, period, writer);
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
-  if (n == 0) return {};
-  if (period == 0 || period > n) return all_nan(n);
-  const double* v = values.data();
-  // The seed is the simple average of the first window (NaN if it holds a
-  // NaN), then the recursion runs from it.
-  double sum = 0.0;
-  bool nan_in_window = false;
-  for (std::size_t i = 0; i < period; ++i) {
-    if (std::isnan(v[i])) {
-      nan_in_window = true;
-    } else {
-      sum += v[i];
-    }
-  }
-  double prev = kNaN;
-  if (!nan_in_window) {
-    const double seed = sum / static_cast<double>(period);
-    if (!std::isnan(seed)) prev = seed;
-  }
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  out.push_back(prev);
-  const double a = 2.0 / (static_cast<double>(period) + 1.0);
-  const double b = 1.0 - a;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        double x = prev;
-        for (std::size_t k = 0; k < count; ++k) {
-          const double kept = x * b;
-          const double added = v[first + k] * a;
-          x = kept + added;
-          dst[k] = x;
-        }
-        prev = x;
-      },
-      out);
-  return out;
+  SeriesWriter out(values.size());
+  write_ema(values, period, out);
+  return out.take();
+}
+
+void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
+  SpanWriter writer(out);
+  write_ema(values, period, writer);
 }
 
 Series smma_internal(SeriesView values, std::size_t period) {
@@ -378,6 +394,17 @@ Series window_series(SeriesView values, std::size_t period) {
 }  // namespace
 
 Series wma_internal(SeriesView values, std::size_t period) { return window_series<&kernels::wma_windows>(values, period); }
+
+void wma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  const std::size_t n = values.size();
+  SpanWriter writer(out);
+  if (period == 0 || period > n) return writer.fill(n, kNaN);
+  const double* v = values.data();
+  writer.fill(period - 1, kNaN);
+  writer.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    kernels::wma_windows(v + (first + 1 - period), count, period, dst);
+  });
+}
 
 Series std_dev_internal(SeriesView values, std::size_t period) {
   return window_series<&kernels::std_dev_windows>(values, period);

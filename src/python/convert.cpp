@@ -436,6 +436,12 @@ PyObject* f64_out(std::span<const double> values) {
   return new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
 }
 
+PyObject* f64_new(std::size_t n, std::span<double>& data) {
+  PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+  if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+  return arr;
+}
+
 PyObject* f64_out(std::vector<double>&& values) {
   // A short series costs less to copy into an array of its own than to hand
   // over (which needs a capsule and a second allocation); a long one is

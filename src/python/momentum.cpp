@@ -87,7 +87,9 @@ PyObject* roc_fn(Series values, OptConfig config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(mom::price_rate_of_change(values, *cfg));
+  return convert::f64_written(
+      values.size(), [&](std::span<double> out) { return mom::price_rate_of_change_into(values, *cfg, out); },
+      indicators::indicator_error);
 }
 
 // ---------------------------------------------------------------------------

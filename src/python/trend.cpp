@@ -34,6 +34,30 @@ std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
   return std::vector<double>(xs.begin(), xs.end());
 }
 
+// The primitives that also write their result straight into an array NumPy
+// owns (Fn's *_into twin); nullptr for the others.
+using IntoPrimitive = void (*)(ic::SeriesView, std::size_t, std::span<double>);
+template <Primitive Fn>
+inline constexpr IntoPrimitive kIntoOf = nullptr;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::sma_internal> = &ic::sma_into;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::wma_internal> = &ic::wma_into;
+
+// Fn's values as a new array: written in place where Fn has an *_into twin.
+template <Primitive Fn>
+PyObject* primitive_out(const Series& values, std::size_t p) {
+  if constexpr (kIntoOf<Fn> != nullptr) {
+    return convert::f64_written(values.size(), [&](std::span<double> out) {
+      unlocked([&] { kIntoOf<Fn>(values, p, out); });
+    });
+  } else {
+    return convert::f64_out(unlocked([&] { return Fn(values, p); }));
+  }
+}
+
 // Lenient profile: an empty series, then a period of 0, each with the frame's
 // own message; non-finite values pass to the primitive.
 template <std::uint32_t Default, Primitive Fn>
@@ -41,7 +65,7 @@ PyObject* lenient_average(Series values, OptU32 period) {
   const std::uint32_t p = period.value_or(Default);
   if (values.empty()) return empty_error("values");
   if (auto e = validation::validate_positive(p, "period")) return convert::err(*e);
-  return convert::f64_out(Fn(values, p));
+  return primitive_out<Fn>(values, p);
 }
 
 // Strict profile: an empty series, then InvalidPeriod(0), then the
@@ -51,15 +75,35 @@ PyObject* strict_average(Series values, OptU32 period) {
   const std::uint32_t p = period.value_or(Default);
   if (values.empty()) return empty_error("values");
   if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
-  return convert::f64_out(unlocked([&] { return Fn(values, p); }));
+  return primitive_out<Fn>(values, p);
 }
+
+// The core averages that also write straight into an array NumPy owns
+// (Core's *_into twin); nullptr for the others.
+using CoreInto = std::optional<ic::IndicatorError> (*)(ic::SeriesView, std::optional<std::uint32_t>, std::span<double>);
+template <auto Core>
+inline constexpr CoreInto kCoreIntoOf = nullptr;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::dema::dema> = &tr::dema::dema_into;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::tema::tema> = &tr::tema::tema_into;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
 
 // An average whose core operation runs the period and finiteness checks
 // itself (and owns the default period).
 template <auto Core>
 PyObject* core_average(Series values, OptU32 period) {
   if (values.empty()) return empty_error("values");
-  return result_or_err(unlocked([&] { return Core(values, period); }));
+  if constexpr (kCoreIntoOf<Core> != nullptr) {
+    return convert::f64_written(
+        values.size(), [&](std::span<double> out) { return unlocked([&] { return kCoreIntoOf<Core>(values, period, out); }); },
+        indicators::indicator_error);
+  } else {
+    return result_or_err(unlocked([&] { return Core(values, period); }));
+  }
 }
 
 PyObject* absolute_price_oscillator_fn(Series closes, OptU32 fast_period, OptU32 slow_period) {
@@ -134,14 +178,19 @@ PyObject* balance_of_power_fn(Series opens, Series highs, Series lows, Series cl
   if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
-  return result_or_err(tr::balance_of_power::balance_of_power(opens, highs, lows, closes));
+  return convert::f64_written(
+      opens.size(),
+      [&](std::span<double> out) { return tr::balance_of_power::balance_of_power_into(opens, highs, lows, closes, out); },
+      indicators::indicator_error);
 }
 
 PyObject* typical_price_fn(Series highs, Series lows, Series closes) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
-  return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
+  return convert::f64_written(
+      highs.size(), [&](std::span<double> out) { return tr::typical_price::typical_price_into(highs, lows, closes, out); },
+      indicators::indicator_error);
 }
 
 PyObject* linreg_fn(Series values, OptConfig config) {

@@ -47,7 +47,9 @@ std::optional<std::string> validate_bars(const Series& highs, const Series& lows
 
 PyObject* accumulation_distribution_fn(Series highs, Series lows, Series closings, Series volumes) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::accumulation_distribution(highs, lows, closings, volumes));
+  return convert::f64_written(vol::accumulation_distribution_length(highs, lows, closings, volumes), [&](std::span<double> out) {
+    vol::accumulation_distribution_into(highs, lows, closings, volumes, out);
+  });
 }
 
 PyObject* chaikin_money_flow_fn(Series highs, Series lows, Series closings, Series volumes, OptU32 period) {
@@ -62,7 +64,8 @@ PyObject* chaikin_money_flow_fn(Series highs, Series lows, Series closings, Seri
 
 PyObject* obv_fn(Series closings, Series volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::obv::obv(closings, volumes));
+  return convert::f64_written(vol::obv::obv_length(closings, volumes),
+                              [&](std::span<double> out) { vol::obv::obv_into(closings, volumes, out); });
 }
 
 PyObject* volume_price_trend_fn(Series closings, Series volumes) {

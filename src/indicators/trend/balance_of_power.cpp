@@ -6,17 +6,18 @@
 
 namespace indicators_core::trend::balance_of_power {
 
-Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes) {
-  if (auto e = check_equal_lengths({opens, highs, lows, closes})) return std::unexpected(std::move(*e));
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_bop(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                                        Writer& out) {
+  if (auto e = check_equal_lengths({opens, highs, lows, closes})) return e;
   const std::size_t n = opens.size();
   const double* o = opens.data();
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  Series out = reserved_series(n);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
         // Two bars per vector; a flat range selects 0 (its quotient is
         // dropped).
         using kernels::v2d;
@@ -36,9 +37,20 @@ Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView l
           const double range = h[i] - l[i];
           dst[k] = std::fabs(range) > 1e-10 ? (c[i] - o[i]) / range : 0.0;
         }
-      },
-      out);
-  return out;
+      });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes) {
+  return series_result(opens.size(), [&](SeriesWriter& out) { return write_bop(opens, highs, lows, closes, out); });
+}
+
+std::optional<IndicatorError> balance_of_power_into(SeriesView opens, SeriesView highs, SeriesView lows,
+                                                    SeriesView closes, std::span<double> out) {
+  SpanWriter writer(out);
+  return write_bop(opens, highs, lows, closes, writer);
 }
 
 }  // namespace indicators_core::trend::balance_of_power

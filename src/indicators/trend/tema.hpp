@@ -24,5 +24,8 @@ TripleEma triple_ema(SeriesView values, std::size_t period);
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 // An absent period means 2.
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// tema written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 }  // namespace indicators_core::trend::tema
