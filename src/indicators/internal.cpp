@@ -241,9 +241,10 @@ void write_sma(SeriesView values, std::size_t period, Writer& out) {
   for (std::size_t i = 0; i < period; ++i) running.add(v[i]);
   out.push(running.mean());
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    // While no NaN is in the window or enters or leaves it in this chunk,
-    // the running mean is a plain sum (the same adds, in the same order).
-    if (running.clean() && kernels::no_nan(v + first, count) && kernels::no_nan(v + first - period, count)) {
+    // While no NaN is in the window or enters it in this chunk (a value that
+    // leaves was in the window or entered in this chunk), the running mean is
+    // a plain sum: the same adds, in the same order.
+    if (running.clean() && kernels::no_nan(v + first, count)) {
       const double pf = running.divisor();
       double sum = running.sum();
       for (std::size_t k = 0; k < count; ++k) {

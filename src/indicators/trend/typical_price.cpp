@@ -1,5 +1,7 @@
 #include "indicators/trend/typical_price.hpp"
 
+#include <cmath>
+
 #include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
@@ -8,15 +10,25 @@ namespace indicators_core::trend::typical_price {
 namespace {
 
 // (high + low + close) / 3 per bar, two bars per vector (the same operations
-// in each lane).
-void typical_prices(const double* h, const double* l, const double* c, std::size_t count, double* dst) {
+// in each lane). Answers true when every sum is finite: then so is every
+// input (a NaN or infinite input makes its sum NaN or infinite), while a
+// non-finite sum may also come from finite inputs that overflow.
+bool typical_prices(const double* h, const double* l, const double* c, std::size_t count, double* dst) {
   const kernels::v2d three = kernels::splat(3.0);
+  kernels::v2m bad = {0, 0};
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const kernels::v2d sum = kernels::load2(h + k) + kernels::load2(l + k) + kernels::load2(c + k);
+    bad |= reinterpret_cast<kernels::v2m>(sum - sum);
     kernels::store2(dst + k, sum / three);
   }
-  for (; k < count; ++k) dst[k] = (h[k] + l[k] + c[k]) / 3.0;
+  bool finite = (bad[0] | bad[1]) == 0;
+  for (; k < count; ++k) {
+    const double sum = h[k] + l[k] + c[k];
+    finite = finite && std::isfinite(sum);
+    dst[k] = sum / 3.0;
+  }
+  return finite;
 }
 
 // The checked indicator: equal lengths, then the non-finite check chunk by
@@ -28,11 +40,10 @@ std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView l
   const double* l = lows.data();
   const double* c = closes.data();
   const bool finite = out.computed(highs.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(h + first, count) || !chunk_finite(l + first, count) || !chunk_finite(c + first, count)) {
-      return false;
-    }
-    typical_prices(h + first, l + first, c + first, count, dst);
-    return true;
+    // The check rides on the computation: only a chunk with a non-finite
+    // sum looks at its inputs one by one.
+    if (typical_prices(h + first, l + first, c + first, count, dst)) return true;
+    return chunk_finite(h + first, count) && chunk_finite(l + first, count) && chunk_finite(c + first, count);
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;

@@ -1,5 +1,7 @@
 #include "indicators/volume/obv.hpp"
 
+#include "indicators/kernels.hpp"
+
 #include "indicators/volume/common.hpp"
 
 namespace indicators_core::volume::obv {
@@ -21,7 +23,24 @@ void write_obv(SeriesView closes, SeriesView volumes, Writer& out) {
     // (-volume) is sum - volume bit for bit, and adding 0 changes no sum
     // (the running sum starts at +0 and so never becomes -0); a NaN step is
     // NaN either way.
-    for (std::size_t k = 0; k < count; ++k) {
+    // The steps of two bars come from vector compares (lane masks, so no
+    // branch), then join the running sum one after the other.
+    using kernels::v2d;
+    const v2d zero = kernels::splat(0.0);
+    std::size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const v2d cur = kernels::load2(c + i);
+      const v2d prev = kernels::load2(c + i - 1);
+      const v2d volume = kernels::load2(v + i);
+      const v2d up = cur > prev ? volume : zero;
+      const v2d step = cur < prev ? -volume : up;
+      sum += step[0];
+      dst[k] = sum;
+      sum += step[1];
+      dst[k + 1] = sum;
+    }
+    for (; k < count; ++k) {
       const std::size_t i = first + k;
       const double up = c[i] > c[i - 1] ? v[i] : 0.0;
       const double step = c[i] < c[i - 1] ? -v[i] : up;
