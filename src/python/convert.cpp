@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/numeric.hpp"
+#include "indicators/internal.hpp"
 
 namespace velmora {
 
@@ -436,9 +438,106 @@ PyObject* f64_out(std::span<const double> values) {
   return new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
 }
 
+namespace {
+
+// Large result buffers kept for reuse. A freshly allocated buffer of many
+// megabytes costs a page fault and a zeroed page per 4 KiB (or 2 MiB) on its
+// first write, and the heap hands such buffers back to the system as soon as
+// they are freed at its top, so a loop of calls would pay that on every
+// call. Buffers of results that die go to this small cache instead, and the
+// next large result of no more than their size (and at least half of it)
+// takes one back, its pages already mapped. The cache holds at most
+// kKeptBytes (so very long series are never kept) and is guarded by the
+// interpreter lock: every take and give happens while it is held.
+class ResultBuffers {
+ public:
+  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+  struct Buffer {
+    void* data;
+    std::size_t bytes;
+  };
+
+  Buffer take(std::size_t bytes) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kept_[i].bytes >= bytes && kept_[i].bytes / 2 <= bytes) {
+        const Buffer b = kept_[i];
+        kept_[i] = kept_[--count_];
+        kept_bytes_ -= b.bytes;
+        return b;
+      }
+    }
+    void* data = std::malloc(bytes);
+    if (data != nullptr) indicators_core::advise_huge_pages(data, bytes);
+    return {data, bytes};
+  }
+
+  void give(Buffer b) {
+    while (count_ > 0 && (count_ == kSlots || kept_bytes_ + b.bytes > kKeptBytes)) {
+      // The oldest kept buffer makes room.
+      kept_bytes_ -= kept_[0].bytes;
+      std::free(kept_[0].data);
+      std::copy(kept_ + 1, kept_ + count_, kept_);
+      --count_;
+    }
+    if (b.bytes > kKeptBytes) {
+      std::free(b.data);
+      return;
+    }
+    kept_[count_++] = b;
+    kept_bytes_ += b.bytes;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 8;
+  Buffer kept_[kSlots] = {};
+  std::size_t count_ = 0;
+  std::size_t kept_bytes_ = 0;
+};
+
+ResultBuffers& result_buffers() {
+  static ResultBuffers* buffers = new ResultBuffers();  // never destroyed: arrays may outlive module teardown
+  return *buffers;
+}
+
+}  // namespace
+
 PyObject* f64_new(std::size_t n, std::span<double>& data) {
-  PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
-  if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+  const std::size_t bytes = n * sizeof(double);
+  if (bytes < ResultBuffers::kMinBytes) {
+    PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+    if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+    return arr;
+  }
+  if (!ensure_numpy()) return nullptr;
+  auto* buffer = new ResultBuffers::Buffer(result_buffers().take(bytes));
+  if (buffer->data == nullptr) {
+    delete buffer;
+    return PyErr_NoMemory();
+  }
+  PyObject* base = PyCapsule_New(buffer, "velmora.result", [](PyObject* capsule) {
+    auto* b = static_cast<ResultBuffers::Buffer*>(PyCapsule_GetPointer(capsule, "velmora.result"));
+    result_buffers().give(*b);
+    delete b;
+  });
+  if (!base) {
+    result_buffers().give(*buffer);
+    delete buffer;
+    return nullptr;
+  }
+  npy_intp dims[1] = {static_cast<npy_intp>(n)};
+  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, buffer->data,
+                                       NPY_ARRAY_CARRAY, nullptr);
+  if (!arr) {
+    Py_DECREF(base);
+    return nullptr;
+  }
+  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
+    Py_DECREF(arr);
+    return nullptr;
+  }
+  data = {static_cast<double*>(buffer->data), n};
   return arr;
 }
 
