@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -48,6 +49,12 @@ Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 bool all_finite_values(SeriesView values) noexcept;
 // True when every value of every series is finite.
 bool all_finite(std::initializer_list<SeriesView> series) noexcept;
+
+// True when values[first .. first + count) are all finite (the chunk form
+// of all_finite_values, for checks fused into a computing loop).
+inline bool chunk_finite(const double* values, std::size_t count) noexcept {
+  return all_finite_values(SeriesView(values, count));
+}
 
 // n copies of `fill`.
 Series make_series(std::size_t n, double fill);
@@ -178,16 +185,29 @@ auto series_result(std::size_t n, Write&& write)
   return out.take();
 }
 
+// The readings of a window loop over finite values, for an indicator that
+// refuses non-finite input: NaN for the period - 1 bars of the warm-up, then
+// windows(first, count, dst) writing the readings of bars first .. first +
+// count - 1, chunk by chunk, each chunk's new values checked just before the
+// loop reads them. 1 <= period <= values.size(). False (and the writing
+// stopped) at the first non-finite value.
+template <class Writer, class Windows>
+bool write_checked_windows(SeriesView values, std::size_t period, Writer& out, Windows&& windows) {
+  const double* v = values.data();
+  if (!chunk_finite(v, period - 1)) return false;
+  out.fill(period - 1, std::numeric_limits<double>::quiet_NaN());
+  return out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
+    if (!chunk_finite(v + first, count)) return false;
+    windows(first, count, dst);
+    return true;
+  });
+}
+
 // The single-series primitives written into caller memory: `out` holds
 // exactly values.size() slots and receives what the Series form returns.
 void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
 void wma_into(SeriesView values, std::size_t period, std::span<double> out);
 
-// True when values[first .. first + count) are all finite (the chunk form
-// of all_finite_values, for checks fused into a computing loop).
-inline bool chunk_finite(const double* values, std::size_t count) noexcept {
-  return all_finite_values(SeriesView(values, count));
-}
 
 }  // namespace indicators_core

@@ -116,7 +116,9 @@ PyObject* williams_r_fn(Series highs, Series lows, Series closings, OptConfig co
     return convert::err(*e);
   auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(mom::williams_r(highs, lows, closings, *cfg));
+  return convert::f64_written(
+      highs.size(), [&](std::span<double> out) { return mom::williams_r_into(highs, lows, closings, *cfg, out); },
+      indicators::indicator_error);
 }
 
 // Shared by `ultimate_oscillator` and `uo`.

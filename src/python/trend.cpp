@@ -197,7 +197,10 @@ PyObject* linreg_fn(Series values, OptConfig config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::linreg::linreg(values, *cfg); }));
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) { return unlocked([&] { return tr::linreg::linreg_into(values, *cfg, out); }); },
+      indicators::indicator_error);
 }
 
 PyObject* chande_forecast_oscillator_fn(Series values) {

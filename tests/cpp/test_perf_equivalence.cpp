@@ -572,6 +572,31 @@ TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
       check(trend::tema::tema, trend::tema::tema_into, "tema");
       check(trend::trix::trix, trend::trix::trix_into, "trix");
       check(trend::tma::tma, trend::tma::tma_into, "tma");
+      const auto check_config = [&](auto series_form, auto into_form, const auto& config, const char* name) {
+        const Result<Series> want = series_form(v, config);
+        Series got(n, 12345.678);
+        const std::optional<IndicatorError> error = into_form(v, config, std::span<double>(got));
+        EXPECT_EQ(error_text(error), error_text(want)) << name << " " << label;
+        if (want && !error) {
+          EXPECT_TRUE(same_bits(got, *want)) << name << " " << label;
+        }
+      };
+      check_config(volatility::variance::variance, volatility::variance::variance_into,
+                   std::optional<volatility::VarianceConfig>(volatility::VarianceConfig{static_cast<std::uint32_t>(p)}),
+                   "variance");
+      for (std::uint32_t offset : {0u, 3u}) {
+        check_config(trend::linreg::linreg, trend::linreg::linreg_into,
+                     std::optional<trend::linreg::LinRegConfig>(trend::linreg::LinRegConfig{static_cast<std::uint32_t>(p), offset}),
+                     "linreg");
+      }
+      const Series lows = walk(n, n + 5, Dirt::kTies);
+      const momentum::WilliamsRConfig wr{static_cast<std::uint32_t>(p)};
+      const auto want_wr = momentum::williams_r(v, lows, v, wr);
+      Series got_wr(n, 12345.678);
+      EXPECT_EQ(error_text(momentum::williams_r_into(v, lows, v, wr, got_wr)), error_text(want_wr)) << label;
+      if (want_wr) {
+        EXPECT_TRUE(same_bits(got_wr, *want_wr)) << label;
+      }
       const momentum::PriceRateOfChangeConfig roc{static_cast<std::uint32_t>(p)};
       Series got(n, 12345.678);
       EXPECT_EQ(error_text(momentum::price_rate_of_change_into(v, roc, got)),
