@@ -213,6 +213,10 @@ inline double true_range_at(const double* h, const double* l, const double* c, s
 // dst[0 .. count).
 void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
                     double* dst);
+// As true_range_run, and true when every high, low and close of those bars
+// is finite (the check of a strict true range riding on the computation).
+bool true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
+                           double* dst);
 
 // rma_internal fed a chunk at a time: a running mean over the first `period`
 // values, then (previous * (period - 1) + value) / period.

@@ -1,7 +1,6 @@
 #include "indicators/volatility/true_range.hpp"
 
 #include "indicators/kernels.hpp"
-
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::true_range {
@@ -19,11 +18,7 @@ Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
   SeriesWriter out(n);
   out.push(h[0] - l[0]);
   const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(h + first, count) || !chunk_finite(l + first, count) || !chunk_finite(c + first, count)) {
-      return false;
-    }
-    kernels::true_range_run(h, l, c, first, count, dst);
-    return true;
+    return kernels::true_range_run_finite(h, l, c, first, count, dst);
   });
   if (!finite) return detail::non_finite_error();
   return out.take();

@@ -1,7 +1,6 @@
 #include "indicators/volume/obv.hpp"
 
 #include "indicators/kernels.hpp"
-
 #include "indicators/volume/common.hpp"
 
 namespace indicators_core::volume::obv {
