@@ -40,6 +40,19 @@ inline void store2(double* p, v2d x) { std::memcpy(p, &x, sizeof x); }
 
 inline v2d splat(double x) { return v2d{x, x}; }
 
+// The check "every value seen is finite" riding along a computing loop: x - x
+// is +0 (all bits clear) for a finite x and NaN otherwise, so the or-ed bits
+// stay clear exactly while every value seen is finite. One subtraction and
+// one or per value, off the loop's dependency chains.
+class FiniteTally {
+ public:
+  void see(double x) { bits_ |= std::bit_cast<std::uint64_t>(x - x); }
+  bool all_finite() const { return bits_ == 0; }
+
+ private:
+  std::uint64_t bits_ = 0;
+};
+
 // True when no value of x[0 .. count) is NaN (infinities pass).
 inline bool no_nan(const double* x, std::size_t count) {
   v2m bad = {0, 0};

@@ -20,27 +20,32 @@ std::optional<IndicatorError> write_dema(SeriesView values, std::size_t p, Write
   kernels::ChainedEma second_state(p);
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(v + first, count)) return false;
+    // The finiteness of the chunk's values is tallied as the loops read
+    // them; a chunk with a bad value ends the writing (its values are
+    // dropped with the whole result).
+    kernels::FiniteTally tally;
     std::size_t k = 0;
     // Until both averages are seeded the streams take the values.
     for (; k < count && !second_state.seeded(); ++k) {
+      tally.see(v[first + k]);
       const double e1 = first_state.next(v[first + k]);
       const double e2 = second_state.next(e1);
       dst[k] = !std::isnan(e2) ? (e1 + e1) - e2 : velmora_core::kNaN;
     }
-    if (k == count) return true;
+    if (k == count) return tally.all_finite();
     // Then the two recursions alone, in registers.
     const kernels::EmaStep step = first_state.step();
     double e1 = first_state.value();
     double e2 = second_state.value();
     for (; k < count; ++k) {
+      tally.see(v[first + k]);
       e1 = step(e1, v[first + k]);
       e2 = step(e2, e1);
       dst[k] = !std::isnan(e2) ? (e1 + e1) - e2 : velmora_core::kNaN;
     }
     first_state.resume(e1);
     second_state.resume(e2);
-    return true;
+    return tally.all_finite();
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;

@@ -57,22 +57,27 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
   kernels::ChainedEma s3(p);
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(v + first, count)) return false;
+    // The finiteness of the chunk's values is tallied as the loops read
+    // them; a chunk with a bad value ends the writing (its values are
+    // dropped with the whole result).
+    kernels::FiniteTally tally;
     std::size_t k = 0;
     // Until the three averages are seeded the streams take the values.
     for (; k < count && !s3.seeded(); ++k) {
+      tally.see(v[first + k]);
       const double e1 = s1.next(v[first + k]);
       const double e2 = s2.next(e1);
       const double e3 = s3.next(e2);
       dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
     }
-    if (k == count) return true;
+    if (k == count) return tally.all_finite();
     // Then the three recursions alone, in registers.
     const kernels::EmaStep step = s1.step();
     double e1 = s1.value();
     double e2 = s2.value();
     double e3 = s3.value();
     for (; k < count; ++k) {
+      tally.see(v[first + k]);
       e1 = step(e1, v[first + k]);
       e2 = step(e2, e1);
       e3 = step(e3, e2);
@@ -81,7 +86,7 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
     s1.resume(e1);
     s2.resume(e2);
     s3.resume(e3);
-    return true;
+    return tally.all_finite();
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;

@@ -33,11 +33,14 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
   kernels::RunningMean second_state(p2);
   const double* v = values.data();
   const bool finite = out.computed(n, [&](std::size_t first_bar, std::size_t count, double* dst) {
-    if (!chunk_finite(v + first_bar, count)) return false;
     if (p2 > n) {
       std::fill(dst, dst + count, velmora_core::kNaN);
-      return true;
+      return chunk_finite(v + first_bar, count);
     }
+    // The finiteness of the chunk's values is tallied as the loops read
+    // them; a chunk with a bad value ends the writing (its values are
+    // dropped with the whole result).
+    kernels::FiniteTally tally;
     std::size_t k = 0;
     std::size_t slot = slot_state;
     {
@@ -47,6 +50,7 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
       kernels::RunningMean second = second_state;
       for (; k < count && (first_bar + k < steady_from || !second.clean()); ++k) {
         const std::size_t i = first_bar + k;
+        tally.see(v[i]);
         double s1 = velmora_core::kNaN;
         if (first_defined) {
           first.add(v[i]);
@@ -71,6 +75,7 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
       double sum2 = second_state.sum();
       for (; k < count; ++k) {
         const std::size_t i = first_bar + k;
+        tally.see(v[i]);
         sum1 += v[i];
         sum1 -= v[i - p1];
         const double s1 = sum1 / pf1;
@@ -84,7 +89,7 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
       second_state.resume(sum2);
     }
     slot_state = slot;
-    return true;
+    return tally.all_finite();
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;

@@ -27,15 +27,19 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
   };
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(v + first, count)) return false;
+    // The finiteness of the chunk's values is tallied as the loops read
+    // them; a chunk with a bad value ends the writing (its values are
+    // dropped with the whole result).
+    kernels::FiniteTally tally;
     std::size_t k = 0;
     // Until the three averages are seeded the streams take the values.
     for (; k < count && !s3.seeded(); ++k) {
+      tally.see(v[first + k]);
       const double cur = s3.next(s2.next(s1.next(v[first + k])));
       dst[k] = change(prev, cur);
       prev = cur;
     }
-    if (k == count) return true;
+    if (k == count) return tally.all_finite();
     // Then the three recursions alone, in registers.
     const kernels::EmaStep step = s1.step();
     double e1 = s1.value();
@@ -43,6 +47,7 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
     double e3 = s3.value();
     double last = prev;
     for (; k < count; ++k) {
+      tally.see(v[first + k]);
       e1 = step(e1, v[first + k]);
       e2 = step(e2, e1);
       e3 = step(e3, e2);
@@ -53,7 +58,7 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
     s2.resume(e2);
     s3.resume(e3);
     prev = last;
-    return true;
+    return tally.all_finite();
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;
