@@ -243,18 +243,24 @@ void write_sma(SeriesView values, std::size_t period, Writer& out) {
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // While no NaN is in the window or enters it in this chunk (a value that
     // leaves was in the window or entered in this chunk), the running mean is
-    // a plain sum: the same adds, in the same order.
-    if (running.clean() && kernels::no_nan(v + first, count)) {
+    // a plain sum: the same adds, in the same order. The chunk is computed
+    // so, noting any NaN that enters; only a chunk where one did is computed
+    // again below, from the same state.
+    if (running.clean()) {
       const double pf = running.divisor();
       double sum = running.sum();
+      bool nan_seen = false;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = first + k;
+        nan_seen |= std::isnan(v[i]);
         sum += v[i];
         sum -= v[i - period];
         dst[k] = sum / pf;
       }
-      running.resume(sum);
-      return;
+      if (!nan_seen) {
+        running.resume(sum);
+        return;
+      }
     }
     // A local copy: the running state stays in registers, clear of the
     // stores to dst.
