@@ -24,19 +24,19 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
   const double* c = closes.data();
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-        double hh[kernels::kBlockBars];
-        double ll[kernels::kBlockBars];
-        for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
-          const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
-          highest.block(first + b0, bars, hh);
-          lowest.block(first + b0, bars, ll);
-          for (std::size_t b = 0; b < bars; ++b) {
-            const double range = hh[b] - ll[b];
-            // A flat (or NaN) range reads 0.
-            dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
-          }
-        }
-      });
+    double hh[kernels::kBlockBars];
+    double ll[kernels::kBlockBars];
+    for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
+      const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
+      highest.block(first + b0, bars, hh);
+      lowest.block(first + b0, bars, ll);
+      for (std::size_t b = 0; b < bars; ++b) {
+        const double range = hh[b] - ll[b];
+        // A flat (or NaN) range reads 0.
+        dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
+      }
+    }
+  });
   return std::nullopt;
 }
 
