@@ -53,27 +53,6 @@ class FiniteTally {
   std::uint64_t bits_ = 0;
 };
 
-// True when no value of x[0 .. count) is NaN (infinities pass).
-inline bool no_nan(const double* x, std::size_t count) {
-  v2m bad = {0, 0};
-  v2m bad2 = {0, 0};
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const v2d v = load2(x + i);
-    const v2d w = load2(x + i + 2);
-    bad |= v != v;
-    bad2 |= w != w;
-  }
-  for (; i + 2 <= count; i += 2) {
-    const v2d v = load2(x + i);
-    bad |= v != v;
-  }
-  bad |= bad2;
-  bool clean = (bad[0] | bad[1]) == 0;
-  for (; i < count; ++i) clean = clean && !std::isnan(x[i]);
-  return clean;
-}
-
 // Two-lane accumulators per block of the vectorised window loops: enough
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
