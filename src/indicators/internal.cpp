@@ -402,17 +402,6 @@ Series window_series(SeriesView values, std::size_t period) {
 
 Series wma_internal(SeriesView values, std::size_t period) { return window_series<&kernels::wma_windows>(values, period); }
 
-void wma_into(SeriesView values, std::size_t period, std::span<double> out) {
-  const std::size_t n = values.size();
-  SpanWriter writer(out);
-  if (period == 0 || period > n) return writer.fill(n, kNaN);
-  const double* v = values.data();
-  writer.fill(period - 1, kNaN);
-  writer.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    kernels::wma_windows(v + (first + 1 - period), count, period, dst);
-  });
-}
-
 Series std_dev_internal(SeriesView values, std::size_t period) {
   return window_series<&kernels::std_dev_windows>(values, period);
 }

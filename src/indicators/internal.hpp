@@ -207,7 +207,6 @@ bool write_checked_windows(SeriesView values, std::size_t period, Writer& out, W
 // exactly values.size() slots and receives what the Series form returns.
 void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
-void wma_into(SeriesView values, std::size_t period, std::span<double> out);
 
 
 }  // namespace indicators_core

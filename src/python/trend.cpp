@@ -43,8 +43,6 @@ template <>
 inline constexpr IntoPrimitive kIntoOf<&ic::sma_internal> = &ic::sma_into;
 template <>
 inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
-template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::wma_internal> = &ic::wma_into;
 
 // Fn's values as a new array: written in place where Fn has an *_into twin.
 template <Primitive Fn>
@@ -74,8 +72,16 @@ template <std::uint32_t Default, Primitive Fn>
 PyObject* strict_average(Series values, OptU32 period) {
   const std::uint32_t p = period.value_or(Default);
   if (values.empty()) return empty_error("values");
-  if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
-  return primitive_out<Fn>(values, p);
+  if constexpr (Fn == &ic::wma_internal) {
+    // The same refusals, the finite check fused into the window loop.
+    return convert::f64_written(
+        values.size(),
+        [&](std::span<double> out) { return unlocked([&] { return tr::detail::checked_wma_into(values, p, out); }); },
+        indicators::indicator_error);
+  } else {
+    if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
+    return primitive_out<Fn>(values, p);
+  }
 }
 
 // The core averages that also write straight into an array NumPy owns

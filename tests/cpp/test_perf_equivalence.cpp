@@ -555,7 +555,16 @@ TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
       const std::size_t n = v.size();
       EXPECT_TRUE(into_matches([&](std::span<double> o) { sma_into(v, p, o); }, n, sma_internal(v, p))) << label;
       EXPECT_TRUE(into_matches([&](std::span<double> o) { ema_into(v, p, o); }, n, ema_internal(v, p))) << label;
-      EXPECT_TRUE(into_matches([&](std::span<double> o) { wma_into(v, p, o); }, n, wma_internal(v, p))) << label;
+      {
+        // The checked WMA: period_and_finite's refusals, then wma_internal.
+        Series got(n, 12345.678);
+        const auto error = trend::detail::checked_wma_into(v, p, got);
+        const auto refusal = trend::detail::period_and_finite(v, p);
+        EXPECT_EQ(error_text(error), error_text(refusal)) << "wma " << label;
+        if (!refusal) {
+          EXPECT_TRUE(same_bits(got, wma_internal(v, p))) << "wma " << label;
+        }
+      }
       if (p > 0xFFFFFFFFu) return;
       const auto period = std::optional<std::uint32_t>(static_cast<std::uint32_t>(p));
       // The checked averages: the same values, or the same error.
