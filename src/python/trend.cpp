@@ -36,18 +36,31 @@ std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
 
 // The primitives that also write their result straight into an array NumPy
 // owns (Fn's *_into twin); nullptr for the others.
+// (Flags beside the pointers: a comparison of function addresses is not a
+// constant expression in every build, e.g. under the sanitizers.)
 using IntoPrimitive = void (*)(ic::SeriesView, std::size_t, std::span<double>);
+template <Primitive Fn>
+inline constexpr bool kHasInto = false;
 template <Primitive Fn>
 inline constexpr IntoPrimitive kIntoOf = nullptr;
 template <>
+inline constexpr bool kHasInto<&ic::sma_internal> = true;
+template <>
 inline constexpr IntoPrimitive kIntoOf<&ic::sma_internal> = &ic::sma_into;
 template <>
+inline constexpr bool kHasInto<&ic::ema_internal> = true;
+template <>
 inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
+// The strict primitive whose finite check runs inside its window loop.
+template <Primitive Fn>
+inline constexpr bool kIsWma = false;
+template <>
+inline constexpr bool kIsWma<&ic::wma_internal> = true;
 
 // Fn's values as a new array: written in place where Fn has an *_into twin.
 template <Primitive Fn>
 PyObject* primitive_out(const Series& values, std::size_t p) {
-  if constexpr (kIntoOf<Fn> != nullptr) {
+  if constexpr (kHasInto<Fn>) {
     return convert::f64_written(values.size(), [&](std::span<double> out) {
       unlocked([&] { kIntoOf<Fn>(values, p, out); });
     });
@@ -72,7 +85,7 @@ template <std::uint32_t Default, Primitive Fn>
 PyObject* strict_average(Series values, OptU32 period) {
   const std::uint32_t p = period.value_or(Default);
   if (values.empty()) return empty_error("values");
-  if constexpr (Fn == &ic::wma_internal) {
+  if constexpr (kIsWma<Fn>) {
     // The same refusals, the finite check fused into the window loop.
     return convert::f64_written(
         values.size(),
@@ -88,13 +101,23 @@ PyObject* strict_average(Series values, OptU32 period) {
 // (Core's *_into twin); nullptr for the others.
 using CoreInto = std::optional<ic::IndicatorError> (*)(ic::SeriesView, std::optional<std::uint32_t>, std::span<double>);
 template <auto Core>
+inline constexpr bool kCoreHasInto = false;
+template <auto Core>
 inline constexpr CoreInto kCoreIntoOf = nullptr;
+template <>
+inline constexpr bool kCoreHasInto<&tr::dema::dema> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::dema::dema> = &tr::dema::dema_into;
 template <>
+inline constexpr bool kCoreHasInto<&tr::tema::tema> = true;
+template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::tema::tema> = &tr::tema::tema_into;
 template <>
+inline constexpr bool kCoreHasInto<&tr::tma::tma> = true;
+template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
+template <>
+inline constexpr bool kCoreHasInto<&tr::trix::trix> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
 
@@ -103,7 +126,7 @@ inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
 template <auto Core>
 PyObject* core_average(Series values, OptU32 period) {
   if (values.empty()) return empty_error("values");
-  if constexpr (kCoreIntoOf<Core> != nullptr) {
+  if constexpr (kCoreHasInto<Core>) {
     return convert::f64_written(
         values.size(), [&](std::span<double> out) { return unlocked([&] { return kCoreIntoOf<Core>(values, period, out); }); },
         indicators::indicator_error);
