@@ -679,6 +679,12 @@ TEST(PerfEquivalence, FusedFiniteChecksRefuseEveryBadValue) {
       EXPECT_EQ(error_text(trend::dema::dema_into(v, 5, out)), non_finite) << where;
     }
   }
+  // Finite bars: the checked true range is tr_internal's, for every length.
+  for (std::size_t len : lengths()) {
+    const Bars b = bars(len, 97 * len + 5, Dirt::kTies);
+    EXPECT_TRUE(same_result(volatility::true_range::tr(b.high, b.low, b.close), ref::true_range(b.high, b.low, b.close)))
+        << len;
+  }
   // A zero period is refused before any value is looked at.
   Series nan_first = clean;
   nan_first[0] = NaN;
