@@ -237,6 +237,72 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   }
 }
 
+// DEMA, TEMA and TRIX: two or three exponential averages chained in one
+// pass, the same recurrence as floor_ema per stage, and the output formula.
+[[gnu::noinline]] void floor_dema(const double* x, std::size_t n, std::size_t p, double* out) {
+  const double a = 2.0 / (static_cast<double>(p) + 1.0);
+  const double b = 1.0 - a;
+  double e1 = x[0];
+  double e2 = x[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    e1 = e1 * b + x[i] * a;
+    e2 = e2 * b + e1 * a;
+    out[i] = (e1 + e1) - e2;
+  }
+}
+
+[[gnu::noinline]] void floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
+  const double a = 2.0 / (static_cast<double>(p) + 1.0);
+  const double b = 1.0 - a;
+  double e1 = x[0];
+  double e2 = x[0];
+  double e3 = x[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    e1 = e1 * b + x[i] * a;
+    e2 = e2 * b + e1 * a;
+    e3 = e3 * b + e2 * a;
+    out[i] = (3.0 * e1 - 3.0 * e2) + e3;
+  }
+}
+
+[[gnu::noinline]] void floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
+  const double a = 2.0 / (static_cast<double>(p) + 1.0);
+  const double b = 1.0 - a;
+  double e1 = x[0];
+  double e2 = x[0];
+  double e3 = x[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    const double prev = e3;
+    e1 = e1 * b + x[i] * a;
+    e2 = e2 * b + e1 * a;
+    e3 = e3 * b + e2 * a;
+    out[i] = (e3 - prev) / prev;
+  }
+}
+
+// TRIMA: a running mean of a running mean (two sums, two quotients per
+// bar), the inner means waiting in a ring for the bar at which they leave.
+[[gnu::noinline]] void floor_trima(const double* x, std::size_t n, std::size_t p, double* out) {
+  const std::size_t p1 = p / 2 + 1;
+  const std::size_t p2 = p - p / 2;
+  const double pf1 = static_cast<double>(p1);
+  const double pf2 = static_cast<double>(p2);
+  std::vector<double> ring(p2, 0.0);
+  double s1 = 0.0;
+  double s2 = 0.0;
+  std::size_t slot = 0;
+  for (std::size_t i = p1; i < n; ++i) {
+    s1 += x[i];
+    s1 -= x[i - p1];
+    const double m = s1 / pf1;
+    s2 += m;
+    s2 -= ring[slot];
+    ring[slot] = m;
+    if (++slot == p2) slot = 0;
+    out[i] = s2 / pf2;
+  }
+}
+
 void row(const char* name, double ms, std::size_t n) {
   std::printf("| %-44s | %9.2f ms | %7.1f Mbar/s |\n", name, ms, static_cast<double>(n) / ms / 1e3);
 }
@@ -356,6 +422,48 @@ int main(int argc, char** argv) {
     row("floor: exponential average (20), 1 line", best_ms(repeats, [&] {
           auto out = fresh();
           floor_ema(c.data(), n, 20, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: DEMA (20), 2 chained averages, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_dema(c.data(), n, 20, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: TEMA (20), 3 chained averages, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_tema(c.data(), n, 20, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: TRIX (15), 3 chained averages, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_trix(c.data(), n, 15, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: TRIMA (20), 2 running means, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          floor_trima(c.data(), n, 20, out.get());
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    // The windows recomputed per bar: the vectorised window loops alone
+    // (widest vectors), written into fresh memory as the calls write them.
+    row("floor: WMA (20) windows, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          k::wma_windows(c.data(), n - 19, 20, out.get() + 19);
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: variance (20) windows + finite check, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          (void)vol::variance::variance_into(c, vol::VarianceConfig{20}, std::span<double>(out.get(), n));
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: LinReg (14) windows + finite check, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          (void)ic::trend::linreg::linreg_into(c, ic::trend::linreg::LinRegConfig{14, 13}, std::span<double>(out.get(), n));
+          g_sink = g_sink + out[n / 2];
+        }), n);
+    row("floor: Williams %R (14) window extremes, 1 line", best_ms(repeats, [&] {
+          auto out = fresh();
+          (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(out.get(), n));
           g_sink = g_sink + out[n / 2];
         }), n);
     row("floor: RSI (14) averages and reading, 1 line", best_ms(repeats, [&] {

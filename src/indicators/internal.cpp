@@ -229,74 +229,97 @@ void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, dou
   kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2));
 }
 
-Series sma_internal(SeriesView values, std::size_t period) {
+namespace {
+
+template <class Writer>
+void write_sma(SeriesView values, std::size_t period, Writer& out) {
   const std::size_t n = values.size();
-  if (period == 0 || period > n) return all_nan(n);
+  if (period == 0 || period > n) return out.fill(n, kNaN);
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  kernels::RunningMean first_window(period);
-  for (std::size_t i = 0; i < period; ++i) first_window.add(v[i]);
-  out.push_back(first_window.mean());
-  kernels::RunningMean running = first_window;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // A local copy: the running state stays in registers, clear of the
-        // stores to dst.
-        kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
-          mean.add(v[i]);
-          mean.remove(v[i - period]);
-          dst[k] = mean.mean();
-        }
-        running = mean;
-      },
-      out);
-  return out;
+  out.fill(period - 1, kNaN);
+  kernels::RunningMean running(period);
+  for (std::size_t i = 0; i < period; ++i) running.add(v[i]);
+  out.push(running.mean());
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    // While no NaN is in the window or enters it in this chunk (a value that
+    // leaves was in the window or entered in this chunk), the running mean is
+    // a plain sum: the same adds, in the same order. The chunk is computed
+    // so, noting any NaN that enters; only a chunk where one did is computed
+    // again below, from the same state.
+    if (running.clean()) {
+      const double pf = running.divisor();
+      double sum = running.sum();
+      bool nan_seen = false;
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        nan_seen |= std::isnan(v[i]);
+        sum += v[i];
+        sum -= v[i - period];
+        dst[k] = sum / pf;
+      }
+      if (!nan_seen) {
+        running.resume(sum);
+        return;
+      }
+    }
+    // A local copy: the running state stays in registers, clear of the
+    // stores to dst.
+    kernels::RunningMean mean = running;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      mean.add(v[i]);
+      mean.remove(v[i - period]);
+      dst[k] = mean.mean();
+    }
+    running = mean;
+  });
+}
+
+template <class Writer>
+void write_ema(SeriesView values, std::size_t period, Writer& out) {
+  const std::size_t n = values.size();
+  if (period == 0 || period > n) return out.fill(n, kNaN);
+  // The seed is the simple average of the first window (NaN if it holds a
+  // NaN), then the recursion runs from it.
+  kernels::EmaStream ema(period);
+  for (std::size_t i = 0; i + 1 < period; ++i) ema.next(values[i]);
+  out.fill(period - 1, kNaN);
+  out.push(ema.next(values[period - 1]));
+  const double* v = values.data();
+  const kernels::EmaStep step = ema.step();
+  double prev = ema.value();
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    double x = prev;
+    for (std::size_t k = 0; k < count; ++k) {
+      x = step(x, v[first + k]);
+      dst[k] = x;
+    }
+    prev = x;
+  });
+}
+
+}  // namespace
+
+Series sma_internal(SeriesView values, std::size_t period) {
+  SeriesWriter out(values.size());
+  write_sma(values, period, out);
+  return out.take();
+}
+
+void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  SpanWriter writer(out);
+  write_sma(values, period, writer);
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
-  if (n == 0) return {};
-  if (period == 0 || period > n) return all_nan(n);
-  const double* v = values.data();
-  // The seed is the simple average of the first window (NaN if it holds a
-  // NaN), then the recursion runs from it.
-  double sum = 0.0;
-  bool nan_in_window = false;
-  for (std::size_t i = 0; i < period; ++i) {
-    if (std::isnan(v[i])) {
-      nan_in_window = true;
-    } else {
-      sum += v[i];
-    }
-  }
-  double prev = kNaN;
-  if (!nan_in_window) {
-    const double seed = sum / static_cast<double>(period);
-    if (!std::isnan(seed)) prev = seed;
-  }
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  out.push_back(prev);
-  const double a = 2.0 / (static_cast<double>(period) + 1.0);
-  const double b = 1.0 - a;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        double x = prev;
-        for (std::size_t k = 0; k < count; ++k) {
-          const double kept = x * b;
-          const double added = v[first + k] * a;
-          x = kept + added;
-          dst[k] = x;
-        }
-        prev = x;
-      },
-      out);
-  return out;
+  SeriesWriter out(values.size());
+  write_ema(values, period, out);
+  return out.take();
+}
+
+void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
+  SpanWriter writer(out);
+  write_ema(values, period, writer);
 }
 
 Series smma_internal(SeriesView values, std::size_t period) {
@@ -446,24 +469,56 @@ Series rolling_max(SeriesView values, std::size_t window) {
   return out;
 }
 
-void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
-                             std::size_t count, double* dst) {
+namespace {
+
+// The true ranges of bars first .. first + count - 1 into dst; with Check,
+// also whether every high, low and close of those bars is finite (x - x is
+// +0 for a finite x and NaN otherwise: or-ed bits stay clear while all are).
+template <bool Check>
+bool true_range_block(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
+                      double* dst) {
   // Two bars per vector, written as selects: the gaps go either way at
   // random, and branches on them would mispredict half the time.
   const v2d zero = splat(0.0);
+  kernels::v2m bad = {0, 0};
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
+    const v2d high = load2(h + i);
+    const v2d low = load2(l + i);
     const v2d prev_close = load2(c + i - 1);
-    const v2d hl = load2(h + i) - load2(l + i);
-    v2d hc = load2(h + i) - prev_close;
+    if constexpr (Check) {
+      const v2d close = load2(c + i);
+      bad |= reinterpret_cast<kernels::v2m>(high - high) | reinterpret_cast<kernels::v2m>(low - low) |
+             reinterpret_cast<kernels::v2m>(close - close);
+    }
+    const v2d hl = high - low;
+    v2d hc = high - prev_close;
     hc = hc > zero ? hc : zero;
-    v2d lc = prev_close - load2(l + i);
+    v2d lc = prev_close - low;
     lc = lc > zero ? lc : zero;
     const v2d m = hl > hc ? hl : hc;
     kernels::store2(dst + k, m > lc ? m : lc);
   }
-  for (; k < count; ++k) dst[k] = true_range_at(h, l, c, first + k);
+  bool finite = (bad[0] | bad[1]) == 0;
+  for (; k < count; ++k) {
+    const std::size_t i = first + k;
+    if constexpr (Check) finite = finite && std::isfinite(h[i]) && std::isfinite(l[i]) && std::isfinite(c[i]);
+    dst[k] = kernels::true_range_at(h, l, c, i);
+  }
+  return finite;
+}
+
+}  // namespace
+
+void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
+                             std::size_t count, double* dst) {
+  true_range_block<false>(h, l, c, first, count, dst);
+}
+
+bool kernels::true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first,
+                                    std::size_t count, double* dst) {
+  return true_range_block<true>(h, l, c, first, count, dst);
 }
 
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {

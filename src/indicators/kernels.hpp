@@ -40,6 +40,19 @@ inline void store2(double* p, v2d x) { std::memcpy(p, &x, sizeof x); }
 
 inline v2d splat(double x) { return v2d{x, x}; }
 
+// The check "every value seen is finite" riding along a computing loop: x - x
+// is +0 (all bits clear) for a finite x and NaN otherwise, so the or-ed bits
+// stay clear exactly while every value seen is finite. One subtraction and
+// one or per value, off the loop's dependency chains.
+class FiniteTally {
+ public:
+  void see(double x) { bits_ |= std::bit_cast<std::uint64_t>(x - x); }
+  bool all_finite() const { return bits_ == 0; }
+
+ private:
+  std::uint64_t bits_ = 0;
+};
+
 // Two-lane accumulators per block of the vectorised window loops: enough
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
@@ -192,6 +205,10 @@ inline double true_range_at(const double* h, const double* l, const double* c, s
 // dst[0 .. count).
 void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
                     double* dst);
+// As true_range_run, and true when every high, low and close of those bars
+// is finite (the check of a strict true range riding on the computation).
+bool true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
+                           double* dst);
 
 // rma_internal fed a chunk at a time: a running mean over the first `period`
 // values, then (previous * (period - 1) + value) / period.
@@ -451,6 +468,13 @@ class RunningMean {
     }
   }
   double mean() const { return nan_count_ == 0 ? sum_ / pf_ : velmora_core::kNaN; }
+  // No NaN in the window: add() and remove() are then a plain add and
+  // subtract (while no NaN enters) and mean() the plain quotient.
+  bool clean() const { return nan_count_ == 0; }
+  double sum() const { return sum_; }
+  double divisor() const { return pf_; }
+  // Hands back the sum a loop ran on its own (clean) copy of the state.
+  void resume(double sum) { sum_ = sum; }
 
  private:
   double pf_;
@@ -458,27 +482,40 @@ class RunningMean {
   std::size_t nan_count_ = 0;
 };
 
+// The exponential recurrence of every EMA of the library (ema_internal and
+// the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both
+// products rounded before the sum.
+struct EmaStep {
+  explicit EmaStep(std::size_t period) : a(2.0 / (static_cast<double>(period) + 1.0)), b(1.0 - a) {}
+  double operator()(double prev, double x) const {
+    const double kept = prev * b;
+    const double added = x * a;
+    return kept + added;
+  }
+  double a;
+  double b;
+};
+
 // ema_internal(values, period) fed one value at a time: next(x) answers the
 // value ema_internal gives at x's position. The seed is the mean of the first
-// `period` values (NaN when one of them is NaN), then the recursion
-// prev * (1 - a) + x * a with a = 2 / (period + 1). A period of 0 gives NaN
-// throughout.
+// `period` values (NaN when one of them is NaN), then the recursion EmaStep.
+// A period of 0 gives NaN throughout.
 class EmaStream {
  public:
-  explicit EmaStream(std::size_t period)
-      : period_(period),
-        pf_(static_cast<double>(period)),
-        a_(2.0 / (static_cast<double>(period) + 1.0)),
-        b_(1.0 - a_) {}
+  explicit EmaStream(std::size_t period) : period_(period), pf_(static_cast<double>(period)), step_(period) {}
 
   // True once the seed has been taken: next() only runs the recursion.
   bool seeded() const { return seeded_; }
+  // The last value answered (NaN before the seed).
+  double value() const { return value_; }
+  const EmaStep& step() const { return step_; }
+  // Continues a seeded stream from `value` (a loop that ran the recursion
+  // on its own copy of the state hands it back).
+  void resume(double value) { value_ = value; }
 
   double next(double x) {
     if (seeded_) {
-      const double kept = value_ * b_;
-      const double added = x * a_;
-      value_ = kept + added;
+      value_ = step_(value_, x);
       return value_;
     }
     return warm_up(x);
@@ -501,8 +538,7 @@ class EmaStream {
 
   std::size_t period_;
   double pf_;
-  double a_;
-  double b_;
+  EmaStep step_;
   double sum_ = 0.0;
   double value_ = velmora_core::kNaN;
   std::size_t fed_ = 0;
@@ -517,6 +553,12 @@ class EmaStream {
 class ChainedEma {
  public:
   explicit ChainedEma(std::size_t period) : ema_(period) {}
+
+  // True once next() only runs the recursion.
+  bool seeded() const { return started_ && ema_.seeded(); }
+  double value() const { return ema_.value(); }
+  const EmaStep& step() const { return ema_.step(); }
+  void resume(double value) { ema_.resume(value); }
 
   double next(double line_value) {
     if (!started_) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/numeric.hpp"
+#include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
 
 namespace velmora {
@@ -438,6 +439,118 @@ PyObject* f64_out(std::span<const double> values) {
   return new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
 }
 
+namespace {
+
+// Large result buffers kept for reuse. A freshly allocated buffer of many
+// megabytes costs a page fault and a zeroed page per 4 KiB (or 2 MiB) on its
+// first write, and the heap hands such buffers back to the system as soon as
+// they are freed at its top, so a loop of calls would pay that on every
+// call. Buffers of results that die go to this small cache instead, and the
+// next large result of no more than their size (and at least half of it)
+// takes one back, its pages already mapped. The cache holds at most
+// kKeptBytes (so very long series are never kept) and is guarded by the
+// interpreter lock: every take and give happens while it is held.
+class ResultBuffers {
+ public:
+  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+  struct Buffer {
+    void* data;
+    std::size_t bytes;
+  };
+
+  Buffer take(std::size_t bytes) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kept_[i].bytes >= bytes && kept_[i].bytes / 2 <= bytes) {
+        const Buffer b = kept_[i];
+        kept_[i] = kept_[--count_];
+        kept_bytes_ -= b.bytes;
+        return b;
+      }
+    }
+    void* data = std::malloc(bytes);
+    if (data != nullptr) indicators_core::advise_huge_pages(data, bytes);
+    return {data, bytes};
+  }
+
+  void give(Buffer b) {
+    while (count_ > 0 && (count_ == kSlots || kept_bytes_ + b.bytes > kKeptBytes)) {
+      // The oldest kept buffer makes room.
+      kept_bytes_ -= kept_[0].bytes;
+      std::free(kept_[0].data);
+      std::copy(kept_ + 1, kept_ + count_, kept_);
+      --count_;
+    }
+    if (b.bytes > kKeptBytes) {
+      std::free(b.data);
+      return;
+    }
+    kept_[count_++] = b;
+    kept_bytes_ += b.bytes;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 8;
+  Buffer kept_[kSlots] = {};
+  std::size_t count_ = 0;
+  std::size_t kept_bytes_ = 0;
+};
+
+// A one-dimensional float64 array over n values at `data`, which `base`
+// keeps alive; the array takes over the reference to `base` (dropped when
+// the array cannot be made).
+PyObject* array_over(void* data, std::size_t n, PyObject* base) {
+  npy_intp dims[1] = {static_cast<npy_intp>(n)};
+  PyObject* arr =
+      PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, data, NPY_ARRAY_CARRAY, nullptr);
+  if (!arr) {
+    Py_DECREF(base);
+    return nullptr;
+  }
+  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
+    Py_DECREF(arr);
+    return nullptr;
+  }
+  return arr;
+}
+
+ResultBuffers& result_buffers() {
+  static ResultBuffers* buffers = new ResultBuffers();  // never destroyed: arrays may outlive module teardown
+  return *buffers;
+}
+
+}  // namespace
+
+PyObject* f64_new(std::size_t n, std::span<double>& data) {
+  const std::size_t bytes = n * sizeof(double);
+  if (bytes < ResultBuffers::kMinBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
+    PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+    if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+    return arr;
+  }
+  if (!ensure_numpy()) return nullptr;
+  auto* buffer = new ResultBuffers::Buffer(result_buffers().take(bytes));
+  if (buffer->data == nullptr) {
+    delete buffer;
+    return PyErr_NoMemory();
+  }
+  PyObject* base = PyCapsule_New(buffer, "velmora.result", [](PyObject* capsule) {
+    auto* b = static_cast<ResultBuffers::Buffer*>(PyCapsule_GetPointer(capsule, "velmora.result"));
+    result_buffers().give(*b);
+    delete b;
+  });
+  if (!base) {
+    result_buffers().give(*buffer);
+    delete buffer;
+    return nullptr;
+  }
+  double* values = static_cast<double*>(buffer->data);
+  PyObject* arr = array_over(values, n, base);
+  if (arr != nullptr) data = {values, n};
+  return arr;
+}
+
 PyObject* f64_out(std::vector<double>&& values) {
   // A short series costs less to copy into an array of its own than to hand
   // over (which needs a capsule and a second allocation); a long one is
@@ -453,121 +566,14 @@ PyObject* f64_out(std::vector<double>&& values) {
     delete owned;
     return nullptr;
   }
-  npy_intp dims[1] = {static_cast<npy_intp>(owned->size())};
-  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, owned->data(),
-                                       NPY_ARRAY_CARRAY, nullptr);
-  if (!arr) {
-    Py_DECREF(base);
-    return nullptr;
-  }
-  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
-    Py_DECREF(arr);
-    return nullptr;
-  }
-  return arr;
+  return array_over(owned->data(), owned->size(), base);
 }
 
 using indicators_core::finite_or_nan;
 
-namespace {
-
-// Large result buffers given back when their arrays die, kept for the next
-// results of about their size. A fresh large buffer costs a page fault and
-// the zeroing of every page at its first write, every call again: the heap
-// hands large blocks back to the system when they are freed (an 8 MB line of
-// 1,000,000 values costs about 0.5 ms that way). Kept buffers stay mapped,
-// so a result written into one costs only its writes. The pool is bounded
-// (kMaxKept buffers, kMaxKeptBytes in all), takes only buffers of at least
-// kMinBytes, and is used with the interpreter lock held (buffers are taken
-// when an array is made and given back when it is deallocated), so it needs
-// no lock of its own. The process's malloc settings are left alone.
-class ResultPool {
- public:
-  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kMaxKeptBytes = std::size_t{96} << 20;
-  static constexpr std::size_t kMaxKept = 12;
-
-  struct Buffer {
-    void* data = nullptr;
-    std::size_t bytes = 0;
-  };
-
-  // A buffer of at least `bytes` (and at most twice that, when a kept one is
-  // reused); data is nullptr when memory runs out.
-  Buffer take(std::size_t bytes) {
-    std::size_t best = kept_count_;
-    for (std::size_t i = 0; i < kept_count_; ++i) {
-      const std::size_t have = kept_[i].bytes;
-      if (have >= bytes && have / 2 <= bytes && (best == kept_count_ || have < kept_[best].bytes)) best = i;
-    }
-    if (best < kept_count_) {
-      const Buffer b = kept_[best];
-      kept_[best] = kept_[--kept_count_];
-      kept_bytes_ -= b.bytes;
-      return b;
-    }
-    Buffer b{std::malloc(bytes), bytes};
-    if (b.data) indicators_core::advise_huge_pages(b.data, bytes);
-    return b;
-  }
-
-  void give_back(Buffer b) {
-    if (kept_count_ < kMaxKept && kept_bytes_ + b.bytes <= kMaxKeptBytes) {
-      kept_[kept_count_++] = b;
-      kept_bytes_ += b.bytes;
-      return;
-    }
-    std::free(b.data);
-  }
-
- private:
-  Buffer kept_[kMaxKept];
-  std::size_t kept_count_ = 0;
-  std::size_t kept_bytes_ = 0;
-};
-
-ResultPool& result_pool() {
-  static ResultPool* pool = new ResultPool();  // never destroyed: arrays may outlive static destruction
-  return *pool;
-}
-
-constexpr const char* kPooledName = "velmora.pooled";
-
-}  // namespace
-
 PyObject* f64_unwritten(std::size_t n) {
-  const std::size_t bytes = n * sizeof(double);
-  if (bytes < ResultPool::kMinBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
-    return new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
-  }
-  if (!ensure_numpy()) return nullptr;
-  auto* buffer = new ResultPool::Buffer(result_pool().take(bytes));
-  if (!buffer->data) {
-    delete buffer;
-    return PyErr_NoMemory();
-  }
-  PyObject* base = PyCapsule_New(buffer, kPooledName, [](PyObject* capsule) {
-    auto* b = static_cast<ResultPool::Buffer*>(PyCapsule_GetPointer(capsule, kPooledName));
-    result_pool().give_back(*b);
-    delete b;
-  });
-  if (!base) {
-    result_pool().give_back(*buffer);
-    delete buffer;
-    return nullptr;
-  }
-  npy_intp dims[1] = {static_cast<npy_intp>(n)};
-  PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, descr(NPY_DOUBLE), 1, dims, nullptr, buffer->data,
-                                       NPY_ARRAY_CARRAY, nullptr);
-  if (!arr) {
-    Py_DECREF(base);
-    return nullptr;
-  }
-  if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base) < 0) {  // steals base
-    Py_DECREF(arr);
-    return nullptr;
-  }
-  return arr;
+  std::span<double> data;
+  return f64_new(n, data);
 }
 
 double* f64_data(PyObject* array) noexcept {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/config.hpp"
@@ -60,6 +62,34 @@ PyObject* f64_out(std::vector<double>&& values);
 // the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
 PyObject* f64_out_finite(std::vector<double>&& values);
+// A new one-dimensional float64 array of n values in memory NumPy owns, not
+// yet written: `data` receives a span over its values, for a core function
+// that writes its result there (a *_into function). nullptr (exception set)
+// on failure.
+PyObject* f64_new(std::size_t n, std::span<double>& data);
+// The array that write(std::span<double>) fills: f64_new(n), then write.
+// When write answers an error (an optional error for which make_error sets
+// the Python exception and answers nullptr), the array is dropped and that
+// error raised: no partly written result reaches Python.
+template <class Write, class MakeError>
+PyObject* f64_written(std::size_t n, Write&& write, MakeError&& make_error) {
+  std::span<double> data;
+  PyObject* arr = f64_new(n, data);
+  if (arr == nullptr) return nullptr;
+  if constexpr (std::is_void_v<decltype(write(data))>) {
+    write(data);
+  } else {
+    if (auto e = write(data)) {
+      Py_DECREF(arr);
+      return make_error(*e);
+    }
+  }
+  return arr;
+}
+template <class Write>
+PyObject* f64_written(std::size_t n, Write&& write) {
+  return f64_written(n, std::forward<Write>(write), [](const auto&) -> PyObject* { return nullptr; });
+}
 // Writes NaN over every non-finite value (no Python object involved).
 void nan_for_non_finite(std::span<double> values) noexcept;
 // A new float64 array of n values not yet written (the caller writes every

@@ -83,7 +83,9 @@ PyObject* roc_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) 
   if (auto e = validation::validate_non_empty(values.size(), "values")) return convert::err(*e);
   auto cfg = read_config<mom::PriceRateOfChangeConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(mom::price_rate_of_change(values, *cfg));
+  return convert::f64_written(
+      values.size(), [&](std::span<double> out) { return mom::price_rate_of_change_into(values, *cfg, out); },
+      indicators::indicator_error);
 }
 
 // ---------------------------------------------------------------------------
@@ -114,7 +116,9 @@ PyObject* williams_r_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
     return convert::err(*e);
   auto cfg = read_config<mom::WilliamsRConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(mom::williams_r(highs, lows, closings, *cfg));
+  return convert::f64_written(
+      highs.size(), [&](std::span<double> out) { return mom::williams_r_into(highs, lows, closings, *cfg, out); },
+      indicators::indicator_error);
 }
 
 // Shared by `ultimate_oscillator` and `uo`.

@@ -37,18 +37,51 @@ std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
   return std::vector<double>(xs.begin(), xs.end());
 }
 
-// `Params` is the function's parameter table, whose "period" row holds the
-// default.
+// The primitives that also write their result straight into an array NumPy
+// owns (Fn's *_into twin); nullptr for the others.
+// (Flags beside the pointers: a comparison of function addresses is not a
+// constant expression in every build, e.g. under the sanitizers.)
+using IntoPrimitive = void (*)(ic::SeriesView, std::size_t, std::span<double>);
+template <Primitive Fn>
+inline constexpr bool kHasInto = false;
+template <Primitive Fn>
+inline constexpr IntoPrimitive kIntoOf = nullptr;
+template <>
+inline constexpr bool kHasInto<&ic::sma_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::sma_internal> = &ic::sma_into;
+template <>
+inline constexpr bool kHasInto<&ic::ema_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
+// The strict primitive whose finite check runs inside its window loop.
+template <Primitive Fn>
+inline constexpr bool kIsWma = false;
+template <>
+inline constexpr bool kIsWma<&ic::wma_internal> = true;
+
+// Fn's values as a new array: written in place where Fn has an *_into twin.
+template <Primitive Fn>
+PyObject* primitive_out(const Series& values, std::size_t p) {
+  if constexpr (kHasInto<Fn>) {
+    return convert::f64_written(values.size(), [&](std::span<double> out) {
+      unlocked([&] { kIntoOf<Fn>(values, p, out); });
+    });
+  } else {
+    return convert::f64_out(unlocked([&] { return Fn(values, p); }));
+  }
+}
 
 // Lenient profile: an empty series, then a period of 0, each with the frame's
-// own message; non-finite values pass to the primitive.
+// own message; non-finite values pass to the primitive. `Params` is the
+// function's parameter table, whose "period" row holds the default.
 template <const auto& Params, Primitive Fn>
 PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
   if (auto e = validation::validate_positive(p, "period")) return convert::err(*e);
-  return convert::f64_out(Fn(values, p));
+  return primitive_out<Fn>(values, p);
 }
 
 // Strict profile: an empty series, then InvalidPeriod(0), then the
@@ -58,16 +91,54 @@ PyObject* strict_average(Arg<"values", Series> values, Arg<"period", OptU32> per
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
-  if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
-  return convert::f64_out(unlocked([&] { return Fn(values, p); }));
+  if constexpr (kIsWma<Fn>) {
+    // The same refusals, the finite check fused into the window loop.
+    return convert::f64_written(
+        values.size(),
+        [&](std::span<double> out) { return unlocked([&] { return tr::detail::checked_wma_into(values, p, out); }); },
+        indicators::indicator_error);
+  } else {
+    if (auto e = tr::detail::period_and_finite(values, p)) return indicators::indicator_error(*e);
+    return primitive_out<Fn>(values, p);
+  }
 }
+
+// The core averages that also write straight into an array NumPy owns
+// (Core's *_into twin); nullptr for the others.
+using CoreInto = std::optional<ic::IndicatorError> (*)(ic::SeriesView, std::optional<std::uint32_t>, std::span<double>);
+template <auto Core>
+inline constexpr bool kCoreHasInto = false;
+template <auto Core>
+inline constexpr CoreInto kCoreIntoOf = nullptr;
+template <>
+inline constexpr bool kCoreHasInto<&tr::dema::dema> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::dema::dema> = &tr::dema::dema_into;
+template <>
+inline constexpr bool kCoreHasInto<&tr::tema::tema> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::tema::tema> = &tr::tema::tema_into;
+template <>
+inline constexpr bool kCoreHasInto<&tr::tma::tma> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
+template <>
+inline constexpr bool kCoreHasInto<&tr::trix::trix> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
 
 // An average whose core operation runs the period and finiteness checks
 // itself (and owns the default period).
 template <auto Core>
 PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   if (values.empty()) return empty_error("values");
-  return result_or_err(unlocked([&] { return Core(values, period); }));
+  if constexpr (kCoreHasInto<Core>) {
+    return convert::f64_written(
+        values.size(), [&](std::span<double> out) { return unlocked([&] { return kCoreIntoOf<Core>(values, period, out); }); },
+        indicators::indicator_error);
+  } else {
+    return result_or_err(unlocked([&] { return Core(values, period); }));
+  }
 }
 
 PyObject* absolute_price_oscillator_fn(Arg<"closes", Series> closes, Arg<"fast_period", OptU32> fast_period,
@@ -154,21 +225,29 @@ PyObject* balance_of_power_fn(Arg<"opens", Series> opens, Arg<"highs", Series> h
   if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
-  return result_or_err(tr::balance_of_power::balance_of_power(opens, highs, lows, closes));
+  return convert::f64_written(
+      opens.size(),
+      [&](std::span<double> out) { return tr::balance_of_power::balance_of_power_into(opens, highs, lows, closes, out); },
+      indicators::indicator_error);
 }
 
 PyObject* typical_price_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
     return convert::err(*e);
   }
-  return result_or_err(tr::typical_price::typical_price(highs, lows, closes));
+  return convert::f64_written(
+      highs.size(), [&](std::span<double> out) { return tr::typical_price::typical_price_into(highs, lows, closes, out); },
+      indicators::indicator_error);
 }
 
 PyObject* linreg_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (values.empty()) return empty_error("values");
   auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
   if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::linreg::linreg(values, *cfg); }));
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) { return unlocked([&] { return tr::linreg::linreg_into(values, *cfg, out); }); },
+      indicators::indicator_error);
 }
 
 PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {

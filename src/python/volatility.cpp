@@ -226,7 +226,14 @@ PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", 
 }
 
 PyObject* rolling_variance(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  return dispersion<vol::VarianceConfig, &vol::variance::variance>(std::move(values), std::move(config));
+  if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
+  auto cfg = read_config<vol::VarianceConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  // Written straight into the array NumPy owns.
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) { return unlocked([&] { return vol::variance::variance_into(values, *cfg, out); }); },
+      indicator_error);
 }
 
 PyObject* z_score(Arg<"values", Series> values, Arg<"config", OptConfig> config) {

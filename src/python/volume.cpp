@@ -48,7 +48,9 @@ std::optional<std::string> validate_bars(const Series& highs, const Series& lows
 PyObject* accumulation_distribution_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
                                        Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::accumulation_distribution(highs, lows, closings, volumes));
+  return convert::f64_written(vol::accumulation_distribution_length(highs, lows, closings, volumes), [&](std::span<double> out) {
+    vol::accumulation_distribution_into(highs, lows, closings, volumes, out);
+  });
 }
 
 PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
@@ -64,7 +66,8 @@ PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> 
 
 PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::obv::obv(closings, volumes));
+  return convert::f64_written(vol::obv::obv_length(closings, volumes),
+                              [&](std::span<double> out) { vol::obv::obv_into(closings, volumes, out); });
 }
 
 PyObject* volume_price_trend_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {

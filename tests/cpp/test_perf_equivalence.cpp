@@ -40,6 +40,7 @@
 #include "indicators/volatility/common.hpp"
 #include "indicators/volatility/dev.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
+#include "indicators/volatility/true_range.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/variance.hpp"
 #include "indicators/volatility/z_score.hpp"
@@ -528,4 +529,172 @@ TEST(PerfEquivalence, FiniteCheckFindsEveryBadValue) {
   }
   EXPECT_TRUE(all_finite_values(Series{}));
   EXPECT_TRUE(all_finite_values(Series{-0.0, 0.0, 1e308, -1e308, 5e-324}));
+}
+
+namespace {
+
+// Runs into(span) over memory poisoned with a marker, as a fresh NumPy array
+// could hold anything: every slot must then hold exactly what the Series
+// form returns.
+template <class Into>
+::testing::AssertionResult into_matches(Into into, std::size_t slots, const Series& want) {
+  Series got(slots, 12345.678);
+  into(std::span<double>(got));
+  return same_bits(got, want);
+}
+
+// The error text of a Result (empty for a value), and of an optional error.
+std::string error_text(const Result<Series>& r) { return r ? std::string() : r.error().message(); }
+std::string error_text(const std::optional<IndicatorError>& e) { return e ? e->message() : std::string(); }
+
+}  // namespace
+
+TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
+  for_widths([] {
+    for_cases([](const Series& v, std::size_t p, const std::string& label) {
+      const std::size_t n = v.size();
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { sma_into(v, p, o); }, n, sma_internal(v, p))) << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { ema_into(v, p, o); }, n, ema_internal(v, p))) << label;
+      {
+        // The checked WMA: period_and_finite's refusals, then wma_internal.
+        Series got(n, 12345.678);
+        const auto error = trend::detail::checked_wma_into(v, p, got);
+        const auto refusal = trend::detail::period_and_finite(v, p);
+        EXPECT_EQ(error_text(error), error_text(refusal)) << "wma " << label;
+        if (!refusal) {
+          EXPECT_TRUE(same_bits(got, wma_internal(v, p))) << "wma " << label;
+        }
+      }
+      if (p > 0xFFFFFFFFu) return;
+      const auto period = std::optional<std::uint32_t>(static_cast<std::uint32_t>(p));
+      // The checked averages: the same values, or the same error.
+      const auto check = [&](auto series_form, auto into_form, const char* name) {
+        const Result<Series> want = series_form(v, period);
+        Series got(n, 12345.678);
+        const std::optional<IndicatorError> error = into_form(v, period, std::span<double>(got));
+        EXPECT_EQ(error_text(error), error_text(want)) << name << " " << label;
+        if (want && !error) {
+          EXPECT_TRUE(same_bits(got, *want)) << name << " " << label;
+        }
+      };
+      check(trend::dema::dema, trend::dema::dema_into, "dema");
+      check(trend::tema::tema, trend::tema::tema_into, "tema");
+      check(trend::trix::trix, trend::trix::trix_into, "trix");
+      check(trend::tma::tma, trend::tma::tma_into, "tma");
+      const auto check_config = [&](auto series_form, auto into_form, const auto& config, const char* name) {
+        const Result<Series> want = series_form(v, config);
+        Series got(n, 12345.678);
+        const std::optional<IndicatorError> error = into_form(v, config, std::span<double>(got));
+        EXPECT_EQ(error_text(error), error_text(want)) << name << " " << label;
+        if (want && !error) {
+          EXPECT_TRUE(same_bits(got, *want)) << name << " " << label;
+        }
+      };
+      check_config(volatility::variance::variance, volatility::variance::variance_into,
+                   std::optional<volatility::VarianceConfig>(volatility::VarianceConfig{static_cast<std::uint32_t>(p)}),
+                   "variance");
+      for (std::uint32_t offset : {0u, 3u}) {
+        check_config(trend::linreg::linreg, trend::linreg::linreg_into,
+                     std::optional<trend::linreg::LinRegConfig>(trend::linreg::LinRegConfig{static_cast<std::uint32_t>(p), offset}),
+                     "linreg");
+      }
+      const Series lows = walk(n, n + 5, Dirt::kTies);
+      const momentum::WilliamsRConfig wr{static_cast<std::uint32_t>(p)};
+      const auto want_wr = momentum::williams_r(v, lows, v, wr);
+      Series got_wr(n, 12345.678);
+      EXPECT_EQ(error_text(momentum::williams_r_into(v, lows, v, wr, got_wr)), error_text(want_wr)) << label;
+      if (want_wr) {
+        EXPECT_TRUE(same_bits(got_wr, *want_wr)) << label;
+      }
+      const momentum::PriceRateOfChangeConfig roc{static_cast<std::uint32_t>(p)};
+      Series got(n, 12345.678);
+      EXPECT_EQ(error_text(momentum::price_rate_of_change_into(v, roc, got)),
+                error_text(momentum::price_rate_of_change(v, roc)))
+          << label;
+      if (p > 0) {
+        EXPECT_TRUE(same_result(momentum::price_rate_of_change(v, roc), got)) << label;
+      }
+    });
+  });
+  for (std::size_t n : lengths()) {
+    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+      const Bars b = bars(n, 41 * n + 1, dirt);
+      const std::string label = "n=" + std::to_string(n) + " dirt=" + std::to_string(static_cast<int>(dirt));
+      Series got(n, 12345.678);
+      const auto tp = trend::typical_price::typical_price(b.high, b.low, b.close);
+      EXPECT_EQ(error_text(trend::typical_price::typical_price_into(b.high, b.low, b.close, got)), error_text(tp))
+          << label;
+      if (tp) {
+        EXPECT_TRUE(same_bits(got, *tp)) << label;
+      }
+      // Opens: the previous closes.
+      Series opens(n, 0.0);
+      for (std::size_t i = 1; i < n; ++i) opens[i] = b.close[i - 1];
+      const auto bop = trend::balance_of_power::balance_of_power(opens, b.high, b.low, b.close);
+      ASSERT_TRUE(bop.has_value());
+      EXPECT_FALSE(trend::balance_of_power::balance_of_power_into(opens, b.high, b.low, b.close, got));
+      EXPECT_TRUE(same_bits(got, *bop)) << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { volume::obv::obv_into(b.close, b.volume, o); },
+                               volume::obv::obv_length(b.close, b.volume), volume::obv::obv(b.close, b.volume)))
+          << label;
+      EXPECT_TRUE(into_matches(
+          [&](std::span<double> o) { volume::accumulation_distribution_into(b.high, b.low, b.close, b.volume, o); },
+          volume::accumulation_distribution_length(b.high, b.low, b.close, b.volume),
+          volume::accumulation_distribution(b.high, b.low, b.close, b.volume)))
+          << label;
+    }
+  }
+  // Unequal lengths: no result at all for OBV and A/D, the length error for
+  // the checked lines.
+  const Series a{1.0, 2.0, 3.0};
+  const Series s{1.0, 2.0};
+  EXPECT_EQ(volume::obv::obv_length(a, s), 0u);
+  EXPECT_EQ(volume::accumulation_distribution_length(a, a, a, s), 0u);
+  Series out(3);
+  EXPECT_EQ(error_text(trend::typical_price::typical_price_into(a, s, a, out)),
+            error_text(trend::typical_price::typical_price(a, s, a)));
+}
+
+TEST(PerfEquivalence, FusedFiniteChecksRefuseEveryBadValue) {
+  // The checks run chunk by chunk inside the computing loops: a bad value in
+  // any chunk, first or last position, refuses the whole series; finite
+  // values whose sums overflow are not refused.
+  const std::size_t n = 3 * kChunkValues + 7;
+  const Series clean = walk(n, 3, Dirt::kClean);
+  const std::string non_finite(kNonFiniteText);
+  for (double bad : {NaN, inf, -inf}) {
+    for (std::size_t at : {std::size_t{0}, kChunkValues - 1, kChunkValues, 2 * kChunkValues + 1, n - 1}) {
+      Series v = clean;
+      v[at] = bad;
+      const std::string where = std::to_string(bad) + " at " + std::to_string(at);
+      EXPECT_EQ(error_text(trend::dema::dema(v, 5)), non_finite) << where;
+      EXPECT_EQ(error_text(trend::tema::tema(v, 5)), non_finite) << where;
+      EXPECT_EQ(error_text(trend::trix::trix(v, 5)), non_finite) << where;
+      EXPECT_EQ(error_text(trend::tma::tma(v, 5)), non_finite) << where;
+      EXPECT_EQ(error_text(trend::tma::tma(v, static_cast<std::uint32_t>(3 * n))), non_finite) << where;
+      EXPECT_EQ(error_text(trend::typical_price::typical_price(clean, v, clean)), non_finite) << where;
+      EXPECT_EQ(error_text(volatility::true_range::tr(clean, clean, v)), non_finite) << where;
+      Series out(n);
+      EXPECT_EQ(error_text(trend::typical_price::typical_price_into(v, clean, clean, out)), non_finite) << where;
+      EXPECT_EQ(error_text(trend::dema::dema_into(v, 5, out)), non_finite) << where;
+    }
+  }
+  // Finite bars: the checked true range is tr_internal's, for every length.
+  for (std::size_t len : lengths()) {
+    const Bars b = bars(len, 97 * len + 5, Dirt::kTies);
+    EXPECT_TRUE(same_result(volatility::true_range::tr(b.high, b.low, b.close), ref::true_range(b.high, b.low, b.close)))
+        << len;
+  }
+  // A zero period is refused before any value is looked at.
+  Series nan_first = clean;
+  nan_first[0] = NaN;
+  EXPECT_EQ(error_text(trend::dema::dema(nan_first, 0)), error_text(Result<Series>(fail(InvalidPeriod{0}))));
+  // Overflowing sums of finite values are computed, not refused.
+  const Series huge(n, 1e308);
+  const auto tp = trend::typical_price::typical_price(huge, huge, huge);
+  ASSERT_TRUE(tp.has_value());
+  EXPECT_TRUE(same_bits(*tp, ref::typical_price(huge, huge, huge)));
+  EXPECT_TRUE(std::isinf((*tp)[0]));
+  EXPECT_TRUE(same_result(trend::dema::dema(huge, 5), ref::dema(huge, 5)));
+  EXPECT_TRUE(same_result(trend::tma::tma(huge, 5), ref::trima(huge, 5)));
 }

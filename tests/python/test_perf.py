@@ -97,3 +97,38 @@ def test_large_record_results_are_independent_of_earlier_ones(name):
             np.testing.assert_array_equal(bits(got[k]), bits(want[k]))
             got[k][:] = 7.0  # dropped written over, then given back
     assert all((v == -1.0).all() for v in kept)
+
+
+def test_large_results_reusing_memory_stay_independent():
+    # Results of 1 MiB and more take the memory of dead results back: a live
+    # result is never overwritten by a later call, a reused buffer holds
+    # exactly the new values, and the arrays are ordinary writeable arrays.
+    rng = np.random.default_rng(5)
+    a = 100.0 + np.cumsum(rng.normal(size=300_000))
+    b = 100.0 + np.cumsum(rng.normal(size=300_000))
+    first = velmora.sma(a, 20)
+    keep = first.copy()
+    second = velmora.sma(b, 20)
+    np.testing.assert_array_equal(bits(first), bits(keep))
+    assert not np.shares_memory(first, second)
+    del first
+    for _ in range(3):
+        again = velmora.sma(a, 20)  # may take the buffer `first` held
+        np.testing.assert_array_equal(bits(again), bits(keep))
+        np.testing.assert_array_equal(bits(velmora.ema(b[:200_000], 5)), bits(velmora.ema(b[:200_000].copy(), 5)))
+        del again
+    assert second.flags.writeable and second.flags.c_contiguous
+    second[:] = 1.0
+    np.testing.assert_array_equal(velmora.sma(a, 20)[19:], keep[19:])
+
+
+def test_refused_input_leaves_no_partly_written_result():
+    # The finite checks run inside the computing loops; a bad value late in a
+    # long series still refuses the whole call with the usual message.
+    x = np.linspace(1.0, 2.0, 400_000)
+    x[-1] = math.nan
+    for fn in (velmora.dema, velmora.tema, velmora.trix, velmora.tma):
+        with pytest.raises(ValueError, match="non-finite"):
+            fn(x, 10)
+    with pytest.raises(ValueError, match="non-finite"):
+        velmora.typical_price(x, x, x)

@@ -17,34 +17,53 @@ Series momentum_index(SeriesView values, const std::optional<MomentumIndexConfig
   return out;
 }
 
-Result<Series> price_rate_of_change(SeriesView values, const std::optional<PriceRateOfChangeConfig>& config) {
-  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
-  if (p == 0) return fail(InvalidPeriod{0});
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_roc(SeriesView values, std::size_t p, Writer& out) {
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = values.size();
-  if (p >= n) return Series(n, 0.0);
   // Bars before p have no earlier value and read 0.
-  Series out = reserved_series(n);
-  out.insert(out.end(), p, 0.0);
+  if (p >= n) {
+    out.fill(n, 0.0);
+    return std::nullopt;
+  }
+  out.fill(p, 0.0);
   const double* v = values.data();
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // Two bars per vector (the same operations in each lane).
-        const kernels::v2d minus_one = kernels::splat(-1.0);
-        const kernels::v2d hundred = kernels::splat(100.0);
-        std::size_t k = 0;
-        for (; k + 2 <= count; k += 2) {
-          const std::size_t i = first + k;
-          const kernels::v2d ratio = kernels::load2(v + i) / kernels::load2(v + i - p);
-          kernels::store2(dst + k, (ratio + minus_one) * hundred);
-        }
-        for (; k < count; ++k) {
-          const std::size_t i = first + k;
-          dst[k] = (v[i] / v[i - p] + (-1.0)) * 100.0;
-        }
-      },
-      out);
-  return out;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    // Two bars per vector (the same operations in each lane).
+    const kernels::v2d minus_one = kernels::splat(-1.0);
+    const kernels::v2d hundred = kernels::splat(100.0);
+    std::size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const kernels::v2d ratio = kernels::load2(v + i) / kernels::load2(v + i - p);
+      kernels::store2(dst + k, (ratio + minus_one) * hundred);
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      dst[k] = (v[i] / v[i - p] + (-1.0)) * 100.0;
+    }
+  });
+  return std::nullopt;
+}
+
+std::size_t roc_period(const std::optional<PriceRateOfChangeConfig>& config) {
+  return detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
+}
+
+}  // namespace
+
+Result<Series> price_rate_of_change(SeriesView values, const std::optional<PriceRateOfChangeConfig>& config) {
+  const std::size_t p = roc_period(config);
+  return series_result(values.size(), [&](SeriesWriter& out) { return write_roc(values, p, out); });
+}
+
+std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
+                                                        const std::optional<PriceRateOfChangeConfig>& config,
+                                                        std::span<double> out) {
+  SpanWriter writer(out);
+  return write_roc(values, roc_period(config), writer);
 }
 
 Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config) {

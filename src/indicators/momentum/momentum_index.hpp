@@ -49,6 +49,11 @@ Series momentum_index(SeriesView values, const std::optional<MomentumIndexConfig
 // Error: InvalidPeriod(0).
 Result<Series> price_rate_of_change(SeriesView values,
                                     const std::optional<PriceRateOfChangeConfig>& config = std::nullopt);
+// price_rate_of_change written into `out` (values.size() slots); the error,
+// if any, leaves no result.
+std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
+                                                        const std::optional<PriceRateOfChangeConfig>& config,
+                                                        std::span<double> out);
 
 // SMA of closes - opens over the period (callers check equal lengths; only
 // the common prefix is used otherwise). Never fails.

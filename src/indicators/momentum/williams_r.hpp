@@ -28,5 +28,9 @@ struct WilliamsRConfig {
 // (lows, then closes, against highs).
 Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
                           const std::optional<WilliamsRConfig>& config = std::nullopt);
+// williams_r written into `out` (highs.size() slots); the error, if any,
+// leaves no result.
+std::optional<IndicatorError> williams_r_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                              const std::optional<WilliamsRConfig>& config, std::span<double> out);
 
 }  // namespace indicators_core::momentum

@@ -4,12 +4,30 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 
 namespace indicators_core::trend::detail {
 
 std::optional<IndicatorError> period_and_finite(SeriesView values, std::size_t period) {
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  return std::nullopt;
+}
+
+std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
+  SpanWriter writer(out);
+  const std::size_t n = values.size();
+  if (period > n) {
+    if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    writer.fill(n, velmora_core::kNaN);
+    return std::nullopt;
+  }
+  const double* v = values.data();
+  const bool finite = write_checked_windows(values, period, writer, [&](std::size_t first, std::size_t count, double* dst) {
+    kernels::wma_windows(v + (first + 1 - period), count, period, dst);
+  });
+  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;
 }
 

@@ -24,6 +24,12 @@ inline std::unexpected<IndicatorError> zero_period_error() { return fail(Invalid
 // non-finite value anywhere in the series.
 std::optional<IndicatorError> period_and_finite(SeriesView values, std::size_t period);
 
+// wma_internal written into `out` (values.size() slots) after the refusals
+// of period_and_finite, the non-finite check running chunk by chunk ahead of
+// the window loop that reads the same values; the error, if any, leaves no
+// result.
+std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t period, std::span<double> out);
+
 // A window primitive such as ema_internal.
 using WindowFn = Series (*)(SeriesView, std::size_t);
 

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kDefaultPeriod = 12;
 // Errors: InvalidPeriod(0) for a period of 0, then Computation for a NaN or
 // infinite value. An absent period means 12.
 Result<Series> dema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// dema written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> dema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 // The parameters of `dema` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};

@@ -59,14 +59,16 @@ struct LinRegKernel {
 
 }  // namespace
 
-Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config) {
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_linreg(SeriesView values, const std::optional<LinRegConfig>& config,
+                                           Writer& out) {
   const LinRegConfig cfg = config.value_or(LinRegConfig{});
   const std::size_t p = cfg.period.value_or(LinRegConfig::default_period);
   const std::uint32_t offset = cfg.offset.value_or(LinRegConfig::default_offset);
-  if (p == 0) return detail::zero_period_error();
-  if (!detail::all_finite({values})) return detail::non_finite_error();
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = values.size();
-  if (n < p) return Series(n, velmora_core::kNaN);
 
   Fit fit;
   fit.pf = static_cast<double>(p);
@@ -76,24 +78,40 @@ Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& conf
   // order every window would sum them.
   fit.sx = 0.0;
   double sxx = 0.0;
-  for (std::size_t k = 0; k < p; ++k) {
-    const double x = static_cast<double>(p - 1 - k);
-    fit.sx += x;
-    sxx += x * x;
+  const bool degenerate = [&] {
+    if (n < p) return true;
+    for (std::size_t k = 0; k < p; ++k) {
+      const double x = static_cast<double>(p - 1 - k);
+      fit.sx += x;
+      sxx += x * x;
+    }
+    fit.den = sxx * fit.pf - fit.sx * fit.sx;
+    return !(std::fabs(fit.den) > 1e-10);
+  }();
+  if (degenerate) {
+    // Too short, or no fit: NaN throughout, once the values pass the check.
+    if (!all_finite_values(values)) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    out.fill(n, velmora_core::kNaN);
+    return std::nullopt;
   }
-  fit.den = sxx * fit.pf - fit.sx * fit.sx;
-  if (!(std::fabs(fit.den) > 1e-10)) return Series(n, velmora_core::kNaN);
-
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, velmora_core::kNaN);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::run_widest<kernels::WindowLoop<LinRegKernel>>(v + (first + 1 - p), count, p, dst, fit);
-      },
-      out);
-  return out;
+  const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
+    kernels::run_widest<kernels::WindowLoop<LinRegKernel>>(v + (first + 1 - p), count, p, dst, fit);
+  });
+  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config) {
+  return series_result(values.size(), [&](SeriesWriter& out) { return write_linreg(values, config, out); });
+}
+
+std::optional<IndicatorError> linreg_into(SeriesView values, const std::optional<LinRegConfig>& config,
+                                          std::span<double> out) {
+  SpanWriter writer(out);
+  return write_linreg(values, config, writer);
 }
 
 }  // namespace indicators_core::trend::linreg

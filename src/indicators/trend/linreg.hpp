@@ -34,5 +34,9 @@ struct LinRegConfig {
 // before p − 1, for p = 1, and when the series is shorter than p.
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config = std::nullopt);
+// linreg written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> linreg_into(SeriesView values, const std::optional<LinRegConfig>& config,
+                                          std::span<double> out);
 
 }  // namespace indicators_core::trend::linreg

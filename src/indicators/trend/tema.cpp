@@ -45,26 +45,63 @@ TripleEma triple_ema(SeriesView values, std::size_t period) {
   return t;
 }
 
+namespace {
+
+// One pass over the three chained averages; the non-finite check runs chunk
+// by chunk ahead of the computation that reads the same values.
+template <class Writer>
+std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Writer& out) {
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
+  kernels::EmaStream s1(p);
+  kernels::ChainedEma s2(p);
+  kernels::ChainedEma s3(p);
+  const double* v = values.data();
+  const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
+    // The finiteness of the chunk's values is tallied as the loops read
+    // them; a chunk with a bad value ends the writing (its values are
+    // dropped with the whole result).
+    kernels::FiniteTally tally;
+    std::size_t k = 0;
+    // Until the three averages are seeded the streams take the values.
+    for (; k < count && !s3.seeded(); ++k) {
+      tally.see(v[first + k]);
+      const double e1 = s1.next(v[first + k]);
+      const double e2 = s2.next(e1);
+      const double e3 = s3.next(e2);
+      dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
+    }
+    if (k == count) return tally.all_finite();
+    // Then the three recursions alone, in registers.
+    const kernels::EmaStep step = s1.step();
+    double e1 = s1.value();
+    double e2 = s2.value();
+    double e3 = s3.value();
+    for (; k < count; ++k) {
+      tally.see(v[first + k]);
+      e1 = step(e1, v[first + k]);
+      e2 = step(e2, e1);
+      e3 = step(e3, e2);
+      dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
+    }
+    s1.resume(e1);
+    s2.resume(e2);
+    s3.resume(e3);
+    return tally.all_finite();
+  });
+  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  if (auto e = detail::period_and_finite(values, p)) return std::unexpected(std::move(*e));
-  const std::size_t n = values.size();
-  Series out = reserved_series(n);
-  TripleStream state(p);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // A local copy: the states stay in registers, clear of the stores.
-        TripleStream stream = state;
-        for (std::size_t k = 0; k < count; ++k) {
-          double e1, e2, e3;
-          stream.next(values[first + k], e1, e2, e3);
-          dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
-        }
-        state = stream;
-      },
-      out);
-  return out;
+  return series_result(values.size(), [&](SeriesWriter& out) { return write_tema(values, p, out); });
+}
+
+std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {
+  SpanWriter writer(out);
+  return write_tema(values, period.value_or(kDefaultPeriod), writer);
 }
 
 }  // namespace indicators_core::trend::tema

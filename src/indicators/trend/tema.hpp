@@ -26,6 +26,9 @@ TripleEma triple_ema(SeriesView values, std::size_t period);
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 // An absent period means 2.
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// tema written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 // The parameters of `tema` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};

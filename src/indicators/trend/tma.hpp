@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kDefaultPeriod = 4;
 // Errors: InvalidPeriod(0), then Computation for a NaN or infinite value.
 // An absent period means 4.
 Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// tma written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> tma_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 // The parameters of `tma` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kDefaultPeriod = 4;
 // NaN. Errors: InvalidPeriod(0), then Computation for a NaN or infinite
 // value. An absent period means 4.
 Result<Series> trix(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// trix written into `out` (values.size() slots); the error, if any, leaves
+// no result.
+std::optional<IndicatorError> trix_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 // The parameters of `trix` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};

@@ -1,40 +1,73 @@
 #include "indicators/trend/typical_price.hpp"
 
+#include <cmath>
+
 #include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::typical_price {
 
-Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
-  const std::size_t n = highs.size();
+namespace {
+
+// (high + low + close) / 3 per bar, two bars per vector (the same operations
+// in each lane). Answers true when every sum is finite: then so is every
+// input (a NaN or infinite input makes its sum NaN or infinite), while a
+// non-finite sum may also come from finite inputs that overflow.
+bool typical_prices(const double* h, const double* l, const double* c, std::size_t count, double* dst) {
+  const kernels::v2d three = kernels::splat(3.0);
+  kernels::v2m bad = {0, 0};
+  std::size_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const kernels::v2d sum = kernels::load2(h + k) + kernels::load2(l + k) + kernels::load2(c + k);
+    bad |= reinterpret_cast<kernels::v2m>(sum - sum);
+    kernels::store2(dst + k, sum / three);
+  }
+  bool finite = (bad[0] | bad[1]) == 0;
+  for (; k < count; ++k) {
+    const double sum = h[k] + l[k] + c[k];
+    finite = finite && std::isfinite(sum);
+    dst[k] = sum / 3.0;
+  }
+  return finite;
+}
+
+// The checked indicator: equal lengths, then the non-finite check chunk by
+// chunk ahead of the computation that reads the same values.
+template <class Writer>
+std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView lows, SeriesView closes, Writer& out) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  Series out = reserved_series(n);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // Two bars per vector (the same operations in each lane).
-        const kernels::v2d three = kernels::splat(3.0);
-        std::size_t k = 0;
-        for (; k + 2 <= count; k += 2) {
-          const std::size_t i = first + k;
-          const kernels::v2d sum = kernels::load2(h + i) + kernels::load2(l + i) + kernels::load2(c + i);
-          kernels::store2(dst + k, sum / three);
-        }
-        for (; k < count; ++k) {
-          const std::size_t i = first + k;
-          dst[k] = (h[i] + l[i] + c[i]) / 3.0;
-        }
-      },
-      out);
-  return out;
+  const bool finite = out.computed(highs.size(), [&](std::size_t first, std::size_t count, double* dst) {
+    // The check rides on the computation: only a chunk with a non-finite
+    // sum looks at its inputs one by one.
+    if (typical_prices(h + first, l + first, c + first, count, dst)) return true;
+    return chunk_finite(h + first, count) && chunk_finite(l + first, count) && chunk_finite(c + first, count);
+  });
+  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
+  const std::size_t n = highs.size();
+  SeriesWriter out(n);
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    typical_prices(highs.data() + first, lows.data() + first, closes.data() + first, count, dst);
+  });
+  return out.take();
 }
 
 Result<Series> typical_price(SeriesView highs, SeriesView lows, SeriesView closes) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
-  return typical_price_internal(highs, lows, closes);
+  return series_result(highs.size(), [&](SeriesWriter& out) { return write_typical_price(highs, lows, closes, out); });
+}
+
+std::optional<IndicatorError> typical_price_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                 std::span<double> out) {
+  SpanWriter writer(out);
+  return write_typical_price(highs, lows, closes, writer);
 }
 
 }  // namespace indicators_core::trend::typical_price

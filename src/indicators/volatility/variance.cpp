@@ -43,25 +43,40 @@ struct VarianceKernel {
 
 }  // namespace
 
-Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config) {
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_variance(SeriesView values, const std::optional<VarianceConfig>& config,
+                                             Writer& out) {
   const std::uint32_t period =
       config ? config->period.value_or(VarianceConfig::default_period) : VarianceConfig::default_period;
-  if (period == 0) return detail::zero_period_error();
-  if (!detail::all_finite({values})) return detail::non_finite_error();
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = values.size();
   const std::size_t p = period;
-  if (p > n) return Series(n, velmora_core::kNaN);
+  if (p > n) {
+    if (!all_finite_values(values)) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    out.fill(n, velmora_core::kNaN);
+    return std::nullopt;
+  }
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, velmora_core::kNaN);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::run_widest<kernels::WindowLoop<VarianceKernel>>(v + (first + 1 - p), count, p, dst,
-                                                                 static_cast<double>(p));
-      },
-      out);
-  return out;
+  const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
+    kernels::run_widest<kernels::WindowLoop<VarianceKernel>>(v + (first + 1 - p), count, p, dst,
+                                                             static_cast<double>(p));
+  });
+  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config) {
+  return series_result(values.size(), [&](SeriesWriter& out) { return write_variance(values, config, out); });
+}
+
+std::optional<IndicatorError> variance_into(SeriesView values, const std::optional<VarianceConfig>& config,
+                                            std::span<double> out) {
+  SpanWriter writer(out);
+  return write_variance(values, config, writer);
 }
 
 }  // namespace indicators_core::volatility::variance

@@ -31,6 +31,10 @@ namespace variance {
 // Errors, in this order: InvalidPeriod(0); Computation "Input contains a
 // non-finite value (NaN or Infinity)".
 Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config = std::nullopt);
+// variance written into `out` (values.size() slots); the error, if any,
+// leaves no result.
+std::optional<IndicatorError> variance_into(SeriesView values, const std::optional<VarianceConfig>& config,
+                                            std::span<double> out);
 
 }  // namespace variance
 }  // namespace indicators_core::volatility

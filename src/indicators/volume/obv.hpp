@@ -10,5 +10,9 @@ namespace indicators_core::volume::obv {
 // (equal close, or a NaN close on either side) their volume. Unequal lengths
 // and empty input give an empty series.
 Series obv(SeriesView closes, SeriesView volumes);
+// The length of obv's result: closes.size() when the lengths match, else 0.
+std::size_t obv_length(SeriesView closes, SeriesView volumes);
+// obv written into `out` (obv_length slots).
+void obv_into(SeriesView closes, SeriesView volumes, std::span<double> out);
 
 }  // namespace indicators_core::volume::obv
