@@ -141,6 +141,29 @@ struct Param {
   bool optional = false;
 };
 
+// Plain loops instead of the std::string_view members that use the
+// compiler's memchr/memcmp built-ins: those are not constant expressions in
+// every build (e.g. under the address sanitizer).
+constexpr std::size_t find_in(std::string_view s, std::string_view what) {
+  if (what.size() > s.size()) return std::string_view::npos;
+  for (std::size_t i = 0; i + what.size() <= s.size(); ++i) {
+    std::size_t k = 0;
+    while (k < what.size() && s[i + k] == what[k]) ++k;
+    if (k == what.size()) return i;
+  }
+  return std::string_view::npos;
+}
+constexpr bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+constexpr bool ends_in(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && same_text(s.substr(s.size() - tail.size()), tail);
+}
+
 constexpr bool is_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s) {
@@ -149,11 +172,11 @@ constexpr bool is_identifier(std::string_view s) {
   return true;
 }
 
-constexpr std::string_view name_of(std::string_view text) { return text.substr(0, text.find('(')); }
+constexpr std::string_view name_of(std::string_view text) { return text.substr(0, find_in(text, "(")); }
 
 // The text between the parentheses.
 constexpr std::string_view list_of(std::string_view text) {
-  const auto open = text.find('(');
+  const auto open = find_in(text, "(");
   return text.substr(open + 1, text.size() - open - 2);
 }
 
@@ -167,9 +190,9 @@ constexpr std::array<Param, N> params_of(std::string_view text) {
   std::array<Param, N> out{};
   std::string_view rest = list_of(text);
   for (Param& p : out) {
-    const auto comma = rest.find(", ");
+    const auto comma = find_in(rest, ", ");
     std::string_view item = rest.substr(0, comma);
-    p.optional = item.ends_with("=None");
+    p.optional = ends_in(item, "=None");
     if (p.optional) item.remove_suffix(5);
     p.name = item;
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
@@ -179,21 +202,21 @@ constexpr std::array<Param, N> params_of(std::string_view text) {
 
 // True for "name(a, b, c=None)" as described above, no parameter named twice.
 constexpr bool well_formed(std::string_view text) {
-  const auto open = text.find('(');
-  if (open == std::string_view::npos || !text.ends_with(")") || !is_identifier(text.substr(0, open))) return false;
+  const auto open = find_in(text, "(");
+  if (open == std::string_view::npos || !ends_in(text, ")") || !is_identifier(text.substr(0, open))) return false;
   std::string_view rest = list_of(text);
-  if (rest.find('(') != std::string_view::npos || rest.find(')') != std::string_view::npos) return false;
+  if (find_in(rest, "(") != std::string_view::npos || find_in(rest, ")") != std::string_view::npos) return false;
   std::array<std::string_view, 64> seen{};
   std::size_t n = 0;
   bool optional_seen = false;
   while (!rest.empty()) {
-    const auto comma = rest.find(", ");
+    const auto comma = find_in(rest, ", ");
     std::string_view item = rest.substr(0, comma);
-    const bool optional = item.ends_with("=None");
+    const bool optional = ends_in(item, "=None");
     if (optional) item.remove_suffix(5);
     if (!is_identifier(item) || (optional_seen && !optional) || n == seen.size()) return false;
     for (std::size_t i = 0; i < n; ++i) {
-      if (seen[i] == item) return false;
+      if (same_text(seen[i], item)) return false;
     }
     seen[n++] = item;
     optional_seen = optional_seen || optional;
@@ -489,7 +512,8 @@ consteval bool parameter_matches() {
   static_assert(is_arg<A>, "a binding's parameters are declared Arg<\"name\", Kind>");
   if constexpr (is_arg<A>) {
     constexpr sig::Param param = SignatureText<Text>::params[I];
-    static_assert(param.name == A::name, "the binding's parameter has another name than the signature text gives");
+    static_assert(sig::same_text(param.name, A::name),
+                  "the binding's parameter has another name than the signature text gives");
     static_assert(param.optional || A::required,
                   "the signature text requires a parameter whose kind may be omitted: write it \"=None\" or "
                   "declare it Given<...>");

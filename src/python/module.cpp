@@ -363,7 +363,7 @@ static_assert(std::size(kOrder) == 342);
 consteval bool names_unique() {
   for (std::size_t i = 0; i < std::size(kOrder); ++i) {
     for (std::size_t j = i + 1; j < std::size(kOrder); ++j) {
-      if (kOrder[i] == kOrder[j]) return false;
+      if (sig::same_text(kOrder[i], kOrder[j])) return false;
     }
   }
   return true;
