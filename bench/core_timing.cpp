@@ -14,23 +14,35 @@
 // fresh line alone is the "fresh line" row). The window loops are timed at
 // every vector width the processor runs.
 //
-// Build and run from the repository root after building build/bench:
-//   bash bench/core_timing.sh
+// The last section ("record lines") sets the indicators that answer several
+// lines (and the per-window deviation) against their floors, the library
+// writing the same lines the way a Python call does: into fresh memory,
+// chunk by chunk, each chunk's non-finite values rewritten as NaN
+// (`..._into` with CallerLines).
+//
+// Build and run from the repository root after building build/bench (or any
+// build directory holding the static libraries):
+//   bash bench/core_timing.sh [build-dir] [bars] [repeats]
 #include <algorithm>
-#include <chrono>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <time.h>
 #include <vector>
 
 #include "core/json.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/momentum/momentum_index.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/trend/balance_of_power.hpp"
@@ -64,8 +76,10 @@
 
 namespace {
 
-using indicators_core::Series;
-using indicators_core::SeriesView;
+namespace ic = indicators_core;
+namespace k = indicators_core::kernels;
+using ic::Series;
+using ic::SeriesView;
 
 struct Bars {
   Series open, high, low, close, volume;
@@ -113,6 +127,35 @@ double best_ms(int repeats, const std::function<void()>& fn) {
     best = std::min(best, thread_ms() - t0);
   }
   return best;
+}
+
+// K fresh lines of n values, advised for huge pages as NumPy advises its
+// large arrays; freed when the timed call ends, as a dropped result is.
+template <std::size_t K>
+struct Fresh {
+  explicit Fresh(std::size_t n) {
+    for (auto& p : lines) {
+      p.reset(new double[n]);
+      ic::advise_huge_pages(p.get(), n * sizeof(double));
+    }
+  }
+  std::array<double*, K> data() {
+    std::array<double*, K> d{};
+    for (std::size_t i = 0; i < K; ++i) d[i] = lines[i].get();
+    return d;
+  }
+  std::array<std::unique_ptr<double[]>, K> lines;
+};
+
+// Times fill(lines) over K fresh lines, the memory taken inside the timed
+// call as a result's is; keeps a value of the last line.
+template <std::size_t K, class Fill>
+double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
+  return best_ms(repeats, [&] {
+    Fresh<K> fresh(n);
+    fill(fresh.data());
+    g_sink = g_sink + fresh.lines[K - 1][n / 2];
+  });
 }
 
 // Floors: the recurrences alone, one bar waiting for the previous one.
@@ -167,15 +210,8 @@ double best_ms(int repeats, const std::function<void()>& fn) {
   for (; i < n; ++i) out[i] = out[i - 1];
 }
 
-// The true range of bar i >= 1.
-inline double true_range(const double* h, const double* l, const double* c, std::size_t i) {
-  const double hl = h[i] - l[i];
-  const double hc = std::max(h[i] - c[i - 1], 0.0);
-  const double lc = std::max(c[i - 1] - l[i], 0.0);
-  return std::max(std::max(hl, hc), lc);
-}
-
-// ATR: the true range and its Wilder average, two lines.
+// ATR: the true range and its Wilder average, (prev * (p - 1) + tr) / p,
+// two lines.
 [[gnu::noinline]] void floor_atr(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
                                  double* tr, double* atr) {
   const double pf = static_cast<double>(p);
@@ -183,7 +219,7 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   tr[0] = atr[0] = h[0] - l[0];
   double prev = atr[0];
   for (std::size_t i = 1; i < n; ++i) {
-    tr[i] = true_range(h, l, c, i);
+    tr[i] = k::true_range_at(h, l, c, i);
     prev = (prev * pm1 + tr[i]) / pf;
     atr[i] = prev;
   }
@@ -201,7 +237,7 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   double ema = c[0];
   upper[0] = middle[0] = lower[0] = ema;
   for (std::size_t i = 1; i < n; ++i) {
-    atr = (atr * pm1 + true_range(h, l, c, i)) / pf;
+    atr = (atr * pm1 + k::true_range_at(h, l, c, i)) / pf;
     ema = ema * b + c[i] * a;
     const double band = 2.0 * atr;
     middle[i] = ema;
@@ -210,20 +246,12 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   }
 }
 
-// ADX: three Wilder averages of the range and the movements, the DI lines
-// and the Wilder average of DX (the true range given).
-[[gnu::noinline]] void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p, double* plus,
-               double* minus, double* adx) {
-  const double pf = static_cast<double>(p);
-  const double pm1 = static_cast<double>(p - 1);
-  double s_tr = 1.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
-  plus[0] = minus[0] = adx[0] = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double up = hi[i] - hi[i - 1];
-    const double down = lo[i - 1] - lo[i];
-    const double pdm = up > 0.0 && up > down ? up : 0.0;
-    const double mdm = down > up && down > 0.0 ? down : 0.0;
-    s_tr = (s_tr * pm1 + tr[i]) / pf;
+// ADX's Wilder averages of the range, the movements and DX, one bar at a
+// time: writes the DI lines and ADX of the bar.
+struct AdxAverages {
+  explicit AdxAverages(std::size_t p) : pf(static_cast<double>(p)), pm1(static_cast<double>(p - 1)) {}
+  [[gnu::always_inline]] void step(double tr, double pdm, double mdm, double& plus, double& minus, double& adx) {
+    s_tr = (s_tr * pm1 + tr) / pf;
     s_p = (s_p * pm1 + pdm) / pf;
     s_m = (s_m * pm1 + mdm) / pf;
     const double pdi = s_p / s_tr * 100.0;
@@ -231,9 +259,26 @@ inline double true_range(const double* h, const double* l, const double* c, std:
     const double sum = pdi + mdi;
     const double dx = sum > 0.0 ? std::fabs(pdi - mdi) / sum * 100.0 : 0.0;
     s_dx = (s_dx * pm1 + dx) / pf;
-    plus[i] = pdi;
-    minus[i] = mdi;
-    adx[i] = s_dx;
+    plus = pdi;
+    minus = mdi;
+    adx = s_dx;
+  }
+  double pf, pm1;
+  double s_tr = 1.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
+};
+
+// ADX: three Wilder averages of the range and the movements, the DI lines
+// and the Wilder average of DX (the true range given).
+[[gnu::noinline]] void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p,
+                                 double* plus, double* minus, double* adx) {
+  AdxAverages avg(p);
+  plus[0] = minus[0] = adx[0] = 0.0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double up = hi[i] - hi[i - 1];
+    const double down = lo[i - 1] - lo[i];
+    const double pdm = up > 0.0 && up > down ? up : 0.0;
+    const double mdm = down > up && down > 0.0 ? down : 0.0;
+    avg.step(tr[i], pdm, mdm, plus[i], minus[i], adx[i]);
   }
 }
 
@@ -251,21 +296,11 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   }
 }
 
-[[gnu::noinline]] void floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
-  const double a = 2.0 / (static_cast<double>(p) + 1.0);
-  const double b = 1.0 - a;
-  double e1 = x[0];
-  double e2 = x[0];
-  double e3 = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    e1 = e1 * b + x[i] * a;
-    e2 = e2 * b + e1 * a;
-    e3 = e3 * b + e2 * a;
-    out[i] = (3.0 * e1 - 3.0 * e2) + e3;
-  }
-}
-
-[[gnu::noinline]] void floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
+// Three exponential averages chained, out[i] = reading(e1, e2, e3, e3 before
+// the bar).
+template <class Reading>
+[[gnu::always_inline]] inline void chain_of_three(const double* x, std::size_t n, std::size_t p, double* out,
+                                                  Reading reading) {
   const double a = 2.0 / (static_cast<double>(p) + 1.0);
   const double b = 1.0 - a;
   double e1 = x[0];
@@ -276,8 +311,16 @@ inline double true_range(const double* h, const double* l, const double* c, std:
     e1 = e1 * b + x[i] * a;
     e2 = e2 * b + e1 * a;
     e3 = e3 * b + e2 * a;
-    out[i] = (e3 - prev) / prev;
+    out[i] = reading(e1, e2, e3, prev);
   }
+}
+
+[[gnu::noinline]] void floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
+  chain_of_three(x, n, p, out, [](double e1, double e2, double e3, double) { return (3.0 * e1 - 3.0 * e2) + e3; });
+}
+
+[[gnu::noinline]] void floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
+  chain_of_three(x, n, p, out, [](double, double, double e3, double prev) { return (e3 - prev) / prev; });
 }
 
 // TRIMA: a running mean of a running mean (two sums, two quotients per
@@ -303,8 +346,135 @@ inline double true_range(const double* h, const double* l, const double* c, std:
   }
 }
 
+// --- floors of the record section ---------------------------------------
+
+// MACD: two exponential averages, their difference, its exponential average
+// and the histogram; prev * (1 - a) + x * a each.
+[[gnu::noinline]] void floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
+  const double af = 2.0 / 13.0, bf = 1.0 - af;
+  const double as = 2.0 / 27.0, bs = 1.0 - as;
+  const double ag = 2.0 / 10.0, bg = 1.0 - ag;
+  double f = x[0], s = x[0], g = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    f = f * bf + x[i] * af;
+    s = s * bs + x[i] * as;
+    const double m = f - s;
+    g = g * bg + m * ag;
+    line[i] = m;
+    sig[i] = g;
+    hist[i] = m - g;
+  }
+}
+
+// Bollinger bands: the deviation of every window (the widest window loop,
+// the divisions of the running-mean update fixed by the formula), the
+// running mean and the two bands.
+[[gnu::noinline]] void floor_bb(const double* x, std::size_t n, std::size_t p, double* upper, double* middle,
+                                double* lower) {
+  k::std_dev_windows(x, n - p + 1, p, upper + p - 1);
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < p; ++i) sum += x[i];
+  const double pf = static_cast<double>(p);
+  for (std::size_t i = p - 1; i < n; ++i) {
+    sum += x[i];
+    const double mid = sum / pf;
+    sum -= x[i + 1 - p];
+    const double sd = upper[i];
+    middle[i] = mid;
+    upper[i] = sd * 2.0 + mid;
+    lower[i] = mid - sd * 2.0;
+  }
+}
+
+// ADX as the record section times it: the true range computed in the loop,
+// Wilder averages of the range and both movements, the DI lines, DX and its
+// Wilder average (four divisions of averages and three of readings).
+[[gnu::noinline]] void floor_adx_with_range(const double* h, const double* l, const double* c, std::size_t n,
+                                            std::size_t p, double* plus, double* minus, double* adx) {
+  AdxAverages avg(p);
+  plus[0] = minus[0] = adx[0] = 0.0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double tr = k::true_range_at(h, l, c, i);
+    const double up = h[i] - h[i - 1];
+    const double down = l[i - 1] - l[i];
+    // The movements as bit masks, not branches (their direction is a coin
+    // toss).
+    const std::uint64_t pm = std::uint64_t{0} - static_cast<std::uint64_t>((up > 0.0) & (up > down));
+    const std::uint64_t mm = std::uint64_t{0} - static_cast<std::uint64_t>((down > up) & (down > 0.0));
+    const double pdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(up) & pm);
+    const double mdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(down) & mm);
+    avg.step(tr, pdm, mdm, plus[i], minus[i], adx[i]);
+  }
+}
+
+// Ultimate oscillator: per window (7, 14, 28) the mean buying pressure and
+// the mean true range (two divisions) and their ratio (one more), then the
+// weighted reading (one more): ten divisions a bar. The last 32 bars wait in
+// rings for the bar at which they leave their windows.
+[[gnu::noinline]] void floor_uo(const double* h, const double* l, const double* c, std::size_t n, double* out) {
+  const std::size_t ps[3] = {7, 14, 28};
+  double bp_sum[3] = {}, tr_sum[3] = {};
+  double bp[32], tr[32];
+  for (std::size_t i = 0; i < n; ++i) {
+    const double close = c[i == 0 ? 0 : i - 1];
+    const double true_low = close < l[i] ? close : l[i];
+    const double bp_i = c[i] - true_low;
+    const double tr_i = i == 0 ? h[0] - l[0] : k::true_range_at(h, l, c, i);
+    double avg[3];
+    for (int w = 0; w < 3; ++w) {
+      bp_sum[w] += bp_i;
+      tr_sum[w] += tr_i;
+      if (i >= ps[w]) {
+        bp_sum[w] -= bp[(i - ps[w]) & 31];
+        tr_sum[w] -= tr[(i - ps[w]) & 31];
+      }
+      const double pf = static_cast<double>(ps[w]);
+      avg[w] = (bp_sum[w] / pf) / (tr_sum[w] / pf);
+    }
+    bp[i & 31] = bp_i;
+    tr[i & 31] = tr_i;
+    out[i] = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+  }
+}
+
+// Money flow index: typical price, raw flow split by direction, two moving
+// sums (the flows of the last 16 bars in rings) and
+// 100 - 100 / (1 + positive / negative).
+[[gnu::noinline]] void floor_mfi(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                                 double* out) {
+  constexpr std::size_t p = 14;
+  double pos[16], neg[16];
+  double ps = 0.0, ns = 0.0, prev_tp = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double tp = (h[i] + l[i] + c[i]) / 3.0;
+    const double raw = tp * v[i];
+    // The direction as a bit mask, not a branch (it is a coin toss).
+    const std::uint64_t rising = std::uint64_t{0} - static_cast<std::uint64_t>((i == 0) | (tp >= prev_tp));
+    prev_tp = tp;
+    const double up = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & rising);
+    const double down = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & ~rising);
+    ps += up;
+    ns += down;
+    if (i >= p) {
+      ps -= pos[(i - p) & 15];
+      ns -= neg[(i - p) & 15];
+    }
+    pos[i & 15] = up;
+    neg[i & 15] = down;
+    out[i] = 100.0 - 100.0 / (1.0 + ps / ns);
+  }
+}
+
+// The rows of the first table (time and throughput), of the record section
+// (time alone) and its floor/call pairs.
 void row(const char* name, double ms, std::size_t n) {
   std::printf("| %-44s | %9.2f ms | %7.1f Mbar/s |\n", name, ms, static_cast<double>(n) / ms / 1e3);
+}
+
+void time_row(const char* name, double ms) { std::printf("| %-52s | %9.2f ms |\n", name, ms); }
+
+void pair(const char* what, double floor_ms, double call_ms) {
+  std::printf("| %-28s | %9.2f ms | %9.2f ms | %5.2f |\n", what, floor_ms, call_ms, call_ms / floor_ms);
 }
 
 }  // namespace
@@ -314,7 +484,6 @@ int main(int argc, char** argv) {
   const int repeats = argc > 2 ? std::stoi(argv[2]) : 7;
   const Bars b = make_bars(n, 20240601u);
   const SeriesView o(b.open), h(b.high), l(b.low), c(b.close), v(b.volume);
-  namespace ic = indicators_core;
   namespace vol = indicators_core::volatility;
 
   std::printf("indicator library alone, %zu bars, best of %d\n\n", n, repeats);
@@ -334,7 +503,6 @@ int main(int argc, char** argv) {
         g_sink = g_sink + static_cast<double>(obj.size());
       }), n);
 
-  namespace k = indicators_core::kernels;
   row("sma_internal(20)", best_ms(repeats, [&] { sink(ic::sma_internal(c, 20)); }), n);
   row("ema_internal(20)", best_ms(repeats, [&] { sink(ic::ema_internal(c, 20)); }), n);
   row("rma_internal(14)", best_ms(repeats, [&] { sink(ic::rma_internal(c, 14)); }), n);
@@ -389,95 +557,100 @@ int main(int argc, char** argv) {
   k::force_width(k::widest_width());
 
   // Floors of the recurrences, each line written once into fresh memory.
-  {
-    const auto fresh = [n] {
-      std::unique_ptr<double[]> p(new double[n]);
-      ic::advise_huge_pages(p.get(), n * sizeof(double));
-      return p;
-    };
-    const Series tr = *vol::true_range::tr(h, l, c);
-    row("fresh line: one series written once", best_ms(repeats, [&] {
-          auto out = fresh();
-          std::fill(out.get(), out.get() + n, 1.0);
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: Wilder average (14), 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_wilder(tr.data(), n, 14, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: ATR (14), 2 lines", best_ms(repeats, [&] {
-          auto o1 = fresh();
-          auto o2 = fresh();
-          floor_atr(h.data(), l.data(), c.data(), n, 14, o1.get(), o2.get());
-          g_sink = g_sink + o2[n / 2];
-        }), n);
-    row("floor: Keltner (20), 3 lines", best_ms(repeats, [&] {
-          auto o1 = fresh();
-          auto o2 = fresh();
-          auto o3 = fresh();
-          floor_keltner(h.data(), l.data(), c.data(), n, 20, o1.get(), o2.get(), o3.get());
-          g_sink = g_sink + o3[n / 2];
-        }), n);
-    row("floor: exponential average (20), 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_ema(c.data(), n, 20, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: DEMA (20), 2 chained averages, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_dema(c.data(), n, 20, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: TEMA (20), 3 chained averages, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_tema(c.data(), n, 20, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: TRIX (15), 3 chained averages, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_trix(c.data(), n, 15, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: TRIMA (20), 2 running means, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_trima(c.data(), n, 20, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    // The windows recomputed per bar: the vectorised window loops alone
-    // (widest vectors), written into fresh memory as the calls write them.
-    row("floor: WMA (20) windows, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          k::wma_windows(c.data(), n - 19, 20, out.get() + 19);
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: variance (20) windows + finite check, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          (void)vol::variance::variance_into(c, vol::VarianceConfig{20}, std::span<double>(out.get(), n));
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: LinReg (14) windows + finite check, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          (void)ic::trend::linreg::linreg_into(c, ic::trend::linreg::LinRegConfig{14, 13}, std::span<double>(out.get(), n));
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: Williams %R (14) window extremes, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(out.get(), n));
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: RSI (14) averages and reading, 1 line", best_ms(repeats, [&] {
-          auto out = fresh();
-          floor_rsi(c.data(), n, 14, out.get());
-          g_sink = g_sink + out[n / 2];
-        }), n);
-    row("floor: ADX (14), 3 lines", best_ms(repeats, [&] {
-          auto o1 = fresh();
-          auto o2 = fresh();
-          auto o3 = fresh();
-          floor_adx(h.data(), l.data(), tr.data(), n, 14, o1.get(), o2.get(), o3.get());
-          g_sink = g_sink + o3[n / 2];
-        }), n);
-  }
+  const auto floor_row = [&]<std::size_t K>(const char* name, auto fill) {
+    row(name, best_fresh_ms<K>(repeats, n, fill), n);
+  };
+  const Series tr = *vol::true_range::tr(h, l, c);
+  floor_row.operator()<1>("fresh line: one series written once", [&](auto d) { std::fill(d[0], d[0] + n, 1.0); });
+  floor_row.operator()<1>("floor: Wilder average (14), 1 line", [&](auto d) { floor_wilder(tr.data(), n, 14, d[0]); });
+  floor_row.operator()<2>("floor: ATR (14), 2 lines",
+                          [&](auto d) { floor_atr(h.data(), l.data(), c.data(), n, 14, d[0], d[1]); });
+  floor_row.operator()<3>("floor: Keltner (20), 3 lines",
+                          [&](auto d) { floor_keltner(h.data(), l.data(), c.data(), n, 20, d[0], d[1], d[2]); });
+  floor_row.operator()<1>("floor: exponential average (20), 1 line", [&](auto d) { floor_ema(c.data(), n, 20, d[0]); });
+  floor_row.operator()<1>("floor: DEMA (20), 2 chained averages, 1 line",
+                          [&](auto d) { floor_dema(c.data(), n, 20, d[0]); });
+  floor_row.operator()<1>("floor: TEMA (20), 3 chained averages, 1 line",
+                          [&](auto d) { floor_tema(c.data(), n, 20, d[0]); });
+  floor_row.operator()<1>("floor: TRIX (15), 3 chained averages, 1 line",
+                          [&](auto d) { floor_trix(c.data(), n, 15, d[0]); });
+  floor_row.operator()<1>("floor: TRIMA (20), 2 running means, 1 line",
+                          [&](auto d) { floor_trima(c.data(), n, 20, d[0]); });
+  // The windows recomputed per bar: the vectorised window loops alone
+  // (widest vectors), written into fresh memory as the calls write them.
+  floor_row.operator()<1>("floor: WMA (20) windows, 1 line",
+                          [&](auto d) { k::wma_windows(c.data(), n - 19, 20, d[0] + 19); });
+  floor_row.operator()<1>("floor: variance (20) windows + finite check, 1 line", [&](auto d) {
+    (void)vol::variance::variance_into(c, vol::VarianceConfig{20}, std::span<double>(d[0], n));
+  });
+  floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line", [&](auto d) {
+    (void)ic::trend::linreg::linreg_into(c, ic::trend::linreg::LinRegConfig{14, 13}, std::span<double>(d[0], n));
+  });
+  floor_row.operator()<1>("floor: Williams %R (14) window extremes, 1 line", [&](auto d) {
+    (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(d[0], n));
+  });
+  floor_row.operator()<1>("floor: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
+  floor_row.operator()<3>("floor: ADX (14), 3 lines",
+                          [&](auto d) { floor_adx(h.data(), l.data(), tr.data(), n, 14, d[0], d[1], d[2]); });
+
+  // Record lines: the floors against the calls writing through CallerLines.
+  namespace mom = indicators_core::momentum;
+  const double* hp = h.data();
+  const double* lp = l.data();
+  const double* cp = c.data();
+  const double* vp = v.data();
+  const auto time_lines = [&]<std::size_t K>(auto fill) {
+    return best_fresh_ms<K>(repeats, n, [&](std::array<double*, K> d) {
+      ic::CallerLines<K> lines(d, n);
+      fill(d, lines);
+    });
+  };
+  const auto series_call = [&](auto call) {
+    return best_ms(repeats, [&] {
+      const Series s = call();
+      g_sink = g_sink + s[n / 2];
+    });
+  };
+
+  std::printf("\nrecord lines, %zu bars, best of %d (thread CPU time)\n\n", n, repeats);
+  time_row("fresh line: one series written once",
+           time_lines.operator()<1>([&](auto d, auto&) { std::fill(d[0], d[0] + n, 1.0); }));
+  std::printf("\n| %-28s | %12s | %12s | %5s |\n", "indicator", "floor", "call (lines)", "ratio");
+  std::printf("|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(14, '-').c_str(), std::string(7, '-').c_str());
+  pair("MACD(12,26,9), 3 lines",
+       time_lines.operator()<3>([&](auto d, auto&) { floor_macd(cp, n, d[0], d[1], d[2]); }),
+       time_lines.operator()<3>([&](auto, auto& lines) { (void)mom::macd_into(b.close, std::nullopt, lines); }));
+  pair("Bollinger(20,2), 3 lines",
+       time_lines.operator()<3>([&](auto d, auto&) { floor_bb(cp, n, 20, d[0], d[1], d[2]); }),
+       time_lines.operator()<3>(
+           [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
+  pair("StdDev(20), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { k::std_dev_windows(cp, n - 19, 20, d[0] + 19); }),
+       time_lines.operator()<1>([&](auto d, auto&) {
+         (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
+       }));
+  pair("ATR(14), 2 lines",
+       time_lines.operator()<2>([&](auto d, auto&) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }),
+       time_lines.operator()<2>([&](auto, auto& lines) {
+         (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
+       }));
+  pair("ADX(14), 3 lines",
+       time_lines.operator()<3>([&](auto d, auto&) { floor_adx_with_range(hp, lp, cp, n, 14, d[0], d[1], d[2]); }),
+       time_lines.operator()<3>(
+           [&](auto, auto& lines) { (void)ic::trend::adx::adx_into(b.high, b.low, b.close, std::nullopt, lines); }));
+  pair("Ultimate osc(7,14,28), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { floor_uo(hp, lp, cp, n, d[0]); }),
+       series_call([&] { return mom::ultimate_oscillator(b.high, b.low, b.close); }));
+  pair("MFI(14), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { floor_mfi(hp, lp, cp, vp, n, d[0]); }),
+       series_call([&] { return ic::volume::mfi::mfi(b.high, b.low, b.close, b.volume); }));
+  std::printf("\nno floor (one pass whose dependent operations per bar a peer also makes):\n\n");
+  time_row("stochastic_oscillator_into(14,3), 2 lines", time_lines.operator()<2>([&](auto, auto& lines) {
+             mom::stochastic_oscillator_into(b.high, b.low, b.close, std::nullopt, lines);
+           }));
+  time_row("aroon_into(25), 2 lines", time_lines.operator()<2>([&](auto, auto& lines) {
+             (void)ic::trend::aroon::aroon_into(b.high, b.low, std::nullopt, lines);
+           }));
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds bench/core_timing.cpp against the static libraries of an existing
-# build directory (default build/bench) and runs it.
+# build directory (default build/bench) and runs it: the library table, the
+# floors of the recurrences and the record lines against their floors.
 #   bash bench/core_timing.sh [build-dir] [bars] [repeats]
 set -euo pipefail
 cd "$(dirname "$0")/.."
