@@ -82,17 +82,29 @@ FLOOR_ROWS = {
     "Variance(20)": "floor: variance (20) windows + finite check, 1 line",
     "LinReg(14) end point": "floor: LinReg (14) windows + finite check, 1 line",
     "Williams %R(14)": "floor: Williams %R (14) window extremes, 1 line",
+    # Rows of core_timing's "record lines" table (floor in its second column):
+    # Wilder's average divides once per bar on its chain, and the standard
+    # deviation, Bollinger bands and the ultimate oscillator divide per
+    # window value or per window, where TA-Lib keeps running sums.
+    "ATR(14)": "ATR(14), 2 lines",
+    "ADX(14)": "ADX(14), 3 lines",
+    "Bollinger(20,2)": "Bollinger(20,2), 3 lines",
+    "StdDev(20)": "StdDev(20), 1 line",
+    "Ultimate osc(7,14,28)": "Ultimate osc(7,14,28), 1 line",
+    "MFI(14)": "MFI(14), 1 line",
 }
 FLOORS: dict[str, float] = {}  # case name -> floor seconds, from --floors
 
 
 def load_floors(path: str) -> None:
-    """Reads the "floor: ..." rows of a saved core_timing run."""
+    """Reads the floor rows of a saved core_timing run: the "floor: ..." rows
+    and the record lines' table (first cell the row, second its floor)."""
     times: dict[str, float] = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
-            if len(cells) >= 2 and cells[0].startswith("floor:") and cells[1].endswith(" ms"):
+            named = cells[0].startswith("floor:") or cells[0] in FLOOR_ROWS.values()
+            if len(cells) >= 2 and named and cells[1].endswith(" ms"):
                 times[cells[0]] = float(cells[1][:-3]) / 1e3
     for case, floor_row in FLOOR_ROWS.items():
         if floor_row in times:
