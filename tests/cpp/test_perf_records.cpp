@@ -1,5 +1,5 @@
 // The record indicators written into caller memory (`..._into` over
-// CallerLines, the road of the Python results) against the same indicators
+// Lines<InPlaceFinite, K>, the road of the Python results) against the same indicators
 // returning vectors: every line must hold the vector's values with each
 // non-finite one written as NaN, bit for bit, and both must fail with the
 // same error. Inputs carry NaN, infinities, signed zeros and values near the
@@ -99,7 +99,7 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
     memory[i].assign(n, 12345.0);
     data[i] = memory[i].data();
   }
-  CallerLines<K> lines(data, n);
+  Lines<InPlaceFinite, K> lines(data, n);
   const auto got = into(lines);
   const auto want = vectors();
   ASSERT_EQ(got.has_value(), want.has_value()) << label;

@@ -1,6 +1,7 @@
 #include "indicators/volatility/true_range.hpp"
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::true_range {
@@ -15,7 +16,7 @@ Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
   const double* c = closes.data();
   if (n == 0) return Series{};
   if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error();
-  SeriesWriter out(n);
+  Lines<Grown> out(n);
   out.push(h[0] - l[0]);
   const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::true_range_run_finite(h, l, c, first, count, dst);
