@@ -18,7 +18,7 @@
 // lines (and the per-window deviation) against their floors, the library
 // writing the same lines the way a Python call does: into fresh memory,
 // chunk by chunk, each chunk's non-finite values rewritten as NaN
-// (`..._into` with CallerLines).
+// (`..._into` with Lines<InPlaceFinite, K>).
 //
 // Build and run from the repository root after building build/bench (or any
 // build directory holding the static libraries):
@@ -593,7 +593,7 @@ int main(int argc, char** argv) {
   floor_row.operator()<3>("floor: ADX (14), 3 lines",
                           [&](auto d) { floor_adx(h.data(), l.data(), tr.data(), n, 14, d[0], d[1], d[2]); });
 
-  // Record lines: the floors against the calls writing through CallerLines.
+  // Record lines: the floors against the calls writing through Lines<InPlaceFinite, K>.
   namespace mom = indicators_core::momentum;
   const double* hp = h.data();
   const double* lp = l.data();
@@ -601,7 +601,7 @@ int main(int argc, char** argv) {
   const double* vp = v.data();
   const auto time_lines = [&]<std::size_t K>(auto fill) {
     return best_fresh_ms<K>(repeats, n, [&](std::array<double*, K> d) {
-      ic::CallerLines<K> lines(d, n);
+      ic::Lines<ic::InPlaceFinite, K> lines(d, n);
       fill(d, lines);
     });
   };

@@ -16,6 +16,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -301,24 +302,24 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series sma_internal(SeriesView values, std::size_t period) {
-  SeriesWriter out(values.size());
+  Lines<Grown> out(values.size());
   write_sma(values, period, out);
   return out.take();
 }
 
 void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   write_sma(values, period, writer);
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
-  SeriesWriter out(values.size());
+  Lines<Grown> out(values.size());
   write_ema(values, period, out);
   return out.take();
 }
 
 void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   write_ema(values, period, writer);
 }
 

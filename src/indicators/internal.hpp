@@ -78,135 +78,47 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 inline constexpr std::size_t kChunkValues = 480;
 
 namespace detail {
+// compute(first, count, dst...) as a go-on flag: a compute that returns
+// bool stops the writing with false, one that returns nothing never does.
+template <class Compute, class... Dst>
+bool run_chunk(Compute& compute, std::size_t first, std::size_t count, Dst*... dst) {
+  if constexpr (std::is_void_v<decltype(compute(first, count, dst...))>) {
+    compute(first, count, dst...);
+    return true;
+  } else {
+    return compute(first, count, dst...);
+  }
+}
+
 template <class Compute, std::size_t... I, class... Outs>
-void append_computed(std::size_t end, Compute& compute, std::index_sequence<I...>, Outs&... outs) {
+bool append_computed(std::size_t end, Compute& compute, std::index_sequence<I...>, Outs&... outs) {
   alignas(64) double buffers[sizeof...(Outs)][kChunkValues];
   Series* const series[] = {&outs...};
   std::size_t first = series[0]->size();
   while (first < end) {
     const std::size_t count = end - first < kChunkValues ? end - first : kChunkValues;
-    compute(first, count, buffers[I]...);
+    if (!run_chunk(compute, first, count, &buffers[I][0]...)) return false;
     (series[I]->insert(series[I]->end(), buffers[I], buffers[I] + count), ...);
     first += count;
   }
+  return true;
 }
 }  // namespace detail
 
 // Appends positions outs.size() .. end - 1 to each of `outs` (series of one
 // length): compute(first, count, dst...) writes the values of positions
 // first .. first + count - 1 to dst[0 .. count) of each series' buffer, count
-// being at most kChunkValues. Chunks come in order.
+// being at most kChunkValues. Chunks come in order. A compute that returns
+// bool stops the appending when it returns false (an input found non-finite,
+// say): then append_computed returns false and that chunk is not appended.
 template <class Compute, class... Outs>
-void append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
-  detail::append_computed(end, compute, std::index_sequence_for<Outs...>{}, outs...);
-}
-
-// --- Results written straight into their memory ------------------------
-//
-// An indicator that can write into memory someone else owns (a NumPy array,
-// say) is written once over a result writer and instantiated for both:
-// SeriesWriter grows a Series (reserved_series, then append_computed's chunk
-// buffers), SpanWriter writes into a span of the result's final length with
-// no buffer in between. Both take the same calls, front to back: fill() for
-// runs of one value (a warm-up of NaN), push() for a single value, and
-// computed() for values a loop computes a chunk at a time, compute(first,
-// count, dst) writing positions first .. first + count - 1 to dst[0 .. count)
-// with count at most kChunkValues. A compute that returns bool stops the
-// writing when it returns false (an input found non-finite, say); computed()
-// then returns false and the positions of that chunk hold no result.
-
-namespace detail {
-template <class Compute>
-bool run_chunk(Compute& compute, std::size_t first, std::size_t count, double* dst) {
-  if constexpr (std::is_void_v<decltype(compute(first, count, dst))>) {
-    compute(first, count, dst);
-    return true;
-  } else {
-    return compute(first, count, dst);
-  }
-}
-}  // namespace detail
-
-class SeriesWriter {
- public:
-  explicit SeriesWriter(std::size_t n) : out_(reserved_series(n)) {}
-  std::size_t size() const { return out_.size(); }
-  void fill(std::size_t count, double value) { out_.insert(out_.end(), count, value); }
-  void push(double value) { out_.push_back(value); }
-  template <class Compute>
-  bool computed(std::size_t end, Compute&& compute) {
-    alignas(64) double buffer[kChunkValues];
-    for (std::size_t first = out_.size(); first < end;) {
-      const std::size_t count = end - first < kChunkValues ? end - first : kChunkValues;
-      if (!detail::run_chunk(compute, first, count, buffer)) return false;
-      out_.insert(out_.end(), buffer, buffer + count);
-      first += count;
-    }
-    return true;
-  }
-  Series take() { return std::move(out_); }
-
- private:
-  Series out_;
-};
-
-class SpanWriter {
- public:
-  explicit SpanWriter(std::span<double> out) : out_(out) {}
-  std::size_t size() const { return pos_; }
-  void fill(std::size_t count, double value) {
-    std::fill(out_.data() + pos_, out_.data() + pos_ + count, value);
-    pos_ += count;
-  }
-  void push(double value) { out_[pos_++] = value; }
-  template <class Compute>
-  bool computed(std::size_t end, Compute&& compute) {
-    for (std::size_t first = pos_; first < end;) {
-      const std::size_t count = end - first < kChunkValues ? end - first : kChunkValues;
-      if (!detail::run_chunk(compute, first, count, out_.data() + first)) return false;
-      first += count;
-      pos_ = first;
-    }
-    return true;
-  }
-
- private:
-  std::span<double> out_;
-  std::size_t pos_ = 0;
-};
-
-// An indicator's result from write(writer), which answers an optional
-// error: the written Series, or that error.
-template <class Write>
-auto series_result(std::size_t n, Write&& write)
-    -> std::expected<Series, typename std::invoke_result_t<Write&, SeriesWriter&>::value_type> {
-  SeriesWriter out(n);
-  if (auto e = write(out)) return std::unexpected(std::move(*e));
-  return out.take();
-}
-
-// The readings of a window loop over finite values, for an indicator that
-// refuses non-finite input: NaN for the period - 1 bars of the warm-up, then
-// windows(first, count, dst) writing the readings of bars first .. first +
-// count - 1, chunk by chunk, each chunk's new values checked just before the
-// loop reads them. 1 <= period <= values.size(). False (and the writing
-// stopped) at the first non-finite value.
-template <class Writer, class Windows>
-bool write_checked_windows(SeriesView values, std::size_t period, Writer& out, Windows&& windows) {
-  const double* v = values.data();
-  if (!chunk_finite(v, period - 1)) return false;
-  out.fill(period - 1, std::numeric_limits<double>::quiet_NaN());
-  return out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if (!chunk_finite(v + first, count)) return false;
-    windows(first, count, dst);
-    return true;
-  });
+bool append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
+  return detail::append_computed(end, compute, std::index_sequence_for<Outs...>{}, outs...);
 }
 
 // The single-series primitives written into caller memory: `out` holds
 // exactly values.size() slots and receives what the Series form returns.
 void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
-
 
 }  // namespace indicators_core

@@ -1,31 +1,41 @@
-// Result lines of the indicators that answer several series at once, and the
-// two places they can be written to:
+// Results written once, as K lines of one length (K = 1 for the indicators
+// that answer a single series), and the places they can be written to:
 //
-//   GrownLines<K>   K vectors reserved at their final length and grown front
-//                   to back through append_computed (the library's records);
-//   CallerLines<K>  K blocks of memory the caller owns, n values each, which
-//                   the computation writes in place, chunk by chunk, with no
-//                   buffer in between, every non-finite value written as NaN
-//                   (the rule of a result that leaves the library as plain
-//                   numbers).
+//   Lines<Grown, K>          K vectors reserved at their final length and
+//                            grown front to back through append_computed's
+//                            chunk buffers (the library's own results);
+//   Lines<InPlace, K>        K blocks of memory the caller owns (a NumPy
+//                            array, say), n values each, which the
+//                            computation writes in place, chunk by chunk,
+//                            with no buffer in between;
+//   Lines<InPlaceFinite, K>  the same, every non-finite value written as NaN
+//                            (the rule of a result that leaves the library
+//                            as plain numbers).
 //
-// An indicator writes its lines once, through one template over the target,
-// so both targets see the same operations in the same order and hold the same
-// bits (apart from the rule of CallerLines):
+// An indicator writes its lines once, through one template over the lines,
+// so every target sees the same operations in the same order and holds the
+// same bits (apart from the rule of InPlaceFinite):
 //
-//   template <class Lines>
-//   void fill_lines(..., Lines& lines) {
+//   template <class Out>
+//   void fill_lines(..., Out& lines) {
 //     lines.fill(p - 1, kNaN);                      // a prefix of every line
 //     lines.compute([&](std::size_t first, std::size_t count, double* a, double* b) { ... });
 //   }
 //
-// compute() applies the rule to each chunk once the chunk is written (one
-// more pass, in cache); compute_finished() leaves it to the loop, which
-// stores Lines::finish(x) for every value x, so that the rule costs no pass
-// of its own (in a loop bound by a chain of divisions it is free).
+// The calls, front to back: fill() for runs of one value (a warm-up of NaN),
+// push() for a single value, and computed(end, compute) for the values a loop
+// computes a chunk at a time: compute(first, count, dst...) writes positions
+// first .. first + count - 1 to dst[0 .. count) of each line, count being at
+// most kChunkValues. Chunks start where the previous fill, push or chunk
+// ended, in every target. A compute that returns bool stops the writing when
+// it returns false (an input found non-finite, say); computed() then returns
+// false and the positions of that chunk hold no result. compute() is
+// computed() up to the lines' length.
 //
-// Chunks start where the previous fill or chunk ended and hold at most
-// kChunkValues positions, in both targets.
+// compute() applies the NaN rule to each chunk once the chunk is written (one
+// more pass, in cache); compute_finished() leaves it to the loop, which
+// stores Out::finish(x) for every value x, so that the rule costs no pass of
+// its own (in a loop bound by a chain of divisions it is free).
 #pragma once
 
 #include <algorithm>
@@ -33,6 +43,10 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <expected>
+#include <limits>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 #include "core/numeric.hpp"
@@ -59,90 +73,160 @@ inline void finite_or_nan(const double* in, std::size_t n, double* out) noexcept
   for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
 }
 
-template <std::size_t K>
-class GrownLines {
+// The targets of Lines (see above).
+struct Grown {};
+struct InPlace {};
+struct InPlaceFinite {};
+
+template <class Target, std::size_t K = 1>
+class Lines {
+  static constexpr bool kGrown = std::is_same_v<Target, Grown>;
+  static constexpr bool kFiniteRule = std::is_same_v<Target, InPlaceFinite>;
+  static_assert(kGrown || kFiniteRule || std::is_same_v<Target, InPlace>);
+
  public:
-  explicit GrownLines(std::size_t n) : n_(n) {
+  // K vectors with room for n values each.
+  explicit Lines(std::size_t n)
+    requires kGrown
+      : n_(n) {
     for (Series& s : lines_) s = reserved_series(n);
   }
-  std::size_t size() const { return n_; }
-  static double finish(double x) { return x; }
-  static LinePair finish2(LinePair x) { return x; }
-  // Appends count copies of value to every line.
-  void fill(std::size_t count, double value) {
-    for (Series& s : lines_) s.insert(s.end(), count, value);
-  }
-  // Computes the remaining positions, a chunk at a time.
-  template <class Compute>
-  void compute(Compute&& c) {
-    compute(c, std::make_index_sequence<K>{});
-  }
-  template <class Compute>
-  void compute_finished(Compute&& c) {
-    compute(c, std::make_index_sequence<K>{});
-  }
-  // Line i from its first value; stable while the lines are written.
-  const double* data(std::size_t i) const { return lines_[i].data(); }
-  Series& line(std::size_t i) { return lines_[i]; }
-
- private:
-  template <class Compute, std::size_t... I>
-  void compute(Compute& c, std::index_sequence<I...>) {
-    append_computed(n_, c, lines_[I]...);
-  }
-
-  std::size_t n_;
-  std::array<Series, K> lines_;
-};
-
-template <std::size_t K>
-class CallerLines {
- public:
   // lines[i] holds room for n values.
-  CallerLines(std::array<double*, K> lines, std::size_t n) : lines_(lines), n_(n) {}
+  Lines(std::array<double*, K> lines, std::size_t n)
+    requires(!kGrown)
+      : lines_(lines), n_(n) {}
+  // One line: the span's memory, of the result's final length.
+  explicit Lines(std::span<double> out)
+    requires(!kGrown && K == 1)
+      : lines_{out.data()}, n_(out.size()) {}
+
+  // The lines' final length.
   std::size_t size() const { return n_; }
-  // The value stored for x: x where finite, NaN elsewhere (a select, no
-  // branch).
+
+  // The value stored for x: x, or under the NaN rule x where finite and NaN
+  // elsewhere (a select, no branch).
   static double finish(double x) {
-    // As a one-lane vector the choice compiles to a compare and masks.
-    using v1d = double __attribute__((vector_size(8)));
-    const v1d v = {x};
-    const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
-    return r[0];
+    if constexpr (kFiniteRule) {
+      // As a one-lane vector the choice compiles to a compare and masks.
+      using v1d = double __attribute__((vector_size(8)));
+      const v1d v = {x};
+      const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
+      return r[0];
+    } else {
+      return x;
+    }
   }
   // finish() of two values side by side.
   static LinePair finish2(LinePair x) {
-    const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
-    return (x - x) == LinePair{0.0, 0.0} ? x : nan;
-  }
-  void fill(std::size_t count, double value) {
-    for (double* line : lines_) std::fill_n(line + pos_, count, finish(value));
-    pos_ += count;
-  }
-  template <class Compute>
-  void compute(Compute&& c) {
-    run(c, true, std::make_index_sequence<K>{});
-  }
-  template <class Compute>
-  void compute_finished(Compute&& c) {
-    run(c, false, std::make_index_sequence<K>{});
-  }
-  const double* data(std::size_t i) const { return lines_[i]; }
-
- private:
-  template <class Compute, std::size_t... I>
-  void run(Compute& c, bool rewrite, std::index_sequence<I...>) {
-    while (pos_ < n_) {
-      const std::size_t count = std::min(n_ - pos_, kChunkValues);
-      c(pos_, count, (lines_[I] + pos_)...);
-      if (rewrite) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
-      pos_ += count;
+    if constexpr (kFiniteRule) {
+      const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
+      return (x - x) == LinePair{0.0, 0.0} ? x : nan;
+    } else {
+      return x;
     }
   }
 
-  std::array<double*, K> lines_;
+  // count copies of value on every line.
+  void fill(std::size_t count, double value) {
+    if constexpr (kGrown) {
+      for (Series& s : lines_) s.insert(s.end(), count, value);
+    } else {
+      for (double* line : lines_) std::fill_n(line + pos_, count, finish(value));
+      pos_ += count;
+    }
+  }
+  // One value on every line.
+  void push(double value) {
+    if constexpr (kGrown) {
+      for (Series& s : lines_) s.push_back(value);
+    } else {
+      for (double* line : lines_) line[pos_] = finish(value);
+      ++pos_;
+    }
+  }
+  // Computes positions up to end, a chunk at a time; false when compute
+  // stopped the writing.
+  template <class Compute>
+  bool computed(std::size_t end, Compute&& c) {
+    return run<kFiniteRule>(end, c, std::make_index_sequence<K>{});
+  }
+  // Computes the remaining positions, a chunk at a time.
+  template <class Compute>
+  bool compute(Compute&& c) {
+    return run<kFiniteRule>(n_, c, std::make_index_sequence<K>{});
+  }
+  template <class Compute>
+  bool compute_finished(Compute&& c) {
+    return run<false>(n_, c, std::make_index_sequence<K>{});
+  }
+
+  // Line i from its first value; stable while the lines are written.
+  const double* data(std::size_t i) const {
+    if constexpr (kGrown) {
+      return lines_[i].data();
+    } else {
+      return lines_[i];
+    }
+  }
+  Series& line(std::size_t i)
+    requires kGrown
+  {
+    return lines_[i];
+  }
+  // The one written line.
+  Series take()
+    requires(kGrown && K == 1)
+  {
+    return std::move(lines_[0]);
+  }
+
+ private:
+  template <bool Rewrite, class Compute, std::size_t... I>
+  bool run(std::size_t end, Compute& c, std::index_sequence<I...>) {
+    if constexpr (kGrown) {
+      return detail::append_computed(end, c, std::index_sequence<I...>{}, lines_[I]...);
+    } else {
+      while (pos_ < end) {
+        const std::size_t count = std::min(end - pos_, kChunkValues);
+        if (!detail::run_chunk(c, pos_, count, (lines_[I] + pos_)...)) return false;
+        if constexpr (Rewrite) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
+        pos_ += count;
+      }
+      return true;
+    }
+  }
+
+  std::array<std::conditional_t<kGrown, Series, double*>, K> lines_;
   std::size_t n_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;  // the positions written (in place)
 };
+
+// An indicator's result from write(out), which answers an optional error:
+// the written Series, or that error.
+template <class Write>
+auto series_result(std::size_t n, Write&& write)
+    -> std::expected<Series, typename std::invoke_result_t<Write&, Lines<Grown>&>::value_type> {
+  Lines<Grown> out(n);
+  if (auto e = write(out)) return std::unexpected(std::move(*e));
+  return out.take();
+}
+
+// The readings of a window loop over finite values, for an indicator that
+// refuses non-finite input: NaN for the period - 1 bars of the warm-up, then
+// windows(first, count, dst) writing the readings of bars first .. first +
+// count - 1, chunk by chunk, each chunk's new values checked just before the
+// loop reads them. 1 <= period <= values.size(). False (and the writing
+// stopped) at the first non-finite value.
+template <class Out, class Windows>
+bool write_checked_windows(SeriesView values, std::size_t period, Out& out, Windows&& windows) {
+  const double* v = values.data();
+  if (!chunk_finite(v, period - 1)) return false;
+  out.fill(period - 1, std::numeric_limits<double>::quiet_NaN());
+  return out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
+    if (!chunk_finite(v + first, count)) return false;
+    windows(first, count, dst);
+    return true;
+  });
+}
 
 }  // namespace indicators_core

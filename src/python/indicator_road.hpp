@@ -153,7 +153,7 @@ class RecordLines {
   }
   // False with an exception set when an array could not be made.
   explicit operator bool() const { return lines_.has_value(); }
-  indicators_core::CallerLines<K>& lines() { return *lines_; }
+  indicators_core::Lines<indicators_core::InPlaceFinite, K>& lines() { return *lines_; }
   // The record dict; call once, after the lines are written.
   PyObject* record() {
     std::array<PyObject*, K> values{};
@@ -164,7 +164,7 @@ class RecordLines {
  private:
   std::array<std::string_view, K> keys_;
   std::array<PyRef, K> arrays_;
-  std::optional<indicators_core::CallerLines<K>> lines_;
+  std::optional<indicators_core::Lines<indicators_core::InPlaceFinite, K>> lines_;
 };
 
 }  // namespace velmora::indicators

@@ -111,9 +111,10 @@ PyResult<vol::BBResult> from_value(JsonValue& value) {
 
 PyObject* true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto r = vol::true_range::tr(highs, lows, closings);
-  if (!r) return indicator_error(r.error());
-  return record_out({{"tr_line", std::move(*r)}});
+  RecordLines<1> out({"tr_line"}, highs.size());
+  if (!out) return nullptr;
+  if (auto r = vol::true_range::tr_into(highs, lows, closings, out.lines()); !r) return indicator_error(r.error());
+  return out.record();
 }
 
 PyObject* average_true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,

@@ -1,5 +1,5 @@
 // The record indicators written into caller memory (`..._into` over
-// CallerLines, the road of the Python results) against the same indicators
+// Lines<InPlaceFinite, K>, the road of the Python results) against the same indicators
 // returning vectors: every line must hold the vector's values with each
 // non-finite one written as NaN, bit for bit, and both must fail with the
 // same error. Inputs carry NaN, infinities, signed zeros and values near the
@@ -25,6 +25,7 @@
 #include "indicators/volatility/bollinger_bands.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
+#include "indicators/volatility/true_range.hpp"
 
 using namespace indicators_core;
 
@@ -99,7 +100,7 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
     memory[i].assign(n, 12345.0);
     data[i] = memory[i].data();
   }
-  CallerLines<K> lines(data, n);
+  Lines<InPlaceFinite, K> lines(data, n);
   const auto got = into(lines);
   const auto want = vectors();
   ASSERT_EQ(got.has_value(), want.has_value()) << label;
@@ -206,6 +207,38 @@ TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
               {&momentum::StochResult::k, &momentum::StochResult::d},
               "stochastic " + label + " d=" + std::to_string(dp));
         }
+      }
+    }
+  }
+}
+
+TEST(RecordLines, TrueRangeAsItsVector) {
+  // Clean bars, dirty ones (refused at their first non-finite value, in the
+  // first bar or in any chunk), bars whose ranges overflow to infinity (NaN
+  // in the line) and a short closing series.
+  namespace tr = volatility::true_range;
+  for (std::size_t n : lengths()) {
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 83 + n, dirty);
+      const Series highs = huge_walk(n);
+      Series lows = highs;
+      for (double& x : lows) x = -x;
+      const Series short_close(n == 0 ? 0 : n - 1, 1.0);
+      const std::array<std::array<const Series*, 3>, 3> inputs{
+          {{&b.high, &b.low, &b.close}, {&highs, &lows, &b.close}, {&b.high, &b.low, &short_close}}};
+      for (const auto& [h, l, c] : inputs) {
+        const std::string label = "n=" + std::to_string(n) + (dirty ? " dirty" : "");
+        std::vector<double> line(n, 12345.0);
+        std::array<double*, 1> data{line.data()};
+        Lines<InPlaceFinite> out(data, n);
+        const auto got = tr::tr_into(*h, *l, *c, out);
+        const auto want = tr::tr(*h, *l, *c);
+        ASSERT_EQ(got.has_value(), want.has_value()) << label;
+        if (!want) {
+          EXPECT_EQ(got.error().message(), want.error().message()) << label;
+          continue;
+        }
+        EXPECT_TRUE(written_as_plain_numbers(line, *want)) << label;
       }
     }
   }

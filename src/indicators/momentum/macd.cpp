@@ -121,12 +121,12 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
 }  // namespace
 
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
-  GrownLines<3> lines(values.size());
+  Lines<Grown, 3> lines(values.size());
   if (auto r = write_macd(values, config, lines); !r) return std::unexpected(std::move(r.error()));
   return MACDResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, CallerLines<3>& lines) {
+Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, Lines<InPlaceFinite, 3>& lines) {
   return write_macd(values, config, lines);
 }
 

@@ -44,6 +44,6 @@ struct MACDResult {
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config = std::nullopt);
 // The same lines written into lines (macd, signal, histogram; values.size()
 // values each); same errors, checked before anything is written.
-Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, CallerLines<3>& lines);
+Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace indicators_core::momentum

@@ -2,6 +2,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -56,13 +57,13 @@ std::size_t roc_period(const std::optional<PriceRateOfChangeConfig>& config) {
 
 Result<Series> price_rate_of_change(SeriesView values, const std::optional<PriceRateOfChangeConfig>& config) {
   const std::size_t p = roc_period(config);
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_roc(values, p, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_roc(values, p, out); });
 }
 
 std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
                                                         const std::optional<PriceRateOfChangeConfig>& config,
                                                         std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_roc(values, roc_period(config), writer);
 }
 

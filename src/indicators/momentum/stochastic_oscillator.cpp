@@ -85,13 +85,13 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
                                   const std::optional<StochConfig>& config) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n) return {};
-  GrownLines<2> lines(n);
+  Lines<Grown, 2> lines(n);
   write_stochastic(highs, lows, closes, config, lines);
   return {std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
 void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
-                                const std::optional<StochConfig>& config, CallerLines<2>& lines) {
+                                const std::optional<StochConfig>& config, Lines<InPlaceFinite, 2>& lines) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n || lines.size() != n) return;
   write_stochastic(highs, lows, closes, config, lines);

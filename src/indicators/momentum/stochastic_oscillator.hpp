@@ -40,6 +40,6 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
 // The same lines written into lines (k, d; highs.size() values each); writes
 // nothing when the lengths differ.
 void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
-                                const std::optional<StochConfig>& config, CallerLines<2>& lines);
+                                const std::optional<StochConfig>& config, Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace indicators_core::momentum

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -45,12 +46,12 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
 Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
                           const std::optional<WilliamsRConfig>& config) {
   return series_result(highs.size(),
-                       [&](SeriesWriter& out) { return write_williams_r(highs, lows, closes, config, out); });
+                       [&](Lines<Grown>& out) { return write_williams_r(highs, lows, closes, config, out); });
 }
 
 std::optional<IndicatorError> williams_r_into(SeriesView highs, SeriesView lows, SeriesView closes,
                                               const std::optional<WilliamsRConfig>& config, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_williams_r(highs, lows, closes, config, writer);
 }
 

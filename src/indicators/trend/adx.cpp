@@ -151,13 +151,13 @@ Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, con
 }  // namespace
 
 Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
-  GrownLines<3> lines(highs.size());
+  Lines<Grown, 3> lines(highs.size());
   if (auto r = write_adx(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
   return ADXResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
 Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
-                      CallerLines<3>& lines) {
+                      Lines<InPlaceFinite, 3>& lines) {
   return write_adx(highs, lows, closes, config, lines);
 }
 

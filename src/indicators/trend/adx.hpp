@@ -40,6 +40,6 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes,
 // The same lines written into lines (plus_di, minus_di, adx; highs.size()
 // values each); same errors, checked before anything is written.
 Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
-                      CallerLines<3>& lines);
+                      Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace indicators_core::trend::adx

@@ -58,13 +58,13 @@ Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<
 }  // namespace
 
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
-  GrownLines<2> lines(highs.size());
+  Lines<Grown, 2> lines(highs.size());
   if (auto r = write_aroon(highs, lows, config, lines); !r) return std::unexpected(std::move(r.error()));
   return AroonResult{std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
 Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
-                        CallerLines<2>& lines) {
+                        Lines<InPlaceFinite, 2>& lines) {
   return write_aroon(highs, lows, config, lines);
 }
 

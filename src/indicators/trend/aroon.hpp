@@ -37,6 +37,6 @@ Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional
 // The same lines written into lines (up, down; highs.size() values each);
 // same error, checked before anything is written.
 Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
-                        CallerLines<2>& lines);
+                        Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace indicators_core::trend::aroon

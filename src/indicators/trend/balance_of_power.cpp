@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::balance_of_power {
 
@@ -44,12 +45,12 @@ std::optional<IndicatorError> write_bop(SeriesView opens, SeriesView highs, Seri
 }  // namespace
 
 Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes) {
-  return series_result(opens.size(), [&](SeriesWriter& out) { return write_bop(opens, highs, lows, closes, out); });
+  return series_result(opens.size(), [&](Lines<Grown>& out) { return write_bop(opens, highs, lows, closes, out); });
 }
 
 std::optional<IndicatorError> balance_of_power_into(SeriesView opens, SeriesView highs, SeriesView lows,
                                                     SeriesView closes, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_bop(opens, highs, lows, closes, writer);
 }
 

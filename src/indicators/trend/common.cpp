@@ -5,6 +5,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::detail {
 
@@ -16,7 +17,7 @@ std::optional<IndicatorError> period_and_finite(SeriesView values, std::size_t p
 
 std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t period, std::span<double> out) {
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   const std::size_t n = values.size();
   if (period > n) {
     if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};

@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::linreg {
@@ -105,12 +106,12 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
 }  // namespace
 
 Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config) {
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_linreg(values, config, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_linreg(values, config, out); });
 }
 
 std::optional<IndicatorError> linreg_into(SeriesView values, const std::optional<LinRegConfig>& config,
                                           std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_linreg(values, config, writer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::tema {
@@ -96,11 +97,11 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
 
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_tema(values, p, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_tema(values, p, out); });
 }
 
 std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_tema(values, period.value_or(kDefaultPeriod), writer);
 }
 

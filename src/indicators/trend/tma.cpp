@@ -5,6 +5,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::tma {
@@ -99,11 +100,11 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
 
 Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_tma(values, p, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_tma(values, p, out); });
 }
 
 std::optional<IndicatorError> tma_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_tma(values, period.value_or(kDefaultPeriod), writer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 #include "indicators/trend/tema.hpp"
 
@@ -68,11 +69,11 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
 
 Result<Series> trix(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_trix(values, p, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_trix(values, p, out); });
 }
 
 std::optional<IndicatorError> trix_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_trix(values, period.value_or(kDefaultPeriod), writer);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::typical_price {
@@ -53,7 +54,7 @@ std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView l
 
 Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
   const std::size_t n = highs.size();
-  SeriesWriter out(n);
+  Lines<Grown> out(n);
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     typical_prices(highs.data() + first, lows.data() + first, closes.data() + first, count, dst);
   });
@@ -61,12 +62,12 @@ Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView clos
 }
 
 Result<Series> typical_price(SeriesView highs, SeriesView lows, SeriesView closes) {
-  return series_result(highs.size(), [&](SeriesWriter& out) { return write_typical_price(highs, lows, closes, out); });
+  return series_result(highs.size(), [&](Lines<Grown>& out) { return write_typical_price(highs, lows, closes, out); });
 }
 
 std::optional<IndicatorError> typical_price_into(SeriesView highs, SeriesView lows, SeriesView closes,
                                                  std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_typical_price(highs, lows, closes, writer);
 }
 

@@ -62,13 +62,13 @@ Result<void> write_atr(SeriesView highs, SeriesView lows, SeriesView closes, con
 }  // namespace
 
 Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config) {
-  GrownLines<2> lines(highs.size());
+  Lines<Grown, 2> lines(highs.size());
   if (auto r = write_atr(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
   return ATRResult{std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
 Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
-                      CallerLines<2>& lines) {
+                      Lines<InPlaceFinite, 2>& lines) {
   return write_atr(highs, lows, closes, config, lines);
 }
 

@@ -39,7 +39,7 @@ Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes,
 // The same lines written into lines (tr_line, atr_line; highs.size() values
 // each); same errors, checked before anything is written.
 Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
-                      CallerLines<2>& lines);
+                      Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace average_true_range
 }  // namespace indicators_core::volatility

@@ -70,12 +70,12 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
 }  // namespace
 
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
-  GrownLines<3> lines(values.size());
+  Lines<Grown, 3> lines(values.size());
   if (auto r = write_bb(values, config, lines); !r) return std::unexpected(std::move(r.error()));
   return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, CallerLines<3>& lines) {
+Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, Lines<InPlaceFinite, 3>& lines) {
   return write_bb(values, config, lines);
 }
 

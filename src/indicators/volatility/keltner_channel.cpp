@@ -59,13 +59,13 @@ Result<void> write_kc(SeriesView highs, SeriesView lows, SeriesView closes, std:
 }  // namespace
 
 Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  GrownLines<3> lines(highs.size());
+  Lines<Grown, 3> lines(highs.size());
   if (auto r = write_kc(highs, lows, closes, period, lines); !r) return std::unexpected(std::move(r.error()));
   return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
 Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
-                     CallerLines<3>& lines) {
+                     Lines<InPlaceFinite, 3>& lines) {
   return write_kc(highs, lows, closes, period, lines);
 }
 

@@ -24,7 +24,7 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
 // The same bands written into lines (upper, middle, lower; highs.size()
 // values each); same errors, checked before anything is written.
 Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
-                     CallerLines<3>& lines);
+                     Lines<InPlaceFinite, 3>& lines);
 
 // The parameters of `keltner_channel` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};

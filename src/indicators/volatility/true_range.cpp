@@ -1,27 +1,42 @@
 #include "indicators/volatility/true_range.hpp"
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::true_range {
 
-Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
+namespace {
+
+// tr_internal over bars of equal length, with the non-finite check run
+// chunk by chunk ahead of the computation that reads the same values.
+template <class Out>
+Result<void> write_tr(SeriesView highs, SeriesView lows, SeriesView closes, Out& out) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  // tr_internal over bars of equal length, with the non-finite check run
-  // chunk by chunk ahead of the computation that reads the same values.
   const std::size_t n = highs.size();
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  if (n == 0) return Series{};
+  if (n == 0) return {};
   if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error();
-  SeriesWriter out(n);
   out.push(h[0] - l[0]);
   const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::true_range_run_finite(h, l, c, first, count, dst);
   });
   if (!finite) return detail::non_finite_error();
+  return {};
+}
+
+}  // namespace
+
+Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
+  Lines<Grown> out(highs.size());
+  if (auto r = write_tr(highs, lows, closes, out); !r) return std::unexpected(std::move(r.error()));
   return out.take();
+}
+
+Result<void> tr_into(SeriesView highs, SeriesView lows, SeriesView closes, Lines<InPlaceFinite>& line) {
+  return write_tr(highs, lows, closes, line);
 }
 
 }  // namespace indicators_core::volatility::true_range

@@ -3,6 +3,7 @@
 
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility::true_range {
 
@@ -12,5 +13,8 @@ namespace indicators_core::volatility::true_range {
 // "Input contains a non-finite value (NaN or Infinity)". Empty inputs give an
 // empty series.
 Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes);
+// tr() written into caller memory of highs.size() values, each non-finite
+// value written as NaN; the same errors.
+Result<void> tr_into(SeriesView highs, SeriesView lows, SeriesView closes, Lines<InPlaceFinite>& line);
 
 }  // namespace indicators_core::volatility::true_range

@@ -2,6 +2,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::variance {
@@ -70,12 +71,12 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
 }  // namespace
 
 Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config) {
-  return series_result(values.size(), [&](SeriesWriter& out) { return write_variance(values, config, out); });
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_variance(values, config, out); });
 }
 
 std::optional<IndicatorError> variance_into(SeriesView values, const std::optional<VarianceConfig>& config,
                                             std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   return write_variance(values, config, writer);
 }
 

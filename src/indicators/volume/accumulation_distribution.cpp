@@ -1,6 +1,7 @@
 #include "indicators/volume/accumulation_distribution.hpp"
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volume/money_flow.hpp"
 
 namespace indicators_core::volume {
@@ -57,14 +58,14 @@ std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, 
 }
 
 Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes) {
-  SeriesWriter out(accumulation_distribution_length(highs, lows, closes, volumes));
+  Lines<Grown> out(accumulation_distribution_length(highs, lows, closes, volumes));
   write_ad(highs, lows, closes, volumes, out);
   return out.take();
 }
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   write_ad(highs, lows, closes, volumes, writer);
 }
 

@@ -1,6 +1,7 @@
 #include "indicators/volume/obv.hpp"
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volume/common.hpp"
 
 namespace indicators_core::volume::obv {
@@ -57,13 +58,13 @@ std::size_t obv_length(SeriesView closes, SeriesView volumes) {
 }
 
 Series obv(SeriesView closes, SeriesView volumes) {
-  SeriesWriter out(obv_length(closes, volumes));
+  Lines<Grown> out(obv_length(closes, volumes));
   write_obv(closes, volumes, out);
   return out.take();
 }
 
 void obv_into(SeriesView closes, SeriesView volumes, std::span<double> out) {
-  SpanWriter writer(out);
+  Lines<InPlace> writer(out);
   write_obv(closes, volumes, writer);
 }
 
