@@ -4,6 +4,8 @@ and the strategies; for the strategies, running one, reading the text of its
 error, and the crossing tests the expected signals are built from; for the
 record-list strategies, one filing or factor value and small dictionary
 edits."""
+import threading
+
 import numpy as np
 import pytest
 
@@ -137,3 +139,42 @@ def without(d, *keys):
 
 def with_(d, **changes):
     return dict(d, **changes)
+
+
+def bits(result):
+    """A result (array or dict of arrays) as comparable bytes, NaN as NaN."""
+    if isinstance(result, dict):
+        return {k: bits(v) for k, v in result.items()}
+    if isinstance(result, np.ndarray):
+        a = result.copy()
+        if a.dtype == np.float64:
+            a[np.isnan(a)] = np.nan  # one NaN pattern: the sign of a NaN means nothing
+        return a.dtype.str, a.tobytes()
+    return result
+
+
+def outcome(call):
+    """The result of call() as bits, or the type and text of its error."""
+    try:
+        return bits(call())
+    except Exception as e:  # noqa: BLE001 - the error is the outcome
+        return type(e), str(e)
+
+
+def outcomes_in_threads(calls, repeats):
+    """Runs each of `calls` on a thread of its own, all released together,
+    `repeats` times; the outcome of each call's last run, in call order."""
+    got = [None] * len(calls)
+    start = threading.Barrier(len(calls))
+
+    def worker(i):
+        start.wait()
+        for _ in range(repeats):
+            got[i] = outcome(calls[i])
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(calls))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return got

@@ -4,33 +4,12 @@ run_strategy reading arrays of its input dict, and configuration dicts read
 straight into the config record. Every road must give the bits the plain
 road gives, the same errors, and leave the caller's arrays alone."""
 import math
-import threading
 
 import numpy as np
 import pytest
 
 import velmora
-from helpers import bars
-
-
-def bits(result):
-    """A result (array or dict of arrays) as comparable bytes, NaN as NaN."""
-    if isinstance(result, dict):
-        return {k: bits(v) for k, v in result.items()}
-    if isinstance(result, np.ndarray):
-        a = result.copy()
-        if a.dtype == np.float64:
-            a[np.isnan(a)] = np.nan  # one NaN pattern: the sign of a NaN means nothing
-        return a.dtype.str, a.tobytes()
-    return result
-
-
-def outcome(call):
-    """The result of call() as bits, or the type and text of its error."""
-    try:
-        return bits(call())
-    except Exception as e:  # noqa: BLE001 - the error is the outcome
-        return type(e), str(e)
+from helpers import bars, outcome, outcomes_in_threads
 
 
 N = 600
@@ -149,20 +128,7 @@ def test_threads_give_the_serial_results(call):
     shared = [CLOSE, HIGH, LOW, OPEN]
     work = walks + [shared] * 4  # different arrays, and one array from several threads
     want = [outcome(lambda w=w: call(*w)) for w in work]
-    got = [None] * len(work)
-    start = threading.Barrier(len(work))
-
-    def worker(i):
-        start.wait()
-        for _ in range(3):
-            got[i] = outcome(lambda: call(*work[i]))
-
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(work))]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert got == want
+    assert outcomes_in_threads([lambda w=w: call(*w) for w in work], repeats=3) == want
 
 
 class TestRunStrategyInput:

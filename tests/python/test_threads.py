@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import outcome, outcomes_in_threads
 
 N = 150_000  # 1.2 MB per series: above the size where copies are prepared
 
@@ -26,24 +27,6 @@ def ohlcv(seed):
         "closes": closes,
         "volumes": rng.uniform(1e3, 1e4, N),
     }
-
-
-def outcome(call):
-    """The result of call() as comparable bytes (NaN as NaN), or its error."""
-    try:
-        result = call()
-    except Exception as e:  # noqa: BLE001 - the error is the outcome
-        return type(e), str(e)
-
-    def bits(r):
-        if isinstance(r, dict):
-            return {k: bits(v) for k, v in r.items()}
-        a = r.copy()
-        if a.dtype == np.float64:
-            a[np.isnan(a)] = np.nan
-        return a.dtype.str, a.tobytes()
-
-    return bits(result)
 
 
 CALLS = {
@@ -64,20 +47,7 @@ def test_many_threads_give_the_one_thread_results(call):
     work = different + [shared] * 5  # different inputs, and one input from several threads
     before = [{k: v.tobytes() for k, v in b.items()} for b in work]
     want = [outcome(lambda b=b: call(b)) for b in work]
-    got = [None] * len(work)
-    start = threading.Barrier(len(work))
-
-    def worker(i):
-        start.wait()
-        for _ in range(2):
-            got[i] = outcome(lambda: call(work[i]))
-
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(work))]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert got == want
+    assert outcomes_in_threads([lambda b=b: call(b) for b in work], repeats=2) == want
     assert [{k: v.tobytes() for k, v in b.items()} for b in work] == before
 
 
