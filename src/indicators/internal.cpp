@@ -517,9 +517,61 @@ void kernels::true_range_run(const double* h, const double* l, const double* c, 
   true_range_block<false>(h, l, c, first, count, dst);
 }
 
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide vectors stay inside their target's functions
+
+// The checked true range in vectors of the active width: every lane makes the
+// two-lane block's selects in the same order, so every width writes the same
+// bits. With `rule`, a non-finite range (an overflowing high - low) is
+// stored as NaN by the same loop.
+struct CheckedTrueRange {
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t first,
+                                         std::size_t count, double* dst, bool rule, bool* finite) {
+    using M = decltype(V{} > V{});
+    constexpr std::size_t W = kernels::kLanes<V>;
+    const V zero = kernels::broadcast<V>(0.0);
+    const V nan = kernels::broadcast<V>(kNaN);
+    M bad = {};
+    std::size_t k = 0;
+    for (; k + W <= count; k += W) {
+      const std::size_t i = first + k;
+      const V high = kernels::load<V>(h + i);
+      const V low = kernels::load<V>(l + i);
+      const V prev_close = kernels::load<V>(c + i - 1);
+      const V close = kernels::load<V>(c + i);
+      bad |= reinterpret_cast<M>(high - high) | reinterpret_cast<M>(low - low) | reinterpret_cast<M>(close - close);
+      const V hl = high - low;
+      V hc = high - prev_close;
+      hc = hc > zero ? hc : zero;
+      V lc = prev_close - low;
+      lc = lc > zero ? lc : zero;
+      const V m = hl > hc ? hl : hc;
+      V r = m > lc ? m : lc;
+      if (rule) r = (r - r) == zero ? r : nan;
+      kernels::store(dst + k, r);
+    }
+    bool ok = true;
+    for (std::size_t lane = 0; lane < W; ++lane) ok = ok && bad[lane] == 0;
+    if (k < count) ok = true_range_block<true>(h, l, c, first + k, count - k, dst + k) && ok;
+    if (rule) {
+      for (; k < count; ++k) dst[k] = std::isfinite(dst[k]) ? dst[k] : kNaN;
+    }
+    *finite = ok;
+  }
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
 bool kernels::true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first,
-                                    std::size_t count, double* dst) {
-  return true_range_block<true>(h, l, c, first, count, dst);
+                                    std::size_t count, double* dst, bool nan_for_non_finite) {
+  bool finite = false;
+  run_widest<CheckedTrueRange>(h, l, c, first, count, dst, nan_for_non_finite, &finite);
+  return finite;
 }
 
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes) {

@@ -206,9 +206,11 @@ inline double true_range_at(const double* h, const double* l, const double* c, s
 void true_range_run(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
                     double* dst);
 // As true_range_run, and true when every high, low and close of those bars
-// is finite (the check of a strict true range riding on the computation).
+// is finite (the check of a strict true range riding on the computation), in
+// the widest vectors the processor runs; with `nan_for_non_finite` a
+// non-finite range is stored as NaN.
 bool true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
-                           double* dst);
+                           double* dst, bool nan_for_non_finite = false);
 
 // rma_internal fed a chunk at a time: a running mean over the first `period`
 // values, then (previous * (period - 1) + value) / period.

@@ -81,10 +81,12 @@ struct InPlaceFinite {};
 template <class Target, std::size_t K = 1>
 class Lines {
   static constexpr bool kGrown = std::is_same_v<Target, Grown>;
-  static constexpr bool kFiniteRule = std::is_same_v<Target, InPlaceFinite>;
-  static_assert(kGrown || kFiniteRule || std::is_same_v<Target, InPlace>);
+  static_assert(kGrown || std::is_same_v<Target, InPlaceFinite> || std::is_same_v<Target, InPlace>);
 
  public:
+  // Whether a value is stored as NaN where it is not finite (the rule of a
+  // result that leaves the library as plain numbers).
+  static constexpr bool kFiniteRule = std::is_same_v<Target, InPlaceFinite>;
   // K vectors with room for n values each.
   explicit Lines(std::size_t n)
     requires kGrown

@@ -679,12 +679,30 @@ TEST(PerfEquivalence, FusedFiniteChecksRefuseEveryBadValue) {
       EXPECT_EQ(error_text(trend::dema::dema_into(v, 5, out)), non_finite) << where;
     }
   }
-  // Finite bars: the checked true range is tr_internal's, for every length.
-  for (std::size_t len : lengths()) {
-    const Bars b = bars(len, 97 * len + 5, Dirt::kTies);
-    EXPECT_TRUE(same_result(volatility::true_range::tr(b.high, b.low, b.close), ref::true_range(b.high, b.low, b.close)))
-        << len;
-  }
+  // Finite bars: the checked true range is tr_internal's, for every length,
+  // at every vector width (ranges that overflow to infinity included), and a
+  // bad value in any lane of any chunk refuses the series.
+  for_widths([&] {
+    for (std::size_t len : lengths()) {
+      const Bars b = bars(len, 97 * len + 5, Dirt::kTies);
+      EXPECT_TRUE(
+          same_result(volatility::true_range::tr(b.high, b.low, b.close), ref::true_range(b.high, b.low, b.close)))
+          << len;
+      Series huge_low = b.high;
+      for (std::size_t i = 0; i < len; i += 3) huge_low[i] = -std::numeric_limits<double>::max();
+      Series huge_high = b.high;
+      for (std::size_t i = 0; i < len; i += 3) huge_high[i] = std::numeric_limits<double>::max();
+      EXPECT_TRUE(same_result(volatility::true_range::tr(huge_high, huge_low, b.close),
+                              ref::true_range(huge_high, huge_low, b.close)))
+          << len << " overflowing";
+    }
+    for (std::size_t at : {std::size_t{1}, std::size_t{2}, std::size_t{5}, kChunkValues + 3, n - 2}) {
+      Series v = clean;
+      v[at] = NaN;
+      EXPECT_EQ(error_text(volatility::true_range::tr(v, clean, clean)), non_finite) << at;
+      EXPECT_EQ(error_text(volatility::true_range::tr(clean, v, clean)), non_finite) << at;
+    }
+  });
   // A zero period is refused before any value is looked at.
   Series nan_first = clean;
   nan_first[0] = NaN;

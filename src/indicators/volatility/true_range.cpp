@@ -20,8 +20,9 @@ Result<void> write_tr(SeriesView highs, SeriesView lows, SeriesView closes, Out&
   if (n == 0) return {};
   if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error();
   out.push(h[0] - l[0]);
-  const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    return kernels::true_range_run_finite(h, l, c, first, count, dst);
+  // The loop applies the target's non-finite rule itself (no pass of its own).
+  const bool finite = out.compute_finished([&](std::size_t first, std::size_t count, double* dst) {
+    return kernels::true_range_run_finite(h, l, c, first, count, dst, Out::kFiniteRule);
   });
   if (!finite) return detail::non_finite_error();
   return {};
