@@ -327,20 +327,20 @@ namespace {
 
 // Matches positional and keyword arguments to slots (borrowed references;
 // nullptr for an empty slot). False with TypeError set on failure.
-bool match(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** slots) {
   // The name and a parameter as C text, made only for a message.
-  const auto fn = [&] { return std::string(spec.name); };
-  const auto param = [&](std::size_t p) { return std::string(spec.params[p]); };
-  const std::size_t n = spec.size;
+  const auto fn = [&] { return std::string(plan.name); };
+  const auto param = [&](std::size_t p) { return std::string(plan.params[p]); };
+  const std::size_t n = plan.size;
   const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
   if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
-    if (spec.required == n) {
+    if (plan.required == n) {
       PyErr_Format(PyExc_TypeError, "%s() takes %zu positional arguments but %zd %s given", fn().c_str(), n, given, verb);
     } else {
       PyErr_Format(PyExc_TypeError, "%s() takes from %zu to %zu positional arguments but %zd %s given", fn().c_str(),
-                   spec.required, n, given, verb);
+                   plan.required, n, given, verb);
     }
     return false;
   }
@@ -357,7 +357,7 @@ bool match(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** sl
       if (!data) return false;
       const std::string_view k(data, static_cast<std::size_t>(size));
       std::size_t p = 0;
-      while (p < n && spec.params[p] != k) ++p;
+      while (p < n && plan.params[p] != k) ++p;
       if (p == n) {
         PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
         return false;
@@ -370,8 +370,8 @@ bool match(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** sl
     }
   }
   std::vector<std::string_view> missing;
-  for (std::size_t p = 0; p < spec.required; ++p) {
-    if (slots[p] == nullptr) missing.push_back(spec.params[p]);
+  for (std::size_t p = 0; p < plan.required; ++p) {
+    if (slots[p] == nullptr) missing.push_back(plan.params[p]);
   }
   if (!missing.empty()) {
     PyErr_Format(PyExc_TypeError, "%s() missing %zu required positional argument%s: %s", fn().c_str(), missing.size(),
@@ -383,25 +383,25 @@ bool match(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** sl
 
 }  // namespace
 
-bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out) {
-  const std::size_t n = spec.size;
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out) {
+  const std::size_t n = plan.size;
   std::size_t own_before = 0;  // series at slots below this are copied
-  if (spec.work == Work::heavy) {
+  if (plan.work == Work::heavy) {
     own_before = n;
-  } else if (n > 1 && std::any_of(spec.kinds, spec.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
+  } else if (n > 1 && std::any_of(plan.kinds, plan.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
     const std::size_t active_end = last_active_slot(slots, n);
     own_before = active_end > 0 ? active_end - 1 : 0;
   }
   std::vector<double> spare[kMaxParams];
-  if (spec.work == Work::heavy) {
+  if (plan.work == Work::heavy) {
     bool is_series[kMaxParams] = {};
-    for (std::size_t i = 0; i < n; ++i) is_series[i] = spec.kinds[i]->own != nullptr;
+    for (std::size_t i = 0; i < n; ++i) is_series[i] = plan.kinds[i]->own != nullptr;
     prepare_copies(slots, is_series, n, spare);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const KindOps& kind = *spec.kinds[i];
+    const KindOps& kind = *plan.kinds[i];
     if (!kind.convert(slots[i], out[i])) {
-      add_note(spec.params[i]);
+      add_note(plan.params[i]);
       return false;
     }
     if (i < own_before && kind.own != nullptr) kind.own(out[i], &spare[i]);
@@ -409,11 +409,11 @@ bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out) {
   return true;
 }
 
-PyObject* dispatch(const CallSpec& spec, PyObject* args, PyObject* kwargs) noexcept {
+PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept {
   return guarded([&]() -> PyObject* {
     PyObject* slots[kMaxParams] = {};
-    if (!match(spec, args, kwargs, slots)) return nullptr;
-    return spec.call(spec, slots);
+    if (!match(plan, args, kwargs, slots)) return nullptr;
+    return plan.call(plan, slots);
   });
 }
 

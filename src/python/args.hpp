@@ -442,7 +442,7 @@ inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? 
 inline constexpr std::size_t kMaxParams = 16;
 
 // One module function with parameters, as the dispatcher runs it.
-struct CallSpec {
+struct CallPlan {
   std::string_view name;
   const std::string_view* params;  // names, in order
   const KindOps* const* kinds;     // one per parameter
@@ -450,13 +450,13 @@ struct CallSpec {
   std::size_t required;            // the first `required` parameters must be passed
   Work work;
   // Converts the matched arguments (through convert_slots) and runs the body.
-  PyObject* (*call)(const CallSpec& spec, PyObject** slots);
+  PyObject* (*call)(const CallPlan& plan, PyObject** slots);
 };
 
 // The entry behind every module function with parameters: matches the
 // arguments to slots by position and keyword (TypeError as CPython words
-// it), then runs spec.call; no C++ exception leaves it.
-PyObject* dispatch(const CallSpec& spec, PyObject* args, PyObject* kwargs) noexcept;
+// it), then runs plan.call; no C++ exception leaves it.
+PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept;
 
 // Converts every slot into the value at out[i] in parameter order, with the
 // note "while processing '{name}'" on failure. A series read in place must
@@ -464,7 +464,7 @@ PyObject* dispatch(const CallSpec& spec, PyObject* args, PyObject* kwargs) noexc
 // argument whose conversion can run Python code (which could write to the
 // array) is copied at once, and so is every series of a heavy function,
 // whose computation runs without the lock.
-bool convert_slots(const CallSpec& spec, PyObject** slots, void* const* out);
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out);
 
 template <class F>
 struct FnTraits;
@@ -552,20 +552,20 @@ struct Bound {
   static constexpr auto kinds = kinds_of(std::make_index_sequence<Sig::size>{});
 
   template <std::size_t... I>
-  static PyObject* call_with(const CallSpec& spec, PyObject** slots, std::index_sequence<I...>) {
+  static PyObject* call_with(const CallPlan& plan, PyObject** slots, std::index_sequence<I...>) {
     typename Traits::Args values;
     void* const out[] = {static_cast<void*>(&std::get<I>(values).arg_value())...};
-    if (!convert_slots(spec, slots, out)) return nullptr;
+    if (!convert_slots(plan, slots, out)) return nullptr;
     WorkScope scope(W == Work::heavy);
     return Fn(std::move(std::get<I>(values))...);
   }
-  static PyObject* call(const CallSpec& spec, PyObject** slots) {
-    return call_with(spec, slots, std::make_index_sequence<Sig::size>{});
+  static PyObject* call(const CallPlan& plan, PyObject** slots) {
+    return call_with(plan, slots, std::make_index_sequence<Sig::size>{});
   }
 
-  static constexpr CallSpec spec{Sig::name, names.data(), kinds.data(), Sig::size, Sig::required, W, &call};
+  static constexpr CallPlan plan{Sig::name, names.data(), kinds.data(), Sig::size, Sig::required, W, &call};
 
-  static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) { return dispatch(spec, args, kwargs); }
+  static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) { return dispatch(plan, args, kwargs); }
   static PyObject* noargs_entry(PyObject*, PyObject*) {
     return guarded([] { return Fn(); });
   }
