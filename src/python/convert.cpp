@@ -571,14 +571,7 @@ PyObject* f64_out(std::vector<double>&& values) {
 
 using indicators_core::finite_or_nan;
 
-PyObject* f64_unwritten(std::size_t n) {
-  std::span<double> data;
-  return f64_new(n, data);
-}
 
-double* f64_data(PyObject* array) noexcept {
-  return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
-}
 
 PyObject* f64_out_finite(std::span<const double> values) {
   PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), nullptr, 0);

@@ -92,11 +92,6 @@ PyObject* f64_written(std::size_t n, Write&& write) {
 }
 // Writes NaN over every non-finite value (no Python object involved).
 void nan_for_non_finite(std::span<double> values) noexcept;
-// A new float64 array of n values not yet written (the caller writes every
-// one before the array reaches Python code); nullptr with an exception set.
-PyObject* f64_unwritten(std::size_t n);
-// The first value of a float64 array made here.
-double* f64_data(PyObject* array) noexcept;
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);

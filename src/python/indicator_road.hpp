@@ -145,9 +145,10 @@ class RecordLines {
   RecordLines(std::array<std::string_view, K> keys, std::size_t n) : keys_(keys) {
     std::array<double*, K> data{};
     for (std::size_t i = 0; i < K; ++i) {
-      arrays_[i] = PyRef(convert::f64_unwritten(n));
+      std::span<double> line;
+      arrays_[i] = PyRef(convert::f64_new(n, line));
       if (!arrays_[i]) return;
-      data[i] = convert::f64_data(arrays_[i].get());
+      data[i] = line.data();
     }
     lines_.emplace(data, n);
   }

@@ -217,9 +217,9 @@ PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", 
   auto cfg = read_config<vol::MSTDConfig>(std::move(config));
   if (!cfg) return nullptr;
   // Written straight into the array returned (no vector, no copy).
-  PyRef out(convert::f64_unwritten(values.size()));
+  std::span<double> line;
+  PyRef out(convert::f64_new(values.size(), line));
   if (!out) return nullptr;
-  const std::span<double> line(convert::f64_data(out.get()), values.size());
   if (auto r = unlocked([&] { return vol::moving_standard_deviation::mstd_into(values, *cfg, line); }); !r) {
     return indicator_error(r.error());
   }
