@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <span>
@@ -408,18 +409,24 @@ template <class Reading>
 }
 
 // Ultimate oscillator: per window (7, 14, 28) the mean buying pressure and
-// the mean true range (two divisions) and their ratio (one more), then the
-// weighted reading (one more): ten divisions a bar. The last 32 bars wait in
-// rings for the bar at which they leave their windows.
+// the mean true range (two divisions, NaN before the window is full) and
+// their ratio (one more; 0 where the mean range is exactly 0 or the window
+// holds no nonzero range), then the weighted reading (one more): ten
+// divisions a bar. The last 32 bars wait in rings for the bar at which they
+// leave their windows.
 [[gnu::noinline]] void floor_uo(const double* h, const double* l, const double* c, std::size_t n, double* out) {
   const std::size_t ps[3] = {7, 14, 28};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   double bp_sum[3] = {}, tr_sum[3] = {};
   double bp[32], tr[32];
+  // The first bar after the last nonzero true range.
+  std::size_t quiet_from = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double close = c[i == 0 ? 0 : i - 1];
-    const double true_low = close < l[i] ? close : l[i];
+    const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
     const double bp_i = c[i] - true_low;
     const double tr_i = i == 0 ? h[0] - l[0] : k::true_range_at(h, l, c, i);
+    quiet_from = tr_i != 0.0 ? i + 1 : quiet_from;
     double avg[3];
     for (int w = 0; w < 3; ++w) {
       bp_sum[w] += bp_i;
@@ -429,7 +436,12 @@ template <class Reading>
         tr_sum[w] -= tr[(i - ps[w]) & 31];
       }
       const double pf = static_cast<double>(ps[w]);
-      avg[w] = (bp_sum[w] / pf) / (tr_sum[w] / pf);
+      const bool full = i + 1 >= ps[w];
+      const double bp_avg = full ? bp_sum[w] / pf : nan;
+      const double tr_avg = full ? tr_sum[w] / pf : nan;
+      const bool flat = (tr_avg == 0.0) | ((quiet_from + ps[w] <= i + 1) & (tr_avg == tr_avg));
+      const double r = bp_avg / tr_avg;
+      avg[w] = flat ? 0.0 : r;
     }
     bp[i & 31] = bp_i;
     tr[i & 31] = tr_i;
@@ -438,13 +450,16 @@ template <class Reading>
 }
 
 // Money flow index: typical price, raw flow split by direction, two moving
-// sums (the flows of the last 16 bars in rings) and
-// 100 - 100 / (1 + positive / negative).
+// sums (the flows of the last 16 bars in rings), a sum whose window holds no
+// nonzero flow taken as exactly 0, and 100 - 100 / (1 + positive / negative)
+// with the ratio 0 or +inf where the negative sum is 0.
 [[gnu::noinline]] void floor_mfi(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                                  double* out) {
   constexpr std::size_t p = 14;
   double pos[16], neg[16];
   double ps = 0.0, ns = 0.0, prev_tp = 0.0;
+  // The first bar after the last nonzero flow of each direction.
+  std::size_t pos_quiet = 0, neg_quiet = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double tp = (h[i] + l[i] + c[i]) / 3.0;
     const double raw = tp * v[i];
@@ -461,7 +476,13 @@ template <class Reading>
     }
     pos[i & 15] = up;
     neg[i & 15] = down;
-    out[i] = 100.0 - 100.0 / (1.0 + ps / ns);
+    pos_quiet = up != 0.0 ? i + 1 : pos_quiet;
+    neg_quiet = down != 0.0 ? i + 1 : neg_quiet;
+    const std::size_t start = i + 1 > p ? i + 1 - p : 0;
+    const double pw = pos_quiet <= start && ps == ps ? 0.0 : ps;
+    const double nw = neg_quiet <= start && ns == ns ? 0.0 : ns;
+    const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : std::numeric_limits<double>::infinity());
+    out[i] = 100.0 - 100.0 / (1.0 + ratio);
   }
 }
 

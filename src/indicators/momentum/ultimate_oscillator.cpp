@@ -50,6 +50,99 @@ struct PressureWindow {
   kernels::RunningMean tr;
 };
 
+// The vectors below pass between functions that are always inlined into the
+// loop of one width's target; none crosses a real call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The readings of a chunk of bars whose window sums are known: per window
+// the averages sum / period (NaN before the window is full), their ratio (0
+// where the range average is exactly 0 or the window holds no nonzero range)
+// and (4 A1 + 2 A2 + A3) * 100 / 7, in vectors of bars side by side.
+struct ChunkReadings {
+  // Per window: the sums of buying pressure and true range of each bar.
+  const double* bp_sum[3];
+  const double* tr_sum[3];
+  double period[3];
+  bool active[3];
+  // Per bar: the first bar after the last nonzero true range.
+  const double* quiet_from;
+  // Bar first + k is the k-th of the chunk; count bars.
+  std::size_t first;
+  std::size_t count;
+  double* dst;
+};
+
+struct ReadingsLoop {
+  // The chunk's constants as vectors of one width, made once per chunk.
+  template <class V>
+  struct Consts {
+    explicit Consts(const ChunkReadings& r) {
+      using kernels::broadcast;
+      for (std::size_t l = 0; l < kernels::kLanes<V>; ++l) lane[l] = static_cast<double>(l);
+      for (int w = 0; w < 3; ++w) period[w] = broadcast<V>(r.period[w]);
+      zero = broadcast<V>(0.0);
+      nan = broadcast<V>(velmora_core::kNaN);
+      four = broadcast<V>(4.0);
+      two = broadcast<V>(2.0);
+      hundred = broadcast<V>(100.0);
+      seven = broadcast<V>(7.0);
+    }
+    V lane, period[3], zero, nan, four, two, hundred, seven;
+  };
+
+  // A_w of the bars of one vector: the averages (NaN before the window is
+  // full) and their ratio, 0 where the range average is exactly 0 or (when
+  // not NaN) the window starts at or after the quiet bar. Each choice is a
+  // select of its own comparison.
+  template <class V>
+  [[gnu::always_inline]] static void ratio(const ChunkReadings& r, const Consts<V>& c, int w, std::size_t k,
+                                           const V& end, const V& quiet, V& out) {
+    if (!r.active[w]) {
+      out = c.nan;
+      return;
+    }
+    const V pf = c.period[w];
+    const V bp_avg = end >= pf ? kernels::load<V>(r.bp_sum[w] + k) / pf : c.nan;
+    const V tr_avg = end >= pf ? kernels::load<V>(r.tr_sum[w] + k) / pf : c.nan;
+    const V a = bp_avg / tr_avg;
+    const V moving = tr_avg == c.zero ? c.zero : a;
+    const V settled = tr_avg == tr_avg ? c.zero : a;
+    out = quiet + pf <= end ? settled : moving;
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k) {
+    // i + 1 of each lane's bar (exact as a double for any series length).
+    const V end = kernels::broadcast<V>(static_cast<double>(r.first + k + 1)) + c.lane;
+    const V quiet = kernels::load<V>(r.quiet_from + k);
+    V a1, a2, a3;
+    ratio<V>(r, c, 0, k, end, quiet, a1);
+    ratio<V>(r, c, 1, k, end, quiet, a2);
+    ratio<V>(r, c, 2, k, end, quiet, a3);
+    kernels::store<V>(r.dst + k, (c.four * a1 + c.two * a2 + a3) * c.hundred / c.seven);
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(const ChunkReadings* readings) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    const ChunkReadings r = *readings;
+    std::size_t k = 0;
+    if (r.count >= W) {
+      const Consts<V> c(r);
+      for (; r.count - k >= W; k += W) block<V>(r, c, k);
+    }
+    if constexpr (W > 2) {
+      const Consts<kernels::v2d> c(r);
+      for (; r.count - k >= 2; k += 2) block<kernels::v2d>(r, c, k);
+    }
+    const Consts<kernels::v1d> c(r);
+    for (; k < r.count; ++k) block<kernels::v1d>(r, c, k);
+  }
+};
+
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
@@ -80,38 +173,181 @@ Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
   const double* l = lows.data();
   const double* c = closes.data();
   Series out = reserved_series(n);
+  const std::size_t periods[3] = {p1, p2, p3};
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
-        // Local copies: the running sums stay in registers, clear of the
-        // stores.
-        PressureWindow w1 = w1_state;
-        PressureWindow w2 = w2_state;
-        PressureWindow w3 = w3_state;
-        std::size_t quiet_from = quiet_from_state;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
-          // True low: the smaller of this bar's low and the previous close
-          // (the same bar's close on the first bar); a NaN low gives way to
-          // the close.
-          const double close = c[i == 0 ? 0 : i - 1];
-          const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
-          const double bp = c[i] - true_low;
-          // True range as tr_internal computes it.
-          const double tr = i == 0 ? h[0] - l[0] : kernels::true_range_at(h, l, c, i);
-          bp_ring[i & mask] = bp;
-          tr_ring[i & mask] = tr;
-          // A NaN range counts as nonzero.
-          quiet_from = tr != 0.0 ? i + 1 : quiet_from;
-          const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-          const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-          const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-          dst[k] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
+        // The buying pressure and true range of the chunk's bars, first, two
+        // bars to a vector (the choices are selects: the gaps go either way
+        // at random). True low: the smaller of this bar's low and the
+        // previous close (the same bar's close on the first bar); a NaN low
+        // gives way to the close. True range as tr_internal computes it.
+        alignas(64) double bp_at[kChunkValues];
+        alignas(64) double tr_at[kChunkValues];
+        std::size_t k = 0;
+        if (first == 0) {
+          const double true_low = std::isnan(l[0]) || c[0] < l[0] ? c[0] : l[0];
+          bp_at[0] = c[0] - true_low;
+          tr_at[0] = h[0] - l[0];
+          k = 1;
         }
-        w1_state = w1;
-        w2_state = w2;
-        w3_state = w3;
+        using kernels::v2d;
+        const v2d zero = kernels::splat(0.0);
+        // A NaN among them, as set lanes.
+        auto nan_lanes = zero < zero;
+        for (; k + 2 <= count; k += 2) {
+          const std::size_t i = first + k;
+          const v2d close = kernels::load2(c + i - 1);
+          const v2d low = kernels::load2(l + i);
+          const v2d high = kernels::load2(h + i);
+          const v2d true_low = (low != low) | (close < low) ? close : low;
+          const v2d bp = kernels::load2(c + i) - true_low;
+          const v2d hl = high - low;
+          v2d hc = high - close;
+          hc = hc > zero ? hc : zero;
+          v2d lc = close - low;
+          lc = lc > zero ? lc : zero;
+          const v2d m = hl > hc ? hl : hc;
+          const v2d tr = m > lc ? m : lc;
+          kernels::store2(bp_at + k, bp);
+          kernels::store2(tr_at + k, tr);
+          nan_lanes |= (bp != bp) | (tr != tr);
+        }
+        bool any_nan = (nan_lanes[0] | nan_lanes[1]) != 0;
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          const double close = c[i - 1];
+          const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
+          bp_at[k] = c[i] - true_low;
+          tr_at[k] = kernels::true_range_at(h, l, c, i);
+          any_nan = any_nan || bp_at[k] != bp_at[k] || tr_at[k] != tr_at[k];
+        }
+
+        PressureWindow* const windows[3] = {&w1_state, &w2_state, &w3_state};
+        bool clean = !any_nan;
+        for (const PressureWindow* w : windows) clean = clean && w->bp.clean() && w->tr.clean();
+        if (!clean) [[unlikely]] {
+          // A NaN in sight: the windows keep count of them, one bar at a
+          // time.
+          PressureWindow w1 = w1_state;
+          PressureWindow w2 = w2_state;
+          PressureWindow w3 = w3_state;
+          std::size_t quiet_from = quiet_from_state;
+          for (k = 0; k < count; ++k) {
+            const std::size_t i = first + k;
+            const double bp = bp_at[k];
+            const double tr = tr_at[k];
+            bp_ring[i & mask] = bp;
+            tr_ring[i & mask] = tr;
+            // A NaN range counts as nonzero.
+            quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+            const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+            const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+            const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+            dst[k] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
+          }
+          w1_state = w1;
+          w2_state = w2;
+          w3_state = w3;
+          quiet_from_state = quiet_from;
+          return;
+        }
+
+        // No NaN in the windows: the running sums bar after bar (the plain
+        // add and subtract of RunningMean), then the divisions, which do not
+        // depend on the previous bar, in vectors of bars side by side.
+        alignas(64) double sums[3][2][kChunkValues];
+        alignas(64) double quiet_at[kChunkValues];
+        double bp_s[3];
+        double tr_s[3];
+        bool active[3];
+        std::size_t back[3];
+        for (int w = 0; w < 3; ++w) {
+          bp_s[w] = windows[w]->bp.sum();
+          tr_s[w] = windows[w]->tr.sum();
+          active[w] = windows[w]->active;
+          back[w] = periods[w];
+        }
+        double* const bps = bp_ring.get();
+        double* const trs = tr_ring.get();
+        const std::size_t m = mask;
+        std::size_t quiet_from = quiet_from_state;
+        // Any bar: each active window adds the bar and, once full, drops the
+        // bar leaving it.
+        const auto any_bar = [&](std::size_t k) {
+          const std::size_t i = first + k;
+          const double bp = bp_at[k];
+          const double tr = tr_at[k];
+          bps[i & m] = bp;
+          trs[i & m] = tr;
+          quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+          quiet_at[k] = static_cast<double>(quiet_from);
+          for (int w = 0; w < 3; ++w) {
+            if (!active[w]) continue;
+            bp_s[w] += bp;
+            tr_s[w] += tr;
+            if (i >= back[w]) {
+              bp_s[w] -= bps[(i - back[w]) & m];
+              tr_s[w] -= trs[(i - back[w]) & m];
+            }
+            sums[w][0][k] = bp_s[w];
+            sums[w][1][k] = tr_s[w];
+          }
+        };
+        // Once every window is active and full, the same without a test.
+        const std::size_t steady_from =
+            active[0] && active[1] && active[2] ? std::max({back[0], back[1], back[2]}) : static_cast<std::size_t>(-1);
+        k = 0;
+        for (; k < count && first + k < steady_from; ++k) any_bar(k);
+        if (k < count) {
+          const std::size_t b0 = back[0], b1 = back[1], b2 = back[2];
+          double bp0 = bp_s[0], bp1 = bp_s[1], bp2 = bp_s[2];
+          double tr0 = tr_s[0], tr1 = tr_s[1], tr2 = tr_s[2];
+          for (; k < count; ++k) {
+            const std::size_t i = first + k;
+            const double bp = bp_at[k];
+            const double tr = tr_at[k];
+            bps[i & m] = bp;
+            trs[i & m] = tr;
+            quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+            quiet_at[k] = static_cast<double>(quiet_from);
+            bp0 += bp;
+            tr0 += tr;
+            bp0 -= bps[(i - b0) & m];
+            tr0 -= trs[(i - b0) & m];
+            bp1 += bp;
+            tr1 += tr;
+            bp1 -= bps[(i - b1) & m];
+            tr1 -= trs[(i - b1) & m];
+            bp2 += bp;
+            tr2 += tr;
+            bp2 -= bps[(i - b2) & m];
+            tr2 -= trs[(i - b2) & m];
+            sums[0][0][k] = bp0;
+            sums[0][1][k] = tr0;
+            sums[1][0][k] = bp1;
+            sums[1][1][k] = tr1;
+            sums[2][0][k] = bp2;
+            sums[2][1][k] = tr2;
+          }
+          bp_s[0] = bp0, bp_s[1] = bp1, bp_s[2] = bp2;
+          tr_s[0] = tr0, tr_s[1] = tr1, tr_s[2] = tr2;
+        }
         quiet_from_state = quiet_from;
+        ChunkReadings r{};
+        for (int w = 0; w < 3; ++w) {
+          windows[w]->bp.resume(bp_s[w]);
+          windows[w]->tr.resume(tr_s[w]);
+          r.bp_sum[w] = sums[w][0];
+          r.tr_sum[w] = sums[w][1];
+          r.period[w] = static_cast<double>(periods[w]);
+          r.active[w] = active[w];
+        }
+        r.quiet_from = quiet_at;
+        r.first = first;
+        r.count = count;
+        r.dst = dst;
+        kernels::run_widest<ReadingsLoop>(static_cast<const ChunkReadings*>(&r));
       },
       out);
   return out;

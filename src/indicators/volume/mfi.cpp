@@ -16,74 +16,179 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
   if (n == 0) return {};
   const std::uint32_t period = config && config->period ? *config->period : MFIConfig::default_period;
 
-  // One pass: typical price, the raw flow of rising and falling bars and
-  // their moving sums (moving_sum_internal: add the newest, then subtract
-  // the one `period` bars back, if any). The two flows and their sums run
-  // side by side in the lanes of a vector ({rising, falling}), chosen by a
-  // mask rather than a branch since the price goes up or down at random.
-  // The flows of the last `period` bars wait in a ring for the bar at which
-  // they leave the window. Beside each sum runs the first bar after its last
-  // nonzero flow: a window that starts there or later holds none and sums to
-  // exactly 0, whatever rounding remainder the running sum kept of the flows
-  // that left it (a NaN counts as nonzero, and a NaN sum stays NaN).
+  // Each chunk in three passes over small buffers in the first-level cache,
+  // so that only the moving sums run bar after bar and everything else,
+  // the divisions above all, runs two bars to a vector:
+  //   1. typical price, raw flow, the flows of rising and falling bars
+  //      (chosen by masks rather than branches since the price goes up or
+  //      down at random), and for each flow that is nonzero its bar + 1 (a
+  //      NaN counts as nonzero);
+  //   2. bar after bar, the moving sums of the two flows
+  //      (moving_sum_internal: add the newest, then subtract the one `period`
+  //      bars back, if any; the flows of the last `period` bars wait in rings
+  //      for the bar at which they leave the window), and beside each sum the
+  //      first bar after its last nonzero flow;
+  //   3. the sums of the windows that start at or after that bar, which hold
+  //      no nonzero flow, taken as exactly 0 (whatever rounding remainder the
+  //      running sum kept of the flows that left it; a NaN sum stays NaN),
+  //      the ratio of the sums and the reading.
   using kernels::v2d;
+  using kernels::v2m;
   const std::size_t window = std::min<std::size_t>(period, n);
-  const auto ring = std::make_unique_for_overwrite<v2d[]>(std::max<std::size_t>(window, 1));
+  // Rings of the rising and falling flows, one after the other.
+  const auto ring = std::make_unique_for_overwrite<double[]>(2 * std::max<std::size_t>(window, 1));
   std::size_t slot = 0;
 
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
   const double* v = volumes.data();
-  using kernels::v2m;
   double prev_tp_state = 0.0;
-  v2d sums_state = kernels::splat(0.0);
-  v2d quiet_state = kernels::splat(0.0);
+  double sums_state[2] = {0.0, 0.0};
+  double quiet_state[2] = {0.0, 0.0};
   const double pf = period;
   Series out = reserved_series(n);
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
+        // Per bar, the flows and the window sums; [0] rising, [1] falling.
+        alignas(16) double flow[2][kChunkValues];
+        alignas(16) double sum[2][kChunkValues];
         const v2d zero = kernels::splat(0.0);
-        // Lane 0 takes the flow when the bar rises, lane 1 when it does not.
-        const v2m lane_flip = {0, -1};
-        double prev_tp = prev_tp_state;
-        v2d sums = sums_state;
-        // Per lane, as a double (exact for any series length).
-        v2d quiet = quiet_state;
-        // i + 1 as a double, counted rather than converted.
-        double next = static_cast<double>(first);
-        for (std::size_t k = 0; k < count; ++k) {
+        const v2d two = kernels::splat(2.0);
+
+        // i + 1 of the vector's bars, as doubles (exact for any length).
+        const v2d first_ends = {static_cast<double>(first) + 1.0, static_cast<double>(first) + 2.0};
+        v2d prev = kernels::splat(prev_tp_state);
+        std::size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+          const std::size_t i = first + k;
+          const v2d tp = ((kernels::load2(h + i) + kernels::load2(l + i)) + kernels::load2(c + i)) / kernels::splat(3.0);
+          const v2d raw = tp * kernels::load2(v + i);
+          const v2m rising = tp >= __builtin_shufflevector(prev, tp, 1, 2);
+          prev = tp;
+          const v2d up = rising ? raw : zero;
+          const v2d down = rising ? zero : raw;
+          kernels::store2(flow[0] + k, up);
+          kernels::store2(flow[1] + k, down);
+        }
+        double prev_tp = prev[1];
+        for (; k < count; ++k) {
           const std::size_t i = first + k;
           const double tp = (h[i] + l[i] + c[i]) / 3.0;
           const double raw = tp * v[i];
-          // Bar 0 counts as rising.
-          const v2m rising = i == 0 ? v2m{-1, -1} : kernels::splat(tp) >= kernels::splat(prev_tp);
-          const v2d flows = (rising ^ lane_flip) ? kernels::splat(raw) : zero;
+          const bool rising = tp >= prev_tp;
           prev_tp = tp;
-          sums += flows;
-          if (period == 0) {
-            // The value leaving the window is the newest one.
-            sums -= flows;
-          } else if (period < n) {
-            if (i >= period) sums -= ring[slot];
-            ring[slot] = flows;
-            if (++slot == window) slot = 0;
-          }
-          next += 1.0;
-          quiet = flows != zero ? kernels::splat(next) : quiet;
-          // The window's first bar (i + 1 for an empty window).
-          const v2d start = kernels::splat(i + 1 > period ? next - pf : 0.0);
-          const v2m flat = quiet <= start;
-          double p_sum = sums[0];
-          double n_sum = sums[1];
-          // Rare on moving prices: kept off the common path.
-          if (flat[0] | flat[1]) [[unlikely]] {
-            const v2d settled = flat & (sums == sums) ? zero : sums;
-            p_sum = settled[0];
-            n_sum = settled[1];
-          }
+          flow[0][k] = rising ? raw : 0.0;
+          flow[1][k] = rising ? 0.0 : raw;
+        }
+        prev_tp_state = prev_tp;
+        if (first == 0) {
+          // Bar 0 counts as rising.
+          const double raw = (h[0] + l[0] + c[0]) / 3.0 * v[0];
+          flow[0][0] = raw;
+          flow[1][0] = 0.0;
+        }
 
+        // Local copies: the state stays in registers, clear of the stores.
+        // The two sides run in one loop, so that their chains overlap.
+        const std::size_t p = period;
+        const std::size_t wrap = window;
+        double* const up_slots = ring.get();
+        double* const down_slots = ring.get() + std::max<std::size_t>(window, 1);
+        double up_sum = sums_state[0];
+        double down_sum = sums_state[1];
+        std::size_t at = slot;
+        const auto record = [&](std::size_t at_k) {
+          sum[0][at_k] = up_sum;
+          sum[1][at_k] = down_sum;
+        };
+        k = 0;
+        if (p == 0) {
+          // The value leaving the window is the newest one.
+          for (; k < count; ++k) {
+            up_sum += flow[0][k];
+            up_sum -= flow[0][k];
+            down_sum += flow[1][k];
+            down_sum -= flow[1][k];
+            record(k);
+          }
+        } else if (p >= n) {
+          // No value ever leaves the window.
+          for (; k < count; ++k) {
+            up_sum += flow[0][k];
+            down_sum += flow[1][k];
+            record(k);
+          }
+        } else {
+          // Bars before the first full window: nothing leaves yet.
+          for (; k < count && first + k < p; ++k) {
+            up_sum += flow[0][k];
+            down_sum += flow[1][k];
+            up_slots[at] = flow[0][k];
+            down_slots[at] = flow[1][k];
+            if (++at == wrap) at = 0;
+            record(k);
+          }
+          for (; k < count; ++k) {
+            up_sum += flow[0][k];
+            up_sum -= up_slots[at];
+            down_sum += flow[1][k];
+            down_sum -= down_slots[at];
+            up_slots[at] = flow[0][k];
+            down_slots[at] = flow[1][k];
+            if (++at == wrap) at = 0;
+            record(k);
+          }
+        }
+        slot = at;
+        sums_state[0] = up_sum;
+        sums_state[1] = down_sum;
+
+        // Beside each sum, the first bar after its last nonzero flow (a NaN
+        // counts as nonzero): the running maximum of i + 1 over the bars
+        // whose flow is nonzero, two bars at a time. Then r = P / N, or
+        // 0 / +inf when N is 0 (P 0 / otherwise).
+        const v2d inf = kernels::splat(std::numeric_limits<double>::infinity());
+        const v2d one = kernels::splat(1.0);
+        const v2d hundred = kernels::splat(100.0);
+        const v2d period_v = kernels::splat(pf);
+        v2d up_quiet = kernels::splat(quiet_state[0]);
+        v2d down_quiet = kernels::splat(quiet_state[1]);
+        // Bar k + 1 is quiet from {.., ..}[1] of the running maximum so far.
+        const auto running_max = [](v2d nonzero, v2d before) {
+          const v2d a = __builtin_shufflevector(before, nonzero, 1, 2);
+          const v2d b = nonzero > a ? nonzero : a;
+          const v2d c = kernels::splat(before[1]);
+          return b > c ? b : c;
+        };
+        v2d ends = first_ends;
+        for (k = 0; k + 2 <= count; k += 2) {
+          // Each window's first bar (i + 1 for an empty window).
+          const v2d start = ends > period_v ? ends - period_v : zero;
+          v2d p_sum = kernels::load2(sum[0] + k);
+          v2d n_sum = kernels::load2(sum[1] + k);
+          up_quiet = running_max(kernels::load2(flow[0] + k) != zero ? ends : zero, up_quiet);
+          down_quiet = running_max(kernels::load2(flow[1] + k) != zero ? ends : zero, down_quiet);
+          ends += two;
+          p_sum = (up_quiet <= start) & (p_sum == p_sum) ? zero : p_sum;
+          n_sum = (down_quiet <= start) & (n_sum == n_sum) ? zero : n_sum;
+          const v2d q = p_sum / n_sum;
+          const v2d ratio = n_sum != zero ? q : (p_sum == zero ? zero : inf);
+          kernels::store2(dst + k, hundred - hundred / (one + ratio));
+        }
+        double up_from = up_quiet[1];
+        double down_from = down_quiet[1];
+        for (; k < count; ++k) {
+          const std::size_t i = first + k;
+          const double end = static_cast<double>(i + 1);
+          const double start = i + 1 > period ? end - pf : 0.0;
+          if (flow[0][k] != 0.0) up_from = end;
+          if (flow[1][k] != 0.0) down_from = end;
+          double p_sum = sum[0][k];
+          double n_sum = sum[1][k];
+          if (up_from <= start && p_sum == p_sum) p_sum = 0.0;
+          if (down_from <= start && n_sum == n_sum) n_sum = 0.0;
           double ratio;
           if (n_sum != 0.0) {
             ratio = p_sum / n_sum;
@@ -92,9 +197,8 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
           }
           dst[k] = 100.0 - 100.0 / (1.0 + ratio);
         }
-        prev_tp_state = prev_tp;
-        sums_state = sums;
-        quiet_state = quiet;
+        quiet_state[0] = up_from;
+        quiet_state[1] = down_from;
       },
       out);
   return out;
