@@ -64,6 +64,7 @@
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
 #include "indicators/trend/cci.hpp"
+#include "indicators/trend/common.hpp"
 #include "indicators/trend/linreg.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -347,6 +348,69 @@ template <class Reading>
   }
 }
 
+// Variance and LinReg: each window's two sums recomputed per bar (the
+// widest window loop over the whole series), after one check that every
+// value is finite (both refuse non-finite input).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// E[x^2] - E[x]^2 from the sums of x and x^2.
+struct FloorVariance {
+  double pd;
+  static double weight(std::size_t) { return 0.0; }
+  template <class V>
+  [[gnu::always_inline]] static void add_term(const V& x, const V&, V& squares) {
+    squares += x * x;
+  }
+  template <class V>
+  [[gnu::always_inline]] void reading(const V& sum, const V& squares, V& out) const {
+    const V pv = k::broadcast<V>(pd);
+    const V mean = sum / pv;
+    out = squares / pv - mean * mean;
+  }
+};
+// The least-squares line of the sums of y and y * x (x = p - 1 .. 0 from the
+// oldest value), read at x = at.
+struct FloorLinReg {
+  std::size_t p;
+  double pf, sx, den, at;
+  double weight(std::size_t j) const { return static_cast<double>(p - 1 - j); }
+  template <class V>
+  [[gnu::always_inline]] static void add_term(const V& y, const V& x, V& sxy) {
+    sxy += y * x;
+  }
+  template <class V>
+  [[gnu::always_inline]] void reading(const V& sy, const V& sxy, V& out) const {
+    const V pfv = k::broadcast<V>(pf);
+    const V sxv = k::broadcast<V>(sx);
+    const V slope = (sxy * pfv - sy * sxv) / k::broadcast<V>(den);
+    const V intercept = (sy - sxv * slope) / pfv;
+    out = intercept + slope * k::broadcast<V>(at);
+  }
+};
+#pragma GCC diagnostic pop
+
+[[gnu::noinline]] void floor_variance(const double* x, std::size_t n, std::size_t p, double* out) {
+  if (!ic::all_finite_values(SeriesView(x, n))) return;
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  k::run_widest<k::WindowLoop<k::PairSums<FloorVariance>>>(x, n - p + 1, p, out + p - 1,
+                                                           FloorVariance{static_cast<double>(p)});
+}
+
+[[gnu::noinline]] void floor_linreg(const double* x, std::size_t n, std::size_t p, std::size_t offset, double* out) {
+  if (!ic::all_finite_values(SeriesView(x, n))) return;
+  FloorLinReg fit{p, static_cast<double>(p), 0.0, 0.0,
+                  static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
+  double sxx = 0.0;
+  for (std::size_t j = 0; j < p; ++j) {
+    const double xj = static_cast<double>(p - 1 - j);
+    fit.sx += xj;
+    sxx += xj * xj;
+  }
+  fit.den = sxx * fit.pf - fit.sx * fit.sx;
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  k::run_widest<k::WindowLoop<k::PairSums<FloorLinReg>>>(x, n - p + 1, p, out + p - 1, fit);
+}
+
 // --- floors of the record section ---------------------------------------
 
 // MACD: two exponential averages, their difference, its exponential average
@@ -599,14 +663,14 @@ int main(int argc, char** argv) {
                           [&](auto d) { floor_trima(c.data(), n, 20, d[0]); });
   // The windows recomputed per bar: the vectorised window loops alone
   // (widest vectors), written into fresh memory as the calls write them.
-  floor_row.operator()<1>("floor: WMA (20) windows, 1 line",
-                          [&](auto d) { k::wma_windows(c.data(), n - 19, 20, d[0] + 19); });
-  floor_row.operator()<1>("floor: variance (20) windows + finite check, 1 line", [&](auto d) {
-    (void)vol::variance::variance_into(c, vol::VarianceConfig{20}, std::span<double>(d[0], n));
+  floor_row.operator()<1>("floor: WMA (20) windows, 1 line", [&](auto d) {
+    std::fill_n(d[0], 19, std::numeric_limits<double>::quiet_NaN());
+    k::wma_windows(c.data(), n - 19, 20, d[0] + 19);
   });
-  floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line", [&](auto d) {
-    (void)ic::trend::linreg::linreg_into(c, ic::trend::linreg::LinRegConfig{14, 13}, std::span<double>(d[0], n));
-  });
+  floor_row.operator()<1>("floor: variance (20) windows + finite check, 1 line",
+                          [&](auto d) { floor_variance(c.data(), n, 20, d[0]); });
+  floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line",
+                          [&](auto d) { floor_linreg(c.data(), n, 14, 13, d[0]); });
   floor_row.operator()<1>("floor: Williams %R (14) window extremes, 1 line", [&](auto d) {
     (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(d[0], n));
   });
@@ -650,6 +714,22 @@ int main(int argc, char** argv) {
        time_lines.operator()<1>([&](auto d, auto&) { k::std_dev_windows(cp, n - 19, 20, d[0] + 19); }),
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
+       }));
+  pair("Variance(20), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { floor_variance(cp, n, 20, d[0]); }),
+       time_lines.operator()<1>([&](auto d, auto&) {
+         (void)vol::variance::variance_into(b.close, vol::VarianceConfig{20}, std::span<double>(d[0], n));
+       }));
+  pair("LinReg(14), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { floor_linreg(cp, n, 14, 13, d[0]); }),
+       time_lines.operator()<1>([&](auto d, auto&) {
+         (void)ic::trend::linreg::linreg_into(b.close, ic::trend::linreg::LinRegConfig{14, 13},
+                                              std::span<double>(d[0], n));
+       }));
+  pair("WMA(20), 1 line",
+       time_lines.operator()<1>([&](auto d, auto&) { k::wma_windows(cp, n - 19, 20, d[0] + 19); }),
+       time_lines.operator()<1>([&](auto d, auto&) {
+         (void)ic::trend::detail::checked_wma_into(b.close, 20, std::span<double>(d[0], n));
        }));
   pair("ATR(14), 2 lines",
        time_lines.operator()<2>([&](auto d, auto&) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }),

@@ -176,6 +176,40 @@ struct WindowLoop {
   }
 };
 
+// Two sums over each window, side by side in lanes (each lane the scalar
+// loop of one window, oldest value first): `sum` of the values y and `terms`
+// of the terms of y that Shape::add_term(y, w, terms) adds, w =
+// shape.weight(k) for the value k places after the window's first; then shape.reading(sum, terms, out) writes the window's
+// value.
+// A WindowLoop kernel (run through run_widest<WindowLoop<PairSums<Shape>>>
+// with the shape as the extra argument).
+template <class Shape>
+struct PairSums {
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape) {
+    constexpr std::size_t W = kLanes<V>;
+    V sum[L];
+    V terms[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) sum[j] = terms[j] = broadcast<V>(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      const V w = broadcast<V>(shape.weight(k));
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const V y = load<V>(s + k + W * j);
+        sum[j] += y;
+        Shape::add_term(y, w, terms[j]);
+      }
+    }
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      V r;
+      shape.reading(sum[j], terms[j], r);
+      store(o + W * j, r);
+    }
+  }
+};
+
 #pragma GCC diagnostic pop
 
 // The per-window recomputations of internal.cpp over `count` consecutive

@@ -11,48 +11,32 @@ namespace indicators_core::trend::linreg {
 
 namespace {
 
-// The constants of every window's fit: the sums of x and x^2 (the same for
-// every window), the denominator and the reading position.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The sums of y and y * x over each window (x runs p - 1 .. 0 from the
+// oldest value), then the least-squares line read at `at`. The constants of
+// every window's fit: the sums of x and x^2 (the same for every window), the
+// denominator and the reading position.
 struct Fit {
+  std::size_t p;
   double pf;
   double sx;
   double den;
   double at;
-};
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// Sums of y and y * x over L vectors of consecutive windows side by side
-// (each lane the scalar loop of one window; x runs p - 1 .. 0 from the
-// oldest value), then the least-squares line read at `at`.
-struct LinRegKernel {
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Fit fit) {
-    constexpr std::size_t W = kernels::kLanes<V>;
-    V sy[L];
-    V sxy[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sy[j] = sxy[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-      const V x = kernels::broadcast<V>(static_cast<double>(p - 1 - k));
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V y = kernels::load<V>(s + k + W * j);
-        sy[j] += y;
-        sxy[j] += y * x;
-      }
-    }
-    const V pfv = kernels::broadcast<V>(fit.pf);
-    const V sxv = kernels::broadcast<V>(fit.sx);
-    const V denv = kernels::broadcast<V>(fit.den);
-    const V atv = kernels::broadcast<V>(fit.at);
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) {
-      const V slope = (sxy[j] * pfv - sy[j] * sxv) / denv;
-      const V intercept = (sy[j] - sxv * slope) / pfv;
-      kernels::store(o + W * j, intercept + slope * atv);
-    }
+  double weight(std::size_t k) const { return static_cast<double>(p - 1 - k); }
+  template <class V>
+  [[gnu::always_inline]] static void add_term(const V& y, const V& x, V& sxy) {
+    sxy += y * x;
+  }
+  template <class V>
+  [[gnu::always_inline]] void reading(const V& sy, const V& sxy, V& out) const {
+    const V pfv = kernels::broadcast<V>(pf);
+    const V sxv = kernels::broadcast<V>(sx);
+    const V slope = (sxy * pfv - sy * sxv) / kernels::broadcast<V>(den);
+    const V intercept = (sy - sxv * slope) / pfv;
+    out = intercept + slope * kernels::broadcast<V>(at);
   }
 };
 
@@ -72,6 +56,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   const std::size_t n = values.size();
 
   Fit fit;
+  fit.p = p;
   fit.pf = static_cast<double>(p);
   // Signed reading position: p − 1 − offset may lie before x = 0.
   fit.at = static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset));
@@ -97,7 +82,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   }
   const double* v = values.data();
   const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    kernels::run_widest<kernels::WindowLoop<LinRegKernel>>(v + (first + 1 - p), count, p, dst, fit);
+    kernels::run_widest<kernels::WindowLoop<kernels::PairSums<Fit>>>(v + (first + 1 - p), count, p, dst, fit);
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;

@@ -12,31 +12,19 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Sums of x and x^2 over L vectors of consecutive windows side by side (each
-// lane the scalar loop of one window, oldest value first), then
-// E[x^2] - E[x]^2.
-struct VarianceKernel {
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, double pd) {
-    constexpr std::size_t W = kernels::kLanes<V>;
-    V s1[L];
-    V s2[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) s1[j] = s2[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V x = kernels::load<V>(s + k + W * j);
-        s1[j] += x;
-        s2[j] += x * x;
-      }
-    }
+// The sums of x and x^2 over each window, then E[x^2] - E[x]^2.
+struct VarianceShape {
+  double pd;
+  static double weight(std::size_t) { return 0.0; }
+  template <class V>
+  [[gnu::always_inline]] static void add_term(const V& x, const V&, V& squares) {
+    squares += x * x;
+  }
+  template <class V>
+  [[gnu::always_inline]] void reading(const V& sum, const V& squares, V& out) const {
     const V pv = kernels::broadcast<V>(pd);
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) {
-      const V mean = s1[j] / pv;
-      kernels::store(o + W * j, s2[j] / pv - mean * mean);
-    }
+    const V mean = sum / pv;
+    out = squares / pv - mean * mean;
   }
 };
 
@@ -61,8 +49,8 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
   }
   const double* v = values.data();
   const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    kernels::run_widest<kernels::WindowLoop<VarianceKernel>>(v + (first + 1 - p), count, p, dst,
-                                                             static_cast<double>(p));
+    kernels::run_widest<kernels::WindowLoop<kernels::PairSums<VarianceShape>>>(v + (first + 1 - p), count, p, dst,
+                                                                               VarianceShape{static_cast<double>(p)});
   });
   if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
   return std::nullopt;
