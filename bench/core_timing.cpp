@@ -389,6 +389,15 @@ struct FloorLinReg {
 };
 #pragma GCC diagnostic pop
 
+// WMA: the weighted windows (the widest window loop over the whole series)
+// after one check that every value is finite (the call refuses non-finite
+// input too).
+[[gnu::noinline]] void floor_wma(const double* x, std::size_t n, std::size_t p, double* out) {
+  if (!ic::all_finite_values(SeriesView(x, n))) return;
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  k::wma_windows(x, n - p + 1, p, out + p - 1);
+}
+
 [[gnu::noinline]] void floor_variance(const double* x, std::size_t n, std::size_t p, double* out) {
   if (!ic::all_finite_values(SeriesView(x, n))) return;
   std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
@@ -661,12 +670,10 @@ int main(int argc, char** argv) {
                           [&](auto d) { floor_trix(c.data(), n, 15, d[0]); });
   floor_row.operator()<1>("floor: TRIMA (20), 2 running means, 1 line",
                           [&](auto d) { floor_trima(c.data(), n, 20, d[0]); });
-  // The windows recomputed per bar: the vectorised window loops alone
+  // The windows recomputed per bar: one finite check (the calls refuse
+  // non-finite input) and the vectorised window loop over the whole series
   // (widest vectors), written into fresh memory as the calls write them.
-  floor_row.operator()<1>("floor: WMA (20) windows, 1 line", [&](auto d) {
-    std::fill_n(d[0], 19, std::numeric_limits<double>::quiet_NaN());
-    k::wma_windows(c.data(), n - 19, 20, d[0] + 19);
-  });
+  floor_row.operator()<1>("floor: WMA (20) windows, 1 line", [&](auto d) { floor_wma(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: variance (20) windows + finite check, 1 line",
                           [&](auto d) { floor_variance(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line",
@@ -727,7 +734,7 @@ int main(int argc, char** argv) {
                                               std::span<double>(d[0], n));
        }));
   pair("WMA(20), 1 line",
-       time_lines.operator()<1>([&](auto d, auto&) { k::wma_windows(cp, n - 19, 20, d[0] + 19); }),
+       time_lines.operator()<1>([&](auto d, auto&) { floor_wma(cp, n, 20, d[0]); }),
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)ic::trend::detail::checked_wma_into(b.close, 20, std::span<double>(d[0], n));
        }));

@@ -120,7 +120,8 @@ bool same_value(double got, double want) {
 std::vector<std::size_t> lengths() {
   std::vector<std::size_t> out;
   for (std::size_t n = 0; n <= 30; ++n) out.push_back(n);
-  for (std::size_t n : {47, 48, 49, 97, 131, 1000}) out.push_back(n);
+  // 1001: a last chunk of odd length after full ones.
+  for (std::size_t n : {47, 48, 49, 97, 131, 1000, 1001}) out.push_back(n);
   return out;
 }
 

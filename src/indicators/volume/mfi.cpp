@@ -90,65 +90,10 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
           flow[1][0] = 0.0;
         }
 
-        // Local copies: the state stays in registers, clear of the stores.
-        // The two sides run in one loop, so that their chains overlap.
-        const std::size_t p = period;
-        const std::size_t wrap = window;
-        double* const up_slots = ring.get();
-        double* const down_slots = ring.get() + std::max<std::size_t>(window, 1);
-        double up_sum = sums_state[0];
-        double down_sum = sums_state[1];
-        std::size_t at = slot;
-        const auto record = [&](std::size_t at_k) {
-          sum[0][at_k] = up_sum;
-          sum[1][at_k] = down_sum;
-        };
-        k = 0;
-        if (p == 0) {
-          // The value leaving the window is the newest one.
-          for (; k < count; ++k) {
-            up_sum += flow[0][k];
-            up_sum -= flow[0][k];
-            down_sum += flow[1][k];
-            down_sum -= flow[1][k];
-            record(k);
-          }
-        } else if (p >= n) {
-          // No value ever leaves the window.
-          for (; k < count; ++k) {
-            up_sum += flow[0][k];
-            down_sum += flow[1][k];
-            record(k);
-          }
-        } else {
-          // Bars before the first full window: nothing leaves yet.
-          for (; k < count && first + k < p; ++k) {
-            up_sum += flow[0][k];
-            down_sum += flow[1][k];
-            up_slots[at] = flow[0][k];
-            down_slots[at] = flow[1][k];
-            if (++at == wrap) at = 0;
-            record(k);
-          }
-          for (; k < count; ++k) {
-            up_sum += flow[0][k];
-            up_sum -= up_slots[at];
-            down_sum += flow[1][k];
-            down_sum -= down_slots[at];
-            up_slots[at] = flow[0][k];
-            down_slots[at] = flow[1][k];
-            if (++at == wrap) at = 0;
-            record(k);
-          }
-        }
-        slot = at;
-        sums_state[0] = up_sum;
-        sums_state[1] = down_sum;
-
-        // Beside each sum, the first bar after its last nonzero flow (a NaN
-        // counts as nonzero): the running maximum of i + 1 over the bars
-        // whose flow is nonzero, two bars at a time. Then r = P / N, or
-        // 0 / +inf when N is 0 (P 0 / otherwise).
+        // The reading of two bars from their sums. Beside each sum, the first
+        // bar after its last nonzero flow (a NaN counts as nonzero): the
+        // running maximum of i + 1 over the bars whose flow is nonzero. Then
+        // r = P / N, or 0 / +inf when N is 0 (P 0 / otherwise).
         const v2d inf = kernels::splat(std::numeric_limits<double>::infinity());
         const v2d one = kernels::splat(1.0);
         const v2d hundred = kernels::splat(100.0);
@@ -163,20 +108,98 @@ Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volu
           return b > c ? b : c;
         };
         v2d ends = first_ends;
-        for (k = 0; k + 2 <= count; k += 2) {
+        const auto read_pair = [&](std::size_t at_k, v2d p_sum, v2d n_sum) {
           // Each window's first bar (i + 1 for an empty window).
           const v2d start = ends > period_v ? ends - period_v : zero;
-          v2d p_sum = kernels::load2(sum[0] + k);
-          v2d n_sum = kernels::load2(sum[1] + k);
-          up_quiet = running_max(kernels::load2(flow[0] + k) != zero ? ends : zero, up_quiet);
-          down_quiet = running_max(kernels::load2(flow[1] + k) != zero ? ends : zero, down_quiet);
+          up_quiet = running_max(kernels::load2(flow[0] + at_k) != zero ? ends : zero, up_quiet);
+          down_quiet = running_max(kernels::load2(flow[1] + at_k) != zero ? ends : zero, down_quiet);
           ends += two;
           p_sum = (up_quiet <= start) & (p_sum == p_sum) ? zero : p_sum;
           n_sum = (down_quiet <= start) & (n_sum == n_sum) ? zero : n_sum;
           const v2d q = p_sum / n_sum;
           const v2d ratio = n_sum != zero ? q : (p_sum == zero ? zero : inf);
-          kernels::store2(dst + k, hundred - hundred / (one + ratio));
+          kernels::store2(dst + at_k, hundred - hundred / (one + ratio));
+        };
+
+        // Local copies: the state stays in registers, clear of the stores.
+        // The two sides run in one loop, so that their chains overlap.
+        const std::size_t p = period;
+        const std::size_t wrap = window;
+        double* const up_slots = ring.get();
+        double* const down_slots = ring.get() + std::max<std::size_t>(window, 1);
+        double up_sum = sums_state[0];
+        double down_sum = sums_state[1];
+        std::size_t at = slot;
+        // A bar of full windows: add the newest flows, drop the leaving ones.
+        const auto full_bar = [&](std::size_t at_k) {
+          up_sum += flow[0][at_k];
+          up_sum -= up_slots[at];
+          down_sum += flow[1][at_k];
+          down_sum -= down_slots[at];
+          up_slots[at] = flow[0][at_k];
+          down_slots[at] = flow[1][at_k];
+          if (++at == wrap) at = 0;
+        };
+        k = 0;
+        if (p != 0 && p < n && first >= p) {
+          // Every window full: the readings of each pair of bars follow its
+          // sums in the same loop, so that their divisions overlap the next
+          // bars' chain of adds.
+          for (; k + 2 <= count; k += 2) {
+            full_bar(k);
+            const double p0 = up_sum;
+            const double n0 = down_sum;
+            full_bar(k + 1);
+            read_pair(k, v2d{p0, up_sum}, v2d{n0, down_sum});
+          }
+          if (k < count) {
+            // The odd bar left: read below.
+            full_bar(k);
+            sum[0][k] = up_sum;
+            sum[1][k] = down_sum;
+          }
+        } else {
+          const auto record = [&](std::size_t at_k) {
+            sum[0][at_k] = up_sum;
+            sum[1][at_k] = down_sum;
+          };
+          if (p == 0) {
+            // The value leaving the window is the newest one.
+            for (; k < count; ++k) {
+              up_sum += flow[0][k];
+              up_sum -= flow[0][k];
+              down_sum += flow[1][k];
+              down_sum -= flow[1][k];
+              record(k);
+            }
+          } else if (p >= n) {
+            // No value ever leaves the window.
+            for (; k < count; ++k) {
+              up_sum += flow[0][k];
+              down_sum += flow[1][k];
+              record(k);
+            }
+          } else {
+            // Bars before the first full window: nothing leaves yet.
+            for (; k < count && first + k < p; ++k) {
+              up_sum += flow[0][k];
+              down_sum += flow[1][k];
+              up_slots[at] = flow[0][k];
+              down_slots[at] = flow[1][k];
+              if (++at == wrap) at = 0;
+              record(k);
+            }
+            for (; k < count; ++k) {
+              full_bar(k);
+              record(k);
+            }
+          }
+          for (k = 0; k + 2 <= count; k += 2) read_pair(k, kernels::load2(sum[0] + k), kernels::load2(sum[1] + k));
         }
+        slot = at;
+        sums_state[0] = up_sum;
+        sums_state[1] = down_sum;
+
         double up_from = up_quiet[1];
         double down_from = down_quiet[1];
         for (; k < count; ++k) {
