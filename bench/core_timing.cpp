@@ -697,12 +697,6 @@ int main(int argc, char** argv) {
       fill(d, lines);
     });
   };
-  const auto series_call = [&](auto call) {
-    return best_ms(repeats, [&] {
-      const Series s = call();
-      g_sink = g_sink + s[n / 2];
-    });
-  };
 
   std::printf("\nrecord lines, %zu bars, best of %d (thread CPU time)\n\n", n, repeats);
   time_row("fresh line: one series written once",
@@ -749,10 +743,14 @@ int main(int argc, char** argv) {
            [&](auto, auto& lines) { (void)ic::trend::adx::adx_into(b.high, b.low, b.close, std::nullopt, lines); }));
   pair("Ultimate osc(7,14,28), 1 line",
        time_lines.operator()<1>([&](auto d, auto&) { floor_uo(hp, lp, cp, n, d[0]); }),
-       series_call([&] { return mom::ultimate_oscillator(b.high, b.low, b.close); }));
+       time_lines.operator()<1>([&](auto d, auto&) {
+         mom::ultimate_oscillator_into(b.high, b.low, b.close, std::nullopt, std::span<double>(d[0], n));
+       }));
   pair("MFI(14), 1 line",
        time_lines.operator()<1>([&](auto d, auto&) { floor_mfi(hp, lp, cp, vp, n, d[0]); }),
-       series_call([&] { return ic::volume::mfi::mfi(b.high, b.low, b.close, b.volume); }));
+       time_lines.operator()<1>([&](auto d, auto&) {
+         ic::volume::mfi::mfi_into(b.high, b.low, b.close, b.volume, std::nullopt, std::span<double>(d[0], n));
+       }));
   std::printf("\nno floor (one pass whose dependent operations per bar a peer also makes):\n\n");
   time_row("stochastic_oscillator_into(14,3), 2 lines", time_lines.operator()<2>([&](auto, auto& lines) {
              mom::stochastic_oscillator_into(b.high, b.low, b.close, std::nullopt, lines);

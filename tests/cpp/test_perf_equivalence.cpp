@@ -340,9 +340,13 @@ TEST(PerfEquivalence, RangeOscillators) {
     }
     const std::size_t combos[][3] = {{7, 14, 28}, {p, 3, 5}, {2, p, 1}, {1, 4, p}, {p, p, p}};
     for (const auto& c : combos) {
-      const auto got = momentum::ultimate_oscillator(
-          b.high, b.low, b.close, momentum::UltimateOscillatorConfig{u32(c[0]), u32(c[1]), u32(c[2])});
+      const momentum::UltimateOscillatorConfig config{u32(c[0]), u32(c[1]), u32(c[2])};
+      const auto got = momentum::ultimate_oscillator(b.high, b.low, b.close, config);
       EXPECT_TRUE(same_bits(got, ref::ultimate_oscillator(b.high, b.low, b.close, c[0], c[1], c[2]))) << label;
+      // Written in place: the same values.
+      Series in_place(b.close.size(), -1.0);
+      momentum::ultimate_oscillator_into(b.high, b.low, b.close, config, in_place);
+      EXPECT_TRUE(same_bits(in_place, got)) << label;
     }
     const auto aroon = trend::aroon::aroon(b.high, b.low, trend::aroon::AroonConfig{u32(p)});
     ASSERT_TRUE(aroon.has_value());
@@ -448,9 +452,13 @@ TEST(PerfEquivalence, ChainedAverages) {
 TEST(PerfEquivalence, MoneyFlowIndex) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     if (p > 0xFFFFFFFFu) return;
-    EXPECT_TRUE(same_bits(volume::mfi::mfi(b.high, b.low, b.close, b.volume, volume::MFIConfig{u32(p), std::nullopt}),
-                          ref::mfi(b.high, b.low, b.close, b.volume, p)))
-        << label;
+    const volume::MFIConfig config{u32(p), std::nullopt};
+    const Series got = volume::mfi::mfi(b.high, b.low, b.close, b.volume, config);
+    EXPECT_TRUE(same_bits(got, ref::mfi(b.high, b.low, b.close, b.volume, p))) << label;
+    // Written in place: the same values.
+    Series in_place(b.close.size(), -1.0);
+    volume::mfi::mfi_into(b.high, b.low, b.close, b.volume, config, in_place);
+    EXPECT_TRUE(same_bits(in_place, got)) << label;
   });
 }
 

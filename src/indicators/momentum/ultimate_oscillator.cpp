@@ -7,6 +7,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
@@ -143,17 +144,15 @@ struct ReadingsLoop {
 
 #pragma GCC diagnostic pop
 
-}  // namespace
-
-Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
-                           const std::optional<UltimateOscillatorConfig>& config) {
+// The readings of bars of equal length (at least one), written to `out`.
+template <class Out>
+void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
+                    const std::optional<UltimateOscillatorConfig>& config, Out& out) {
   const std::size_t n = highs.size();
-  if (lows.size() != n || closes.size() != n) return {};
   const std::size_t p1 = detail::period_or(config ? config->period1 : std::nullopt, kUltimateDefaultPeriod1);
   const std::size_t p2 = detail::period_or(config ? config->period2 : std::nullopt, kUltimateDefaultPeriod2);
   const std::size_t p3 = detail::period_or(config ? config->period3 : std::nullopt, kUltimateDefaultPeriod3);
 
-  if (n == 0) return {};
   // Buying pressure and true range of the last bars, in rings long enough
   // for the longest window that fits in the series.
   std::size_t longest = 0;
@@ -172,185 +171,198 @@ Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  Series out = reserved_series(n);
   const std::size_t periods[3] = {p1, p2, p3};
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        // The buying pressure and true range of the chunk's bars, first, two
-        // bars to a vector (the choices are selects: the gaps go either way
-        // at random). True low: the smaller of this bar's low and the
-        // previous close (the same bar's close on the first bar); a NaN low
-        // gives way to the close. True range as tr_internal computes it.
-        alignas(64) double bp_at[kChunkValues];
-        alignas(64) double tr_at[kChunkValues];
-        std::size_t k = 0;
-        if (first == 0) {
-          const double true_low = std::isnan(l[0]) || c[0] < l[0] ? c[0] : l[0];
-          bp_at[0] = c[0] - true_low;
-          tr_at[0] = h[0] - l[0];
-          k = 1;
-        }
-        using kernels::v2d;
-        const v2d zero = kernels::splat(0.0);
-        // A NaN among them, as set lanes.
-        auto nan_lanes = zero < zero;
-        for (; k + 2 <= count; k += 2) {
-          const std::size_t i = first + k;
-          const v2d close = kernels::load2(c + i - 1);
-          const v2d low = kernels::load2(l + i);
-          const v2d high = kernels::load2(h + i);
-          const v2d true_low = (low != low) | (close < low) ? close : low;
-          const v2d bp = kernels::load2(c + i) - true_low;
-          const v2d hl = high - low;
-          v2d hc = high - close;
-          hc = hc > zero ? hc : zero;
-          v2d lc = close - low;
-          lc = lc > zero ? lc : zero;
-          const v2d m = hl > hc ? hl : hc;
-          const v2d tr = m > lc ? m : lc;
-          kernels::store2(bp_at + k, bp);
-          kernels::store2(tr_at + k, tr);
-          nan_lanes |= (bp != bp) | (tr != tr);
-        }
-        bool any_nan = (nan_lanes[0] | nan_lanes[1]) != 0;
-        for (; k < count; ++k) {
-          const std::size_t i = first + k;
-          const double close = c[i - 1];
-          const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
-          bp_at[k] = c[i] - true_low;
-          tr_at[k] = kernels::true_range_at(h, l, c, i);
-          any_nan = any_nan || bp_at[k] != bp_at[k] || tr_at[k] != tr_at[k];
-        }
+  out.compute([&](std::size_t first, std::size_t count, double* dst) {
+    // The buying pressure and true range of the chunk's bars, first, two
+    // bars to a vector (the choices are selects: the gaps go either way
+    // at random). True low: the smaller of this bar's low and the
+    // previous close (the same bar's close on the first bar); a NaN low
+    // gives way to the close. True range as tr_internal computes it.
+    alignas(64) double bp_at[kChunkValues];
+    alignas(64) double tr_at[kChunkValues];
+    std::size_t k = 0;
+    if (first == 0) {
+      const double true_low = std::isnan(l[0]) || c[0] < l[0] ? c[0] : l[0];
+      bp_at[0] = c[0] - true_low;
+      tr_at[0] = h[0] - l[0];
+      k = 1;
+    }
+    using kernels::v2d;
+    const v2d zero = kernels::splat(0.0);
+    // A NaN among them, as set lanes.
+    auto nan_lanes = zero < zero;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const v2d close = kernels::load2(c + i - 1);
+      const v2d low = kernels::load2(l + i);
+      const v2d high = kernels::load2(h + i);
+      const v2d true_low = (low != low) | (close < low) ? close : low;
+      const v2d bp = kernels::load2(c + i) - true_low;
+      const v2d hl = high - low;
+      v2d hc = high - close;
+      hc = hc > zero ? hc : zero;
+      v2d lc = close - low;
+      lc = lc > zero ? lc : zero;
+      const v2d m = hl > hc ? hl : hc;
+      const v2d tr = m > lc ? m : lc;
+      kernels::store2(bp_at + k, bp);
+      kernels::store2(tr_at + k, tr);
+      nan_lanes |= (bp != bp) | (tr != tr);
+    }
+    bool any_nan = (nan_lanes[0] | nan_lanes[1]) != 0;
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double close = c[i - 1];
+      const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
+      bp_at[k] = c[i] - true_low;
+      tr_at[k] = kernels::true_range_at(h, l, c, i);
+      any_nan = any_nan || bp_at[k] != bp_at[k] || tr_at[k] != tr_at[k];
+    }
 
-        PressureWindow* const windows[3] = {&w1_state, &w2_state, &w3_state};
-        bool clean = !any_nan;
-        for (const PressureWindow* w : windows) clean = clean && w->bp.clean() && w->tr.clean();
-        if (!clean) [[unlikely]] {
-          // A NaN in sight: the windows keep count of them, one bar at a
-          // time.
-          PressureWindow w1 = w1_state;
-          PressureWindow w2 = w2_state;
-          PressureWindow w3 = w3_state;
-          std::size_t quiet_from = quiet_from_state;
-          for (k = 0; k < count; ++k) {
-            const std::size_t i = first + k;
-            const double bp = bp_at[k];
-            const double tr = tr_at[k];
-            bp_ring[i & mask] = bp;
-            tr_ring[i & mask] = tr;
-            // A NaN range counts as nonzero.
-            quiet_from = tr != 0.0 ? i + 1 : quiet_from;
-            const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-            const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-            const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-            dst[k] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
-          }
-          w1_state = w1;
-          w2_state = w2;
-          w3_state = w3;
-          quiet_from_state = quiet_from;
-          return;
-        }
+    PressureWindow* const windows[3] = {&w1_state, &w2_state, &w3_state};
+    bool clean = !any_nan;
+    for (const PressureWindow* w : windows) clean = clean && w->bp.clean() && w->tr.clean();
+    if (!clean) [[unlikely]] {
+      // A NaN in sight: the windows keep count of them, one bar at a
+      // time.
+      PressureWindow w1 = w1_state;
+      PressureWindow w2 = w2_state;
+      PressureWindow w3 = w3_state;
+      std::size_t quiet_from = quiet_from_state;
+      for (k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        const double bp = bp_at[k];
+        const double tr = tr_at[k];
+        bp_ring[i & mask] = bp;
+        tr_ring[i & mask] = tr;
+        // A NaN range counts as nonzero.
+        quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+        const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+        const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+        const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+        dst[k] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
+      }
+      w1_state = w1;
+      w2_state = w2;
+      w3_state = w3;
+      quiet_from_state = quiet_from;
+      return;
+    }
 
-        // No NaN in the windows: the running sums bar after bar (the plain
-        // add and subtract of RunningMean), then the divisions, which do not
-        // depend on the previous bar, in vectors of bars side by side.
-        alignas(64) double sums[3][2][kChunkValues];
-        alignas(64) double quiet_at[kChunkValues];
-        double bp_s[3];
-        double tr_s[3];
-        bool active[3];
-        std::size_t back[3];
-        for (int w = 0; w < 3; ++w) {
-          bp_s[w] = windows[w]->bp.sum();
-          tr_s[w] = windows[w]->tr.sum();
-          active[w] = windows[w]->active;
-          back[w] = periods[w];
+    // No NaN in the windows: the running sums bar after bar (the plain
+    // add and subtract of RunningMean), then the divisions, which do not
+    // depend on the previous bar, in vectors of bars side by side.
+    alignas(64) double sums[3][2][kChunkValues];
+    alignas(64) double quiet_at[kChunkValues];
+    double bp_s[3];
+    double tr_s[3];
+    bool active[3];
+    std::size_t back[3];
+    for (int w = 0; w < 3; ++w) {
+      bp_s[w] = windows[w]->bp.sum();
+      tr_s[w] = windows[w]->tr.sum();
+      active[w] = windows[w]->active;
+      back[w] = periods[w];
+    }
+    double* const bps = bp_ring.get();
+    double* const trs = tr_ring.get();
+    const std::size_t m = mask;
+    std::size_t quiet_from = quiet_from_state;
+    // Any bar: each active window adds the bar and, once full, drops the
+    // bar leaving it.
+    const auto any_bar = [&](std::size_t k) {
+      const std::size_t i = first + k;
+      const double bp = bp_at[k];
+      const double tr = tr_at[k];
+      bps[i & m] = bp;
+      trs[i & m] = tr;
+      quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+      quiet_at[k] = static_cast<double>(quiet_from);
+      for (int w = 0; w < 3; ++w) {
+        if (!active[w]) continue;
+        bp_s[w] += bp;
+        tr_s[w] += tr;
+        if (i >= back[w]) {
+          bp_s[w] -= bps[(i - back[w]) & m];
+          tr_s[w] -= trs[(i - back[w]) & m];
         }
-        double* const bps = bp_ring.get();
-        double* const trs = tr_ring.get();
-        const std::size_t m = mask;
-        std::size_t quiet_from = quiet_from_state;
-        // Any bar: each active window adds the bar and, once full, drops the
-        // bar leaving it.
-        const auto any_bar = [&](std::size_t k) {
-          const std::size_t i = first + k;
-          const double bp = bp_at[k];
-          const double tr = tr_at[k];
-          bps[i & m] = bp;
-          trs[i & m] = tr;
-          quiet_from = tr != 0.0 ? i + 1 : quiet_from;
-          quiet_at[k] = static_cast<double>(quiet_from);
-          for (int w = 0; w < 3; ++w) {
-            if (!active[w]) continue;
-            bp_s[w] += bp;
-            tr_s[w] += tr;
-            if (i >= back[w]) {
-              bp_s[w] -= bps[(i - back[w]) & m];
-              tr_s[w] -= trs[(i - back[w]) & m];
-            }
-            sums[w][0][k] = bp_s[w];
-            sums[w][1][k] = tr_s[w];
-          }
-        };
-        // Once every window is active and full, the same without a test.
-        const std::size_t steady_from =
-            active[0] && active[1] && active[2] ? std::max({back[0], back[1], back[2]}) : static_cast<std::size_t>(-1);
-        k = 0;
-        for (; k < count && first + k < steady_from; ++k) any_bar(k);
-        if (k < count) {
-          const std::size_t b0 = back[0], b1 = back[1], b2 = back[2];
-          double bp0 = bp_s[0], bp1 = bp_s[1], bp2 = bp_s[2];
-          double tr0 = tr_s[0], tr1 = tr_s[1], tr2 = tr_s[2];
-          for (; k < count; ++k) {
-            const std::size_t i = first + k;
-            const double bp = bp_at[k];
-            const double tr = tr_at[k];
-            bps[i & m] = bp;
-            trs[i & m] = tr;
-            quiet_from = tr != 0.0 ? i + 1 : quiet_from;
-            quiet_at[k] = static_cast<double>(quiet_from);
-            bp0 += bp;
-            tr0 += tr;
-            bp0 -= bps[(i - b0) & m];
-            tr0 -= trs[(i - b0) & m];
-            bp1 += bp;
-            tr1 += tr;
-            bp1 -= bps[(i - b1) & m];
-            tr1 -= trs[(i - b1) & m];
-            bp2 += bp;
-            tr2 += tr;
-            bp2 -= bps[(i - b2) & m];
-            tr2 -= trs[(i - b2) & m];
-            sums[0][0][k] = bp0;
-            sums[0][1][k] = tr0;
-            sums[1][0][k] = bp1;
-            sums[1][1][k] = tr1;
-            sums[2][0][k] = bp2;
-            sums[2][1][k] = tr2;
-          }
-          bp_s[0] = bp0, bp_s[1] = bp1, bp_s[2] = bp2;
-          tr_s[0] = tr0, tr_s[1] = tr1, tr_s[2] = tr2;
-        }
-        quiet_from_state = quiet_from;
-        ChunkReadings r{};
-        for (int w = 0; w < 3; ++w) {
-          windows[w]->bp.resume(bp_s[w]);
-          windows[w]->tr.resume(tr_s[w]);
-          r.bp_sum[w] = sums[w][0];
-          r.tr_sum[w] = sums[w][1];
-          r.period[w] = static_cast<double>(periods[w]);
-          r.active[w] = active[w];
-        }
-        r.quiet_from = quiet_at;
-        r.first = first;
-        r.count = count;
-        r.dst = dst;
-        kernels::run_widest<ReadingsLoop>(static_cast<const ChunkReadings*>(&r));
-      },
-      out);
-  return out;
+        sums[w][0][k] = bp_s[w];
+        sums[w][1][k] = tr_s[w];
+      }
+    };
+    // Once every window is active and full, the same without a test.
+    const std::size_t steady_from =
+        active[0] && active[1] && active[2] ? std::max({back[0], back[1], back[2]}) : static_cast<std::size_t>(-1);
+    k = 0;
+    for (; k < count && first + k < steady_from; ++k) any_bar(k);
+    if (k < count) {
+      const std::size_t b0 = back[0], b1 = back[1], b2 = back[2];
+      double bp0 = bp_s[0], bp1 = bp_s[1], bp2 = bp_s[2];
+      double tr0 = tr_s[0], tr1 = tr_s[1], tr2 = tr_s[2];
+      for (; k < count; ++k) {
+        const std::size_t i = first + k;
+        const double bp = bp_at[k];
+        const double tr = tr_at[k];
+        bps[i & m] = bp;
+        trs[i & m] = tr;
+        quiet_from = tr != 0.0 ? i + 1 : quiet_from;
+        quiet_at[k] = static_cast<double>(quiet_from);
+        bp0 += bp;
+        tr0 += tr;
+        bp0 -= bps[(i - b0) & m];
+        tr0 -= trs[(i - b0) & m];
+        bp1 += bp;
+        tr1 += tr;
+        bp1 -= bps[(i - b1) & m];
+        tr1 -= trs[(i - b1) & m];
+        bp2 += bp;
+        tr2 += tr;
+        bp2 -= bps[(i - b2) & m];
+        tr2 -= trs[(i - b2) & m];
+        sums[0][0][k] = bp0;
+        sums[0][1][k] = tr0;
+        sums[1][0][k] = bp1;
+        sums[1][1][k] = tr1;
+        sums[2][0][k] = bp2;
+        sums[2][1][k] = tr2;
+      }
+      bp_s[0] = bp0, bp_s[1] = bp1, bp_s[2] = bp2;
+      tr_s[0] = tr0, tr_s[1] = tr1, tr_s[2] = tr2;
+    }
+    quiet_from_state = quiet_from;
+    ChunkReadings r{};
+    for (int w = 0; w < 3; ++w) {
+      windows[w]->bp.resume(bp_s[w]);
+      windows[w]->tr.resume(tr_s[w]);
+      r.bp_sum[w] = sums[w][0];
+      r.tr_sum[w] = sums[w][1];
+      r.period[w] = static_cast<double>(periods[w]);
+      r.active[w] = active[w];
+    }
+    r.quiet_from = quiet_at;
+    r.first = first;
+    r.count = count;
+    r.dst = dst;
+    kernels::run_widest<ReadingsLoop>(static_cast<const ChunkReadings*>(&r));
+  });
+}
+
+}  // namespace
+
+Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
+                           const std::optional<UltimateOscillatorConfig>& config) {
+  const std::size_t n = highs.size();
+  if (lows.size() != n || closes.size() != n || n == 0) return {};
+  Lines<Grown> out(n);
+  write_ultimate(highs, lows, closes, config, out);
+  return out.take();
+}
+
+void ultimate_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                              const std::optional<UltimateOscillatorConfig>& config, std::span<double> out) {
+  if (out.empty()) return;
+  Lines<InPlace> writer(out);
+  write_ultimate(highs, lows, closes, config, writer);
 }
 
 }  // namespace indicators_core::momentum

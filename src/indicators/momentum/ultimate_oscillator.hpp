@@ -36,5 +36,9 @@ struct UltimateOscillatorConfig {
 // gives all NaN; unequal input lengths give an empty series. Never fails.
 Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
                            const std::optional<UltimateOscillatorConfig>& config = std::nullopt);
+// ultimate_oscillator() written into `out`, which holds highs.size() values;
+// the three series are of equal length (the caller checks).
+void ultimate_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                              const std::optional<UltimateOscillatorConfig>& config, std::span<double> out);
 
 }  // namespace indicators_core::momentum

@@ -38,6 +38,10 @@ namespace mfi {
 // input. Unequal lengths and empty input give an empty series.
 Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
            const std::optional<MFIConfig>& config = std::nullopt);
+// mfi() written into `out`, which holds highs.size() values; the four series
+// are of equal length (the caller checks).
+void mfi_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+              const std::optional<MFIConfig>& config, std::span<double> out);
 
 }  // namespace mfi
 }  // namespace indicators_core::volume
