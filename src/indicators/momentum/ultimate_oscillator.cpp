@@ -189,8 +189,11 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
     }
     using kernels::v2d;
     const v2d zero = kernels::splat(0.0);
-    // A NaN among them, as set lanes.
-    auto nan_lanes = zero < zero;
+    // A non-finite value among them, as set bits: x - x is +0 for a finite
+    // x and NaN otherwise. (An infinity, which the windows would sum like
+    // any number, sends the chunk down the NaN-counting road too: the same
+    // results, computed more slowly.)
+    kernels::v2m bad = {0, 0};
     for (; k + 2 <= count; k += 2) {
       const std::size_t i = first + k;
       const v2d close = kernels::load2(c + i - 1);
@@ -207,24 +210,24 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       const v2d tr = m > lc ? m : lc;
       kernels::store2(bp_at + k, bp);
       kernels::store2(tr_at + k, tr);
-      nan_lanes |= (bp != bp) | (tr != tr);
+      bad |= reinterpret_cast<kernels::v2m>(bp - bp) | reinterpret_cast<kernels::v2m>(tr - tr);
     }
-    bool any_nan = (nan_lanes[0] | nan_lanes[1]) != 0;
+    bool non_finite = (bad[0] | bad[1]) != 0;
     for (; k < count; ++k) {
       const std::size_t i = first + k;
       const double close = c[i - 1];
       const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
       bp_at[k] = c[i] - true_low;
       tr_at[k] = kernels::true_range_at(h, l, c, i);
-      any_nan = any_nan || bp_at[k] != bp_at[k] || tr_at[k] != tr_at[k];
+      non_finite = non_finite || !std::isfinite(bp_at[k]) || !std::isfinite(tr_at[k]);
     }
 
     PressureWindow* const windows[3] = {&w1_state, &w2_state, &w3_state};
-    bool clean = !any_nan;
+    bool clean = !non_finite;
     for (const PressureWindow* w : windows) clean = clean && w->bp.clean() && w->tr.clean();
     if (!clean) [[unlikely]] {
-      // A NaN in sight: the windows keep count of them, one bar at a
-      // time.
+      // A NaN (or infinity) in sight: the windows keep count of the NaNs,
+      // one bar at a time.
       PressureWindow w1 = w1_state;
       PressureWindow w2 = w2_state;
       PressureWindow w3 = w3_state;

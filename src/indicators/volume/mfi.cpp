@@ -19,22 +19,23 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
   const std::size_t n = highs.size();
   const std::uint32_t period = config && config->period ? *config->period : MFIConfig::default_period;
 
-  // Each chunk in three passes over small buffers in the first-level cache,
-  // so that only the moving sums run bar after bar and everything else,
-  // the divisions above all, runs two bars to a vector:
-  //   1. typical price, raw flow, the flows of rising and falling bars
+  // Each chunk over small buffers in the first-level cache, so that only the
+  // moving sums run bar after bar and everything else, the divisions above
+  // all, runs two bars to a vector:
+  //   1. typical price, raw flow and the flows of rising and falling bars
   //      (chosen by masks rather than branches since the price goes up or
-  //      down at random), and for each flow that is nonzero its bar + 1 (a
-  //      NaN counts as nonzero);
+  //      down at random);
   //   2. bar after bar, the moving sums of the two flows
   //      (moving_sum_internal: add the newest, then subtract the one `period`
   //      bars back, if any; the flows of the last `period` bars wait in rings
-  //      for the bar at which they leave the window), and beside each sum the
-  //      first bar after its last nonzero flow;
-  //   3. the sums of the windows that start at or after that bar, which hold
-  //      no nonzero flow, taken as exactly 0 (whatever rounding remainder the
-  //      running sum kept of the flows that left it; a NaN sum stays NaN),
-  //      the ratio of the sums and the reading.
+  //      for the bar at which they leave the window);
+  //   3. beside each sum the first bar after its last nonzero flow (a NaN
+  //      counts as nonzero); the sums of the windows that start at or after
+  //      it, which hold no nonzero flow, taken as exactly 0 (whatever
+  //      rounding remainder the running sum kept of the flows that left it;
+  //      a NaN sum stays NaN); the ratio of the sums and the reading.
+  // Once every window is full, 3 reads each pair of bars right after 2 has
+  // summed it; before, 2 runs over the chunk and 3 follows.
   using kernels::v2d;
   using kernels::v2m;
   const std::size_t window = std::min<std::size_t>(period, n);
