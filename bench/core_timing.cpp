@@ -7,18 +7,20 @@
 //
 // Times are the CPU time of the timing thread (best of the repeats), so that
 // other work on a loaded machine inflates them less than wall-clock time
-// would. The "floor" rows time tight loops of a recurrence's formula alone
-// (no allocation, no warm-up, the result kept in a reused buffer): what a
-// call whose every bar waits for the previous one cannot beat. Each floor
-// writes its lines into fresh memory, as every call must (the cost of one
-// fresh line alone is the "fresh line" row). The window loops are timed at
-// every vector width the processor runs.
+// would. The "floor" rows time tight loops of a formula alone (no
+// allocation, no chunking; the recurrences one bar after the other, the
+// recomputed windows in the widest window loop over the whole series after
+// one finite check): each computes exactly the indicator's values (checked
+// bit for bit on the bars here, warm-up and special-case rules included), so
+// a call cannot need less work. Each floor writes its lines into fresh
+// memory, as every call must (the cost of one fresh line alone is the "fresh
+// line" row). The window loops are timed at every vector width the
+// processor runs.
 //
-// The last section ("record lines") sets the indicators that answer several
-// lines (and the per-window deviation) against their floors, the library
-// writing the same lines the way a Python call does: into fresh memory,
-// chunk by chunk, each chunk's non-finite values rewritten as NaN
-// (`..._into` with Lines<InPlaceFinite, K>).
+// The last section ("record lines") sets indicators against their floors,
+// the library writing the same lines the way a Python call does: into fresh
+// memory, chunk by chunk (`..._into`; the record lines through
+// Lines<InPlaceFinite, K>, each chunk's non-finite values rewritten as NaN).
 //
 // Build and run from the repository root after building build/bench (or any
 // build directory holding the static libraries):
@@ -697,6 +699,33 @@ int main(int argc, char** argv) {
       fill(d, lines);
     });
   };
+
+  // The single-line floors against the calls' values, bit for bit (NaN as
+  // NaN): a floor that computed less than the formula would show here.
+  std::printf("\nfloors against the calls' values (%zu bars):\n\n", n);
+  const auto check = [&](const char* what, auto floor, auto call) {
+    Series want(n, -1.0);
+    Series got(n, -2.0);
+    floor(want.data());
+    call(std::span<double>(got));
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool both_nan = std::isnan(want[i]) && std::isnan(got[i]);
+      differ += !both_nan && std::bit_cast<std::uint64_t>(want[i]) != std::bit_cast<std::uint64_t>(got[i]);
+    }
+    std::printf("| %-28s | %s |\n", what, differ == 0 ? "same bits" : ("DIFFERS at " + std::to_string(differ)).c_str());
+  };
+  check("MFI(14)", [&](double* d) { floor_mfi(hp, lp, cp, vp, n, d); },
+        [&](std::span<double> o) { ic::volume::mfi::mfi_into(b.high, b.low, b.close, b.volume, std::nullopt, o); });
+  check("Ultimate osc(7,14,28)", [&](double* d) { floor_uo(hp, lp, cp, n, d); },
+        [&](std::span<double> o) { mom::ultimate_oscillator_into(b.high, b.low, b.close, std::nullopt, o); });
+  check("Variance(20)", [&](double* d) { floor_variance(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)vol::variance::variance_into(b.close, vol::VarianceConfig{20}, o); });
+  check("LinReg(14)", [&](double* d) { floor_linreg(cp, n, 14, 13, d); }, [&](std::span<double> o) {
+    (void)ic::trend::linreg::linreg_into(b.close, ic::trend::linreg::LinRegConfig{14, 13}, o);
+  });
+  check("WMA(20)", [&](double* d) { floor_wma(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::detail::checked_wma_into(b.close, 20, o); });
 
   std::printf("\nrecord lines, %zu bars, best of %d (thread CPU time)\n\n", n, repeats);
   time_row("fresh line: one series written once",
