@@ -177,12 +177,11 @@ struct WindowLoop {
 };
 
 // Two sums over each window, side by side in lanes (each lane the scalar
-// loop of one window, oldest value first): `sum` of the values y and `terms`
-// of the terms of y that Shape::add_term(y, w, terms) adds, w =
-// shape.weight(k) for the value k places after the window's first; then shape.reading(sum, terms, out) writes the window's
-// value.
-// A WindowLoop kernel (run through run_widest<WindowLoop<PairSums<Shape>>>
-// with the shape as the extra argument).
+// loop of one window, oldest value first): `sum` of the values y, and
+// `terms`, to which Shape::add_term(y, w, terms) adds the term of y with
+// w = shape.weight(k) for the value k places after the window's first; then
+// shape.reading(sum, terms, out) writes the window's value. A WindowLoop
+// kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
 template <class Shape>
 struct PairSums {
   template <class V, std::size_t L>
