@@ -60,36 +60,29 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
 
     // i + 1 of the vector's bars, as doubles (exact for any length).
     const v2d first_ends = {static_cast<double>(first) + 1.0, static_cast<double>(first) + 2.0};
+    // Typical price, raw flow and the two flows of bars k and k + 1 (to the
+    // flow buffers), two bars to a vector; `prev` holds the previous typical
+    // price in its second lane.
     v2d prev = kernels::splat(prev_tp_state);
-    std::size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-      const std::size_t i = first + k;
+    const auto flows_of_pair = [&](std::size_t at_k) {
+      const std::size_t i = first + at_k;
       const v2d tp = ((kernels::load2(h + i) + kernels::load2(l + i)) + kernels::load2(c + i)) / kernels::splat(3.0);
       const v2d raw = tp * kernels::load2(v + i);
       const v2m rising = tp >= __builtin_shufflevector(prev, tp, 1, 2);
       prev = tp;
-      const v2d up = rising ? raw : zero;
-      const v2d down = rising ? zero : raw;
-      kernels::store2(flow[0] + k, up);
-      kernels::store2(flow[1] + k, down);
-    }
-    double prev_tp = prev[1];
-    for (; k < count; ++k) {
-      const std::size_t i = first + k;
+      kernels::store2(flow[0] + at_k, rising ? raw : zero);
+      kernels::store2(flow[1] + at_k, rising ? zero : raw);
+    };
+    // The same for one bar.
+    const auto flows_of_bar = [&](std::size_t at_k) {
+      const std::size_t i = first + at_k;
       const double tp = (h[i] + l[i] + c[i]) / 3.0;
       const double raw = tp * v[i];
-      const bool rising = tp >= prev_tp;
-      prev_tp = tp;
-      flow[0][k] = rising ? raw : 0.0;
-      flow[1][k] = rising ? 0.0 : raw;
-    }
-    prev_tp_state = prev_tp;
-    if (first == 0) {
-      // Bar 0 counts as rising.
-      const double raw = (h[0] + l[0] + c[0]) / 3.0 * v[0];
-      flow[0][0] = raw;
-      flow[1][0] = 0.0;
-    }
+      const bool rising = tp >= prev[1];
+      prev = kernels::splat(tp);
+      flow[0][at_k] = rising ? raw : 0.0;
+      flow[1][at_k] = rising ? 0.0 : raw;
+    };
 
     // The reading of two bars from their sums. Beside each sum, the first
     // bar after its last nonzero flow (a NaN counts as nonzero): the
@@ -141,12 +134,13 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
       down_slots[at] = flow[1][at_k];
       if (++at == wrap) at = 0;
     };
-    k = 0;
+    std::size_t k = 0;
     if (p != 0 && p < n && first >= p) {
-      // Every window full: the readings of each pair of bars follow its
-      // sums in the same loop, so that their divisions overlap the next
-      // bars' chain of adds.
+      // Every window full: the flows, sums and readings of each pair of
+      // bars in one loop, so that the divisions and loads of a pair overlap
+      // the chain of adds of the next.
       for (; k + 2 <= count; k += 2) {
+        flows_of_pair(k);
         full_bar(k);
         const double p0 = up_sum;
         const double n0 = down_sum;
@@ -155,11 +149,20 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
       }
       if (k < count) {
         // The odd bar left: read below.
+        flows_of_bar(k);
         full_bar(k);
         sum[0][k] = up_sum;
         sum[1][k] = down_sum;
       }
     } else {
+      for (; k + 2 <= count; k += 2) flows_of_pair(k);
+      for (; k < count; ++k) flows_of_bar(k);
+      if (first == 0) {
+        // Bar 0 counts as rising.
+        flow[0][0] = (h[0] + l[0] + c[0]) / 3.0 * v[0];
+        flow[1][0] = 0.0;
+      }
+      k = 0;
       const auto record = [&](std::size_t at_k) {
         sum[0][at_k] = up_sum;
         sum[1][at_k] = down_sum;
@@ -197,6 +200,7 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
       }
       for (k = 0; k + 2 <= count; k += 2) read_pair(k, kernels::load2(sum[0] + k), kernels::load2(sum[1] + k));
     }
+    prev_tp_state = prev[1];
     slot = at;
     sums_state[0] = up_sum;
     sums_state[1] = down_sum;
