@@ -23,15 +23,16 @@ struct PressureWindow {
   // exactly 0, NaN where either average is undefined.
   // `quiet_from` is the first bar after the last nonzero true range (0 if
   // none so far).
-  double ratio(std::size_t i, double bp_i, double tr_i, const double* bp_ring, const double* tr_ring,
-               std::size_t mask, std::size_t quiet_from) {
+  double ratio(std::size_t i, double bp_i, double tr_i, const kernels::v2d* ring, std::size_t mask,
+               std::size_t quiet_from) {
     // Both averages NaN: NaN / NaN, which is the first NaN.
     if (!active) return velmora_core::kNaN;
     bp.add(bp_i);
     tr.add(tr_i);
     if (i >= period) {
-      bp.remove(bp_ring[(i - period) & mask]);
-      tr.remove(tr_ring[(i - period) & mask]);
+      const kernels::v2d leaving = ring[(i - period) & mask];
+      bp.remove(leaving[0]);
+      tr.remove(leaving[1]);
     }
     const double bp_avg = i + 1 >= period ? bp.mean() : velmora_core::kNaN;
     const double tr_avg = i + 1 >= period ? tr.mean() : velmora_core::kNaN;
@@ -161,8 +162,8 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
   }
   const std::size_t slots = std::bit_ceil(longest + 1);
   const std::size_t mask = slots - 1;
-  const auto bp_ring = std::make_unique_for_overwrite<double[]>(slots);
-  const auto tr_ring = std::make_unique_for_overwrite<double[]>(slots);
+  // {buying pressure, true range} of each bar.
+  const auto ring = std::make_unique_for_overwrite<kernels::v2d[]>(slots);
   PressureWindow w1_state(p1, n);
   PressureWindow w2_state(p2, n);
   PressureWindow w3_state(p3, n);
@@ -236,13 +237,12 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
         const std::size_t i = first + k;
         const double bp = bp_at[k];
         const double tr = tr_at[k];
-        bp_ring[i & mask] = bp;
-        tr_ring[i & mask] = tr;
+        ring[i & mask] = kernels::v2d{bp, tr};
         // A NaN range counts as nonzero.
         quiet_from = tr != 0.0 ? i + 1 : quiet_from;
-        const double a1 = w1.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-        const double a2 = w2.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
-        const double a3 = w3.ratio(i, bp, tr, bp_ring.get(), tr_ring.get(), mask, quiet_from);
+        const double a1 = w1.ratio(i, bp, tr, ring.get(), mask, quiet_from);
+        const double a2 = w2.ratio(i, bp, tr, ring.get(), mask, quiet_from);
+        const double a3 = w3.ratio(i, bp, tr, ring.get(), mask, quiet_from);
         dst[k] = (4.0 * a1 + 2.0 * a2 + a3) * 100.0 / 7.0;
       }
       w1_state = w1;
@@ -267,8 +267,7 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       active[w] = windows[w]->active;
       back[w] = periods[w];
     }
-    double* const bps = bp_ring.get();
-    double* const trs = tr_ring.get();
+    kernels::v2d* const pairs = ring.get();
     const std::size_t m = mask;
     std::size_t quiet_from = quiet_from_state;
     // Any bar: each active window adds the bar and, once full, drops the
@@ -277,8 +276,7 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       const std::size_t i = first + k;
       const double bp = bp_at[k];
       const double tr = tr_at[k];
-      bps[i & m] = bp;
-      trs[i & m] = tr;
+      pairs[i & m] = kernels::v2d{bp, tr};
       quiet_from = tr != 0.0 ? i + 1 : quiet_from;
       quiet_at[k] = static_cast<double>(quiet_from);
       for (int w = 0; w < 3; ++w) {
@@ -286,8 +284,9 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
         bp_s[w] += bp;
         tr_s[w] += tr;
         if (i >= back[w]) {
-          bp_s[w] -= bps[(i - back[w]) & m];
-          tr_s[w] -= trs[(i - back[w]) & m];
+          const kernels::v2d leaving = pairs[(i - back[w]) & m];
+          bp_s[w] -= leaving[0];
+          tr_s[w] -= leaving[1];
         }
         sums[w][0][k] = bp_s[w];
         sums[w][1][k] = tr_s[w];
@@ -299,38 +298,34 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
     k = 0;
     for (; k < count && first + k < steady_from; ++k) any_bar(k);
     if (k < count) {
+      // The sums of each window side by side, {buying pressure, true range}:
+      // each lane the add and subtract of its RunningMean.
       const std::size_t b0 = back[0], b1 = back[1], b2 = back[2];
-      double bp0 = bp_s[0], bp1 = bp_s[1], bp2 = bp_s[2];
-      double tr0 = tr_s[0], tr1 = tr_s[1], tr2 = tr_s[2];
+      kernels::v2d s0 = {bp_s[0], tr_s[0]};
+      kernels::v2d s1 = {bp_s[1], tr_s[1]};
+      kernels::v2d s2 = {bp_s[2], tr_s[2]};
       for (; k < count; ++k) {
         const std::size_t i = first + k;
-        const double bp = bp_at[k];
         const double tr = tr_at[k];
-        bps[i & m] = bp;
-        trs[i & m] = tr;
+        const kernels::v2d x = {bp_at[k], tr};
+        pairs[i & m] = x;
         quiet_from = tr != 0.0 ? i + 1 : quiet_from;
         quiet_at[k] = static_cast<double>(quiet_from);
-        bp0 += bp;
-        tr0 += tr;
-        bp0 -= bps[(i - b0) & m];
-        tr0 -= trs[(i - b0) & m];
-        bp1 += bp;
-        tr1 += tr;
-        bp1 -= bps[(i - b1) & m];
-        tr1 -= trs[(i - b1) & m];
-        bp2 += bp;
-        tr2 += tr;
-        bp2 -= bps[(i - b2) & m];
-        tr2 -= trs[(i - b2) & m];
-        sums[0][0][k] = bp0;
-        sums[0][1][k] = tr0;
-        sums[1][0][k] = bp1;
-        sums[1][1][k] = tr1;
-        sums[2][0][k] = bp2;
-        sums[2][1][k] = tr2;
+        s0 += x;
+        s0 -= pairs[(i - b0) & m];
+        s1 += x;
+        s1 -= pairs[(i - b1) & m];
+        s2 += x;
+        s2 -= pairs[(i - b2) & m];
+        sums[0][0][k] = s0[0];
+        sums[0][1][k] = s0[1];
+        sums[1][0][k] = s1[0];
+        sums[1][1][k] = s1[1];
+        sums[2][0][k] = s2[0];
+        sums[2][1][k] = s2[1];
       }
-      bp_s[0] = bp0, bp_s[1] = bp1, bp_s[2] = bp2;
-      tr_s[0] = tr0, tr_s[1] = tr1, tr_s[2] = tr2;
+      bp_s[0] = s0[0], bp_s[1] = s1[0], bp_s[2] = s2[0];
+      tr_s[0] = s0[1], tr_s[1] = s1[1], tr_s[2] = s2[1];
     }
     quiet_from_state = quiet_from;
     ChunkReadings r{};
