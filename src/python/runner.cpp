@@ -35,14 +35,16 @@ inline constexpr bool omittable<PyArg> = true;
 
 namespace {
 
+using strategies_core::SeriesSet;
 using strategies_core::StrategyInput;
 
-// Reads one series of numbers; false when an element is not a number.
-bool read_numbers(const JsonArray& array, std::vector<double>& out) {
-  out.reserve(array.size());
+// Reads one series of numbers into `out`, or only checks it when `out` is
+// null; false when an element is not a number.
+bool read_numbers(const JsonArray& array, std::vector<double>* out) {
+  if (out != nullptr) out->reserve(array.size());
   for (const auto& e : array) {
     if (!e.is_number()) return false;
-    out.push_back(e.as_f64());
+    if (out != nullptr) out->push_back(e.as_f64());
   }
   return true;
 }
@@ -50,9 +52,9 @@ bool read_numbers(const JsonArray& array, std::vector<double>& out) {
 // The six series of the input dict, by key, in the order they are read.
 constexpr std::string_view kSeriesKeys[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
 constexpr std::size_t kSeriesCount = std::size(kSeriesKeys);
-constexpr std::optional<std::vector<double>> StrategyInput::*kOptionalSeries[] = {
-    &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
-    &StrategyInput::timestamps};
+static_assert(std::size(strategies_core::series::optional_members) + 1 == kSeriesCount);
+static_assert(SeriesSet::at(0) == strategies_core::series::closes &&
+              SeriesSet::at(kSeriesCount - 1) == strategies_core::series::timestamps);
 
 // The index of a key among kSeriesKeys; kSeriesCount for any other key.
 std::size_t series_index(std::string_view name) {
@@ -86,6 +88,24 @@ void copy_array(PyArrayObject* arr, std::vector<double>& out) {
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
 }
 
+// True when every value of the array (as plain_float_array accepts it) is
+// finite: the check of a series the strategy does not read, made on the
+// caller's memory while the lock is held, with nothing copied.
+bool array_all_finite(PyArrayObject* arr) {
+  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+  const npy_intp stride = PyArray_STRIDE(arr, 0);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  if (stride == static_cast<npy_intp>(sizeof(double))) {
+    return indicators_core::all_finite_values(std::span<const double>(reinterpret_cast<const double*>(data), n));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    double v;
+    std::memcpy(&v, data + static_cast<npy_intp>(i) * stride, sizeof(double));
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 // Memory for the arrays of an input dict, made ready before the dict is
 // read (see mapped_buffer). Only a sizing of what the dict holds now; the
 // reading that follows looks at everything again, and a buffer too small for
@@ -96,10 +116,10 @@ struct SpareBuffers {
   // Below this many bytes in all, the memory is taken as the copies are made.
   static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
 
-  // Sizes the buffers for the plain float arrays under the series keys of
-  // `dict` (an exact dict) and faults their pages in without the lock. No
-  // Python code runs and no exception is left set.
-  void prepare(PyObject* dict) {
+  // Sizes the buffers for the plain float arrays under the keys of the
+  // series in `reads` of `dict` (an exact dict) and faults their pages in
+  // without the lock. No Python code runs and no exception is left set.
+  void prepare(PyObject* dict, SeriesSet reads) {
     std::size_t sizes[kSeriesCount] = {};
     std::size_t bytes = 0;
     Py_ssize_t pos = 0;
@@ -114,7 +134,7 @@ struct SpareBuffers {
         continue;
       }
       const std::size_t k = series_index(std::string_view(text, static_cast<std::size_t>(size)));
-      PyArrayObject* arr = k < kSeriesCount ? plain_float_array(value) : nullptr;
+      PyArrayObject* arr = k < kSeriesCount && reads.contains(SeriesSet::at(k)) ? plain_float_array(value) : nullptr;
       if (arr == nullptr) continue;
       sizes[k] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
       bytes += sizes[k] * sizeof(double);
@@ -132,22 +152,28 @@ struct SpareBuffers {
   }
 };
 
-// One of the six series as the input gave it: missing (nothing set), the
-// values of an array copied as they were met (checked later, without the
-// lock), or its JSON value.
+// One of the six series as the input gave it: missing (nothing set), an
+// array (its values copied as they were met and checked later, without the
+// lock; or, for a series the strategy does not read, only checked as they
+// were met), or its JSON value.
 struct SeriesSource {
   bool from_array = false;
+  bool copied = false;          // from_array: `values` holds the values
+  bool finite = true;           // from_array, not copied: the values' check
   std::vector<double> values;
   const JsonValue* json = nullptr;
 
   bool missing_or_null() const { return !from_array && (json == nullptr || json->is_null()); }
   bool is_array() const { return from_array || (json != nullptr && json->is_array()); }
-  // Hands the values over; false when they are not an array of numbers (a
-  // non-finite value of an array would be null as a JSON value).
-  bool read(std::vector<double>& out) {
+  // Hands the values over to `out`, or only checks them when `out` is null;
+  // false when they are not an array of numbers (a non-finite value of an
+  // array would be null as a JSON value).
+  bool read(std::vector<double>* out) {
+    if (from_array && !copied) return finite;
     if (from_array) {
-      out = std::move(values);
-      return indicators_core::all_finite_values(out);
+      const bool ok = indicators_core::all_finite_values(values);
+      if (out != nullptr) *out = std::move(values);
+      return ok;
     }
     return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
   }
@@ -156,17 +182,23 @@ struct SeriesSource {
 using Sources = SeriesSource[kSeriesCount];
 
 // The series of the input, in their fixed order; the runner's message when
-// one is missing or not an array of numbers. Touches no Python object.
-std::expected<StrategyInput, std::string> read_series(Sources& sources) {
+// one is missing or not an array of numbers. Every given series is checked;
+// only those in `reads` are kept. Touches no Python object.
+std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSet reads) {
   StrategyInput input;
   SeriesSource& closes = sources[0];
   if (!closes.is_array()) return std::unexpected("input.closes is required");
-  if (!closes.read(input.closes)) return std::unexpected("closes must be an array of numbers");
+  if (!closes.read(reads.contains(SeriesSet::at(0)) ? &input.closes : nullptr)) {
+    return std::unexpected("closes must be an array of numbers");
+  }
   for (std::size_t k = 1; k < kSeriesCount; ++k) {
     if (sources[k].missing_or_null()) continue;
+    const bool kept = reads.contains(SeriesSet::at(k));
     std::vector<double> series;
-    if (!sources[k].read(series)) return std::unexpected(std::string(kSeriesKeys[k]) + " must be an array of numbers");
-    input.*kOptionalSeries[k - 1] = std::move(series);
+    if (!sources[k].read(kept ? &series : nullptr)) {
+      return std::unexpected(std::string(kSeriesKeys[k]) + " must be an array of numbers");
+    }
+    if (kept) input.*strategies_core::series::optional_members[k - 1] = std::move(series);
   }
   return input;
 }
@@ -174,10 +206,12 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources) {
 // The input dict (an exact dict) as its series sources, without turning its
 // arrays into JSON values. Every value is looked at in the dict's order
 // exactly as the conversion of the whole dict would (the same failures, in
-// the same order); arrays are only copied here, their values are checked
-// with the other series by read_series. False with the exception set.
-bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> (&converted)[kSeriesCount],
-                     SpareBuffers& spare) {
+// the same order). The arrays of the series in `reads` are only copied here,
+// their values are checked with the other series by read_series; the arrays
+// of the others are only checked here, in place, and not copied. False with
+// the exception set.
+bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
+                     std::optional<JsonValue> (&converted)[kSeriesCount], SpareBuffers& spare) {
   PyRef items(PyDict_Items(dict));
   if (!items) return false;
   const Py_ssize_t n = PyList_Size(items.get());
@@ -199,8 +233,13 @@ bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> 
       if (wanted) {
         sources[k] = SeriesSource{};
         sources[k].from_array = true;
-        sources[k].values = std::move(spare.buffers[k]);
-        copy_array(arr, sources[k].values);
+        if (reads.contains(SeriesSet::at(k))) {
+          sources[k].copied = true;
+          sources[k].values = std::move(spare.buffers[k]);
+          copy_array(arr, sources[k].values);
+        } else {
+          sources[k].finite = array_all_finite(arr);
+        }
       }
       continue;
     }
@@ -216,10 +255,12 @@ bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> 
 }
 
 // With the lock held, run_strategy only converts its arguments: the config,
-// then the input (arrays copied as they are). Everything after that (the
-// checks of the series' values, the strategy's lookup and run, and freeing
-// the copies) runs in `unlocked`, in the order the messages are given:
-// the series' checks, then the id, then the strategy's own failure.
+// then the input (the arrays of the series the strategy reads copied as they
+// are, the others only checked). Everything after that (the checks of the
+// copies, the strategy's run, and freeing the copies) runs in `unlocked`, in
+// the order the messages are given: the series' checks, then the id, then
+// the strategy's own failure. An unknown id reads no series: every one is
+// checked, none copied.
 PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
@@ -230,13 +271,15 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
       return nullptr;
     }
   }
+  const strategies_core::StrategyDescriptor* strategy = strategies_core::strategy_run_map().find(id);
+  const SeriesSet reads = strategy != nullptr ? strategy->reads : SeriesSet{};
   Sources sources;
   std::optional<JsonValue> converted[kSeriesCount];
   std::optional<JsonValue> input_json;
   if (PyDict_CheckExact(input.object)) {
     SpareBuffers spare;
-    spare.prepare(input.object);
-    if (!read_input_dict(input.object, sources, converted, spare)) return nullptr;
+    spare.prepare(input.object, reads);
+    if (!read_input_dict(input.object, reads, sources, converted, spare)) return nullptr;
   } else {
     input_json = convert::any_to_json(input.object);
     if (!input_json) return nullptr;
@@ -244,15 +287,14 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
     for (std::size_t k = 0; k < kSeriesCount; ++k) sources[k].json = input_json->find(kSeriesKeys[k]);
   }
   auto signals = unlocked([&]() -> std::expected<strategies_core::SignalSeries, std::string> {
-    auto bars = read_series(sources);
+    auto bars = read_series(sources, reads);
     for (auto& source : sources) source = SeriesSource{};
     for (auto& c : converted) c.reset();
     input_json.reset();
     if (!bars) return std::unexpected(std::move(bars.error()));
     if (config) config = convert::normalize_config(std::move(*config));
-    const strategies_core::RunFn run = strategies_core::strategy_run_map().find(id);
-    if (run == nullptr) return std::unexpected("Unknown strategy: " + id);
-    auto result = run(*bars, std::move(config));
+    if (strategy == nullptr) return std::unexpected("Unknown strategy: " + id);
+    auto result = strategy->run(*bars, std::move(config));
     *bars = StrategyInput{};
     if (!result) return std::unexpected(result.error().message());
     return std::move(*result);
