@@ -1,5 +1,6 @@
 // run_strategy and the queries over the technical strategies.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <expected>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "indicators/internal.hpp"
+#include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
 #include "python/families.hpp"
 #include "python/mapped_buffer.hpp"
@@ -88,16 +90,21 @@ void copy_array(PyArrayObject* arr, std::vector<double>& out) {
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
 }
 
+// The values of an array as plain_float_array accepts it, when they are
+// contiguous; empty otherwise.
+std::optional<std::span<const double>> contiguous_values(PyArrayObject* arr) {
+  if (PyArray_STRIDE(arr, 0) != static_cast<npy_intp>(sizeof(double))) return std::nullopt;
+  return std::span<const double>(static_cast<const double*>(PyArray_DATA(arr)),
+                                 static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+}
+
 // True when every value of the array (as plain_float_array accepts it) is
-// finite: the check of a series the strategy does not read, made on the
-// caller's memory while the lock is held, with nothing copied.
+// finite.
 bool array_all_finite(PyArrayObject* arr) {
+  if (auto values = contiguous_values(arr)) return indicators_core::all_finite_values(*values);
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  if (stride == static_cast<npy_intp>(sizeof(double))) {
-    return indicators_core::all_finite_values(std::span<const double>(reinterpret_cast<const double*>(data), n));
-  }
   for (std::size_t i = 0; i < n; ++i) {
     double v;
     std::memcpy(&v, data + static_cast<npy_intp>(i) * stride, sizeof(double));
@@ -105,6 +112,71 @@ bool array_all_finite(PyArrayObject* arr) {
   }
   return true;
 }
+
+// True when every value of every series is finite. Four series are read side
+// by side over their common length (fewer repeat the last one, whose values
+// are then already in the cache): one core reads memory faster from several
+// streams at once than from one after another.
+bool all_finite_together(std::span<const std::span<const double>> series) {
+  using indicators_core::kernels::load2;
+  using indicators_core::kernels::v2m;
+  for (std::size_t first = 0; first < series.size(); first += 4) {
+    const std::size_t count = std::min<std::size_t>(4, series.size() - first);
+    const double* p[4];
+    std::size_t common = series[first].size();
+    for (std::size_t j = 0; j < 4; ++j) {
+      const std::span<const double> s = series[first + std::min(j, count - 1)];
+      p[j] = s.data();
+      common = std::min(common, s.size());
+    }
+    // x - x is +0 (all bits clear) for every finite x and NaN otherwise.
+    v2m bad = {0, 0};
+    std::size_t i = 0;
+    for (; i + 2 <= common; i += 2) {
+      const auto a = load2(p[0] + i), b = load2(p[1] + i), c = load2(p[2] + i), d = load2(p[3] + i);
+      bad |= std::bit_cast<v2m>(a - a) | std::bit_cast<v2m>(b - b) | std::bit_cast<v2m>(c - c) |
+             std::bit_cast<v2m>(d - d);
+    }
+    if ((bad[0] | bad[1]) != 0) return false;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (!indicators_core::all_finite_values(series[first + j].subspan(i))) return false;
+    }
+  }
+  return true;
+}
+
+// The checks of the arrays of series the strategy does not read, made on the
+// caller's memory while the lock is held, with nothing copied. They are
+// gathered as the dict is read and made together (all_finite_together)
+// before any Python code can run again, so each array is checked as it was
+// when its key was met.
+class InPlaceChecks {
+ public:
+  void add(PyArrayObject* arr, bool* finite) { items_[count_++] = {arr, finite}; }
+
+  void run() {
+    std::span<const double> together[kSeriesCount];
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < count_; ++j) {
+      if (auto values = contiguous_values(items_[j].arr)) together[n++] = *values;
+    }
+    // The usual outcome, all finite, from one pass; else each on its own.
+    const bool all_contiguous_finite = all_finite_together(std::span(together, n));
+    for (std::size_t j = 0; j < count_; ++j) {
+      const bool contiguous = contiguous_values(items_[j].arr).has_value();
+      *items_[j].finite = contiguous && all_contiguous_finite ? true : array_all_finite(items_[j].arr);
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Item {
+    PyArrayObject* arr;
+    bool* finite;
+  };
+  Item items_[kSeriesCount] = {};
+  std::size_t count_ = 0;
+};
 
 // Memory for the arrays of an input dict, made ready before the dict is
 // read (see mapped_buffer). Only a sizing of what the dict holds now; the
@@ -212,8 +284,9 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
 // the exception set.
 bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
                      std::optional<JsonValue> (&converted)[kSeriesCount], SpareBuffers& spare) {
-  PyRef items(PyDict_Items(dict));
+  PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
   if (!items) return false;
+  InPlaceChecks checks;
   const Py_ssize_t n = PyList_Size(items.get());
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
@@ -238,11 +311,12 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
           sources[k].values = std::move(spare.buffers[k]);
           copy_array(arr, sources[k].values);
         } else {
-          sources[k].finite = array_all_finite(arr);
+          checks.add(arr, &sources[k].finite);
         }
       }
       continue;
     }
+    checks.run();  // converting the value may run Python code
     auto json = convert::any_to_json(value);
     if (!json) return false;
     if (wanted) {
@@ -251,6 +325,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
       sources[k].json = &*converted[k];
     }
   }
+  checks.run();
   return true;
 }
 
