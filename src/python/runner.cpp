@@ -115,8 +115,9 @@ bool array_all_finite(PyArrayObject* arr) {
 
 // True when every value of every series is finite. Four series are read side
 // by side over their common length (fewer repeat the last one, whose values
-// are then already in the cache): one core reads memory faster from several
-// streams at once than from one after another.
+// are then already in the cache), each fetched a little ahead of its use: one
+// core reads memory faster from several streams at once than from one after
+// another.
 bool all_finite_together(std::span<const std::span<const double>> series) {
   using indicators_core::kernels::load2;
   using indicators_core::kernels::v2m;
@@ -130,12 +131,19 @@ bool all_finite_together(std::span<const std::span<const double>> series) {
       common = std::min(common, s.size());
     }
     // x - x is +0 (all bits clear) for every finite x and NaN otherwise.
+    constexpr std::size_t kStep = 8;     // values of each series per round: one cache line
+    constexpr std::size_t kAhead = 256;  // values fetched ahead of the reading
     v2m bad = {0, 0};
     std::size_t i = 0;
-    for (; i + 2 <= common; i += 2) {
-      const auto a = load2(p[0] + i), b = load2(p[1] + i), c = load2(p[2] + i), d = load2(p[3] + i);
-      bad |= std::bit_cast<v2m>(a - a) | std::bit_cast<v2m>(b - b) | std::bit_cast<v2m>(c - c) |
-             std::bit_cast<v2m>(d - d);
+    for (; i + kStep <= common; i += kStep) {
+      if (i + kAhead < common) {
+        for (const double* q : p) __builtin_prefetch(q + i + kAhead);
+      }
+      for (std::size_t j = i; j < i + kStep; j += 2) {
+        const auto a = load2(p[0] + j), b = load2(p[1] + j), c = load2(p[2] + j), d = load2(p[3] + j);
+        bad |= std::bit_cast<v2m>(a - a) | std::bit_cast<v2m>(b - b) | std::bit_cast<v2m>(c - c) |
+               std::bit_cast<v2m>(d - d);
+      }
     }
     if ((bad[0] | bad[1]) != 0) return false;
     for (std::size_t j = 0; j < count; ++j) {
