@@ -215,17 +215,22 @@ class TestRunStrategyInput:
             # a bad value past the length of the shorter series, and in the last value
             ({"closes": CLOSE, "opens": OPEN[:7], "lows": spoiled(LOW, N - 1)}, "lows must be an array of numbers"),
             ({"closes": CLOSE, "lows": LOW[:9], "opens": spoiled(OPEN, 8)}, "opens must be an array of numbers"),
-            ({"volumes": spoiled(LOW, 0), "highs": spoiled(HIGH, 300), "closes": CLOSE}, "highs must be an array of numbers"),
-            ({"timestamps": spoiled(CLOSE, 1), "opens": OPEN, "highs": HIGH, "lows": LOW, "volumes": LOW, "closes": CLOSE},
-             "timestamps must be an array of numbers"),
+            ({"volumes": spoiled(LOW, 0), "highs": spoiled(HIGH, 300), "closes": CLOSE},
+             "highs must be an array of numbers"),
+            ({"timestamps": spoiled(CLOSE, 1), "opens": OPEN, "highs": HIGH, "lows": LOW, "volumes": LOW,
+              "closes": CLOSE}, "timestamps must be an array of numbers"),
             ({"timestamps": CLOSE, "opens": OPEN, "highs": HIGH, "lows": LOW, "volumes": spoiled(LOW, 3),
               "closes": CLOSE}, "volumes must be an array of numbers"),
             ({"closes": spoiled(CLOSE, 5), "opens": spoiled(OPEN, 5)}, "closes must be an array of numbers"),
         ],
     )
     def test_series_a_strategy_does_not_read(self, layout, inp, message):
-        relaid = {k: ({"contiguous": v, "strided": np.repeat(v, 2)[::2], "reversed": v[::-1].copy()[::-1]}[layout]
-                      if isinstance(v, np.ndarray) else v) for k, v in inp.items()}
+        def relay(v):
+            if not isinstance(v, np.ndarray):
+                return v
+            return {"contiguous": v, "strided": np.repeat(v, 2)[::2], "reversed": v[::-1].copy()[::-1]}[layout]
+
+        relaid = {k: relay(v) for k, v in inp.items()}
         for strategy in ("rsi", "no_such_strategy"):
             direct, listed = self.both(relaid, strategy)
             assert direct == listed, strategy
@@ -255,7 +260,8 @@ class TestRunStrategyInput:
             # met after the spoiling value: seen spoiled
             spoilable[:] = HIGH
             inp = {"closes": CLOSE, "later": [Spoiler()], key: spoilable}
-            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == (ValueError, f"{key} must be an array of numbers")
+            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == (
+                ValueError, f"{key} must be an array of numbers")
 
 
 class _Dict(dict):
