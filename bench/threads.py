@@ -27,6 +27,11 @@ interpreter lock.  The lock-held part is serial: k threads can run at most
 min(k, CPU time / locked time) times as fast as one ("bound").
 
     --strategies rsi,obv,...   run_strategy ids instead of the three defaults
+    --series closes,volumes    the keys of run_strategy's input dict (default: all
+                               five). run_strategy copies only the series its
+                               strategy reads and checks the others in place,
+                               both with the lock held: comparing the two shows
+                               what the series a strategy does not read cost.
     --cpu-only                 only the CPU-time table (no wall-time runs)
 
 Benchmark only: nothing here asserts anything.
@@ -63,10 +68,16 @@ FIXED: list[Case] = [
 STRATEGIES = ("rsi", "bollinger_bands", "triangle_breakout")
 
 
-def strategy_case(sid: str) -> Case:
+SERIES = cm.SERIES  # the keys of every input dict
+
+
+def strategy_case(sid: str, series: tuple[str, ...] = SERIES) -> Case:
     info = velmora.get_strategy_by_id(sid)
     category = f" [{info['category']}]" if isinstance(info, dict) and "category" in info else ""
-    return f'run_strategy("{sid}"){category}', lambda b: velmora.run_strategy(sid, b)
+    if series == SERIES:
+        return f'run_strategy("{sid}"){category}', lambda b: velmora.run_strategy(sid, b)
+    given = f" {{{', '.join(series)}}}"
+    return f'run_strategy("{sid}"){category}{given}', lambda b: velmora.run_strategy(sid, {k: b[k] for k in series})
 
 
 def _unlocked_counter() -> Callable[[], int] | None:
@@ -146,13 +157,19 @@ def main() -> int:
     ap.add_argument("--only", default="", help="comma-separated substrings of the case labels")
     ap.add_argument("--strategies", default=",".join(STRATEGIES),
                     help=f"comma-separated run_strategy ids (default {','.join(STRATEGIES)})")
+    ap.add_argument("--series", default=",".join(SERIES),
+                    help=f"comma-separated keys of the run_strategy input dict (default {','.join(SERIES)})")
     ap.add_argument("--cpu-only", action="store_true", help="only the CPU-time table")
     ap.add_argument("--seed", type=int, default=20240601)
     args = ap.parse_args()
 
     repeats = 2 if args.quick else 5
     k = args.threads
-    all_cases = FIXED + [strategy_case(s.strip()) for s in args.strategies.split(",") if s.strip()]
+    series = tuple(s.strip() for s in args.series.split(",") if s.strip())
+    unknown = [s for s in series if s not in SERIES]
+    if unknown:
+        ap.error(f"--series: unknown {', '.join(unknown)} (choose from {', '.join(SERIES)})")
+    all_cases = FIXED + [strategy_case(s.strip(), series) for s in args.strategies.split(",") if s.strip()]
     cases = [c for c in all_cases if not args.only or any(s.strip() in c[0] for s in args.only.split(","))]
     cm.header("velmora thread scaling", "quick" if args.quick else "full")
     print(f"{k} threads x {k} different {args.bars:,}-bar inputs against the same {k} calls on one thread; "

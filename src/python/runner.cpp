@@ -1,5 +1,6 @@
 // run_strategy and the queries over the technical strategies.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <expected>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "indicators/internal.hpp"
+#include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
 #include "python/families.hpp"
 #include "python/mapped_buffer.hpp"
@@ -35,14 +37,16 @@ inline constexpr bool omittable<PyArg> = true;
 
 namespace {
 
+using strategies_core::SeriesSet;
 using strategies_core::StrategyInput;
 
-// Reads one series of numbers; false when an element is not a number.
-bool read_numbers(const JsonArray& array, std::vector<double>& out) {
-  out.reserve(array.size());
+// Reads one series of numbers into `out`, or only checks it when `out` is
+// null; false when an element is not a number.
+bool read_numbers(const JsonArray& array, std::vector<double>* out) {
+  if (out != nullptr) out->reserve(array.size());
   for (const auto& e : array) {
     if (!e.is_number()) return false;
-    out.push_back(e.as_f64());
+    if (out != nullptr) out->push_back(e.as_f64());
   }
   return true;
 }
@@ -50,9 +54,9 @@ bool read_numbers(const JsonArray& array, std::vector<double>& out) {
 // The six series of the input dict, by key, in the order they are read.
 constexpr std::string_view kSeriesKeys[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
 constexpr std::size_t kSeriesCount = std::size(kSeriesKeys);
-constexpr std::optional<std::vector<double>> StrategyInput::*kOptionalSeries[] = {
-    &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
-    &StrategyInput::timestamps};
+static_assert(std::size(strategies_core::series::optional_members) + 1 == kSeriesCount);
+static_assert(SeriesSet::at(0) == strategies_core::series::closes &&
+              SeriesSet::at(kSeriesCount - 1) == strategies_core::series::timestamps);
 
 // The index of a key among kSeriesKeys; kSeriesCount for any other key.
 std::size_t series_index(std::string_view name) {
@@ -86,6 +90,102 @@ void copy_array(PyArrayObject* arr, std::vector<double>& out) {
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
 }
 
+// The values of an array as plain_float_array accepts it, when they are
+// contiguous; empty otherwise.
+std::optional<std::span<const double>> contiguous_values(PyArrayObject* arr) {
+  if (PyArray_STRIDE(arr, 0) != static_cast<npy_intp>(sizeof(double))) return std::nullopt;
+  return std::span<const double>(static_cast<const double*>(PyArray_DATA(arr)),
+                                 static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+}
+
+// True when every value of the array (as plain_float_array accepts it) is
+// finite.
+bool array_all_finite(PyArrayObject* arr) {
+  if (auto values = contiguous_values(arr)) return indicators_core::all_finite_values(*values);
+  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+  const npy_intp stride = PyArray_STRIDE(arr, 0);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  for (std::size_t i = 0; i < n; ++i) {
+    double v;
+    std::memcpy(&v, data + static_cast<npy_intp>(i) * stride, sizeof(double));
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// True when every value of every series is finite. Four series are read side
+// by side over their common length (fewer repeat the last one, whose values
+// are then already in the cache), each fetched a little ahead of its use: one
+// core reads memory faster from several streams at once than from one after
+// another.
+bool all_finite_together(std::span<const std::span<const double>> series) {
+  using indicators_core::kernels::load2;
+  using indicators_core::kernels::v2m;
+  for (std::size_t first = 0; first < series.size(); first += 4) {
+    const std::size_t count = std::min<std::size_t>(4, series.size() - first);
+    const double* p[4];
+    std::size_t common = series[first].size();
+    for (std::size_t j = 0; j < 4; ++j) {
+      const std::span<const double> s = series[first + std::min(j, count - 1)];
+      p[j] = s.data();
+      common = std::min(common, s.size());
+    }
+    // x - x is +0 (all bits clear) for every finite x and NaN otherwise.
+    constexpr std::size_t kStep = 8;     // values of each series per round: one cache line
+    constexpr std::size_t kAhead = 256;  // values fetched ahead of the reading
+    v2m bad = {0, 0};
+    std::size_t i = 0;
+    for (; i + kStep <= common; i += kStep) {
+      if (i + kAhead < common) {
+        for (const double* q : p) __builtin_prefetch(q + i + kAhead);
+      }
+      for (std::size_t j = i; j < i + kStep; j += 2) {
+        const auto a = load2(p[0] + j), b = load2(p[1] + j), c = load2(p[2] + j), d = load2(p[3] + j);
+        bad |= std::bit_cast<v2m>(a - a) | std::bit_cast<v2m>(b - b) | std::bit_cast<v2m>(c - c) |
+               std::bit_cast<v2m>(d - d);
+      }
+    }
+    if ((bad[0] | bad[1]) != 0) return false;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (!indicators_core::all_finite_values(series[first + j].subspan(i))) return false;
+    }
+  }
+  return true;
+}
+
+// The checks of the arrays of series the strategy does not read, made on the
+// caller's memory while the lock is held, with nothing copied. They are
+// gathered as the dict is read and made together (all_finite_together)
+// before any Python code can run again, so each array is checked as it was
+// when its key was met.
+class InPlaceChecks {
+ public:
+  void add(PyArrayObject* arr, bool* finite) { items_[count_++] = {arr, finite}; }
+
+  void run() {
+    std::span<const double> together[kSeriesCount];
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < count_; ++j) {
+      if (auto values = contiguous_values(items_[j].arr)) together[n++] = *values;
+    }
+    // The usual outcome, all finite, from one pass; else each on its own.
+    const bool all_contiguous_finite = all_finite_together(std::span(together, n));
+    for (std::size_t j = 0; j < count_; ++j) {
+      const bool contiguous = contiguous_values(items_[j].arr).has_value();
+      *items_[j].finite = contiguous && all_contiguous_finite ? true : array_all_finite(items_[j].arr);
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Item {
+    PyArrayObject* arr;
+    bool* finite;
+  };
+  Item items_[kSeriesCount] = {};
+  std::size_t count_ = 0;
+};
+
 // Memory for the arrays of an input dict, made ready before the dict is
 // read (see mapped_buffer). Only a sizing of what the dict holds now; the
 // reading that follows looks at everything again, and a buffer too small for
@@ -96,10 +196,10 @@ struct SpareBuffers {
   // Below this many bytes in all, the memory is taken as the copies are made.
   static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
 
-  // Sizes the buffers for the plain float arrays under the series keys of
-  // `dict` (an exact dict) and faults their pages in without the lock. No
-  // Python code runs and no exception is left set.
-  void prepare(PyObject* dict) {
+  // Sizes the buffers for the plain float arrays under the keys of the
+  // series in `reads` of `dict` (an exact dict) and faults their pages in
+  // without the lock. No Python code runs and no exception is left set.
+  void prepare(PyObject* dict, SeriesSet reads) {
     std::size_t sizes[kSeriesCount] = {};
     std::size_t bytes = 0;
     Py_ssize_t pos = 0;
@@ -114,7 +214,7 @@ struct SpareBuffers {
         continue;
       }
       const std::size_t k = series_index(std::string_view(text, static_cast<std::size_t>(size)));
-      PyArrayObject* arr = k < kSeriesCount ? plain_float_array(value) : nullptr;
+      PyArrayObject* arr = k < kSeriesCount && reads.contains(SeriesSet::at(k)) ? plain_float_array(value) : nullptr;
       if (arr == nullptr) continue;
       sizes[k] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
       bytes += sizes[k] * sizeof(double);
@@ -132,22 +232,28 @@ struct SpareBuffers {
   }
 };
 
-// One of the six series as the input gave it: missing (nothing set), the
-// values of an array copied as they were met (checked later, without the
-// lock), or its JSON value.
+// One of the six series as the input gave it: missing (nothing set), an
+// array (its values copied as they were met and checked later, without the
+// lock; or, for a series the strategy does not read, only checked as they
+// were met), or its JSON value.
 struct SeriesSource {
   bool from_array = false;
+  bool copied = false;          // from_array: `values` holds the values
+  bool finite = true;           // from_array, not copied: the values' check
   std::vector<double> values;
   const JsonValue* json = nullptr;
 
   bool missing_or_null() const { return !from_array && (json == nullptr || json->is_null()); }
   bool is_array() const { return from_array || (json != nullptr && json->is_array()); }
-  // Hands the values over; false when they are not an array of numbers (a
-  // non-finite value of an array would be null as a JSON value).
-  bool read(std::vector<double>& out) {
+  // Hands the values over to `out`, or only checks them when `out` is null;
+  // false when they are not an array of numbers (a non-finite value of an
+  // array would be null as a JSON value).
+  bool read(std::vector<double>* out) {
+    if (from_array && !copied) return finite;
     if (from_array) {
-      out = std::move(values);
-      return indicators_core::all_finite_values(out);
+      const bool ok = indicators_core::all_finite_values(values);
+      if (out != nullptr) *out = std::move(values);
+      return ok;
     }
     return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
   }
@@ -156,17 +262,23 @@ struct SeriesSource {
 using Sources = SeriesSource[kSeriesCount];
 
 // The series of the input, in their fixed order; the runner's message when
-// one is missing or not an array of numbers. Touches no Python object.
-std::expected<StrategyInput, std::string> read_series(Sources& sources) {
+// one is missing or not an array of numbers. Every given series is checked;
+// only those in `reads` are kept. Touches no Python object.
+std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSet reads) {
   StrategyInput input;
   SeriesSource& closes = sources[0];
   if (!closes.is_array()) return std::unexpected("input.closes is required");
-  if (!closes.read(input.closes)) return std::unexpected("closes must be an array of numbers");
+  if (!closes.read(reads.contains(SeriesSet::at(0)) ? &input.closes : nullptr)) {
+    return std::unexpected("closes must be an array of numbers");
+  }
   for (std::size_t k = 1; k < kSeriesCount; ++k) {
     if (sources[k].missing_or_null()) continue;
+    const bool kept = reads.contains(SeriesSet::at(k));
     std::vector<double> series;
-    if (!sources[k].read(series)) return std::unexpected(std::string(kSeriesKeys[k]) + " must be an array of numbers");
-    input.*kOptionalSeries[k - 1] = std::move(series);
+    if (!sources[k].read(kept ? &series : nullptr)) {
+      return std::unexpected(std::string(kSeriesKeys[k]) + " must be an array of numbers");
+    }
+    if (kept) input.*strategies_core::series::optional_members[k - 1] = std::move(series);
   }
   return input;
 }
@@ -174,12 +286,15 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources) {
 // The input dict (an exact dict) as its series sources, without turning its
 // arrays into JSON values. Every value is looked at in the dict's order
 // exactly as the conversion of the whole dict would (the same failures, in
-// the same order); arrays are only copied here, their values are checked
-// with the other series by read_series. False with the exception set.
-bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> (&converted)[kSeriesCount],
-                     SpareBuffers& spare) {
-  PyRef items(PyDict_Items(dict));
+// the same order). The arrays of the series in `reads` are only copied here,
+// their values are checked with the other series by read_series; the arrays
+// of the others are only checked here, in place, and not copied. False with
+// the exception set.
+bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
+                     std::optional<JsonValue> (&converted)[kSeriesCount], SpareBuffers& spare) {
+  PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
   if (!items) return false;
+  InPlaceChecks checks;
   const Py_ssize_t n = PyList_Size(items.get());
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
@@ -199,11 +314,17 @@ bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> 
       if (wanted) {
         sources[k] = SeriesSource{};
         sources[k].from_array = true;
-        sources[k].values = std::move(spare.buffers[k]);
-        copy_array(arr, sources[k].values);
+        if (reads.contains(SeriesSet::at(k))) {
+          sources[k].copied = true;
+          sources[k].values = std::move(spare.buffers[k]);
+          copy_array(arr, sources[k].values);
+        } else {
+          checks.add(arr, &sources[k].finite);
+        }
       }
       continue;
     }
+    checks.run();  // converting the value may run Python code
     auto json = convert::any_to_json(value);
     if (!json) return false;
     if (wanted) {
@@ -212,14 +333,17 @@ bool read_input_dict(PyObject* dict, Sources& sources, std::optional<JsonValue> 
       sources[k].json = &*converted[k];
     }
   }
+  checks.run();
   return true;
 }
 
 // With the lock held, run_strategy only converts its arguments: the config,
-// then the input (arrays copied as they are). Everything after that (the
-// checks of the series' values, the strategy's lookup and run, and freeing
-// the copies) runs in `unlocked`, in the order the messages are given:
-// the series' checks, then the id, then the strategy's own failure.
+// then the input (the arrays of the series the strategy reads copied as they
+// are, the others only checked). Everything after that (the checks of the
+// copies, the strategy's run, and freeing the copies) runs in `unlocked`, in
+// the order the messages are given: the series' checks, then the id, then
+// the strategy's own failure. An unknown id reads no series: every one is
+// checked, none copied.
 PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
@@ -230,13 +354,15 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
       return nullptr;
     }
   }
+  const strategies_core::StrategyDescriptor* strategy = strategies_core::strategy_run_map().find(id);
+  const SeriesSet reads = strategy != nullptr ? strategy->reads : SeriesSet{};
   Sources sources;
   std::optional<JsonValue> converted[kSeriesCount];
   std::optional<JsonValue> input_json;
   if (PyDict_CheckExact(input.object)) {
     SpareBuffers spare;
-    spare.prepare(input.object);
-    if (!read_input_dict(input.object, sources, converted, spare)) return nullptr;
+    spare.prepare(input.object, reads);
+    if (!read_input_dict(input.object, reads, sources, converted, spare)) return nullptr;
   } else {
     input_json = convert::any_to_json(input.object);
     if (!input_json) return nullptr;
@@ -244,15 +370,14 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
     for (std::size_t k = 0; k < kSeriesCount; ++k) sources[k].json = input_json->find(kSeriesKeys[k]);
   }
   auto signals = unlocked([&]() -> std::expected<strategies_core::SignalSeries, std::string> {
-    auto bars = read_series(sources);
+    auto bars = read_series(sources, reads);
     for (auto& source : sources) source = SeriesSource{};
     for (auto& c : converted) c.reset();
     input_json.reset();
     if (!bars) return std::unexpected(std::move(bars.error()));
     if (config) config = convert::normalize_config(std::move(*config));
-    const strategies_core::RunFn run = strategies_core::strategy_run_map().find(id);
-    if (run == nullptr) return std::unexpected("Unknown strategy: " + id);
-    auto result = run(*bars, std::move(config));
+    if (strategy == nullptr) return std::unexpected("Unknown strategy: " + id);
+    auto result = strategy->run(*bars, std::move(config));
     *bars = StrategyInput{};
     if (!result) return std::unexpected(result.error().message());
     return std::move(*result);

@@ -23,6 +23,7 @@ struct BuyAndHold {
   static constexpr std::string_view id = "buy_and_hold";
   static constexpr std::string_view name = "Buy and Hold";
   static constexpr std::string_view category = "special";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"1d", "1w", "1M"};
   static constexpr std::string_view description = "Buy on first bar and hold position forever";
 

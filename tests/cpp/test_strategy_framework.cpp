@@ -105,7 +105,7 @@ TEST(StrategyRegistration, TableAndRunMap) {
     EXPECT_TRUE(ids.insert(d->id).second) << d->id;
     EXPECT_EQ(d->output, "signal");
     EXPECT_FALSE(d->default_timeframes.empty());
-    EXPECT_EQ(strategy_run_map().find(d->id), d->run);
+    EXPECT_EQ(strategy_run_map().find(d->id), d);
   }
   EXPECT_EQ(strategy_run_map().size(), table.size());
   EXPECT_EQ(&strategy_run_map(), &strategy_run_map());

@@ -199,6 +199,71 @@ class TestRunStrategyInput:
             assert direct == listed, strategy
 
 
+    @staticmethod
+    def spoiled(x, where, value=math.nan):
+        x = x.copy()
+        x[where] = value
+        return x
+
+    @pytest.mark.parametrize("layout", ["contiguous", "strided", "reversed"])
+    @pytest.mark.parametrize(
+        "inp, message",
+        [
+            # series rsi does not read are checked all the same, in their fixed order
+            ({"closes": CLOSE, "volumes": None, "opens": OPEN[:5]}, None),
+            ({"closes": CLOSE, "volumes": np.full(N, math.inf)}, "volumes must be an array of numbers"),
+            # a bad value past the length of the shorter series, and in the last value
+            ({"closes": CLOSE, "opens": OPEN[:7], "lows": spoiled(LOW, N - 1)}, "lows must be an array of numbers"),
+            ({"closes": CLOSE, "lows": LOW[:9], "opens": spoiled(OPEN, 8)}, "opens must be an array of numbers"),
+            ({"volumes": spoiled(LOW, 0), "highs": spoiled(HIGH, 300), "closes": CLOSE},
+             "highs must be an array of numbers"),
+            ({"timestamps": spoiled(CLOSE, 1), "opens": OPEN, "highs": HIGH, "lows": LOW, "volumes": LOW,
+              "closes": CLOSE}, "timestamps must be an array of numbers"),
+            ({"timestamps": CLOSE, "opens": OPEN, "highs": HIGH, "lows": LOW, "volumes": spoiled(LOW, 3),
+              "closes": CLOSE}, "volumes must be an array of numbers"),
+            ({"closes": spoiled(CLOSE, 5), "opens": spoiled(OPEN, 5)}, "closes must be an array of numbers"),
+        ],
+    )
+    def test_series_a_strategy_does_not_read(self, layout, inp, message):
+        def relay(v):
+            if not isinstance(v, np.ndarray):
+                return v
+            return {"contiguous": v, "strided": np.repeat(v, 2)[::2], "reversed": v[::-1].copy()[::-1]}[layout]
+
+        relaid = {k: relay(v) for k, v in inp.items()}
+        for strategy in ("rsi", "no_such_strategy"):
+            direct, listed = self.both(relaid, strategy)
+            assert direct == listed, strategy
+        if message is not None:
+            assert direct == (ValueError, message)
+            assert outcome(lambda: velmora.run_strategy("rsi", relaid)) == (ValueError, message)
+        else:
+            assert outcome(lambda: velmora.run_strategy("rsi", relaid)) == \
+                outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE}))
+
+    def test_a_series_not_read_is_checked_as_it_was_when_its_key_was_met(self):
+        # Converting a later value may run Python code that spoils an array
+        # met before it; the check of that array saw it unspoiled, as the
+        # conversion of the whole dict would have.
+        for key in ("volumes", "highs"):
+            spoilable = HIGH.copy()
+
+            class Spoiler:
+                def __float__(self, x=spoilable):
+                    x[:] = math.nan
+                    return 1.0
+
+            inp = {"closes": CLOSE, key: spoilable, "later": [Spoiler()]}
+            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == \
+                outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE})), key
+            assert np.isnan(spoilable).all()
+            # met after the spoiling value: seen spoiled
+            spoilable[:] = HIGH
+            inp = {"closes": CLOSE, "later": [Spoiler()], key: spoilable}
+            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == (
+                ValueError, f"{key} must be an array of numbers")
+
+
 class _Dict(dict):
     """A dict subclass: always converted by the general JSON road."""
 

@@ -17,6 +17,7 @@ struct AdxRsi {
   static constexpr std::string_view id = "adx_rsi_trend_momentum";
   static constexpr std::string_view name = "ADX + RSI Trend Momentum";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Combine ADX trend + RSI momentum";
   static constexpr std::string_view bounds =

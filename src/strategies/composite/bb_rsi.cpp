@@ -18,6 +18,7 @@ struct BbRsi {
   static constexpr std::string_view id = "bb_rsi_breakout";
   static constexpr std::string_view name = "Bollinger Bands + RSI Breakout";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Bollinger Bands + RSI breakout confirmation";
   static constexpr std::string_view bounds =

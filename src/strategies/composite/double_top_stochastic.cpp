@@ -18,6 +18,7 @@ struct DoubleTopStochastic {
   static constexpr std::string_view id = "double_top_stochastic_reversal";
   static constexpr std::string_view name = "Double Top/Bottom + Stochastic Reversal";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Double Top/Bottom pattern + Stochastic confirmation";
   static constexpr std::string_view bounds =

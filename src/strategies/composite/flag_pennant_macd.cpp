@@ -17,6 +17,7 @@ struct FlagPennantMacd {
   static constexpr std::string_view id = "flag_pennant_macd_continuation";
   static constexpr std::string_view name = "Flag/Pennant + MACD Continuation";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Flag/Pennant + MACD continuation";
   static constexpr std::string_view bounds =

@@ -18,6 +18,7 @@ struct MaRsi {
   static constexpr std::string_view id = "ma_rsi_trend_following";
   static constexpr std::string_view name = "MA + RSI Trend Following";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Combine MA trend + RSI momentum";
   static constexpr std::string_view bounds =

@@ -17,6 +17,7 @@ struct MacdRsi {
   static constexpr std::string_view id = "macd_rsi_momentum";
   static constexpr std::string_view name = "MACD + RSI Momentum";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "MACD + RSI momentum confirmation";
   static constexpr std::string_view bounds =

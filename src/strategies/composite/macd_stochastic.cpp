@@ -17,6 +17,7 @@ struct MacdStochastic {
   static constexpr std::string_view id = "macd_stochastic_confirmation";
   static constexpr std::string_view name = "MACD + Stochastic Confirmation";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "MACD + Stochastic confirmation";
   static constexpr std::string_view bounds =

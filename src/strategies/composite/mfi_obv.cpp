@@ -15,6 +15,7 @@ struct MfiObv {
   static constexpr std::string_view id = "mfi_obv_volume_flow";
   static constexpr std::string_view name = "MFI + OBV Volume Flow";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Combines MFI (Money Flow Index) + OBV volume confirmation";
   static constexpr std::string_view bounds =

@@ -18,6 +18,7 @@ struct RocObvRsi {
   static constexpr std::string_view id = "roc_obv_rsi_momentum";
   static constexpr std::string_view name = "ROC OBV + RSI Momentum";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Complex: ROC of OBV + RSI";
   static constexpr std::string_view bounds =

@@ -13,6 +13,7 @@ struct RsiMacd {
   static constexpr std::string_view id = "rsi_macd_confirmation";
   static constexpr std::string_view name = "RSI + MACD Confirmation";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "RSI + MACD confirmation";
   static constexpr std::string_view bounds =

@@ -18,6 +18,7 @@ struct TriangleRsi {
   static constexpr std::string_view id = "triangle_rsi_breakout";
   static constexpr std::string_view name = "Triangle + RSI Breakout";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Triangle pattern + RSI breakout";
   static constexpr std::string_view bounds =

@@ -31,6 +31,7 @@ struct VolumeProfileRsi {
   static constexpr std::string_view id = "volume_profile_rsi";
   static constexpr std::string_view name = "Volume Profile + RSI";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Volume Profile + RSI";
   static constexpr std::string_view bounds =

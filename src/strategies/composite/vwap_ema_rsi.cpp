@@ -22,6 +22,7 @@ struct VwapEmaRsi {
   static constexpr std::string_view id = "vwap_ema_rsi_trend";
   static constexpr std::string_view name = "VWAP + EMA + RSI Trend";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "VWAP + EMA crossover + RSI (triple confluence)";
   static constexpr std::string_view bounds =

@@ -17,6 +17,7 @@ struct VwapMacd {
   static constexpr std::string_view id = "vwap_macd_momentum";
   static constexpr std::string_view name = "VWAP + MACD Momentum";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "VWAP + MACD momentum";
   static constexpr std::string_view bounds =

@@ -18,6 +18,7 @@ struct VwapRsi {
   static constexpr std::string_view id = "vwap_rsi_breakout";
   static constexpr std::string_view name = "VWAP + RSI Breakout";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "Combine VWAP + RSI breakout";
   static constexpr std::string_view bounds =

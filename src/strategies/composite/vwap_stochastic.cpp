@@ -18,6 +18,7 @@ struct VwapStochastic {
   static constexpr std::string_view id = "vwap_stochastic_confirmation";
   static constexpr std::string_view name = "VWAP + Stochastic Confirmation";
   static constexpr std::string_view category = "composite";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr auto timeframes = kTimeframes;
   static constexpr std::string_view description = "VWAP + Stochastic confirmation";
   static constexpr std::string_view bounds =

@@ -6,9 +6,14 @@
 //   using Config = SomeConfig;                     // a field-table record
 //   static constexpr std::string_view id, name, category, description;
 //   static constexpr std::array<std::string_view, N> timeframes;
+//   static constexpr SeriesSet reads;              // e.g. series::closes | series::volumes
 //   static constexpr std::string_view bounds;      // optional: stored bounds text
 //   static Config defaults();                      // every field at its default
 //   static StrategyResult<SignalSeries> run(const StrategyInput&, const Config&);
+//
+// `reads` names every series of the input the run looks at, the closes
+// always among them: the runner hands the run only those (the others are
+// absent), so a series read but not declared would be seen as missing.
 //
 // `run` receives the record with every unset field replaced by its default.
 // A strategy whose checks depend on whether a configuration was given at all
@@ -46,6 +51,7 @@ struct StrategyDescriptor {
   std::span<const std::string_view> default_timeframes;
   std::string_view description;
   RunFn run;
+  SeriesSet reads;
   DefaultsFn defaults;
   SchemaFn params_schema;
   std::string_view output = "signal";
@@ -121,6 +127,7 @@ std::string_view schema_of() {
 
 template <class D>
 constexpr StrategyDescriptor describe() {
+  static_assert(D::reads.contains(series::closes), "every strategy reads the closes");
   return StrategyDescriptor{
       D::id,
       D::name,
@@ -128,6 +135,7 @@ constexpr StrategyDescriptor describe() {
       std::span<const std::string_view>(D::timeframes),
       D::description,
       &detail::run_wrapped<D>,
+      D::reads,
       &detail::defaults_of<D>,
       &detail::schema_of<D>,
       "signal",

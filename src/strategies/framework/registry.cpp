@@ -39,7 +39,7 @@ JsonValue definition_to_json(const StrategyDefinition& d) {
   return JsonValue(std::move(o));
 }
 
-RunFn StrategyRunMap::find(std::string_view id) const {
+const StrategyDescriptor* StrategyRunMap::find(std::string_view id) const {
   const auto it = runs_.find(id);
   return it == runs_.end() ? nullptr : it->second;
 }
@@ -48,9 +48,9 @@ const StrategyRunMap& strategy_run_map() {
   static const StrategyRunMap map = [] {
     StrategyRunMap m;
     // Walked like the registration list, most recent first: a repeated id
-    // would keep the earliest registered run operation.
+    // would keep the earliest registered strategy.
     const auto table = registered_strategies();
-    for (auto it = table.rbegin(); it != table.rend(); ++it) m.runs_.insert_or_assign(std::string((*it)->id), (*it)->run);
+    for (auto it = table.rbegin(); it != table.rend(); ++it) m.runs_.insert_or_assign(std::string((*it)->id), *it);
     return m;
   }();
   return map;

@@ -20,16 +20,16 @@ namespace strategies_core {
 // walk it from its end.
 std::span<const StrategyDescriptor* const> registered_strategies();
 
-// The run map: id -> run operation, built once on first use and only read
-// afterwards. Lookup is by exact bytes.
+// The run map: id -> descriptor (its run operation and the series it reads),
+// built once on first use and only read afterwards. Lookup is by exact bytes.
 class StrategyRunMap {
  public:
-  RunFn find(std::string_view id) const;
+  const StrategyDescriptor* find(std::string_view id) const;
   std::size_t size() const { return runs_.size(); }
 
  private:
   friend const StrategyRunMap& strategy_run_map();
-  std::map<std::string, RunFn, std::less<>> runs_;
+  std::map<std::string, const StrategyDescriptor*, std::less<>> runs_;
 };
 const StrategyRunMap& strategy_run_map();
 

@@ -1,6 +1,7 @@
 // Values shared by every technical strategy run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,35 @@ struct StrategyInput {
   std::optional<std::vector<double>> volumes;
   std::optional<std::vector<double>> timestamps;
 };
+
+// A set of the series of StrategyInput, one bit each in the record's order
+// (closes, opens, highs, lows, volumes, timestamps). Each strategy declares
+// the series it reads (its presence, length or values); the runner copies
+// only those, and the others stay absent from the input the strategy gets.
+struct SeriesSet {
+  std::uint8_t bits = 0;
+
+  // The set of the one series at `index` in the record's order.
+  static constexpr SeriesSet at(std::size_t index) { return SeriesSet{static_cast<std::uint8_t>(1u << index)}; }
+  constexpr bool contains(SeriesSet other) const { return (bits & other.bits) == other.bits; }
+  friend constexpr SeriesSet operator|(SeriesSet a, SeriesSet b) {
+    return SeriesSet{static_cast<std::uint8_t>(a.bits | b.bits)};
+  }
+  friend constexpr bool operator==(SeriesSet, SeriesSet) = default;
+};
+
+namespace series {
+inline constexpr SeriesSet closes = SeriesSet::at(0);
+inline constexpr SeriesSet opens = SeriesSet::at(1);
+inline constexpr SeriesSet highs = SeriesSet::at(2);
+inline constexpr SeriesSet lows = SeriesSet::at(3);
+inline constexpr SeriesSet volumes = SeriesSet::at(4);
+inline constexpr SeriesSet timestamps = SeriesSet::at(5);
+// The optional series in the record's order, index k standing for at(k + 1).
+inline constexpr std::optional<std::vector<double>> StrategyInput::*optional_members[] = {
+    &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
+    &StrategyInput::timestamps};
+}  // namespace series
 
 // One signal per bar: 1 buy, -1 sell, 0 no action.
 using SignalSeries = std::vector<std::int8_t>;

@@ -17,6 +17,7 @@ struct BumpAndRun {
   static constexpr std::string_view id = "bump_and_run_reversal";
   static constexpr std::string_view name = "Bump and Run Reversal Strategy";
   static constexpr std::string_view category = kCategory;
+  static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
   static constexpr std::string_view description =
       "Detects bump and run reversals and generates signals when price returns through the trend line";

@@ -14,6 +14,7 @@ struct CupAndHandle {
   static constexpr std::string_view id = "cup_and_handle_breakout";
   static constexpr std::string_view name = "Cup and Handle Breakout Strategy";
   static constexpr std::string_view category = kCategory;
+  static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
   static constexpr std::string_view description = "Detects bullish continuation cup and handle pattern";
   static constexpr std::string_view bounds = R"([

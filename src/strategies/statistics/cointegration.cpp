@@ -18,6 +18,7 @@ struct Cointegration {
   static constexpr std::string_view id = "cointegration_pair_trading";
   static constexpr std::string_view name = "Cointegration Pair Trading Strategy";
   static constexpr std::string_view category = "statistics";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
   static constexpr std::string_view description =
       "Generates buy signals when spread z-score crosses under negative entry threshold and sell signals when "

@@ -32,6 +32,7 @@ struct Adx {
   static constexpr std::string_view id = "adx";
   static constexpr std::string_view name = "ADX Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
   static constexpr std::string_view description =
       "Generates buy signals when ADX crosses above trend threshold in bullish trends (+DI > -DI), sell signals in "
@@ -75,6 +76,7 @@ struct Dmi {
   static constexpr std::string_view id = "dmi";
   static constexpr std::string_view name = "DMI Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
   static constexpr std::string_view description =
       "Uses ADX and Directional Indicators for trend signals when ADX crosses over threshold with directional bias";

@@ -25,6 +25,7 @@ struct KamaSlope {
   static constexpr std::string_view id = "kama_slope";
   static constexpr std::string_view name = "KAMA Slope State Machine";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals once the Kaufman adaptive moving average has risen for N consecutive bars and sell "
@@ -82,6 +83,7 @@ struct KamaTrend {
   static constexpr std::string_view id = "kama_trend";
   static constexpr std::string_view name = "KAMA Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above the Kaufman adaptive moving average and sell signals on "

@@ -21,6 +21,7 @@ struct Larsson {
   static constexpr std::string_view id = "larsson";
   static constexpr std::string_view name = "Larsson Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr std::array<std::string_view, 2> timeframes{"4h", "1d"};
   static constexpr std::string_view description =
       "Generates buy signals for impulse waves and sell signals for corrective waves using Larsson indicator with "

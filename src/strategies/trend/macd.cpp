@@ -41,6 +41,7 @@ struct Macd {
   static constexpr std::string_view id = "macd";
   static constexpr std::string_view name = "MACD Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description = kMacdDescription;
   static constexpr std::string_view bounds = R"([
@@ -61,6 +62,7 @@ struct MacdCrossover {
   static constexpr std::string_view id = "macd_crossover";
   static constexpr std::string_view name = "MACD Crossover Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description = kMacdDescription;
   static constexpr std::string_view bounds = R"([
@@ -81,6 +83,7 @@ struct AbsolutePriceOscillator {
   static constexpr std::string_view id = "absolute_price_oscillator";
   static constexpr std::string_view name = "Absolute Price Oscillator Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when APO crosses above zero and sell signals when APO crosses below zero";

@@ -23,6 +23,7 @@ struct TypicalPrice {
   static constexpr std::string_view id = "typical_price";
   static constexpr std::string_view name = "Typical Price Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when close is above typical price and sell signals when close is below typical price";
@@ -46,6 +47,7 @@ struct PivotPoints {
   static constexpr std::string_view id = "pivot_points";
   static constexpr std::string_view name = "Pivot Points Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
   static constexpr std::string_view description = "Generates signals based on price position relative to pivot levels";
   static constexpr std::string_view bounds = R"([
@@ -79,6 +81,7 @@ struct FibonacciRetracement {
   static constexpr std::string_view id = "fibonacci_retracement";
   static constexpr std::string_view name = "Fibonacci Retracement Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when price is above Fibonacci level and sell signals when price is below Fibonacci "

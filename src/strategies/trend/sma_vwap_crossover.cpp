@@ -18,6 +18,7 @@ struct SmaVwapCrossover {
   static constexpr std::string_view id = "sma_vwap_crossover";
   static constexpr std::string_view name = "Sma Vwap Crossover";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when SMA crosses above VWAP and sell signals when SMA crosses below VWAP";

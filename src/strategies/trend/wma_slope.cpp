@@ -30,6 +30,7 @@ struct WmaMomentum {
   static constexpr std::string_view id = "wma_momentum";
   static constexpr std::string_view name = "WMA Momentum Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when WMA is increasing and sell signals when WMA is decreasing";
@@ -56,6 +57,7 @@ struct WmaConfirmation {
   static constexpr std::string_view id = "wma_confirmation";
   static constexpr std::string_view name = "WMA Confirmation Trend";
   static constexpr std::string_view category = "trend";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when WMA slope is above threshold and sell signals when WMA slope is below negative "

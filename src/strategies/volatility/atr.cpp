@@ -33,6 +33,7 @@ struct AtrThreshold {
   static constexpr std::string_view id = "atr_threshold";
   static constexpr std::string_view name = "ATR Threshold Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Generates signals based on ATR threshold comparison with price range";
   static constexpr std::string_view bounds = kAtrMultiplierBounds;
@@ -63,6 +64,7 @@ struct AtrVolatilityThreshold {
   static constexpr std::string_view id = "atr_volatility_threshold";
   static constexpr std::string_view name = "ATR Volatility Threshold Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when ATR is below threshold and sell signals when ATR exceeds threshold";

@@ -21,6 +21,7 @@ struct AccelerationBands {
   static constexpr std::string_view id = "acceleration_bands";
   static constexpr std::string_view name = "Acceleration Bands Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses under lower band and sell signals when price crosses over upper "
@@ -70,6 +71,7 @@ struct BollingerBandsBreakout {
   static constexpr std::string_view id = "bollinger_bands";
   static constexpr std::string_view name = "Bollinger Bands Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above upper band and sell signals when price crosses below lower "
@@ -98,6 +100,7 @@ struct BollingerBandsMeanReversion {
   static constexpr std::string_view id = "bollinger_bands_mean_reversion";
   static constexpr std::string_view name = "Bollinger Bands Mean Reversion Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price falls below lower band and sell signals when price rises above upper band";

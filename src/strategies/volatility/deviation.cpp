@@ -30,6 +30,7 @@ struct MadReversion {
   static constexpr std::string_view id = "mad_reversion";
   static constexpr std::string_view name = "MAD Reversion Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price falls below mean minus deviation and sell signals when price exceeds mean "
@@ -66,6 +67,7 @@ struct StandardDeviation {
   static constexpr std::string_view id = "standard_deviation";
   static constexpr std::string_view name = "Standard Deviation Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when standard deviation is below threshold and sell signals when it exceeds threshold";
@@ -94,6 +96,7 @@ struct VarianceStop {
   static constexpr std::string_view id = "variance_stop";
   static constexpr std::string_view name = "Variance Stop Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when variance is below multiplier and sell signals when it exceeds multiplier";
@@ -125,6 +128,7 @@ struct VolatilityAdjusted {
   static constexpr std::string_view id = "volatility_adjusted";
   static constexpr std::string_view name = "Volatility Adjusted Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when annualized volatility is below target and sell signals when it exceeds target";

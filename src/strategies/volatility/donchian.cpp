@@ -25,6 +25,7 @@ struct DonchianBreakout {
   static constexpr std::string_view id = "donchian_breakout";
   static constexpr std::string_view name = "Donchian Breakout Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "True Turtle Trading strategy: generates buy signals when price crosses over upper channel and sell signals "
@@ -55,6 +56,7 @@ struct DonchianReversion {
   static constexpr std::string_view id = "donchian_reversion";
   static constexpr std::string_view name = "Donchian Mean Reversion Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Counter-trend strategy: generates buy signals when price crosses over lower channel and sell signals when "

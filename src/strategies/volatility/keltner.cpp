@@ -42,6 +42,7 @@ struct KeltnerChannelBreakout {
   static constexpr std::string_view id = "keltner_channel_breakout";
   static constexpr std::string_view name = "Keltner Channel Breakout Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses over upper Keltner channel and sell signals when price crosses under "
@@ -60,6 +61,7 @@ struct KeltnerChannelReversion {
   static constexpr std::string_view id = "keltner_channel_reversion";
   static constexpr std::string_view name = "Keltner Channel Mean Reversion Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses over lower Keltner channel and sell signals when price crosses under "
@@ -80,6 +82,7 @@ struct KeltnerVolatilityBreakout {
   static constexpr std::string_view id = "keltner_volatility_breakout";
   static constexpr std::string_view name = "Keltner Volatility Breakout Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates sell signals when close exceeds upper channel and buy signals when close falls below lower channel";

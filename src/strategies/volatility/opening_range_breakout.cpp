@@ -16,6 +16,7 @@ struct OpeningRangeBreakout {
   static constexpr std::string_view id = "opening_range_breakout";
   static constexpr std::string_view name = "Opening Range Breakout Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals on breakout from consolidation and sell signals during consolidation";

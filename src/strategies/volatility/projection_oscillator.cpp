@@ -18,6 +18,7 @@ struct ProjectionOscillator {
   static constexpr std::string_view id = "projection_oscillator";
   static constexpr std::string_view name = "Projection Oscillator Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when projection oscillator exceeds overbought level and sell signals when it falls "

@@ -24,6 +24,7 @@ struct TarselRibbons {
   static constexpr std::string_view id = "tarsel_ribbons_strategy";
   static constexpr std::string_view name = "Tarsel Ribbons Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Open approximation of Tarsel Ribbons midline flip system: close>midline long, close<midline short, with "

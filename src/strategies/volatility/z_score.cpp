@@ -33,6 +33,7 @@ struct PairsTrading {
   static constexpr std::string_view id = "pairs_trading";
   static constexpr std::string_view name = "Pairs Trading Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Stateful strategy that enters positions based on z-score entry thresholds and exits on exit thresholds";
@@ -90,6 +91,7 @@ struct ZScoreBreakout {
   static constexpr std::string_view id = "z_score_breakout";
   static constexpr std::string_view name = "Z-Score Breakout Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when z-score crosses over positive threshold and sell signals when z-score crosses "
@@ -149,6 +151,7 @@ struct ZScoreReversion {
   static constexpr std::string_view id = "z_score_reversion";
   static constexpr std::string_view name = "Z-Score Reversion Strategy";
   static constexpr std::string_view category = "volatility";
+  static constexpr SeriesSet reads = series::closes;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when z-score is below negative threshold and sell signals when it exceeds positive "

@@ -16,6 +16,7 @@ struct ChaikinMoneyFlow {
   static constexpr std::string_view id = "chaikin_money_flow";
   static constexpr std::string_view name = "Chaikin Money Flow";
   static constexpr std::string_view category = "volume";
+  static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
   static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
   static constexpr std::string_view description =
       "Generates buy signals when CMF crosses above zero, sell signals when CMF crosses below zero";
