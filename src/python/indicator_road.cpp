@@ -36,23 +36,61 @@ bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<cons
 namespace {
 
 // The entries of a dict of simple values, or nullopt (nothing raised) when
-// the dict needs the JSON road.
+// the dict needs the JSON road. Keys come in camelCase, as normalize_config
+// rewrites them, in byte order: where two keys of the dict rewrite to the
+// same key, the greatest of the two incoming keys (in byte order) wins.
 std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
-  std::vector<OptConfig::Entry> entries;
-  entries.reserve(static_cast<std::size_t>(PyDict_Size(dict)));
+  // Up to this many keys are ordered on the stack.
+  constexpr std::size_t kFew = 16;
+  struct Key {
+    std::string_view incoming;  // the dict's own key
+    std::string_view key;       // rewritten: `incoming` or a text of `rewritten`
+    PyObject* value;
+  };
+  const auto size = static_cast<std::size_t>(PyDict_Size(dict));
+  std::array<Key, kFew> few_keys;
+  std::array<std::size_t, kFew> few_order;
+  std::vector<Key> many_keys(size > kFew ? size : 0);
+  std::vector<std::size_t> many_order(size > kFew ? size : 0);
+  const std::span<Key> keys = size > kFew ? std::span(many_keys) : std::span(few_keys).first(size);
+  const std::span<std::size_t> order = size > kFew ? std::span(many_order) : std::span(few_order).first(size);
+  std::vector<std::string> rewritten;  // only for keys holding an underscore
   PyObject* key = nullptr;
   PyObject* value = nullptr;
   Py_ssize_t pos = 0;
+  std::size_t n = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
     const auto text = convert::exact_str_text(key);
-    if (!text || text->find('_') != std::string_view::npos) return std::nullopt;
-    auto v = convert::simple_to_json(value);
-    if (!v) return std::nullopt;
-    entries.emplace_back(std::string(*text), std::move(*v));
+    if (!text || n == size) return std::nullopt;
+    keys[n] = {*text, *text, value};
+    if (text->find('_') != std::string_view::npos) {
+      if (rewritten.empty()) rewritten.reserve(size);  // views into it stay valid
+      keys[n].key = rewritten.emplace_back(convert::camel_key(*text));
+    }
+    ++n;
   }
-  // Byte order of the keys, as a JSON object iterates them (keys are unique).
-  std::sort(entries.begin(), entries.end(),
-            [](const OptConfig::Entry& a, const OptConfig::Entry& b) { return a.key < b.key; });
+  if (n != size) return std::nullopt;
+  // Byte order of the rewritten keys, equal ones by their incoming keys;
+  // the last of each run wins.
+  for (std::size_t i = 0; i < size; ++i) {
+    const Key& k = keys[i];
+    std::size_t j = i;
+    for (; j > 0; --j) {
+      const Key& prev = keys[order[j - 1]];
+      if (!(k.key != prev.key ? k.key < prev.key : k.incoming < prev.incoming)) break;
+      order[j] = order[j - 1];
+    }
+    order[j] = i;
+  }
+  std::vector<OptConfig::Entry> entries;
+  entries.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Key& k = keys[order[i]];
+    if (i + 1 < size && keys[order[i + 1]].key == k.key) continue;
+    auto v = convert::simple_to_json(k.value);
+    if (!v) return std::nullopt;
+    entries.push_back({std::string(k.key), std::move(*v)});
+  }
   return entries;
 }
 

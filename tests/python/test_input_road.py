@@ -274,6 +274,28 @@ class TestConfigRoad:
     def test_other_records(self, call, config):
         assert outcome(lambda: call(CLOSE, config)) == outcome(lambda: call(CLOSE, _Dict(config)))
 
+    @pytest.mark.parametrize(
+        "config",
+        [
+            {"k_period": 5, "d_period": 2},
+            {"d_period": 2, "k_period": 5},
+            # keys that rewrite to the same key: the greatest incoming key wins, whatever the dict order
+            {"k_period": 5, "kPeriod": 7},
+            {"kPeriod": 7, "k_period": 5},
+            {"k__period": 3, "kPeriod": 6, "k_period": 4},
+            {"k_period": 0},
+            {"d_period": 0, "k_period": 0},
+            {"k_period": "5"},
+            {"k_period": 5, "d_Period": 2},
+            {"_k_period": 5, "k_": 1, "_": 2},
+        ],
+    )
+    def test_snake_case_keys(self, config):
+        def stochastic(cfg):
+            return velmora.stochastic_oscillator(HIGH, LOW, CLOSE, cfg)
+
+        assert outcome(lambda: stochastic(config)) == outcome(lambda: stochastic(_Dict(config)))
+
 
 def test_records_read_alike_from_dicts_and_subclasses():
     filings = [
