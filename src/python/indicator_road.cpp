@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <string>
@@ -135,16 +136,30 @@ struct KeyHash {
 PyObject* key_object(std::string_view key, PyRef& owned) {
   static std::unordered_map<std::string, PyObject*, KeyHash, std::equal_to<>> table;
   constexpr std::size_t kMaxKeys = 512;
-  if (const auto it = table.find(key); it != table.end()) return it->second;
-  PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
-  if (!text) return nullptr;
-  PyUnicode_InternInPlace(&text);
-  if (table.size() >= kMaxKeys) {
-    owned = PyRef(text);
-    return text;
+  // In front of the table (no hashing of the text): the key object last
+  // found for a text at the same address, as a binding passes its literal,
+  // checked by content.
+  struct Recent {
+    const char* data = nullptr;
+    std::string_view text;  // the table's own copy
+    PyObject* object = nullptr;
+  };
+  static std::array<Recent, 128> recent;
+  Recent& seen = recent[((reinterpret_cast<std::uintptr_t>(key.data()) >> 3) ^ key.size()) % recent.size()];
+  if (seen.data == key.data() && seen.text == key) return seen.object;
+  auto it = table.find(key);
+  if (it == table.end()) {
+    PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+    if (!text) return nullptr;
+    PyUnicode_InternInPlace(&text);
+    if (table.size() >= kMaxKeys) {
+      owned = PyRef(text);
+      return text;
+    }
+    it = table.emplace(std::string(key), text).first;
   }
-  table.emplace(std::string(key), text);
-  return text;
+  seen = {key.data(), it->first, it->second};
+  return it->second;
 }
 
 // The positions of `keys` in byte order of the keys (equal keys keep their
