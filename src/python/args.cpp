@@ -434,7 +434,9 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
     return false;
   }
   std::size_t bars = 0;
-  for (std::size_t i = 0; i < plan.size && bars < kReleaseBars; ++i) bars = std::max(bars, bars_of(slots[i]));
+  for (std::size_t i = 0; i < plan.size && bars < kReleaseBars; ++i) {
+    if (plan.kinds[i]->holds_bars) bars = std::max(bars, bars_of(slots[i]));
+  }
   if (bars < kReleaseBars) return false;
   if (plan.work == Work::heavy) return true;
   std::uint64_t window = 0;

@@ -444,6 +444,9 @@ struct KindOps {
   // Copies a borrowed series into owned memory (`spare` when it holds room
   // for it); nullptr for other kinds.
   void (*own)(void* value, std::vector<double>* spare);
+  // False for the kinds whose argument never holds bars (numbers, texts,
+  // the configuration): releases_lock skips them.
+  bool holds_bars;
 };
 
 template <class K>
@@ -457,7 +460,13 @@ bool convert_into(PyObject* object, void* out) {
 inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr};
+inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||
+                                  std::is_same_v<K, indicators::OptConfig>;
+template <class T>
+inline constexpr bool bars_free<std::optional<T>> = bars_free<T>;
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
