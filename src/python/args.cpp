@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -453,11 +454,16 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
     const std::size_t active_end = last_active_slot(slots, n);
     own_before = active_end > 0 ? active_end - 1 : 0;
   }
-  std::vector<double> spare[kMaxParams];
+  // Memory prepared for the copies, made only by a call that releases the lock.
+  struct Spares {
+    std::vector<double> of[kMaxParams];
+  };
+  std::optional<Spares> spares;
   if (owned) {
+    spares.emplace();
     bool is_series[kMaxParams] = {};
     for (std::size_t i = 0; i < n; ++i) is_series[i] = plan.kinds[i]->own != nullptr;
-    prepare_copies(slots, is_series, n, spare);
+    prepare_copies(slots, is_series, n, spares->of);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *plan.kinds[i];
@@ -465,7 +471,10 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
       add_note(plan.params[i]);
       return false;
     }
-    if (i < own_before && kind.own != nullptr) kind.own(out[i], &spare[i]);
+    if (i < own_before && kind.own != nullptr) {
+      std::vector<double> none;
+      kind.own(out[i], spares ? &spares->of[i] : &none);
+    }
   }
   return true;
 }
