@@ -43,10 +43,15 @@ namespace {
 std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
   // Up to this many keys are ordered on the stack.
   constexpr std::size_t kFew = 16;
+  // Plain pointers (no initialisation of the unused places on the stack).
   struct Key {
-    std::string_view incoming;  // the dict's own key
-    std::string_view key;       // rewritten: `incoming` or a text of `rewritten`
+    const char* incoming_data;  // the dict's own key
+    std::size_t incoming_size;
+    const char* key_data;  // rewritten: the key itself or a text of `rewritten`
+    std::size_t key_size;
     PyObject* value;
+    std::string_view incoming() const { return {incoming_data, incoming_size}; }
+    std::string_view key() const { return {key_data, key_size}; }
   };
   const auto size = static_cast<std::size_t>(PyDict_Size(dict));
   std::array<Key, kFew> few_keys;
@@ -63,10 +68,12 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
   while (PyDict_Next(dict, &pos, &key, &value)) {
     const auto text = convert::exact_str_text(key);
     if (!text || n == size) return std::nullopt;
-    keys[n] = {*text, *text, value};
+    keys[n] = {text->data(), text->size(), text->data(), text->size(), value};
     if (text->find('_') != std::string_view::npos) {
-      if (rewritten.empty()) rewritten.reserve(size);  // views into it stay valid
-      keys[n].key = rewritten.emplace_back(convert::camel_key(*text));
+      if (rewritten.empty()) rewritten.reserve(size);  // texts in it stay where they are
+      const std::string& camel = rewritten.emplace_back(convert::camel_key(*text));
+      keys[n].key_data = camel.data();
+      keys[n].key_size = camel.size();
     }
     ++n;
   }
@@ -78,7 +85,7 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
     std::size_t j = i;
     for (; j > 0; --j) {
       const Key& prev = keys[order[j - 1]];
-      if (!(k.key != prev.key ? k.key < prev.key : k.incoming < prev.incoming)) break;
+      if (!(k.key() != prev.key() ? k.key() < prev.key() : k.incoming() < prev.incoming())) break;
       order[j] = order[j - 1];
     }
     order[j] = i;
@@ -87,10 +94,10 @@ std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
   entries.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
     const Key& k = keys[order[i]];
-    if (i + 1 < size && keys[order[i + 1]].key == k.key) continue;
+    if (i + 1 < size && keys[order[i + 1]].key() == k.key()) continue;
     auto v = convert::simple_to_json(k.value);
     if (!v) return std::nullopt;
-    entries.push_back({std::string(k.key), std::move(*v)});
+    entries.push_back({std::string(k.key()), std::move(*v)});
   }
   return entries;
 }
@@ -185,31 +192,35 @@ constexpr std::size_t kCopyBytes = std::size_t{1} << 16;
 }  // namespace
 
 PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values) {
-  // Every value is a new reference this function owns from here on.
-  std::array<PyRef, kMaxFields> refs;
+  // Every value is a new reference this function owns from here on: each
+  // goes into the dict (which takes a reference of its own) or is dropped.
+  const auto drop_values = [&] {
+    for (PyObject* v : values) Py_XDECREF(v);
+  };
   bool complete = keys.size() == values.size() && values.size() <= kMaxFields;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    complete = complete && values[i] != nullptr;
-    if (i < kMaxFields) {
-      refs[i] = PyRef(values[i]);
-    } else {
-      Py_XDECREF(values[i]);
-    }
-  }
+  for (PyObject* v : values) complete = complete && v != nullptr;
   if (!complete) {
+    drop_values();
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
     return nullptr;
   }
-  std::array<std::size_t, kMaxFields> order{};
+  std::array<std::size_t, kMaxFields> order;
   const std::size_t n = key_order(keys, order);
   PyRef dict(PyDict_New());
-  if (!dict) return nullptr;
+  if (!dict) {
+    drop_values();
+    return nullptr;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = order[k];
     PyRef owned;
     PyObject* key = key_object(keys[i], owned);
-    if (!key || PyDict_SetItem(dict.get(), key, refs[i].get()) < 0) return nullptr;
+    if (!key || PyDict_SetItem(dict.get(), key, values[i]) < 0) {
+      drop_values();
+      return nullptr;
+    }
   }
+  drop_values();
   return dict.release();
 }
 
