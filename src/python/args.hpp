@@ -128,8 +128,8 @@ enum class Work {
   // A few additions and multiplications per window value (weighted or
   // least-squares sums recomputed per window): heavy when the call's window
   // is at least args::kLongWindow values long, light otherwise. The window
-  // is the largest integer argument, or the largest integer value of a
-  // config dict argument; an omitted window counts as short.
+  // is the largest int argument, or the largest int value of a config dict
+  // argument (exact ints only); an omitted window counts as short.
   windowed,
 };
 
