@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
@@ -168,11 +169,27 @@ struct WindowLoop {
     constexpr std::size_t W = kLanes<V>;
     std::size_t k = 0;
     for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
-    for (; count - k >= W; k += W) Kernel::template block<V, 1>(s + k, p, o + k, extra...);
+    // The rest (a short series, or the end of one) in one block of as many
+    // whole vectors as it holds, then pairs in one block, so that the last
+    // windows too keep several chains in flight.
+    k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
     if constexpr (W > 2) {
-      for (; count - k >= 2; k += 2) Kernel::template block<v2d, 1>(s + k, p, o + k, extra...);
+      k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
     for (; k < count; ++k) Kernel::template block<v1d, 1>(s + k, p, o + k, extra...);
+  }
+
+ private:
+  // Computes the first (rest / lanes) * lanes windows of `rest` (fewer than
+  // N vectors' worth) in one block; answers how many.
+  template <class V, std::size_t... L, class... Extra>
+  [[gnu::always_inline]] static std::size_t tail(const double* s, std::size_t rest, std::size_t p, double* o,
+                                                 std::index_sequence<L...>, Extra... extra) {
+    constexpr std::size_t W = kLanes<V>;
+    const std::size_t vectors = rest / W;
+    // L = 0 stands for no vector: nothing to do.
+    ((vectors == L && L > 0 ? (Kernel::template block<V, (L > 0 ? L : 1)>(s, p, o, extra...), 0) : 0), ...);
+    return vectors * W;
   }
 };
 

@@ -1,7 +1,9 @@
 #include "python/args.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -383,20 +385,85 @@ bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** sl
 
 }  // namespace
 
-bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out) {
+namespace {
+
+// The number of bars `o` holds as an input, read without running Python
+// code: an array's size, a list's or tuple's length, the longest such value
+// of an exact dict (a strategy's input), 0 for scalars and None, and
+// kReleaseBars (long) for any other object.
+std::size_t bars_of(PyObject* o, bool nested = false) {
+  if (o == nullptr || inert_scalar(o)) return 0;
+  if (PyArray_Check(o)) return static_cast<std::size_t>(PyArray_SIZE(reinterpret_cast<PyArrayObject*>(o)));
+  if (PyList_CheckExact(o)) return static_cast<std::size_t>(PyList_Size(o));
+  if (PyTuple_CheckExact(o)) return static_cast<std::size_t>(PyTuple_Size(o));
+  if (!nested && PyDict_CheckExact(o)) {
+    std::size_t longest = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(o, &pos, &key, &value)) longest = std::max(longest, bars_of(value, true));
+    return longest;
+  }
+  return kReleaseBars;
+}
+
+// The largest non-negative exact int of `o`, or of the values of an exact
+// dict `o`; 0 when there is none.
+std::uint64_t window_of(PyObject* o, bool nested = false) {
+  if (o == nullptr) return 0;
+  if (PyLong_CheckExact(o)) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow > 0) return UINT64_MAX;
+    return v > 0 ? static_cast<std::uint64_t>(v) : 0;
+  }
+  if (nested || !PyDict_CheckExact(o)) return 0;
+  std::uint64_t largest = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(o, &pos, &key, &value)) largest = std::max(largest, window_of(value, true));
+  return largest;
+}
+
+}  // namespace
+
+bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
+  if (plan.work == Work::light) return false;
+  if (!ensure_numpy()) {
+    PyErr_Clear();  // reported by the conversion
+    return false;
+  }
+  std::size_t bars = 0;
+  for (std::size_t i = 0; i < plan.size && bars < kReleaseBars; ++i) {
+    if (plan.kinds[i]->holds_bars) bars = std::max(bars, bars_of(slots[i]));
+  }
+  if (bars < kReleaseBars) return false;
+  if (plan.work == Work::heavy) return true;
+  std::uint64_t window = 0;
+  for (std::size_t i = 0; i < plan.size; ++i) window = std::max(window, window_of(slots[i]));
+  return window >= kLongWindow;
+}
+
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
   const std::size_t n = plan.size;
   std::size_t own_before = 0;  // series at slots below this are copied
-  if (plan.work == Work::heavy) {
+  if (owned) {
     own_before = n;
   } else if (n > 1 && std::any_of(plan.kinds, plan.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
     const std::size_t active_end = last_active_slot(slots, n);
     own_before = active_end > 0 ? active_end - 1 : 0;
   }
-  std::vector<double> spare[kMaxParams];
-  if (plan.work == Work::heavy) {
+  // Memory prepared for the copies, made only by a call that releases the lock.
+  struct Spares {
+    std::vector<double> of[kMaxParams];
+  };
+  std::optional<Spares> spares;
+  if (owned) {
+    spares.emplace();
     bool is_series[kMaxParams] = {};
     for (std::size_t i = 0; i < n; ++i) is_series[i] = plan.kinds[i]->own != nullptr;
-    prepare_copies(slots, is_series, n, spare);
+    prepare_copies(slots, is_series, n, spares->of);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *plan.kinds[i];
@@ -404,7 +471,10 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out) {
       add_note(plan.params[i]);
       return false;
     }
-    if (i < own_before && kind.own != nullptr) kind.own(out[i], &spare[i]);
+    if (i < own_before && kind.own != nullptr) {
+      std::vector<double> none;
+      kind.own(out[i], spares ? &spares->of[i] : &none);
+    }
   }
   return true;
 }

@@ -109,16 +109,28 @@ using Json = JsonValue;                           // any_to_json of the argument
 using OptJson = std::optional<JsonValue>;         // None or omitted -> absent
 using Records = std::vector<JsonValue>;           // record list, one value per element
 
-// What a module function does with its inputs once they are converted.
+// What a module function does with its inputs once they are converted: the
+// one policy deciding, per call, whether the call copies its series and runs
+// its computation without the interpreter lock (see releases_lock). A copy
+// and a release pay only where the computation costs far more than one copy
+// of the inputs: a light call, a short input, or a per-window sum over a
+// short window reads its series in place and keeps the lock throughout.
 enum class Work {
   // Little next to a copy of its inputs (one pass over the bars): series are
   // read in place and the whole call holds the interpreter lock.
   light,
-  // Far more than a copy (windows recomputed per bar, pattern searches,
-  // strategy runs): every series is copied into owned memory before the
-  // body runs, and the body's computation runs in `unlocked`, so that other
-  // Python threads run meanwhile.
+  // Far more than a copy (windows recomputed per bar with divisions or
+  // searches, pattern searches, strategy runs): on inputs of
+  // args::kReleaseBars bars or more every series is copied into owned memory
+  // before the body runs, and the body's computation runs in `unlocked`, so
+  // that other Python threads run meanwhile. Shorter inputs run as light.
   heavy,
+  // A few additions and multiplications per window value (weighted or
+  // least-squares sums recomputed per window): heavy when the call's window
+  // is at least args::kLongWindow values long, light otherwise. The window
+  // is the largest int argument, or the largest int value of a config dict
+  // argument (exact ints only); an omitted window counts as short.
+  windowed,
 };
 
 template <std::size_t N>
@@ -327,9 +339,17 @@ using Given = Arg<Name, K, true>;
 
 namespace args {
 
-// True while the body of a heavy module function runs on this thread: its
-// inputs are owned, so its computation may run without the interpreter lock.
+// True while the body of a module function that releases the lock (see
+// releases_lock) runs on this thread: its inputs are owned, so its
+// computation may run without the interpreter lock.
 inline thread_local bool inputs_owned = false;
+
+// Inputs shorter than this many bars never release the lock: the release
+// and the copies would cost more than the other threads gain (a heavy
+// computation of a few thousand bars takes well under a millisecond).
+inline constexpr std::size_t kReleaseBars = std::size_t{1} << 12;
+// The shortest window for which a Work::windowed call releases the lock.
+inline constexpr std::uint64_t kLongWindow = 64;
 
 #ifdef VELMORA_LOCK_TIMING
 // CPU time of the calling thread, and the part of it spent in `unlocked`.
@@ -340,8 +360,9 @@ inline thread_local std::uint64_t unlocked_cpu_ns = 0;
 }  // namespace args
 
 // Runs f, a computation over owned data that touches no Python object,
-// without the interpreter lock when the calling module function is declared
-// heavy (its inputs are then owned copies); with the lock otherwise. The lock
+// without the interpreter lock when the calling module function's call
+// releases it (releases_lock; its inputs are then owned copies); with the
+// lock otherwise. The lock
 // is taken back before anything else happens, also when f throws.
 //
 // Built with VELMORA_LOCK_TIMING defined, the thread's CPU time spent here
@@ -423,6 +444,9 @@ struct KindOps {
   // Copies a borrowed series into owned memory (`spare` when it holds room
   // for it); nullptr for other kinds.
   void (*own)(void* value, std::vector<double>* spare);
+  // False for the kinds whose argument never holds bars (numbers, texts,
+  // the configuration): releases_lock skips them.
+  bool holds_bars;
 };
 
 template <class K>
@@ -436,7 +460,13 @@ bool convert_into(PyObject* object, void* out) {
 inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr};
+inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||
+                                  std::is_same_v<K, indicators::OptConfig>;
+template <class T>
+inline constexpr bool bars_free<std::optional<T>> = bars_free<T>;
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -458,13 +488,25 @@ struct CallPlan {
 // it), then runs plan.call; no C++ exception leaves it.
 PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept;
 
+// True when the call of `plan` with these (matched, not yet converted)
+// arguments copies its series and computes without the lock, by the policy
+// of Work: never for light functions; for heavy ones when the longest input
+// (an array, list or tuple, or the longest such value of a dict argument)
+// holds kReleaseBars bars or more; for windowed ones when moreover the window
+// is kLongWindow or longer. An argument whose length cannot be read without
+// running Python code counts as long. Runs no Python code.
+bool releases_lock(const CallPlan& plan, PyObject* const* slots);
+
 // Converts every slot into the value at out[i] in parameter order, with the
 // note "while processing '{name}'" on failure. A series read in place must
 // keep the values it had when its turn came: one converted before an
 // argument whose conversion can run Python code (which could write to the
-// array) is copied at once, and so is every series of a heavy function,
-// whose computation runs without the lock.
-bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out);
+// array) is copied at once, and so is every series of a call that releases
+// the lock (`owned`), whose computation runs without it.
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned);
+inline bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out) {
+  return convert_slots(plan, slots, out, releases_lock(plan, slots));
+}
 
 template <class F>
 struct FnTraits;
@@ -493,8 +535,8 @@ class WorkScope {
 // scalars.
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
 
-// Memory for the copies a heavy function makes of the arrays it reads in
-// place: for every slot flagged in `series` that holds such an array,
+// Memory for the copies a call that releases the lock makes of the arrays
+// it would read in place: for every slot flagged in `series` that holds such an array,
 // spare[slot] gets room for its values, its pages faulted in without the
 // interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
 // more in all; nothing is converted and no Python code runs, and the copies
@@ -555,8 +597,9 @@ struct Bound {
   static PyObject* call_with(const CallPlan& plan, PyObject** slots, std::index_sequence<I...>) {
     typename Traits::Args values;
     void* const out[] = {static_cast<void*>(&std::get<I>(values).arg_value())...};
-    if (!convert_slots(plan, slots, out)) return nullptr;
-    WorkScope scope(W == Work::heavy);
+    const bool owned = releases_lock(plan, slots);
+    if (!convert_slots(plan, slots, out, owned)) return nullptr;
+    WorkScope scope(owned);
     return Fn(std::move(std::get<I>(values))...);
   }
   static PyObject* call(const CallPlan& plan, PyObject** slots) {

@@ -359,7 +359,9 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;
 }
 
-std::string camel_key(const std::string& key) {
+}  // namespace
+
+std::string convert::camel_key(std::string_view key) {
   std::string out;
   out.reserve(key.size());
   bool after_underscore = false;
@@ -368,17 +370,15 @@ std::string camel_key(const std::string& key) {
     if (key[i] == '_') {
       after_underscore = true;
     } else if (after_underscore) {
-      append_upper(out, std::string_view(key).substr(i, len));
+      append_upper(out, key.substr(i, len));
       after_underscore = false;
     } else {
-      out.append(key, i, len);
+      out.append(key.substr(i, len));
     }
     i += len;
   }
   return out;
 }
-
-}  // namespace
 
 namespace convert {
 

@@ -96,6 +96,10 @@ PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
 
+// A key in camelCase: every underscore dropped and the character after it
+// upper-cased ("k_period" -> "kPeriod").
+std::string camel_key(std::string_view key);
+
 // Rewrites every object key containing an underscore to camelCase, at every
 // depth; on collisions the greatest incoming key wins.
 JsonValue normalize_config(JsonValue value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <string>
@@ -36,23 +37,68 @@ bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<cons
 namespace {
 
 // The entries of a dict of simple values, or nullopt (nothing raised) when
-// the dict needs the JSON road.
+// the dict needs the JSON road. Keys come in camelCase, as normalize_config
+// rewrites them, in byte order: where two keys of the dict rewrite to the
+// same key, the greatest of the two incoming keys (in byte order) wins.
 std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
-  std::vector<OptConfig::Entry> entries;
-  entries.reserve(static_cast<std::size_t>(PyDict_Size(dict)));
+  // Up to this many keys are ordered on the stack.
+  constexpr std::size_t kFew = 16;
+  // Plain pointers (no initialisation of the unused places on the stack).
+  struct Key {
+    const char* incoming_data;  // the dict's own key
+    std::size_t incoming_size;
+    const char* key_data;  // rewritten: the key itself or a text of `rewritten`
+    std::size_t key_size;
+    PyObject* value;
+    std::string_view incoming() const { return {incoming_data, incoming_size}; }
+    std::string_view key() const { return {key_data, key_size}; }
+  };
+  const auto size = static_cast<std::size_t>(PyDict_Size(dict));
+  std::array<Key, kFew> few_keys;
+  std::array<std::size_t, kFew> few_order;
+  std::vector<Key> many_keys(size > kFew ? size : 0);
+  std::vector<std::size_t> many_order(size > kFew ? size : 0);
+  const std::span<Key> keys = size > kFew ? std::span(many_keys) : std::span(few_keys).first(size);
+  const std::span<std::size_t> order = size > kFew ? std::span(many_order) : std::span(few_order).first(size);
+  std::vector<std::string> rewritten;  // only for keys holding an underscore
   PyObject* key = nullptr;
   PyObject* value = nullptr;
   Py_ssize_t pos = 0;
+  std::size_t n = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
     const auto text = convert::exact_str_text(key);
-    if (!text || text->find('_') != std::string_view::npos) return std::nullopt;
-    auto v = convert::simple_to_json(value);
-    if (!v) return std::nullopt;
-    entries.emplace_back(std::string(*text), std::move(*v));
+    if (!text || n == size) return std::nullopt;
+    keys[n] = {text->data(), text->size(), text->data(), text->size(), value};
+    if (text->find('_') != std::string_view::npos) {
+      if (rewritten.empty()) rewritten.reserve(size);  // texts in it stay where they are
+      const std::string& camel = rewritten.emplace_back(convert::camel_key(*text));
+      keys[n].key_data = camel.data();
+      keys[n].key_size = camel.size();
+    }
+    ++n;
   }
-  // Byte order of the keys, as a JSON object iterates them (keys are unique).
-  std::sort(entries.begin(), entries.end(),
-            [](const OptConfig::Entry& a, const OptConfig::Entry& b) { return a.key < b.key; });
+  if (n != size) return std::nullopt;
+  // Byte order of the rewritten keys, equal ones by their incoming keys;
+  // the last of each run wins.
+  for (std::size_t i = 0; i < size; ++i) {
+    const Key& k = keys[i];
+    std::size_t j = i;
+    for (; j > 0; --j) {
+      const Key& prev = keys[order[j - 1]];
+      if (!(k.key() != prev.key() ? k.key() < prev.key() : k.incoming() < prev.incoming())) break;
+      order[j] = order[j - 1];
+    }
+    order[j] = i;
+  }
+  std::vector<OptConfig::Entry> entries;
+  entries.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Key& k = keys[order[i]];
+    if (i + 1 < size && keys[order[i + 1]].key() == k.key()) continue;
+    auto v = convert::simple_to_json(k.value);
+    if (!v) return std::nullopt;
+    entries.push_back({std::string(k.key()), std::move(*v)});
+  }
   return entries;
 }
 
@@ -97,16 +143,30 @@ struct KeyHash {
 PyObject* key_object(std::string_view key, PyRef& owned) {
   static std::unordered_map<std::string, PyObject*, KeyHash, std::equal_to<>> table;
   constexpr std::size_t kMaxKeys = 512;
-  if (const auto it = table.find(key); it != table.end()) return it->second;
-  PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
-  if (!text) return nullptr;
-  PyUnicode_InternInPlace(&text);
-  if (table.size() >= kMaxKeys) {
-    owned = PyRef(text);
-    return text;
+  // In front of the table (no hashing of the text): the key object last
+  // found for a text at the same address, as a binding passes its literal,
+  // checked by content.
+  struct Recent {
+    const char* data = nullptr;
+    std::string_view text;  // the table's own copy
+    PyObject* object = nullptr;
+  };
+  static std::array<Recent, 128> recent;
+  Recent& seen = recent[((reinterpret_cast<std::uintptr_t>(key.data()) >> 3) ^ key.size()) % recent.size()];
+  if (seen.data == key.data() && seen.text == key) return seen.object;
+  auto it = table.find(key);
+  if (it == table.end()) {
+    PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+    if (!text) return nullptr;
+    PyUnicode_InternInPlace(&text);
+    if (table.size() >= kMaxKeys) {
+      owned = PyRef(text);
+      return text;
+    }
+    it = table.emplace(std::string(key), text).first;
   }
-  table.emplace(std::string(key), text);
-  return text;
+  seen = {key.data(), it->first, it->second};
+  return it->second;
 }
 
 // The positions of `keys` in byte order of the keys (equal keys keep their
@@ -132,31 +192,35 @@ constexpr std::size_t kCopyBytes = std::size_t{1} << 16;
 }  // namespace
 
 PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values) {
-  // Every value is a new reference this function owns from here on.
-  std::array<PyRef, kMaxFields> refs;
+  // Every value is a new reference this function owns from here on: each
+  // goes into the dict (which takes a reference of its own) or is dropped.
+  const auto drop_values = [&] {
+    for (PyObject* v : values) Py_XDECREF(v);
+  };
   bool complete = keys.size() == values.size() && values.size() <= kMaxFields;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    complete = complete && values[i] != nullptr;
-    if (i < kMaxFields) {
-      refs[i] = PyRef(values[i]);
-    } else {
-      Py_XDECREF(values[i]);
-    }
-  }
+  for (PyObject* v : values) complete = complete && v != nullptr;
   if (!complete) {
+    drop_values();
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
     return nullptr;
   }
-  std::array<std::size_t, kMaxFields> order{};
+  std::array<std::size_t, kMaxFields> order;
   const std::size_t n = key_order(keys, order);
   PyRef dict(PyDict_New());
-  if (!dict) return nullptr;
+  if (!dict) {
+    drop_values();
+    return nullptr;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = order[k];
     PyRef owned;
     PyObject* key = key_object(keys[i], owned);
-    if (!key || PyDict_SetItem(dict.get(), key, refs[i].get()) < 0) return nullptr;
+    if (!key || PyDict_SetItem(dict.get(), key, values[i]) < 0) {
+      drop_values();
+      return nullptr;
+    }
   }
+  drop_values();
   return dict.release();
 }
 

@@ -32,9 +32,10 @@
 namespace velmora::indicators {
 
 // The `config` argument of an indicator function. None or omitted: absent.
-// A dict whose keys are str without underscores and whose values are None,
-// bools, ints, floats or strs (the common `{"period": 14}`) is taken as its
-// entries in byte order of the keys, without a JSON tree; any other value is
+// A dict whose keys are str and whose values are None, bools, ints, floats
+// or strs (the common `{"period": 14}` or `{"k_period": 14}`) is taken as its
+// entries, keys in camelCase as normalize_config writes them, in byte order
+// of the keys, without a JSON tree; any other value is
 // converted by any_to_json, exactly as a JSON argument. Both forms read into
 // the same record with the same messages.
 class OptConfig {

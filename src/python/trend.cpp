@@ -348,7 +348,7 @@ std::span<const Binding> trend() {
       bind<"kama(values, config=None)", &kama_fn, Work::heavy>(),
       bind<"kaufman_efficiency_ratio(values, period=None)",
            &strict_average<ker::params, &ker::er_internal>>(),
-      bind<"linreg(values, config=None)", &linreg_fn, Work::heavy>(),
+      bind<"linreg(values, config=None)", &linreg_fn, Work::windowed>(),
       bind<"mass_index(highs, lows, ema_period=None, mi_period=None)", &mass_index_fn>(),
       bind<"moving_max(values, period=None)", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>(),
       bind<"moving_min(values, period=None)", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>(),
@@ -373,7 +373,7 @@ std::span<const Binding> trend() {
       bind<"typical_price(highs, lows, closes)", &typical_price_fn>(),
       bind<"vortex(highs, lows, closings, period=None)", &vortex_fn>(),
       bind<"vwma(closes, volumes, period=None)", &vwma_fn>(),
-      bind<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::heavy>(),
+      bind<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::windowed>(),
   };
   return table;
 }

@@ -131,6 +131,32 @@ def test_threads_give_the_serial_results(call):
     assert outcomes_in_threads([lambda w=w: call(*w) for w in work], repeats=3) == want
 
 
+# Calls on either side of the input length from which a heavy call copies its
+# series and computes without the lock (4096 bars), and windowed sums on short
+# and long windows (they release only from a window of 64 values).
+RELEASE_BARS = 4096
+EDGE_CALLS = [
+    ("bollinger_bands", lambda c: velmora.bollinger_bands(c, {"period": 20, "stdDev": 2.0})),
+    ("moving_standard_deviation", lambda c: velmora.moving_standard_deviation(c)),
+    ("wma short window", lambda c: velmora.wma(c, 9)),
+    ("wma long window", lambda c: velmora.wma(c, 64)),
+    ("linreg long window", lambda c: velmora.linreg(c, {"period": 80, "offset": 3})),
+    ("variance long window", lambda c: velmora.variance(c, {"period": 100})),
+    ("find_peaks", lambda c: velmora.find_peaks(c, 3)),
+]
+
+
+@pytest.mark.parametrize("call", [c for _, c in EDGE_CALLS], ids=[name for name, _ in EDGE_CALLS])
+@pytest.mark.parametrize("n", [RELEASE_BARS - 1, RELEASE_BARS])
+def test_inputs_around_the_release_length_read_as_their_lists(call, n):
+    x = np.asarray(bars(n, 5)["closes"])
+    before = x.tobytes()
+    want = outcome(lambda: call(x.tolist()))
+    assert outcome(lambda: call(x)) == want
+    assert outcomes_in_threads([lambda: call(x)] * 4, repeats=2) == [want] * 4
+    assert x.tobytes() == before
+
+
 class TestRunStrategyInput:
     """Arrays in the input dict are read straight; the result and every error
     equal those of the same values given as lists."""
@@ -312,6 +338,28 @@ class TestConfigRoad:
     )
     def test_other_records(self, call, config):
         assert outcome(lambda: call(CLOSE, config)) == outcome(lambda: call(CLOSE, _Dict(config)))
+
+    @pytest.mark.parametrize(
+        "config",
+        [
+            {"k_period": 5, "d_period": 2},
+            {"d_period": 2, "k_period": 5},
+            # keys that rewrite to the same key: the greatest incoming key wins, whatever the dict order
+            {"k_period": 5, "kPeriod": 7},
+            {"kPeriod": 7, "k_period": 5},
+            {"k__period": 3, "kPeriod": 6, "k_period": 4},
+            {"k_period": 0},
+            {"d_period": 0, "k_period": 0},
+            {"k_period": "5"},
+            {"k_period": 5, "d_Period": 2},
+            {"_k_period": 5, "k_": 1, "_": 2},
+        ],
+    )
+    def test_snake_case_keys(self, config):
+        def stochastic(cfg):
+            return velmora.stochastic_oscillator(HIGH, LOW, CLOSE, cfg)
+
+        assert outcome(lambda: stochastic(config)) == outcome(lambda: stochastic(_Dict(config)))
 
 
 def test_records_read_alike_from_dicts_and_subclasses():

@@ -33,6 +33,10 @@ CALLS = {
     "bollinger_bands": lambda b: velmora.bollinger_bands(b["closes"], {"period": 20, "stdDev": 2.0}),
     "moving_standard_deviation": lambda b: velmora.moving_standard_deviation(b["closes"], {"period": 20}),
     "cci": lambda b: velmora.cci(b["highs"], b["lows"], b["closes"]),
+    # per-window sums: in place under the lock on a short window, copied and
+    # computed without it on a long one
+    "wma short window": lambda b: velmora.wma(b["closes"], 20),
+    "wma long window": lambda b: velmora.wma(b["closes"], 100),
     "run_strategy rsi": lambda b: velmora.run_strategy("rsi", b),
     "run_strategy bollinger_bands": lambda b: velmora.run_strategy("bollinger_bands", b),
     "run_strategy rsi strided": lambda b: velmora.run_strategy(
