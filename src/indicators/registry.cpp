@@ -4,17 +4,8 @@
 #include <string>
 
 #include "core/config.hpp"
-#include "indicators/momentum/awesome_oscillator.hpp"
-#include "indicators/momentum/chaikin_oscillator.hpp"
-#include "indicators/momentum/ichimoku_cloud.hpp"
-#include "indicators/momentum/kst.hpp"
-#include "indicators/momentum/macd.hpp"
-#include "indicators/momentum/momentum_index.hpp"
-#include "indicators/momentum/percentage_oscillators.hpp"
-#include "indicators/momentum/rsi.hpp"
-#include "indicators/momentum/stochastic_oscillator.hpp"
-#include "indicators/momentum/ultimate_oscillator.hpp"
-#include "indicators/momentum/williams_r.hpp"
+#include "indicators/declaration.hpp"
+#include "indicators/momentum/family.hpp"
 #include "indicators/patterns/break_of_structure.hpp"
 #include "indicators/patterns/broadening.hpp"
 #include "indicators/patterns/bump_and_run.hpp"
@@ -94,103 +85,27 @@
 namespace indicators_core::registry {
 namespace {
 
-// Where a row's params schema text comes from: the field table of its
-// configuration record, the parameter table of its module function, or no
-// schema (empty text).
-struct Schema {
-  std::string (*make)() = nullptr;
-};
+using declare::config;
+using declare::kNone;
+using declare::Row;
+using declare::table;
 
-template <velmora_core::ConfigRecord R>
-std::string config_params() {
-  static constexpr auto fields = R::fields();  // evaluated (and its rows checked) at compile time
-  return velmora_core::params_schema_of(fields);
+template <std::size_t... N>
+constexpr auto join(const std::array<Row, N>&... parts) {
+  std::array<Row, (N + ... + 0)> out{};
+  std::size_t k = 0;
+  auto append = [&](const auto& part) {
+    for (const Row& row : part) out[k++] = row;
+  };
+  (append(parts), ...);
+  return out;
 }
-template <const auto& Table>
-std::string table_params() {
-  return velmora_core::params_schema_of(Table);
-}
 
-template <velmora_core::ConfigRecord R>
-constexpr Schema config{&config_params<R>};
-template <const auto& Table>
-constexpr Schema table{&table_params<Table>};
-constexpr Schema kNone{};
-
-struct Row {
-  std::string_view id;
-  std::string_view name;
-  std::string_view category;
-  std::string_view description;
-  Schema schema;
-};
-
-// id, display name, category, description, params schema. Second names of an
-// indicator stand next to it and share its category and its table.
-constexpr Row kRows[] = {
-    {"awesome_oscillator", "Awesome Oscillator", "momentum",
-     "Measures market momentum by comparing SMA of median price over two periods",
-     config<momentum::AwesomeOscillatorConfig>},
-    {"chaikin_oscillator", "Chaikin Oscillator", "momentum",
-     "Difference of the fast and slow EMA of the accumulation/distribution line",
-     config<momentum::ChaikinOscillatorConfig>},
-    {"cmo", "Chaikin Oscillator", "momentum",
-     "Alias for Chaikin Oscillator",
-     config<momentum::ChaikinOscillatorConfig>},
-    {"ichimoku_cloud", "Ichimoku Cloud", "momentum",
-     "Ichimoku Kinko Hyo: conversion, base, leading spans A/B and lagging span",
-     config<momentum::IchimokuCloudConfig>},
-    {"ichimoku", "Ichimoku", "momentum",
-     "Alias for Ichimoku Cloud",
-     config<momentum::IchimokuCloudConfig>},
-    {"kst", "KST", "momentum",
-     "Know Sure Thing: weighted sum of four smoothed rates of change with a signal line",
-     config<momentum::KSTConfig>},
-    {"larsson", "Larsson Lines", "momentum",
-     "Larsson signal indicator using SMMA crossovers",
-     kNone},
-    {"macd", "MACD", "momentum",
-     "Moving Average Convergence Divergence",
-     config<momentum::MACDConfig>},
-    {"momentum_index", "Momentum Index", "momentum",
-     "Difference between the current value and the value period - 1 bars back",
-     config<momentum::MomentumIndexConfig>},
-    {"percentage_price_oscillator", "Percentage Price Oscillator", "momentum",
-     "Difference of two EMAs as a percentage of the slow EMA, with signal line and histogram",
-     config<momentum::PercentagePriceOscillatorConfig>},
-    {"percentage_volume_oscillator", "Percentage Volume Oscillator", "momentum",
-     "Difference of two volume EMAs as a percentage of the slow EMA, with signal line and histogram",
-     config<momentum::PercentageVolumeOscillatorConfig>},
-    {"pvo", "Percentage Volume Oscillator", "momentum",
-     "Alias for Percentage Volume Oscillator",
-     config<momentum::PercentageVolumeOscillatorConfig>},
-    {"price_rate_of_change", "Price Rate of Change", "momentum",
-     "Percentage change of the price over a period",
-     config<momentum::PriceRateOfChangeConfig>},
-    {"qstick", "Qstick", "momentum",
-     "Moving average of the candle bodies (close - open)",
-     config<momentum::QstickConfig>},
-    {"rsi", "RSI", "momentum",
-     "Relative Strength Index",
-     config<momentum::RSIConfig>},
-    {"stochastic_oscillator", "Stochastic Oscillator", "momentum",
-     "Position of the close within the high-low range (%K) and its moving average (%D)",
-     config<momentum::StochConfig>},
-    {"ultimate_oscillator", "Ultimate Oscillator", "momentum",
-     "Weighted average of buying pressure over three periods",
-     config<momentum::UltimateOscillatorConfig>},
-    {"uo", "Ultimate Oscillator", "momentum",
-     "Alias for Ultimate Oscillator",
-     config<momentum::UltimateOscillatorConfig>},
-    {"williams_r", "Williams %R", "momentum",
-     "Position of the close below the highest high of the period, from 0 to -100",
-     config<momentum::WilliamsRConfig>},
-    {"tarsel_momentum_oscillator", "Tarsel Momentum Oscillator", "momentum",
-     "Tarsel Momentum Oscillator (TMO) open approximation: duration, priceMove, separation, level, combined",
-     config<momentum::TarselMomentumOscillatorConfig>},
-    {"tmo", "TMO", "momentum",
-     "Alias for Tarsel Momentum Oscillator",
-     config<momentum::TarselMomentumOscillatorConfig>},
+// The families' declarations in registry order, then the rows not yet
+// declared beside their indicators: id, display name, category,
+// description, params schema. Second names of an indicator stand next to it
+// and share its category and its table.
+constexpr Row kPlainRows[] = {
     {"absolute_price_oscillator", "Absolute Price Oscillator", "trend",
      "Difference between a fast and a slow EMA",
      table<trend::absolute_price_oscillator::params>},
@@ -661,18 +576,25 @@ constexpr Row kRows[] = {
      config<statistics::ValueWhenConfig>},
 };
 
+constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows));
 constexpr std::size_t kCount = std::size(kRows);
 
 // The descriptors with their schema texts, made once on first use.
 struct Table {
   std::array<std::string, kCount> texts;
+  std::array<std::string, kCount> alias_texts;
   std::array<IndicatorDescriptor, kCount> descriptors;
 
   Table() {
     for (std::size_t i = 0; i < kCount; ++i) {
       const Row& row = kRows[i];
       if (row.schema.make) texts[i] = row.schema.make();
-      descriptors[i] = IndicatorDescriptor{row.id, row.name, row.category, row.description, texts[i]};
+      std::string_view description = row.description;
+      if (description.empty()) {
+        alias_texts[i] = "Alias for " + std::string(row.alias_of);
+        description = alias_texts[i];
+      }
+      descriptors[i] = IndicatorDescriptor{row.id, row.name, row.category, description, texts[i]};
     }
   }
 };

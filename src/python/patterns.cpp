@@ -20,6 +20,7 @@
 #include "indicators/patterns/triangles.hpp"
 #include "indicators/patterns/wedges.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -187,38 +188,36 @@ namespace velmora::families {
 
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
-  static const Binding table[] = {
-      bind<"cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration)",
-           &cup_and_handle_fn, Work::heavy>(),
-      bind<"double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-           &double_bottom_fn, Work::heavy>(),
-      bind<"double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-           &double_top_fn, Work::heavy>(),
-      bind<"elliott_wave(opens, highs, lows, closes, wave2_retracement, wave4_retracement, wave3_min_extension, "
-           "min_wave_separation, lookaround, retracement_tolerance)",
-           &elliott_wave_fn, Work::heavy>(),
-      bind<"bullish_engulfing(opens, highs, lows, closes)", &bullish_engulfing_fn>(),
-      bind<"bearish_engulfing(opens, highs, lows, closes)", &bearish_engulfing_fn>(),
-      bind<"flags_pennants(opens, highs, lows, closes, pole_length, consolidation_bars, breakout_threshold)",
-           &flags_pennants_fn, Work::heavy>(),
-      bind<"head_and_shoulders(opens, highs, lows, closes, min_distance, tolerance, deviation)",
-           &head_and_shoulders_fn, Work::heavy>(),
-      bind<"find_peaks(values, lookaround)", &find_peaks_fn, Work::heavy>(),
-      bind<"find_troughs(values, lookaround)", &find_troughs_fn, Work::heavy>(),
-      bind<"linear_regression(points)", &linear_regression_fn>(),
-      bind<"zig_zag_filter(values, deviation)", &zig_zag_filter_fn>(),
-      bind<"stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold)", &stars_fn>(),
-      bind<"triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance)",
-           &triangles_fn, Work::heavy>(),
-      bind<"wedges(opens, highs, lows, closes, min_points=None, slope_tolerance=None, lookback=None)",
-           &wedges_fn, Work::heavy>(),
-      bind<"break_of_structure(highs, lows, closes, lookaround=None, mode=None, trendline_points=None)",
-           &break_of_structure_fn, Work::heavy>(),
-      bind<"power_of_three(highs, lows, closes, accumulation_period=None, accumulation_threshold=None, "
-           "manipulation_threshold=None, manipulation_bars=None)",
-           &power_of_three_fn, Work::heavy>(),
-  };
-  return table;
+  return order::table<order::Family::patterns,
+      order::Row<"cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration)",
+                  &cup_and_handle_fn, Work::heavy>,
+      order::Row<"double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
+                  &double_bottom_fn, Work::heavy>,
+      order::Row<"double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
+                  &double_top_fn, Work::heavy>,
+      order::Row<"elliott_wave(opens, highs, lows, closes, wave2_retracement, wave4_retracement, wave3_min_extension, "
+                  "min_wave_separation, lookaround, retracement_tolerance)",
+                  &elliott_wave_fn, Work::heavy>,
+      order::Row<"bullish_engulfing(opens, highs, lows, closes)", &bullish_engulfing_fn>,
+      order::Row<"bearish_engulfing(opens, highs, lows, closes)", &bearish_engulfing_fn>,
+      order::Row<"flags_pennants(opens, highs, lows, closes, pole_length, consolidation_bars, breakout_threshold)",
+                  &flags_pennants_fn, Work::heavy>,
+      order::Row<"head_and_shoulders(opens, highs, lows, closes, min_distance, tolerance, deviation)",
+                  &head_and_shoulders_fn, Work::heavy>,
+      order::Row<"find_peaks(values, lookaround)", &find_peaks_fn, Work::heavy>,
+      order::Row<"find_troughs(values, lookaround)", &find_troughs_fn, Work::heavy>,
+      order::Row<"linear_regression(points)", &linear_regression_fn>,
+      order::Row<"zig_zag_filter(values, deviation)", &zig_zag_filter_fn>,
+      order::Row<"stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold)", &stars_fn>,
+      order::Row<"triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance)",
+                  &triangles_fn, Work::heavy>,
+      order::Row<"wedges(opens, highs, lows, closes, min_points=None, slope_tolerance=None, lookback=None)",
+                  &wedges_fn, Work::heavy>,
+      order::Row<"break_of_structure(highs, lows, closes, lookaround=None, mode=None, trendline_points=None)",
+                  &break_of_structure_fn, Work::heavy>,
+      order::Row<"power_of_three(highs, lows, closes, accumulation_period=None, accumulation_threshold=None, "
+                  "manipulation_threshold=None, manipulation_bars=None)",
+                  &power_of_three_fn, Work::heavy>>();
 }
 
 }  // namespace velmora::families

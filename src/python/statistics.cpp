@@ -4,6 +4,7 @@
 #include "indicators/market/breadth.hpp"
 #include "indicators/statistics/statistics.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 
 namespace velmora::families {
@@ -83,18 +84,16 @@ PyObject* mcclellan_fn(Arg<"advances", Series> advances, Arg<"declines", Series>
 }  // namespace
 
 std::span<const Binding> statistics() {
-  static const Binding table[] = {
-      bind<"cointegration(values1, values2, config=None)", &cointegration_fn, Work::heavy>(),
-      bind<"correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>(),
-      bind<"pearson_correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>(),
-      bind<"percent_rank(values, config=None)", &percent_rank_fn, Work::heavy>(),
-      bind<"percentile_linear_interpolation(values, config=None)", &percentile_linear_fn, Work::heavy>(),
-      bind<"percentile_nearest_rank(values, config=None)", &percentile_nearest_fn, Work::heavy>(),
-      bind<"value_when(condition, source, config=None)", &value_when_fn>(),
-      bind<"advance_decline_line(advances, declines)", &advance_decline_fn>(),
-      bind<"mcclellan_oscillator(advances, declines)", &mcclellan_fn>(),
-  };
-  return table;
+  return order::table<order::Family::statistics,
+      order::Row<"cointegration(values1, values2, config=None)", &cointegration_fn, Work::heavy>,
+      order::Row<"correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>,
+      order::Row<"pearson_correlation(values1, values2, config=None)", &correlation_fn, Work::heavy>,
+      order::Row<"percent_rank(values, config=None)", &percent_rank_fn, Work::heavy>,
+      order::Row<"percentile_linear_interpolation(values, config=None)", &percentile_linear_fn, Work::heavy>,
+      order::Row<"percentile_nearest_rank(values, config=None)", &percentile_nearest_fn, Work::heavy>,
+      order::Row<"value_when(condition, source, config=None)", &value_when_fn>,
+      order::Row<"advance_decline_line(advances, declines)", &advance_decline_fn>,
+      order::Row<"mcclellan_oscillator(advances, declines)", &mcclellan_fn>>();
 }
 
 }  // namespace velmora::families

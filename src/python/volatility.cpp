@@ -30,7 +30,9 @@
 #include "indicators/volatility/ulcer_index.hpp"
 #include "indicators/volatility/variance.hpp"
 #include "indicators/volatility/z_score.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -321,48 +323,45 @@ namespace velmora::families {
 
 std::span<const Binding> volatility() {
   namespace ind = velmora::indicators;
-  static const Binding table[] = {
-      bind<"ab(highs, lows, closings, period=None, multiplier=None)", &ind::acceleration_bands, Work::heavy>(),
-      bind<"acceleration_bands(highs, lows, closings, period=None, multiplier=None)",
-           &ind::acceleration_bands, Work::heavy>(),
-      bind<"annualized_volatility(returns, periods=None)", &ind::annualized_volatility, Work::heavy>(),
-      bind<"atr(highs, lows, closings, config=None)", &ind::average_true_range>(),
-      bind<"average_true_range(highs, lows, closings, config=None)", &ind::average_true_range>(),
-      bind<"bb(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bollinger_bands(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bbw(bb, period=None)", &ind::bollinger_bands_width>(),
-      bind<"bollinger_bands_width(bb, period=None)", &ind::bollinger_bands_width>(),
-      bind<"ce(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
-      bind<"chandelier_exit(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
-      bind<"dev(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"mean_absolute_deviation(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"dc(closings, period=None)", &ind::donchian_channel>(),
-      bind<"donchian_channel(closings, period=None)", &ind::donchian_channel>(),
-      bind<"kc(highs, lows, closings, period=None)", &ind::keltner_channel>(),
-      bind<"keltner_channel(highs, lows, closings, period=None)", &ind::keltner_channel>(),
-      bind<"max_drawdown(values, period)", &ind::max_drawdown>(),
-      bind<"mstd(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"moving_standard_deviation(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"po(highs, lows, closings, period=None, smooth=None)", &ind::projection_oscillator, Work::heavy>(),
-      bind<"projection_oscillator(highs, lows, closings, period=None, smooth=None)",
-           &ind::projection_oscillator, Work::heavy>(),
-      bind<"tr(highs, lows, closings)", &ind::true_range>(),
-      bind<"true_range(highs, lows, closings)", &ind::true_range>(),
-      bind<"ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period)", &ind::ttm_squeeze>(),
-      bind<"ulcer_index(values, period=None)", &ind::ulcer_index, Work::heavy>(),
-      bind<"variance(values, config=None)", &ind::rolling_variance, Work::heavy>(),
-      bind<"rolling_variance(values, config=None)", &ind::rolling_variance, Work::heavy>(),
-      bind<"z_score(values, config=None)", &ind::z_score, Work::heavy>(),
-      bind<"tarsel_ribbons(highs, lows, closes, config=None)", &ind::tarsel_ribbons, Work::heavy>(),
-      bind<"tarsel_width_percentile(highs, lows, closes, config=None)", &ind::tarsel_width_percentile<>, Work::heavy>(),
-      bind<"twp(highs, lows, closes, config)",
-           &ind::tarsel_width_percentile<Given<"config", OptConfig>>, Work::heavy>(),
-      bind<"tarsel_momentum_oscillator(highs, lows, closes, config=None)",
-           &ind::tarsel_momentum_oscillator<>, Work::heavy>(),
-      bind<"tmo(highs, lows, closes, config)",
-           &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, Work::heavy>(),
-  };
-  return table;
+  namespace mom = indicators_core::momentum;
+  return order::table<order::Family::volatility,
+      order::Row<"ab(highs, lows, closings, period=None, multiplier=None)", &ind::acceleration_bands, Work::heavy>,
+      order::Row<"acceleration_bands(highs, lows, closings, period=None, multiplier=None)",
+                  &ind::acceleration_bands, Work::heavy>,
+      order::Row<"annualized_volatility(returns, periods=None)", &ind::annualized_volatility, Work::heavy>,
+      order::Row<"atr(highs, lows, closings, config=None)", &ind::average_true_range>,
+      order::Row<"average_true_range(highs, lows, closings, config=None)", &ind::average_true_range>,
+      order::Row<"bb(closings, config=None)", &ind::bollinger_bands, Work::heavy>,
+      order::Row<"bollinger_bands(closings, config=None)", &ind::bollinger_bands, Work::heavy>,
+      order::Row<"bbw(bb, period=None)", &ind::bollinger_bands_width>,
+      order::Row<"bollinger_bands_width(bb, period=None)", &ind::bollinger_bands_width>,
+      order::Row<"ce(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>,
+      order::Row<"chandelier_exit(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>,
+      order::Row<"dev(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>,
+      order::Row<"mean_absolute_deviation(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>,
+      order::Row<"dc(closings, period=None)", &ind::donchian_channel>,
+      order::Row<"donchian_channel(closings, period=None)", &ind::donchian_channel>,
+      order::Row<"kc(highs, lows, closings, period=None)", &ind::keltner_channel>,
+      order::Row<"keltner_channel(highs, lows, closings, period=None)", &ind::keltner_channel>,
+      order::Row<"max_drawdown(values, period)", &ind::max_drawdown>,
+      order::Row<"mstd(values, config=None)", &ind::moving_standard_deviation, Work::heavy>,
+      order::Row<"moving_standard_deviation(values, config=None)", &ind::moving_standard_deviation, Work::heavy>,
+      order::Row<"po(highs, lows, closings, period=None, smooth=None)", &ind::projection_oscillator, Work::heavy>,
+      order::Row<"projection_oscillator(highs, lows, closings, period=None, smooth=None)",
+                  &ind::projection_oscillator, Work::heavy>,
+      order::Row<"tr(highs, lows, closings)", &ind::true_range>,
+      order::Row<"true_range(highs, lows, closings)", &ind::true_range>,
+      order::Row<"ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period)", &ind::ttm_squeeze>,
+      order::Row<"ulcer_index(values, period=None)", &ind::ulcer_index, Work::heavy>,
+      order::Row<"variance(values, config=None)", &ind::rolling_variance, Work::heavy>,
+      order::Row<"rolling_variance(values, config=None)", &ind::rolling_variance, Work::heavy>,
+      order::Row<"z_score(values, config=None)", &ind::z_score, Work::heavy>,
+      order::Row<"tarsel_ribbons(highs, lows, closes, config=None)", &ind::tarsel_ribbons, Work::heavy>,
+      order::Row<"tarsel_width_percentile(highs, lows, closes, config=None)", &ind::tarsel_width_percentile<>, Work::heavy>,
+      order::Row<"twp(highs, lows, closes, config)",
+                  &ind::tarsel_width_percentile<Given<"config", OptConfig>>, Work::heavy>,
+      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<>, 0>,
+      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, 1>>();
 }
 
 }  // namespace velmora::families

@@ -22,6 +22,7 @@
 #include "indicators/volume/volume_surge.hpp"
 #include "indicators/volume/vwap.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -190,31 +191,29 @@ namespace velmora::families {
 
 std::span<const Binding> volume() {
   using namespace velmora::indicators;
-  static const Binding table[] = {
-      bind<"accumulation_distribution(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
-      bind<"ad(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
-      bind<"anchored_vwap(highs, lows, closings, volumes, anchor_index=None)", &anchored_vwap_fn>(),
-      bind<"chaikin_money_flow(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
-      bind<"cmf(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
-      bind<"ease_of_movement(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
-      bind<"emv(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
-      bind<"force_index(closings, volumes, config=None)", &force_index_fn>(),
-      bind<"fi(closings, volumes, config=None)", &force_index_fn>(),
-      bind<"mfi(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
-      bind<"money_flow_index(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
-      bind<"negative_volume_index(closings, volumes, start=None)", &negative_volume_index_fn>(),
-      bind<"nvi(closings, volumes, start=None)", &negative_volume_index_fn>(),
-      bind<"obv(closings, volumes)", &obv_fn>(),
-      bind<"on_balance_volume(closings, volumes)", &obv_fn>(),
-      bind<"volume_price_trend(closings, volumes)", &volume_price_trend_fn>(),
-      bind<"vpt(closings, volumes)", &volume_price_trend_fn>(),
-      bind<"volume_profile(highs, lows, volumes, bins=None)", &volume_profile_fn>(),
-      bind<"volume_surge(volumes, config=None)", &volume_surge_fn>(),
-      bind<"vs(volumes, config=None)", &volume_surge_fn>(),
-      bind<"vwap(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
-      bind<"volume_weighted_average_price(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
-  };
-  return table;
+  return order::table<order::Family::volume,
+      order::Row<"accumulation_distribution(highs, lows, closings, volumes)", &accumulation_distribution_fn>,
+      order::Row<"ad(highs, lows, closings, volumes)", &accumulation_distribution_fn>,
+      order::Row<"anchored_vwap(highs, lows, closings, volumes, anchor_index=None)", &anchored_vwap_fn>,
+      order::Row<"chaikin_money_flow(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>,
+      order::Row<"cmf(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>,
+      order::Row<"ease_of_movement(highs, lows, volumes, period=None)", &ease_of_movement_fn>,
+      order::Row<"emv(highs, lows, volumes, period=None)", &ease_of_movement_fn>,
+      order::Row<"force_index(closings, volumes, config=None)", &force_index_fn>,
+      order::Row<"fi(closings, volumes, config=None)", &force_index_fn>,
+      order::Row<"mfi(highs, lows, closings, volumes, config=None)", &mfi_fn>,
+      order::Row<"money_flow_index(highs, lows, closings, volumes, config=None)", &mfi_fn>,
+      order::Row<"negative_volume_index(closings, volumes, start=None)", &negative_volume_index_fn>,
+      order::Row<"nvi(closings, volumes, start=None)", &negative_volume_index_fn>,
+      order::Row<"obv(closings, volumes)", &obv_fn>,
+      order::Row<"on_balance_volume(closings, volumes)", &obv_fn>,
+      order::Row<"volume_price_trend(closings, volumes)", &volume_price_trend_fn>,
+      order::Row<"vpt(closings, volumes)", &volume_price_trend_fn>,
+      order::Row<"volume_profile(highs, lows, volumes, bins=None)", &volume_profile_fn>,
+      order::Row<"volume_surge(volumes, config=None)", &volume_surge_fn>,
+      order::Row<"vs(volumes, config=None)", &volume_surge_fn>,
+      order::Row<"vwap(highs, lows, closings, volumes, config=None)", &vwap_fn>,
+      order::Row<"volume_weighted_average_price(highs, lows, closings, volumes, config=None)", &vwap_fn>>();
 }
 
 }  // namespace velmora::families
