@@ -5,6 +5,7 @@
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
+#include "indicators/market/breadth.hpp"
 #include "indicators/momentum/family.hpp"
 #include "indicators/patterns/break_of_structure.hpp"
 #include "indicators/patterns/broadening.hpp"
@@ -26,11 +27,7 @@
 #include "indicators/patterns/triangles.hpp"
 #include "indicators/patterns/triple_top_bottom.hpp"
 #include "indicators/patterns/wedges.hpp"
-#include "indicators/statistics/cointegration.hpp"
-#include "indicators/statistics/correlation.hpp"
-#include "indicators/statistics/percent_rank.hpp"
-#include "indicators/statistics/percentile.hpp"
-#include "indicators/statistics/value_when.hpp"
+#include "indicators/statistics/statistics.hpp"
 #include "indicators/trend/absolute_price_oscillator.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/alma.hpp"
@@ -547,36 +544,11 @@ constexpr Row kPlainRows[] = {
     {"abandoned_baby", "Abandoned Baby", "patterns",
      "Doji gapped away between two strong opposite candles",
      table<patterns::candlesticks::abandoned_baby_params>},
-    {"advance_decline_line", "Advance/Decline Line", "market",
-     "Cumulative difference of advancing and declining issues",
-     kNone},
-    {"mcclellan_oscillator", "McClellan Oscillator", "market",
-     "Difference of the 19- and 39-bar EMAs of net advances",
-     kNone},
-    {"cointegration", "Cointegration", "shared",
-     "Z-score of the spread between two series with a rolling hedge ratio",
-     config<statistics::CointegrationConfig>},
-    {"correlation", "Correlation", "shared",
-     "Rolling Pearson correlation of two series",
-     config<statistics::CorrelationConfig>},
-    {"pearson_correlation", "Pearson Correlation", "shared",
-     "Rolling Pearson correlation coefficient of two series",
-     config<statistics::CorrelationConfig>},
-    {"percent_rank", "Percent Rank", "shared",
-     "Percentage of preceding values not above the current one",
-     config<statistics::PercentRankConfig>},
-    {"percentile_linear_interpolation", "Percentile (Linear Interpolation)", "shared",
-     "Rolling percentile interpolated between order statistics",
-     config<statistics::PercentileLinearInterpolationConfig>},
-    {"percentile_nearest_rank", "Percentile (Nearest Rank)", "shared",
-     "Rolling percentile by the nearest-rank rule",
-     config<statistics::PercentileNearestRankConfig>},
-    {"value_when", "Value When", "shared",
-     "Returns value from one series when a condition is met in another",
-     config<statistics::ValueWhenConfig>},
 };
 
-constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows));
+constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows),
+                            declare::rows_of(market::Family{}, market::kCategory),
+                            declare::rows_of(statistics::Family{}, statistics::kCategory));
 constexpr std::size_t kCount = std::size(kRows);
 
 // The descriptors with their schema texts, made once on first use.

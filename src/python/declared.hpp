@@ -110,25 +110,26 @@ constexpr std::array<std::string_view, name_count<D>()> names_of() {
 // exception set.
 bool inputs_valid(std::span<const std::span<const double>> series, std::span<const std::string_view> names);
 
-template <class D, class... S>
-PyObject* compute_and_write(const std::optional<typename D::Config>& cfg, const S&... in) {
-  const std::size_t n = std::get<0>(std::tie(in...)).size();
+// Computes D over `args` (the input series, then the configuration if D
+// has one) and writes the result; n is the length of the first series.
+template <class D, class... A>
+PyObject* compute_and_write(std::size_t n, const A&... args) {
   if constexpr (requires { D::compute_into; }) {
     if constexpr (requires { D::outputs.size(); }) {
       indicators::RecordLines<D::outputs.size()> out(D::outputs, n);
       if (!out) return nullptr;
-      if constexpr (std::is_void_v<decltype(D::compute_into(in..., cfg, out.lines()))>) {
-        D::compute_into(in..., cfg, out.lines());
-      } else if (auto r = D::compute_into(in..., cfg, out.lines()); !r) {
+      if constexpr (std::is_void_v<decltype(D::compute_into(args..., out.lines()))>) {
+        D::compute_into(args..., out.lines());
+      } else if (auto r = D::compute_into(args..., out.lines()); !r) {
         return indicators::indicator_error(r.error());
       }
       return out.record();
     } else {
       return convert::f64_written(
-          n, [&](std::span<double> out) { return D::compute_into(in..., cfg, out); }, indicators::indicator_error);
+          n, [&](std::span<double> out) { return D::compute_into(args..., out); }, indicators::indicator_error);
     }
   } else {
-    auto compute = [&] { return D::compute(in..., cfg); };
+    auto compute = [&] { return D::compute(args...); };
     auto result = decl::heavy_of<D>() ? unlocked(compute) : compute();
     using R = decltype(result);
     if constexpr (std::is_same_v<R, indicators_core::Series>) {
@@ -152,25 +153,43 @@ PyObject* compute_and_write(const std::optional<typename D::Config>& cfg, const 
   }
 }
 
+template <class D>
+inline constexpr bool configured = requires { typename D::Config; };
+
 template <class D, class = std::make_index_sequence<D::inputs.size()>>
 struct Standard;
 
 template <class D, std::size_t... I>
 struct Standard<D, std::index_sequence<I...>> {
-  static PyObject* body(Arg<input_name<D, I>(), Series>... in, Arg<"config", OptConfig> config) {
+  static PyObject* with_config(Arg<input_name<D, I>(), Series>... in, Arg<"config", OptConfig> config) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;
     auto cfg = indicators::read_config<typename D::Config>(std::move(config));
     if (!cfg) return nullptr;
-    return compute_and_write<D>(*cfg, series[I]...);
+    return compute_and_write<D>(series[0].size(), series[I]..., *cfg);
   }
+  static PyObject* without_config(Arg<input_name<D, I>(), Series>... in) {
+    const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
+    if (!inputs_valid(series, D::inputs)) return nullptr;
+    return compute_and_write<D>(series[0].size(), series[I]...);
+  }
+  static constexpr auto body = [] {
+    if constexpr (configured<D>) {
+      return &with_config;
+    } else {
+      return &without_config;
+    }
+  }();
 
   template <std::size_t A>
   struct Signature {
     static constexpr std::string_view id = names_of<D>()[A];
     static constexpr auto params = [] {
-      std::array<Param, sizeof...(I) + 1> out{Param{D::inputs[I]}..., Param{"config", true}};
-      return out;
+      if constexpr (configured<D>) {
+        return std::array<Param, sizeof...(I) + 1>{Param{D::inputs[I]}..., Param{"config", true}};
+      } else {
+        return std::array<Param, sizeof...(I)>{Param{D::inputs[I]}...};
+      }
     }();
   };
 };
@@ -197,7 +216,7 @@ struct StandardRows {
   template <std::size_t A>
   using Sig = typename Standard<D>::template Signature<A>;
   static void add(std::vector<Binding>& out) {
-    add_bindings<D, Sig, &Standard<D>::body>(out, std::make_index_sequence<name_count<D>()>{});
+    add_bindings<D, Sig, Standard<D>::body>(out, std::make_index_sequence<name_count<D>()>{});
   }
 };
 
