@@ -28,6 +28,7 @@
 #include "indicators/patterns/triple_top_bottom.hpp"
 #include "indicators/patterns/wedges.hpp"
 #include "indicators/statistics/statistics.hpp"
+#include "indicators/volume/family.hpp"
 #include "indicators/trend/absolute_price_oscillator.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/alma.hpp"
@@ -69,15 +70,6 @@
 #include "indicators/volatility/ulcer_index.hpp"
 #include "indicators/volatility/variance.hpp"
 #include "indicators/volatility/z_score.hpp"
-#include "indicators/volume/anchored_vwap.hpp"
-#include "indicators/volume/chaikin_money_flow.hpp"
-#include "indicators/volume/ease_of_movement.hpp"
-#include "indicators/volume/force_index.hpp"
-#include "indicators/volume/mfi.hpp"
-#include "indicators/volume/negative_volume_index.hpp"
-#include "indicators/volume/volume_profile.hpp"
-#include "indicators/volume/volume_surge.hpp"
-#include "indicators/volume/vwap.hpp"
 
 namespace indicators_core::registry {
 namespace {
@@ -322,72 +314,9 @@ constexpr Row kPlainRows[] = {
     {"twp", "TWP", "volatility",
      "Alias for Tarsel Width Percentile",
      config<volatility::TarselWidthPercentileConfig>},
-    {"accumulation_distribution", "Accumulation Distribution", "volume",
-     "Cumulative money flow volume from the close position within the range",
-     kNone},
-    {"ad", "Accumulation Distribution", "volume",
-     "Alias for Accumulation Distribution",
-     kNone},
-    {"anchored_vwap", "Anchored VWAP", "volume",
-     "Cumulative VWAP of the typical price from an anchor bar",
-     table<volume::anchored_vwap::params>},
-    {"chaikin_money_flow", "Chaikin Money Flow", "volume",
-     "Money flow volume over volume within a period",
-     table<volume::chaikin_money_flow::params>},
-    {"cmf", "Chaikin Money Flow", "volume",
-     "Alias for Chaikin Money Flow",
-     table<volume::chaikin_money_flow::params>},
-    {"ease_of_movement", "Ease of Movement", "volume",
-     "Price movement relative to volume, averaged over a period",
-     table<volume::ease_of_movement::params>},
-    {"emv", "Ease of Movement", "volume",
-     "Alias for Ease of Movement",
-     table<volume::ease_of_movement::params>},
-    {"force_index", "Force Index", "volume",
-     "EMA of price change times volume",
-     config<volume::FIConfig>},
-    {"fi", "Force Index", "volume",
-     "Alias for Force Index",
-     config<volume::FIConfig>},
-    {"mfi", "Money Flow Index", "volume",
-     "Alias for Money Flow Index",
-     config<volume::MFIConfig>},
-    {"money_flow_index", "Money Flow Index", "volume",
-     "Volume-weighted RSI of the typical price",
-     config<volume::MFIConfig>},
-    {"negative_volume_index", "Negative Volume Index", "volume",
-     "Index that changes only on bars of falling volume",
-     table<volume::negative_volume_index::params>},
-    {"nvi", "Negative Volume Index", "volume",
-     "Alias for Negative Volume Index",
-     table<volume::negative_volume_index::params>},
-    {"obv", "OBV", "volume",
-     "On-Balance Volume",
-     kNone},
-    {"on_balance_volume", "On Balance Volume", "volume",
-     "On-Balance Volume",
-     kNone},
-    {"volume_price_trend", "Volume Price Trend", "volume",
-     "Cumulative volume times relative price change",
-     kNone},
-    {"vpt", "Volume Price Trend", "volume",
-     "Alias for Volume Price Trend",
-     kNone},
-    {"volume_profile", "Volume Profile", "volume",
-     "Volume distributed over price bins with point of control",
-     table<volume::volume_profile::params>},
-    {"volume_surge", "Volume Surge", "volume",
-     "Volume above a multiple of its moving average",
-     config<volume::VolumeSurgeConfig>},
-    {"vs", "Volume Surge", "volume",
-     "Alias for Volume Surge",
-     config<volume::VolumeSurgeConfig>},
-    {"vwap", "VWAP", "volume",
-     "Volume-Weighted Average Price",
-     config<volume::VWAPConfig>},
-    {"volume_weighted_average_price", "Volume Weighted Average Price", "volume",
-     "Volume-Weighted Average Price",
-     config<volume::VWAPConfig>},
+};
+
+constexpr Row kPlainPatternRows[] = {
     {"bullish_engulfing", "Bullish Engulfing", "patterns",
      "Rising candle whose body engulfs the previous falling body",
      kNone},
@@ -547,6 +476,7 @@ constexpr Row kPlainRows[] = {
 };
 
 constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows),
+                            declare::rows_of(volume::Family{}, volume::kCategory), std::to_array(kPlainPatternRows),
                             declare::rows_of(market::Family{}, market::kCategory),
                             declare::rows_of(statistics::Family{}, statistics::kCategory));
 constexpr std::size_t kCount = std::size(kRows);

@@ -9,18 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "indicators/volume/accumulation_distribution.hpp"
-#include "indicators/volume/anchored_vwap.hpp"
-#include "indicators/volume/chaikin_money_flow.hpp"
-#include "indicators/volume/ease_of_movement.hpp"
-#include "indicators/volume/force_index.hpp"
-#include "indicators/volume/mfi.hpp"
-#include "indicators/volume/negative_volume_index.hpp"
-#include "indicators/volume/obv.hpp"
-#include "indicators/volume/volume_price_trend.hpp"
-#include "indicators/volume/volume_profile.hpp"
-#include "indicators/volume/volume_surge.hpp"
-#include "indicators/volume/vwap.hpp"
+#include "indicators/volume/family.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
@@ -71,11 +61,6 @@ PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volume
                               [&](std::span<double> out) { vol::obv::obv_into(closings, volumes, out); });
 }
 
-PyObject* volume_price_trend_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
-  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::volume_price_trend::volume_price_trend(closings, volumes));
-}
-
 PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
                                    Arg<"start", OptF64> start) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
@@ -103,23 +88,7 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
 }
 
 // ---------------------------------------------------------------------------
-// Money flow index and VWAP
-
-PyObject* mfi_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
-  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::MFIConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
-}
-
-PyObject* vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                  Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
-  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::VWAPConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_out(vol::vwap::vwap(highs, lows, closings, volumes, *cfg));
-}
+// Anchored VWAP
 
 constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
 
@@ -191,29 +160,16 @@ namespace velmora::families {
 
 std::span<const Binding> volume() {
   using namespace velmora::indicators;
-  return order::table<order::Family::volume,
-      order::Row<"accumulation_distribution(highs, lows, closings, volumes)", &accumulation_distribution_fn>,
-      order::Row<"ad(highs, lows, closings, volumes)", &accumulation_distribution_fn>,
-      order::Row<"anchored_vwap(highs, lows, closings, volumes, anchor_index=None)", &anchored_vwap_fn>,
-      order::Row<"chaikin_money_flow(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>,
-      order::Row<"cmf(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>,
-      order::Row<"ease_of_movement(highs, lows, volumes, period=None)", &ease_of_movement_fn>,
-      order::Row<"emv(highs, lows, volumes, period=None)", &ease_of_movement_fn>,
-      order::Row<"force_index(closings, volumes, config=None)", &force_index_fn>,
-      order::Row<"fi(closings, volumes, config=None)", &force_index_fn>,
-      order::Row<"mfi(highs, lows, closings, volumes, config=None)", &mfi_fn>,
-      order::Row<"money_flow_index(highs, lows, closings, volumes, config=None)", &mfi_fn>,
-      order::Row<"negative_volume_index(closings, volumes, start=None)", &negative_volume_index_fn>,
-      order::Row<"nvi(closings, volumes, start=None)", &negative_volume_index_fn>,
-      order::Row<"obv(closings, volumes)", &obv_fn>,
-      order::Row<"on_balance_volume(closings, volumes)", &obv_fn>,
-      order::Row<"volume_price_trend(closings, volumes)", &volume_price_trend_fn>,
-      order::Row<"vpt(closings, volumes)", &volume_price_trend_fn>,
-      order::Row<"volume_profile(highs, lows, volumes, bins=None)", &volume_profile_fn>,
-      order::Row<"volume_surge(volumes, config=None)", &volume_surge_fn>,
-      order::Row<"vs(volumes, config=None)", &volume_surge_fn>,
-      order::Row<"vwap(highs, lows, closings, volumes, config=None)", &vwap_fn>,
-      order::Row<"volume_weighted_average_price(highs, lows, closings, volumes, config=None)", &vwap_fn>>();
+  namespace vol = indicators_core::volume;
+  return order::table<order::Family::volume, declared::Declared<vol::Family>,
+                      declared::Hand<vol::AccumulationDistribution, &accumulation_distribution_fn>,
+                      declared::Hand<vol::AnchoredVwap, &anchored_vwap_fn>,
+                      declared::Hand<vol::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
+                      declared::Hand<vol::EaseOfMovement, &ease_of_movement_fn>,
+                      declared::Hand<vol::ForceIndex, &force_index_fn>,
+                      declared::Hand<vol::NegativeVolumeIndex, &negative_volume_index_fn>,
+                      declared::Hand<vol::Obv, &obv_fn>, declared::Hand<vol::VolumeProfile, &volume_profile_fn>,
+                      declared::Hand<vol::VolumeSurge, &volume_surge_fn>>();
 }
 
 }  // namespace velmora::families
