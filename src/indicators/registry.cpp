@@ -28,6 +28,7 @@
 #include "indicators/patterns/triple_top_bottom.hpp"
 #include "indicators/patterns/wedges.hpp"
 #include "indicators/statistics/statistics.hpp"
+#include "indicators/volatility/family.hpp"
 #include "indicators/volume/family.hpp"
 #include "indicators/trend/absolute_price_oscillator.hpp"
 #include "indicators/trend/adx.hpp"
@@ -51,25 +52,6 @@
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/vortex.hpp"
 #include "indicators/trend/vwma.hpp"
-#include "indicators/volatility/acceleration_bands.hpp"
-#include "indicators/volatility/annualized_volatility.hpp"
-#include "indicators/volatility/average_true_range.hpp"
-#include "indicators/volatility/bollinger_bands.hpp"
-#include "indicators/volatility/bollinger_bands_width.hpp"
-#include "indicators/volatility/chandelier_exit.hpp"
-#include "indicators/volatility/dev.hpp"
-#include "indicators/volatility/donchian_channel.hpp"
-#include "indicators/volatility/keltner_channel.hpp"
-#include "indicators/volatility/max_drawdown.hpp"
-#include "indicators/volatility/moving_standard_deviation.hpp"
-#include "indicators/volatility/projection_oscillator.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
-#include "indicators/volatility/tarsel_ribbons.hpp"
-#include "indicators/volatility/tarsel_width_percentile.hpp"
-#include "indicators/volatility/ttm_squeeze.hpp"
-#include "indicators/volatility/ulcer_index.hpp"
-#include "indicators/volatility/variance.hpp"
-#include "indicators/volatility/z_score.hpp"
 
 namespace indicators_core::registry {
 namespace {
@@ -212,108 +194,6 @@ constexpr Row kPlainRows[] = {
     {"wma", "WMA", "trend",
      "Weighted Moving Average",
      table<trend::averages::wma_params>},
-    {"ab", "Acceleration Bands", "volatility",
-     "Alias for Acceleration Bands",
-     table<volatility::acceleration_bands::params>},
-    {"acceleration_bands", "Acceleration Bands", "volatility",
-     "Bands widened by the relative high-low range around an SMA",
-     table<volatility::acceleration_bands::params>},
-    {"annualized_volatility", "Annualized Volatility", "volatility",
-     "Standard deviation of returns scaled to a year",
-     table<volatility::annualized_volatility::params>},
-    {"atr", "ATR", "volatility",
-     "Alias for Average True Range",
-     config<volatility::ATRConfig>},
-    {"average_true_range", "Average True Range", "volatility",
-     "Wilder average of the true range",
-     config<volatility::ATRConfig>},
-    {"bb", "Bollinger Bands", "volatility",
-     "Bollinger Bands",
-     config<volatility::BBConfig>},
-    {"bollinger_bands", "Bollinger Bands", "volatility",
-     "Bollinger Bands",
-     config<volatility::BBConfig>},
-    {"bbw", "Bollinger Bands Width", "volatility",
-     "Alias for Bollinger Bands Width",
-     table<volatility::bollinger_bands_width::params>},
-    {"bollinger_bands_width", "Bollinger Bands Width", "volatility",
-     "Relative width of the Bollinger Bands and its EMA",
-     table<volatility::bollinger_bands_width::params>},
-    {"ce", "Chandelier Exit", "volatility",
-     "Alias for Chandelier Exit",
-     table<volatility::chandelier_exit::params>},
-    {"chandelier_exit", "Chandelier Exit", "volatility",
-     "Long and short stops at three ATRs from the extremes",
-     table<volatility::chandelier_exit::params>},
-    {"dc", "Donchian Channel", "volatility",
-     "Alias for Donchian Channel",
-     table<volatility::donchian_channel::params>},
-    {"donchian_channel", "Donchian Channel", "volatility",
-     "Highest and lowest value over a period and their midpoint",
-     table<volatility::donchian_channel::params>},
-    {"dev", "Mean Absolute Deviation", "volatility",
-     "Alias for Mean Absolute Deviation",
-     config<volatility::MeanAbsoluteDeviationConfig>},
-    {"mean_absolute_deviation", "Mean Absolute Deviation", "volatility",
-     "Mean absolute deviation from the moving average",
-     config<volatility::MeanAbsoluteDeviationConfig>},
-    {"kc", "Keltner Channel", "volatility",
-     "Alias for Keltner Channel",
-     table<volatility::keltner_channel::params>},
-    {"keltner_channel", "Keltner Channel", "volatility",
-     "EMA with bands at two ATRs",
-     table<volatility::keltner_channel::params>},
-    {"max_drawdown", "Max Drawdown", "volatility",
-     "Largest percentage fall from a running peak within the window",
-     table<volatility::max_drawdown::params>},
-    {"mstd", "Moving Standard Deviation", "volatility",
-     "Alias for Moving Standard Deviation",
-     config<volatility::MSTDConfig>},
-    {"moving_standard_deviation", "Moving Standard Deviation", "volatility",
-     "Population standard deviation over a rolling window",
-     config<volatility::MSTDConfig>},
-    {"po", "Projection Oscillator", "volatility",
-     "Alias for Projection Oscillator",
-     table<volatility::projection_oscillator::params>},
-    {"projection_oscillator", "Projection Oscillator", "volatility",
-     "Position of the close within regression-projected bands, with a smoothed line",
-     table<volatility::projection_oscillator::params>},
-    {"rolling_variance", "Rolling Variance", "volatility",
-     "Variance over a rolling window",
-     config<volatility::VarianceConfig>},
-    {"tr", "True Range", "volatility",
-     "Alias for True Range",
-     kNone},
-    {"true_range", "True Range", "volatility",
-     "Greatest of the bar range and the gaps to the previous close",
-     kNone},
-    {"ttm_squeeze", "TTM Squeeze", "volatility",
-     "Bollinger Bands inside the Keltner Channel mark a squeeze",
-     table<volatility::ttm_squeeze::params>},
-    {"ui", "Ulcer Index", "volatility",
-     "Alias for Ulcer Index",
-     table<volatility::ulcer_index::params>},
-    {"ulcer_index", "Ulcer Index", "volatility",
-     "Root mean square of percentage drawdowns",
-     table<volatility::ulcer_index::params>},
-    {"variance", "Variance", "volatility",
-     "Variance over a rolling window",
-     config<volatility::VarianceConfig>},
-    {"zs", "Z-Score", "volatility",
-     "Alias for Z-Score",
-     config<volatility::ZScoreConfig>},
-    {"z_score", "Z-Score", "volatility",
-     "Distance from the moving average in standard deviations",
-     config<volatility::ZScoreConfig>},
-    {"tarsel_ribbons", "Tarsel Ribbons", "volatility",
-     "EMA midline with three ATR band pairs",
-     config<volatility::TarselRibbonsConfig>},
-    {"tarsel_width_percentile", "Tarsel Width Percentile", "volatility",
-     "Percentile rank of the Tarsel ribbon width over a lookback window",
-     config<volatility::TarselWidthPercentileConfig>},
-    {"twp", "TWP", "volatility",
-     "Alias for Tarsel Width Percentile",
-     config<volatility::TarselWidthPercentileConfig>},
 };
 
 constexpr Row kPlainPatternRows[] = {
@@ -476,6 +356,7 @@ constexpr Row kPlainPatternRows[] = {
 };
 
 constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows),
+                            declare::rows_of(volatility::Family{}, volatility::kCategory),
                             declare::rows_of(volume::Family{}, volume::kCategory), std::to_array(kPlainPatternRows),
                             declare::rows_of(market::Family{}, market::kCategory),
                             declare::rows_of(statistics::Family{}, statistics::kCategory));

@@ -115,18 +115,26 @@ bool inputs_valid(std::span<const std::span<const double>> series, std::span<con
 template <class D, class... A>
 PyObject* compute_and_write(std::size_t n, const A&... args) {
   if constexpr (requires { D::compute_into; }) {
+    // A heavy computation writes into the arrays without the lock: they are
+    // new, and no Python code sees them before the call returns.
+    auto into = [&](auto& out) {
+      if constexpr (decl::heavy_of<D>()) {
+        return unlocked([&] { return D::compute_into(args..., out); });
+      } else {
+        return D::compute_into(args..., out);
+      }
+    };
     if constexpr (requires { D::outputs.size(); }) {
       indicators::RecordLines<D::outputs.size()> out(D::outputs, n);
       if (!out) return nullptr;
-      if constexpr (std::is_void_v<decltype(D::compute_into(args..., out.lines()))>) {
-        D::compute_into(args..., out.lines());
-      } else if (auto r = D::compute_into(args..., out.lines()); !r) {
+      if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
+        into(out.lines());
+      } else if (auto r = into(out.lines()); !r) {
         return indicators::indicator_error(r.error());
       }
       return out.record();
     } else {
-      return convert::f64_written(
-          n, [&](std::span<double> out) { return D::compute_into(args..., out); }, indicators::indicator_error);
+      return convert::f64_written(n, [&](std::span<double> out) { return into(out); }, indicators::indicator_error);
     }
   } else {
     auto compute = [&] { return D::compute(args...); };
