@@ -28,30 +28,9 @@
 #include "indicators/patterns/triple_top_bottom.hpp"
 #include "indicators/patterns/wedges.hpp"
 #include "indicators/statistics/statistics.hpp"
+#include "indicators/trend/family.hpp"
 #include "indicators/volatility/family.hpp"
 #include "indicators/volume/family.hpp"
-#include "indicators/trend/absolute_price_oscillator.hpp"
-#include "indicators/trend/adx.hpp"
-#include "indicators/trend/alma.hpp"
-#include "indicators/trend/aroon.hpp"
-#include "indicators/trend/averages.hpp"
-#include "indicators/trend/cci.hpp"
-#include "indicators/trend/chande_forecast_oscillator.hpp"
-#include "indicators/trend/dema.hpp"
-#include "indicators/trend/hma.hpp"
-#include "indicators/trend/kama.hpp"
-#include "indicators/trend/kaufman_efficiency_ratio.hpp"
-#include "indicators/trend/linreg.hpp"
-#include "indicators/trend/mass_index.hpp"
-#include "indicators/trend/parabolic_sar.hpp"
-#include "indicators/trend/random_index.hpp"
-#include "indicators/trend/super_trend.hpp"
-#include "indicators/trend/tema.hpp"
-#include "indicators/trend/tma.hpp"
-#include "indicators/trend/trend_classifier.hpp"
-#include "indicators/trend/trix.hpp"
-#include "indicators/trend/vortex.hpp"
-#include "indicators/trend/vwma.hpp"
 
 namespace indicators_core::registry {
 namespace {
@@ -76,126 +55,6 @@ constexpr auto join(const std::array<Row, N>&... parts) {
 // declared beside their indicators: id, display name, category,
 // description, params schema. Second names of an indicator stand next to it
 // and share its category and its table.
-constexpr Row kPlainRows[] = {
-    {"absolute_price_oscillator", "Absolute Price Oscillator", "trend",
-     "Difference between a fast and a slow EMA",
-     table<trend::absolute_price_oscillator::params>},
-    {"adx", "ADX", "trend",
-     "Average Directional Index with +DI and -DI",
-     config<trend::adx::ADXConfig>},
-    {"alma", "ALMA", "trend",
-     "Arnaud Legoux Moving Average with Gaussian weights",
-     config<trend::alma::ALMAConfig>},
-    {"aroon", "Aroon", "trend",
-     "Aroon up and down: bars since the highest high and lowest low",
-     config<trend::aroon::AroonConfig>},
-    {"balance_of_power", "Balance of Power", "trend",
-     "Close minus open relative to the high-low range",
-     kNone},
-    {"cci", "CCI", "trend",
-     "Commodity Channel Index",
-     config<trend::cci::CCIConfig>},
-    {"chande_forecast_oscillator", "Chande Forecast Oscillator", "trend",
-     "Percentage distance of each value from a least-squares line over the series",
-     kNone},
-    {"moving_chande_forecast_oscillator", "Moving Chande Forecast Oscillator", "trend",
-     "Chande Forecast Oscillator over a rolling least-squares window",
-     table<trend::chande_forecast_oscillator::moving_params>},
-    {"classify_market_trend", "Market Trend Classifier", "trend",
-     "Classifies trend direction, volatility and regime from price bars",
-     table<trend::trend_classifier::params>},
-    {"dema", "DEMA", "trend",
-     "Double Exponential Moving Average",
-     table<trend::dema::params>},
-    {"ema", "EMA", "trend",
-     "Exponential Moving Average",
-     table<trend::averages::ema_params>},
-    {"fibonacci_pivot_points", "Fibonacci Pivot Points", "trend",
-     "Pivot point with Fibonacci support and resistance levels",
-     kNone},
-    {"camarilla_pivot_points", "Camarilla Pivot Points", "trend",
-     "Pivot point with Camarilla support and resistance levels",
-     kNone},
-    {"hma", "HMA", "trend",
-     "Hull Moving Average",
-     table<trend::hma::params>},
-    {"kama", "Kaufman Adaptive Moving Average", "trend",
-     "Moving average adapting its speed to the efficiency ratio",
-     config<trend::kama::KAMAConfig>},
-    {"kaufman_adaptive_moving_average", "Kaufman Adaptive Moving Average", "trend",
-     "Alias for KAMA",
-     config<trend::kama::KAMAConfig>},
-    {"kaufman_efficiency_ratio", "Kaufman Efficiency Ratio", "trend",
-     "Net price change divided by the sum of absolute changes over a period",
-     table<trend::kaufman_efficiency_ratio::params>},
-    {"er", "Efficiency Ratio", "trend",
-     "Alias for Kaufman Efficiency Ratio",
-     table<trend::kaufman_efficiency_ratio::params>},
-    {"linreg", "Linear Regression", "trend",
-     "Linear regression line over a period",
-     config<trend::linreg::LinRegConfig>},
-    {"mass_index", "Mass Index", "trend",
-     "Sum of the ratio of single to double EMA of the high-low range",
-     table<trend::mass_index::params>},
-    {"moving_max", "Moving Max", "trend",
-     "Highest value over a rolling window",
-     table<trend::averages::moving_max_params>},
-    {"moving_min", "Moving Min", "trend",
-     "Lowest value over a rolling window",
-     table<trend::averages::moving_min_params>},
-    {"moving_sum", "Moving Sum", "trend",
-     "Sum of the values over a rolling window",
-     table<trend::averages::moving_sum_params>},
-    {"parabolic_sar", "Parabolic SAR", "trend",
-     "Parabolic Stop and Reverse",
-     config<trend::parabolic_sar::PSARConfig>},
-    {"pivot_points", "Pivot Points", "trend",
-     "Classic pivot point with support and resistance levels",
-     kNone},
-    {"random_index", "Random Index", "trend",
-     "KDJ random index: K, D and J lines",
-     table<trend::random_index::params>},
-    {"rma", "RMA", "trend",
-     "Wilder's running moving average",
-     table<trend::averages::rma_params>},
-    {"rolling_moving_average", "Rolling Moving Average", "trend",
-     "Alias for RMA",
-     table<trend::averages::rma_params>},
-    {"since", "Since", "trend",
-     "Number of consecutive preceding values equal to the current one",
-     kNone},
-    {"sma", "SMA", "trend",
-     "Simple Moving Average",
-     table<trend::averages::sma_params>},
-    {"smoothed_moving_average", "Smoothed Moving Average", "trend",
-     "Smoothed Moving Average (SMMA)",
-     table<trend::averages::smoothed_moving_average_params>},
-    {"super_trend", "SuperTrend", "trend",
-     "Trend-following bands from the ATR around the median price",
-     table<trend::super_trend::params>},
-    {"tema", "TEMA", "trend",
-     "Triple Exponential Moving Average",
-     table<trend::tema::params>},
-    {"tma", "TMA", "trend",
-     "Triangular Moving Average",
-     table<trend::tma::params>},
-    {"trix", "TRIX", "trend",
-     "Rate of change of a triple-smoothed EMA",
-     table<trend::trix::params>},
-    {"typical_price", "Typical Price", "trend",
-     "Average of high, low and close",
-     kNone},
-    {"vortex", "Vortex", "trend",
-     "Vortex indicator: positive and negative trend movement",
-     table<trend::vortex::params>},
-    {"vwma", "VWMA", "trend",
-     "Volume-Weighted Moving Average",
-     table<trend::vwma::params>},
-    {"wma", "WMA", "trend",
-     "Weighted Moving Average",
-     table<trend::averages::wma_params>},
-};
-
 constexpr Row kPlainPatternRows[] = {
     {"bullish_engulfing", "Bullish Engulfing", "patterns",
      "Rising candle whose body engulfs the previous falling body",
@@ -355,7 +214,7 @@ constexpr Row kPlainPatternRows[] = {
      table<patterns::candlesticks::abandoned_baby_params>},
 };
 
-constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), std::to_array(kPlainRows),
+constexpr auto kRows = join(declare::rows_of(momentum::Family{}, momentum::kCategory), declare::rows_of(trend::Family{}, trend::kCategory),
                             declare::rows_of(volatility::Family{}, volatility::kCategory),
                             declare::rows_of(volume::Family{}, volume::kCategory), std::to_array(kPlainPatternRows),
                             declare::rows_of(market::Family{}, market::kCategory),

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "indicators/internal.hpp"
-#include "indicators/trend/averages.hpp"
 #include "indicators/trend/common.hpp"
+#include "indicators/trend/family.hpp"
 #include "indicators/trend/trend.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
@@ -155,50 +156,9 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
   return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
 }
 
-PyObject* alma_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::alma::alma(values, *cfg); }));
-}
-
-PyObject* kama_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::kama::kama(values, *cfg); }));
-}
-
 PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
   return result_or_err(tr::vwma::vwma(closes, volumes, period));
-}
-
-PyObject* adx_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
-  auto cfg = indicators::read_config<tr::ADXConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  indicators::RecordLines<3> out({"plus_di", "minus_di", "adx"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = tr::adx::adx_into(highs, lows, closings, *cfg, out.lines()); !r) {
-    return indicators::indicator_error(r.error());
-  }
-  return out.record();
-}
-
-PyObject* aroon_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
-  auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  indicators::RecordLines<2> out({"up", "down"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = unlocked([&] { return tr::aroon::aroon_into(highs, lows, *cfg, out.lines()); }); !r) {
-    return indicators::indicator_error(r.error());
-  }
-  return out.record();
 }
 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
@@ -209,46 +169,6 @@ PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"c
   auto r = tr::vortex::vortex(highs, lows, closings, period);
   if (!r) return indicators::indicator_error(r.error());
   return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
-}
-
-PyObject* cci_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
-  auto cfg = indicators::read_config<tr::CCIConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::cci::cci(highs, lows, closings, *cfg); }));
-}
-
-PyObject* balance_of_power_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                              Arg<"closes", Series> closes) {
-  if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
-    return convert::err(*e);
-  }
-  return convert::f64_written(
-      opens.size(),
-      [&](std::span<double> out) { return tr::balance_of_power::balance_of_power_into(opens, highs, lows, closes, out); },
-      indicators::indicator_error);
-}
-
-PyObject* typical_price_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
-    return convert::err(*e);
-  }
-  return convert::f64_written(
-      highs.size(), [&](std::span<double> out) { return tr::typical_price::typical_price_into(highs, lows, closes, out); },
-      indicators::indicator_error);
-}
-
-PyObject* linreg_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_written(
-      values.size(),
-      [&](std::span<double> out) { return unlocked([&] { return tr::linreg::linreg_into(values, *cfg, out); }); },
-      indicators::indicator_error);
 }
 
 PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
@@ -335,46 +255,35 @@ PyObject* classify_market_trend_fn(Arg<"market_data", Records> market_data,
 namespace families {
 
 std::span<const Binding> trend() {
-  return order::table<order::Family::trend,
-      order::Row<"absolute_price_oscillator(closes, fast_period=None, slow_period=None)", &absolute_price_oscillator_fn>,
-      order::Row<"adx(highs, lows, closings, config=None)", &adx_fn>,
-      order::Row<"alma(values, config=None)", &alma_fn, Work::heavy>,
-      order::Row<"aroon(highs, lows, config=None)", &aroon_fn, Work::heavy>,
-      order::Row<"balance_of_power(opens, highs, lows, closes)", &balance_of_power_fn>,
-      order::Row<"cci(highs, lows, closings, config=None)", &cci_fn, Work::heavy>,
-      order::Row<"chande_forecast_oscillator(values)", &chande_forecast_oscillator_fn>,
-      order::Row<"dema(values, period=None)", &core_average<&tr::dema::dema>>,
-      order::Row<"ema(values, period=None)", &lenient_average<av::ema_params, &ic::ema_internal>>,
-      order::Row<"hma(values, period=None)", &core_average<&tr::hma::hma>, Work::heavy>,
-      order::Row<"kama(values, config=None)", &kama_fn, Work::heavy>,
-      order::Row<"kaufman_efficiency_ratio(values, period=None)",
-                  &strict_average<ker::params, &ker::er_internal>>,
-      order::Row<"linreg(values, config=None)", &linreg_fn, Work::heavy>,
-      order::Row<"mass_index(highs, lows, ema_period=None, mi_period=None)", &mass_index_fn>,
-      order::Row<"moving_max(values, period=None)", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>,
-      order::Row<"moving_min(values, period=None)", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>,
-      order::Row<"moving_sum(values, period=None)", &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>,
-      order::Row<"parabolic_sar(highs, lows, closings, config=None)", &parabolic_sar_fn>,
-      order::Row<"pivot_points(high, low, close)", &pivot_points_fn>,
-      order::Row<"fibonacci_pivot_points(high, low, close)", &fibonacci_pivot_points_fn>,
-      order::Row<"camarilla_pivot_points(high, low, close)", &camarilla_pivot_points_fn>,
-      order::Row<"random_index(highs, lows, closings, r_period=None, k_period=None, d_period=None)",
-                  &random_index_fn, Work::heavy>,
-      order::Row<"rma(values, period=None)", &lenient_average<av::rma_params, &ic::rma_internal>>,
-      order::Row<"rolling_moving_average(values, period=None)", &strict_average<av::rma_params, &ic::rma_internal>>,
-      order::Row<"since(values)", &since_fn>,
-      order::Row<"sma(values, period=None)", &lenient_average<av::sma_params, &ic::sma_internal>>,
-      order::Row<"smoothed_moving_average(values, period=None)",
-                  &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>,
-      order::Row<"super_trend(highs, lows, closes, period=None, multiplier=None)", &super_trend_fn>,
-      order::Row<"tema(values, period=None)", &core_average<&tr::tema::tema>>,
-      order::Row<"tma(values, period=None)", &core_average<&tr::tma::tma>>,
-      order::Row<"classify_market_trend(market_data, trailing_period_length=None)", &classify_market_trend_fn>,
-      order::Row<"trix(values, period=None)", &core_average<&tr::trix::trix>>,
-      order::Row<"typical_price(highs, lows, closes)", &typical_price_fn>,
-      order::Row<"vortex(highs, lows, closings, period=None)", &vortex_fn>,
-      order::Row<"vwma(closes, volumes, period=None)", &vwma_fn>,
-      order::Row<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::heavy>>();
+  return order::table<order::Family::trend, declared::Declared<tr::Family>,
+      declared::Hand<tr::AbsolutePriceOscillator, &absolute_price_oscillator_fn>,
+      declared::Hand<tr::ChandeForecastOscillator, &chande_forecast_oscillator_fn>,
+      declared::Hand<tr::ClassifyMarketTrend, &classify_market_trend_fn>,
+      declared::Hand<tr::Dema, &core_average<&tr::dema::dema>>,
+      declared::Hand<tr::Ema, &lenient_average<av::ema_params, &ic::ema_internal>>,
+      declared::Hand<tr::FibonacciPivotPoints, &fibonacci_pivot_points_fn>,
+      declared::Hand<tr::CamarillaPivotPoints, &camarilla_pivot_points_fn>,
+      declared::Hand<tr::Hma, &core_average<&tr::hma::hma>>,
+      declared::Hand<tr::KaufmanEfficiencyRatio, &strict_average<ker::params, &ker::er_internal>>,
+      declared::Hand<tr::MassIndex, &mass_index_fn>,
+      declared::Hand<tr::MovingMax, &lenient_average<av::moving_max_params, &ic::moving_max_internal>>,
+      declared::Hand<tr::MovingMin, &lenient_average<av::moving_min_params, &ic::moving_min_internal>>,
+      declared::Hand<tr::MovingSum, &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>,
+      declared::Hand<tr::ParabolicSar, &parabolic_sar_fn>,
+      declared::Hand<tr::PivotPoints, &pivot_points_fn>,
+      declared::Hand<tr::RandomIndex, &random_index_fn>,
+      declared::Hand<tr::Rma, &lenient_average<av::rma_params, &ic::rma_internal>, 0>,
+      declared::Hand<tr::Rma, &strict_average<av::rma_params, &ic::rma_internal>, 1>,
+      declared::Hand<tr::Since, &since_fn>,
+      declared::Hand<tr::Sma, &lenient_average<av::sma_params, &ic::sma_internal>>,
+      declared::Hand<tr::SmoothedMovingAverage, &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>,
+      declared::Hand<tr::SuperTrend, &super_trend_fn>,
+      declared::Hand<tr::Tema, &core_average<&tr::tema::tema>>,
+      declared::Hand<tr::Tma, &core_average<&tr::tma::tma>>,
+      declared::Hand<tr::Trix, &core_average<&tr::trix::trix>>,
+      declared::Hand<tr::Vortex, &vortex_fn>,
+      declared::Hand<tr::Vwma, &vwma_fn>,
+      declared::Hand<tr::Wma, &strict_average<av::wma_params, &ic::wma_internal>>>();
 }
 
 }  // namespace families
