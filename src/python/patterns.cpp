@@ -7,18 +7,8 @@
 #include <vector>
 
 #include "core/numeric.hpp"
-#include "indicators/patterns/break_of_structure.hpp"
-#include "indicators/patterns/cup_and_handle.hpp"
-#include "indicators/patterns/double_top_bottom.hpp"
-#include "indicators/patterns/elliott_wave.hpp"
-#include "indicators/patterns/engulfing.hpp"
-#include "indicators/patterns/flags_pennants.hpp"
-#include "indicators/patterns/head_and_shoulders.hpp"
-#include "indicators/patterns/helpers.hpp"
-#include "indicators/patterns/power_of_three.hpp"
-#include "indicators/patterns/stars.hpp"
-#include "indicators/patterns/triangles.hpp"
-#include "indicators/patterns/wedges.hpp"
+#include "indicators/patterns/family.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
@@ -188,36 +178,25 @@ namespace velmora::families {
 
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
+  namespace pat = indicators_core::patterns;
   return order::table<order::Family::patterns,
-      order::Row<"cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration)",
-                  &cup_and_handle_fn, Work::heavy>,
-      order::Row<"double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-                  &double_bottom_fn, Work::heavy>,
-      order::Row<"double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-                  &double_top_fn, Work::heavy>,
-      order::Row<"elliott_wave(opens, highs, lows, closes, wave2_retracement, wave4_retracement, wave3_min_extension, "
-                  "min_wave_separation, lookaround, retracement_tolerance)",
-                  &elliott_wave_fn, Work::heavy>,
-      order::Row<"bullish_engulfing(opens, highs, lows, closes)", &bullish_engulfing_fn>,
-      order::Row<"bearish_engulfing(opens, highs, lows, closes)", &bearish_engulfing_fn>,
-      order::Row<"flags_pennants(opens, highs, lows, closes, pole_length, consolidation_bars, breakout_threshold)",
-                  &flags_pennants_fn, Work::heavy>,
-      order::Row<"head_and_shoulders(opens, highs, lows, closes, min_distance, tolerance, deviation)",
-                  &head_and_shoulders_fn, Work::heavy>,
-      order::Row<"find_peaks(values, lookaround)", &find_peaks_fn, Work::heavy>,
-      order::Row<"find_troughs(values, lookaround)", &find_troughs_fn, Work::heavy>,
-      order::Row<"linear_regression(points)", &linear_regression_fn>,
-      order::Row<"zig_zag_filter(values, deviation)", &zig_zag_filter_fn>,
-      order::Row<"stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold)", &stars_fn>,
-      order::Row<"triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance)",
-                  &triangles_fn, Work::heavy>,
-      order::Row<"wedges(opens, highs, lows, closes, min_points=None, slope_tolerance=None, lookback=None)",
-                  &wedges_fn, Work::heavy>,
-      order::Row<"break_of_structure(highs, lows, closes, lookaround=None, mode=None, trendline_points=None)",
-                  &break_of_structure_fn, Work::heavy>,
-      order::Row<"power_of_three(highs, lows, closes, accumulation_period=None, accumulation_threshold=None, "
-                  "manipulation_threshold=None, manipulation_bars=None)",
-                  &power_of_three_fn, Work::heavy>>();
+      declared::Hand<pat::BullishEngulfing, &bullish_engulfing_fn>,
+      declared::Hand<pat::BearishEngulfing, &bearish_engulfing_fn>,
+      declared::Hand<pat::CupAndHandle, &cup_and_handle_fn>,
+      declared::Hand<pat::DoubleBottom, &double_bottom_fn>,
+      declared::Hand<pat::DoubleTop, &double_top_fn>,
+      declared::Hand<pat::ElliottWave, &elliott_wave_fn>,
+      declared::Hand<pat::FindPeaks, &find_peaks_fn>,
+      declared::Hand<pat::FindTroughs, &find_troughs_fn>,
+      declared::Hand<pat::LinearRegression, &linear_regression_fn>,
+      declared::Hand<pat::FlagsPennants, &flags_pennants_fn>,
+      declared::Hand<pat::HeadAndShoulders, &head_and_shoulders_fn>,
+      declared::Hand<pat::Stars, &stars_fn>,
+      declared::Hand<pat::Triangles, &triangles_fn>,
+      declared::Hand<pat::Wedges, &wedges_fn>,
+      declared::Hand<pat::ZigZagFilter, &zig_zag_filter_fn>,
+      declared::Hand<pat::BreakOfStructure, &break_of_structure_fn>,
+      declared::Hand<pat::PowerOfThree, &power_of_three_fn>>();
 }
 
 }  // namespace velmora::families
