@@ -37,10 +37,11 @@ constexpr auto rows_of(std::string_view category) {
 
 // Every row, made from the family tables in registry order: each
 // declaration gives its own row and those of its second names.
-constexpr auto kRows = join(rows_of<momentum::Family>(momentum::kCategory), rows_of<trend::Family>(trend::kCategory),
-                            rows_of<volatility::Family>(volatility::kCategory), rows_of<volume::Family>(volume::kCategory),
-                            rows_of<patterns::Family>(patterns::kCategory), rows_of<market::Family>(market::kCategory),
-                            rows_of<statistics::Family>(statistics::kCategory));
+constexpr auto kRows =
+    join(rows_of<momentum::Family>(momentum::kCategory), rows_of<trend::Family>(trend::kCategory),
+         rows_of<volatility::Family>(volatility::kCategory), rows_of<volume::Family>(volume::kCategory),
+         rows_of<patterns::Family>(patterns::kCategory), rows_of<market::Family>(market::kCategory),
+         rows_of<statistics::Family>(statistics::kCategory));
 constexpr std::size_t kCount = std::size(kRows);
 
 // The descriptors with their schema texts, made once on first use.

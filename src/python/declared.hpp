@@ -236,8 +236,22 @@ struct StandardRows {
 template <class Family>
 struct Declared;
 
+// True when the module order names exactly the module functions of X: its
+// id and module aliases when it has a body, none of them otherwise. With
+// the family tables' own check this binds every declared function once.
+template <class X>
+consteval bool listed_as_declared() {
+  const bool bound = decl::body_of<X>() != decl::Body::none;
+  for (std::string_view name : names_of<X>()) {
+    if (order::in_module_order(name) != bound) return false;
+  }
+  return true;
+}
+
 template <class... D>
 struct Declared<decl::Family<D...>> {
+  static_assert((listed_as_declared<D>() && ...),
+                "a declaration with a module function is missing from the module order, or one without is in it");
   template <class X>
   static constexpr auto names_if_standard() {
     if constexpr (decl::body_of<X>() == decl::Body::standard) {

@@ -195,9 +195,11 @@ std::span<const Binding> factors() {
       order::Row<"earnings_surprise(reports)", &earnings_reports<&fc::event::earnings_surprise>>,
       order::Row<"analyst_rating_momentum(fundamentals, period=None)",
                   &filings_count<&fc::expectations::analyst_rating_momentum>>,
-      order::Row<"analyst_target_upside(fundamentals, prices)", &filings_prices<&fc::expectations::analyst_target_upside>>,
+      order::Row<"analyst_target_upside(fundamentals, prices)",
+                 &filings_prices<&fc::expectations::analyst_target_upside>>,
       // on-chain
-      order::Row<"active_address_growth(on_chain_data, period=None)", &on_chain_days<&fc::onchain::active_address_growth>>,
+      order::Row<"active_address_growth(on_chain_data, period=None)",
+                 &on_chain_days<&fc::onchain::active_address_growth>>,
       order::Row<"exchange_flow_momentum(on_chain_data, period=None)",
                   &on_chain_days<&fc::onchain::exchange_flow_momentum>>,
       order::Row<"nvt_ratio(on_chain_data)", &on_chain<&fc::onchain::nvt_ratio>>,

@@ -48,7 +48,8 @@ std::span<const Binding> growth_strategies() {
       order::Row<"earnings_reinvestment_rate_strategy(points, config=None)",
                   &filing_screen<&sg::earnings_reinvestment_rate_strategy>>,
       order::Row<"top_quartile_strategy(points, config=None)", &top_quartile_strategy>,
-      order::Row<"qoq_revenue_momentum_strategy(points, config=None)", &filing_screen<&sg::qoq_revenue_momentum_strategy>>,
+      order::Row<"qoq_revenue_momentum_strategy(points, config=None)",
+                 &filing_screen<&sg::qoq_revenue_momentum_strategy>>,
       order::Row<"revenue_growth_vs_competitors_strategy(points, config=None)",
                   &filing_screen<&sg::revenue_growth_vs_competitors_strategy>>,
       order::Row<"revenue_growth_vs_competition_strategy(points, config=None)",
@@ -74,7 +75,8 @@ std::span<const Binding> growth_strategies() {
                   &filing_screen<&sc::quality_investing_suite_strategy>>,
       order::Row<"value_investing_suite_strategy(points, config=None)",
                   &filing_screen<&sc::value_investing_suite_strategy>>,
-      order::Row<"multi_factor_suite_strategy(points, config=None)", &filing_screen<&sc::multi_factor_suite_strategy>>>();
+      order::Row<"multi_factor_suite_strategy(points, config=None)",
+                 &filing_screen<&sc::multi_factor_suite_strategy>>>();
 }
 
 }  // namespace velmora::families

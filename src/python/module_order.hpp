@@ -402,6 +402,14 @@ consteval bool names_unique() {
 static_assert(kModuleOrder.size() == 342);
 static_assert(names_unique(), "a module function is named twice in the module order");
 
+// True when the module order names `name`.
+consteval bool in_module_order(std::string_view name) {
+  for (const Entry& e : kModuleOrder) {
+    if (sig::same_text(e.name, name)) return true;
+  }
+  return false;
+}
+
 // True when `names` are exactly the functions the order gives to `family`,
 // each once (in any order).
 template <std::size_t N>

@@ -179,7 +179,7 @@ namespace velmora::families {
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
   namespace pat = indicators_core::patterns;
-  return order::table<order::Family::patterns,
+  return order::table<order::Family::patterns, declared::Declared<pat::Family>,
       declared::Hand<pat::BullishEngulfing, &bullish_engulfing_fn>,
       declared::Hand<pat::BearishEngulfing, &bearish_engulfing_fn>,
       declared::Hand<pat::CupAndHandle, &cup_and_handle_fn>,

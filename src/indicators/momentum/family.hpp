@@ -9,9 +9,8 @@ namespace indicators_core::momentum {
 
 inline constexpr std::string_view kCategory = "momentum";
 
-using Family = declare::Family<AwesomeOscillator, ChaikinOscillator, IchimokuCloud, Kst, Larsson, Macd,
-                               MomentumIndex, PercentagePriceOscillator, PercentageVolumeOscillator,
-                               PriceRateOfChange, Qstick, Rsi, StochasticOscillator, UltimateOscillator, WilliamsR,
-                               TarselMomentumOscillator>;
+using Family = declare::Family<AwesomeOscillator, ChaikinOscillator, IchimokuCloud, Kst, Larsson, Macd, MomentumIndex,
+                               PercentagePriceOscillator, PercentageVolumeOscillator, PriceRateOfChange, Qstick, Rsi,
+                               StochasticOscillator, UltimateOscillator, WilliamsR, TarselMomentumOscillator>;
 
 }  // namespace indicators_core::momentum

@@ -53,7 +53,8 @@ struct BreakOfStructure {
   static constexpr std::string_view id = "break_of_structure";
   static constexpr std::string_view name = "Break of Structure";
   static constexpr std::string_view description =
-      "BOS/CHoCH: close crosses last swing high/low (horizontal) or extrapolated trendline through last N swings (trendline/either); returns 1/-1 BOS, 2/-2 CHoCH";
+      "BOS/CHoCH: close crosses last swing high/low (horizontal) or extrapolated trendline through last N swings "
+      "(trendline/either); returns 1/-1 BOS, 2/-2 CHoCH";
   static constexpr const auto& params = break_of_structure::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;

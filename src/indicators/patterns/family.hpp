@@ -30,6 +30,14 @@ namespace indicators_core::patterns {
 
 inline constexpr std::string_view kCategory = "patterns";
 
-using Family = declare::Family<BullishEngulfing, BearishEngulfing, CupAndHandle, DoubleBottom, DoubleTop, ElliottWave, FindPeaks, FindTroughs, LinearRegression, FlagsPennants, HeadAndShoulders, Stars, Triangles, Wedges, ZigZagFilter, DiamondTop, DiamondBottom, TripleTop, TripleBottom, Rectangle, Channels, Broadening, RoundingBottom, RoundingTop, BumpAndRun, IslandReversal, BreakOfStructure, PowerOfThree, Hammer, InvertedHammer, HangingMan, ShootingStar, SpinningTop, LongLeggedDoji, DragonflyDoji, GravestoneDoji, BullishHarami, BearishHarami, PiercingLine, DarkCloudCover, TweezerBottom, TweezerTop, ThreeWhiteSoldiers, ThreeBlackCrows, ThreeInsideUp, ThreeInsideDown, ThreeOutsideUp, ThreeOutsideDown, AbandonedBaby>;
+using Family = declare::Family<BullishEngulfing, BearishEngulfing, CupAndHandle, DoubleBottom, DoubleTop, ElliottWave,
+                               FindPeaks, FindTroughs, LinearRegression, FlagsPennants, HeadAndShoulders, Stars,
+                               Triangles, Wedges, ZigZagFilter, DiamondTop, DiamondBottom, TripleTop, TripleBottom,
+                               Rectangle, Channels, Broadening, RoundingBottom, RoundingTop, BumpAndRun,
+                               IslandReversal, BreakOfStructure, PowerOfThree, Hammer, InvertedHammer, HangingMan,
+                               ShootingStar, SpinningTop, LongLeggedDoji, DragonflyDoji, GravestoneDoji,
+                               BullishHarami, BearishHarami, PiercingLine, DarkCloudCover, TweezerBottom, TweezerTop,
+                               ThreeWhiteSoldiers, ThreeBlackCrows, ThreeInsideUp, ThreeInsideDown, ThreeOutsideUp,
+                               ThreeOutsideDown, AbandonedBaby>;
 
 }  // namespace indicators_core::patterns

@@ -45,9 +45,10 @@ struct Correlation {
   using Config = CorrelationConfig;
   static constexpr auto compute = &correlation;
   static constexpr bool heavy = true;
-  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("pearson_correlation")
-                                                             .named("Pearson Correlation")
-                                                             .described("Rolling Pearson correlation coefficient of two series")};
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("pearson_correlation")
+          .named("Pearson Correlation")
+          .described("Rolling Pearson correlation coefficient of two series")};
 };
 
 }  // namespace indicators_core::statistics

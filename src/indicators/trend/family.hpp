@@ -35,6 +35,11 @@ namespace indicators_core::trend {
 
 inline constexpr std::string_view kCategory = "trend";
 
-using Family = declare::Family<AbsolutePriceOscillator, Adx, Alma, Aroon, BalanceOfPower, Cci, ChandeForecastOscillator, MovingChandeForecastOscillator, ClassifyMarketTrend, Dema, Ema, FibonacciPivotPoints, CamarillaPivotPoints, Hma, Kama, KaufmanEfficiencyRatio, Linreg, MassIndex, MovingMax, MovingMin, MovingSum, ParabolicSar, PivotPoints, RandomIndex, Rma, Since, Sma, SmoothedMovingAverage, SuperTrend, Tema, Tma, Trix, TypicalPrice, Vortex, Vwma, Wma>;
+using Family = declare::Family<AbsolutePriceOscillator, Adx, Alma, Aroon, BalanceOfPower, Cci,
+                               ChandeForecastOscillator, MovingChandeForecastOscillator, ClassifyMarketTrend, Dema,
+                               Ema, FibonacciPivotPoints, CamarillaPivotPoints, Hma, Kama, KaufmanEfficiencyRatio,
+                               Linreg, MassIndex, MovingMax, MovingMin, MovingSum, ParabolicSar, PivotPoints,
+                               RandomIndex, Rma, Since, Sma, SmoothedMovingAverage, SuperTrend, Tema, Tma, Trix,
+                               TypicalPrice, Vortex, Vwma, Wma>;
 
 }  // namespace indicators_core::trend

@@ -28,6 +28,10 @@ namespace indicators_core::volatility {
 
 inline constexpr std::string_view kCategory = "volatility";
 
-using Family = declare::Family<AccelerationBands, AnnualizedVolatility, AverageTrueRange, BollingerBands, BollingerBandsWidth, ChandelierExit, DonchianChannel, MeanAbsoluteDeviation, KeltnerChannel, MaxDrawdown, MovingStandardDeviation, ProjectionOscillator, RollingVariance, TrueRange, TtmSqueeze, UlcerIndex, Variance, ZScore, TarselRibbons, TarselWidthPercentile>;
+using Family = declare::Family<AccelerationBands, AnnualizedVolatility, AverageTrueRange, BollingerBands,
+                               BollingerBandsWidth, ChandelierExit, DonchianChannel, MeanAbsoluteDeviation,
+                               KeltnerChannel, MaxDrawdown, MovingStandardDeviation, ProjectionOscillator,
+                               RollingVariance, TrueRange, TtmSqueeze, UlcerIndex, Variance, ZScore, TarselRibbons,
+                               TarselWidthPercentile>;
 
 }  // namespace indicators_core::volatility

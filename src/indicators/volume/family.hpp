@@ -21,6 +21,8 @@ namespace indicators_core::volume {
 
 inline constexpr std::string_view kCategory = "volume";
 
-using Family = declare::Family<AccumulationDistribution, AnchoredVwap, ChaikinMoneyFlow, EaseOfMovement, ForceIndex, MoneyFlowIndex, NegativeVolumeIndex, Obv, VolumePriceTrend, VolumeProfile, VolumeSurge, Vwap>;
+using Family = declare::Family<AccumulationDistribution, AnchoredVwap, ChaikinMoneyFlow, EaseOfMovement, ForceIndex,
+                               MoneyFlowIndex, NegativeVolumeIndex, Obv, VolumePriceTrend, VolumeProfile, VolumeSurge,
+                               Vwap>;
 
 }  // namespace indicators_core::volume

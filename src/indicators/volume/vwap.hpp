@@ -59,7 +59,9 @@ struct Vwap {
   using Config = VWAPConfig;
   static constexpr auto compute = &vwap::vwap;
   static constexpr std::array<declare::Alias, 1> aliases{
-      declare::Alias("volume_weighted_average_price").named("Volume Weighted Average Price").described("Volume-Weighted Average Price")};
+      declare::Alias("volume_weighted_average_price")
+          .named("Volume Weighted Average Price")
+          .described("Volume-Weighted Average Price")};
 };
 
 }  // namespace indicators_core::volume
