@@ -6,10 +6,10 @@
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
-#include "indicators/market/breadth.hpp"
+#include "indicators/market/family.hpp"
 #include "indicators/momentum/family.hpp"
 #include "indicators/patterns/family.hpp"
-#include "indicators/statistics/statistics.hpp"
+#include "indicators/statistics/family.hpp"
 #include "indicators/trend/family.hpp"
 #include "indicators/volatility/family.hpp"
 #include "indicators/volume/family.hpp"

@@ -1,7 +1,7 @@
 // Module functions of the statistics and market-breadth indicators: every one
 // is made from its declaration.
-#include "indicators/market/breadth.hpp"
-#include "indicators/statistics/statistics.hpp"
+#include "indicators/market/family.hpp"
+#include "indicators/statistics/family.hpp"
 #include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"

@@ -44,8 +44,4 @@ struct McClellanOscillator {
   static constexpr auto compute = &mcclellan_oscillator;
 };
 
-inline constexpr std::string_view kCategory = "market";
-
-using Family = declare::Family<AdvanceDeclineLine, McClellanOscillator>;
-
 }  // namespace indicators_core::market
