@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/fundamental_road.hpp"
 #include "python/validation.hpp"
 #include "strategies/fundamentals/blended/portfolio.hpp"
@@ -69,30 +70,28 @@ PyObject* multi_factor_strategy(Arg<"value_factors", Records> value_factors,
 }  // namespace
 
 std::span<const Binding> blended_strategies() {
-  static const Binding table[] = {
-      bind<"qarp_strategy(points, prices, config=None)", &priced_screen<&vs::qarp_strategy>>(),
-      bind<"composite_value_momentum_strategy(points, prices, config=None)",
-           &priced_screen<&vs::composite_value_momentum_strategy>>(),
-      bind<"velmora_value_momentum_strategy(points, prices, config=None)",
-           &priced_screen<&vs::velmora_value_momentum_strategy>>(),
-      bind<"growth_quality_strategy(points, prices, config=None)", &priced_screen<&vs::growth_quality_strategy>>(),
-      bind<"value_momentum_pattern_strategy(points, prices, config=None)",
-           &priced_screen<&vs::value_momentum_pattern_strategy>>(),
-      bind<"multi_factor_value_strategy(points, prices, config=None)",
-           &priced_screen<&vs::multi_factor_value_strategy>>(),
-      bind<"alternative_data_strategy(on_chain_data, prediction_data, config=None)",
-           &two_lists<&vs::alternative_data_strategy, OnChainDataPoint, "on_chain_data", PredictionMarketPoint,
-                      "prediction_data">>(),
-      bind<"event_driven_strategy(prediction_data, prices, config=None)",
-           &two_lists<&vs::event_driven_strategy, PredictionMarketPoint, "prediction_data", Bar, "prices">>(),
-      bind<"on_chain_confirmation_strategy(on_chain_data, prices, config=None)",
-           &two_lists<&vs::on_chain_confirmation_strategy, OnChainDataPoint, "on_chain_data", Bar, "prices">>(),
-      bind<"multi_factor_strategy(value_factors, quality_factors, momentum_factors, prices, config=None)",
-           &multi_factor_strategy>(),
-      bind<"risk_parity_strategy(closes, config=None)", &price_rows<&vp::risk_parity_strategy>>(),
-      bind<"dual_momentum_strategy(closes, config=None)", &price_rows<&vp::dual_momentum_strategy>>(),
-  };
-  return table;
+  return order::table<order::Family::blended_strategies,
+      order::Row<"qarp_strategy(points, prices, config=None)", &priced_screen<&vs::qarp_strategy>>,
+      order::Row<"composite_value_momentum_strategy(points, prices, config=None)",
+                  &priced_screen<&vs::composite_value_momentum_strategy>>,
+      order::Row<"velmora_value_momentum_strategy(points, prices, config=None)",
+                  &priced_screen<&vs::velmora_value_momentum_strategy>>,
+      order::Row<"growth_quality_strategy(points, prices, config=None)", &priced_screen<&vs::growth_quality_strategy>>,
+      order::Row<"value_momentum_pattern_strategy(points, prices, config=None)",
+                  &priced_screen<&vs::value_momentum_pattern_strategy>>,
+      order::Row<"multi_factor_value_strategy(points, prices, config=None)",
+                  &priced_screen<&vs::multi_factor_value_strategy>>,
+      order::Row<"alternative_data_strategy(on_chain_data, prediction_data, config=None)",
+                  &two_lists<&vs::alternative_data_strategy, OnChainDataPoint, "on_chain_data", PredictionMarketPoint,
+                      "prediction_data">>,
+      order::Row<"event_driven_strategy(prediction_data, prices, config=None)",
+                  &two_lists<&vs::event_driven_strategy, PredictionMarketPoint, "prediction_data", Bar, "prices">>,
+      order::Row<"on_chain_confirmation_strategy(on_chain_data, prices, config=None)",
+                  &two_lists<&vs::on_chain_confirmation_strategy, OnChainDataPoint, "on_chain_data", Bar, "prices">>,
+      order::Row<"multi_factor_strategy(value_factors, quality_factors, momentum_factors, prices, config=None)",
+                  &multi_factor_strategy>,
+      order::Row<"risk_parity_strategy(closes, config=None)", &price_rows<&vp::risk_parity_strategy>>,
+      order::Row<"dual_momentum_strategy(closes, config=None)", &price_rows<&vp::dual_momentum_strategy>>>();
 }
 
 }  // namespace velmora::families

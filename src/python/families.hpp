@@ -1,13 +1,15 @@
 // The module functions each binding file provides: a family's table declares
-// each of its functions once (signature text, body, documentation). The
-// order list in module.cpp fixes the module order; every name of it must be
-// provided by exactly one family, and no family provides another.
+// each of its functions once (signature text, body, documentation), or
+// binds an indicator declaration. The module order (module_order.hpp) fixes
+// the order and gives each function its family; each family table checks
+// at compile time that it provides exactly its functions of that list.
 #pragma once
 
 #include <array>
 #include <span>
 
 #include "python/args.hpp"
+#include "python/module_order.hpp"
 
 namespace velmora::families {
 
@@ -34,5 +36,9 @@ inline constexpr std::array<Family, 15> all() {
           &volume,  &factors,    &runner,   &registry,          &value_strategies, &quality_strategies,
           &growth_strategies,    &blended_strategies,          &fundamental_strategies};
 }
+
+// Every family of the module order once (one per enumerator of
+// order::Family, the last being fundamental_strategies).
+static_assert(all().size() == static_cast<std::size_t>(order::Family::fundamental_strategies) + 1);
 
 }  // namespace velmora::families

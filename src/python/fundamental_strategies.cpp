@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "strategies/fundamentals/descriptor.hpp"
 
 namespace velmora::families {
@@ -28,11 +29,9 @@ PyObject* strategy_defaults(Arg<"name", Text> name) {
 }  // namespace
 
 std::span<const Binding> fundamental_strategies() {
-  static const Binding table[] = {
-      bind<"strategy_metadata(name)", &strategy_metadata>(),
-      bind<"strategy_defaults(name)", &strategy_defaults>(),
-  };
-  return table;
+  return order::table<order::Family::fundamental_strategies,
+      order::Row<"strategy_metadata(name)", &strategy_metadata>,
+      order::Row<"strategy_defaults(name)", &strategy_defaults>>();
 }
 
 }  // namespace velmora::families

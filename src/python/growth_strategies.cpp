@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/fundamental_road.hpp"
 #include "strategies/fundamentals/growth/growth.hpp"
 
@@ -34,48 +35,48 @@ PyObject* top_quartile_strategy(Arg<"points", Records> points, Arg<"config", Opt
 }  // namespace
 
 std::span<const Binding> growth_strategies() {
-  static const Binding table[] = {
-      bind<"peg_strategy(factors, config=None)", &factor_screen<&sg::peg_strategy>>(),
-      bind<"altman_z_score_strategy(factors, config=None)", &factor_screen<&sc::altman_z_score_strategy>>(),
-      bind<"piotroski_strategy(factors, config=None)", &factor_screen<&sc::piotroski_strategy>>(),
-      bind<"earnings_growth_vs_competition_strategy(points, config=None)",
-           &filing_screen<&sg::earnings_growth_vs_competition_strategy>>(),
-      bind<"revenue_growth_analysis_strategy(points, config=None)",
-           &filing_screen<&sg::revenue_growth_analysis_strategy>>(),
-      bind<"sustainable_growth_rate_strategy(points, config=None)",
-           &filing_screen<&sg::sustainable_growth_rate_strategy>>(),
-      bind<"earnings_reinvestment_rate_strategy(points, config=None)",
-           &filing_screen<&sg::earnings_reinvestment_rate_strategy>>(),
-      bind<"top_quartile_strategy(points, config=None)", &top_quartile_strategy>(),
-      bind<"qoq_revenue_momentum_strategy(points, config=None)", &filing_screen<&sg::qoq_revenue_momentum_strategy>>(),
-      bind<"revenue_growth_vs_competitors_strategy(points, config=None)",
-           &filing_screen<&sg::revenue_growth_vs_competitors_strategy>>(),
-      bind<"revenue_growth_vs_competition_strategy(points, config=None)",
-           &filing_screen<&sg::revenue_growth_vs_competition_strategy>>(),
-      bind<"revenue_volatility_score_strategy(points, config=None)",
-           &filing_screen<&sg::revenue_volatility_score_strategy>>(),
-      bind<"seasonality_index_revenue_strategy(points, config=None)",
-           &filing_screen<&sg::seasonality_index_revenue_strategy>>(),
-      bind<"management_earnings_call_tone_analysis_strategy(points, config=None)",
-           &filing_screen<&sg::management_earnings_call_tone_analysis_strategy>>(),
-      bind<"earnings_call_revenue_analysis_strategy(points, config=None)",
-           &filing_screen<&sg::earnings_call_revenue_analysis_strategy>>(),
-      bind<"high_yield_reit_strategy(points, config=None)", &filing_screen<&sr::high_yield_reit_strategy>>(),
-      bind<"dividend_strategy(points, config=None)", &filing_screen<&ss::dividend_strategy>>(),
-      bind<"dividend_growth_consistency_strategy(points, config=None)",
-           &filing_screen<&ss::dividend_growth_consistency_strategy>>(),
-      bind<"solvency_strategy(points, config=None)", &filing_screen<&sv::solvency_strategy>>(),
-      bind<"magic_formula_strategy(points, config=None)", &filing_screen<&sc::magic_formula_strategy>>(),
-      bind<"joel_greenblatt_strategy(points, config=None)", &filing_screen<&sc::joel_greenblatt_strategy>>(),
-      bind<"growth_investing_suite_strategy(points, config=None)",
-           &filing_screen<&sc::growth_investing_suite_strategy>>(),
-      bind<"quality_investing_suite_strategy(points, config=None)",
-           &filing_screen<&sc::quality_investing_suite_strategy>>(),
-      bind<"value_investing_suite_strategy(points, config=None)",
-           &filing_screen<&sc::value_investing_suite_strategy>>(),
-      bind<"multi_factor_suite_strategy(points, config=None)", &filing_screen<&sc::multi_factor_suite_strategy>>(),
-  };
-  return table;
+  return order::table<order::Family::growth_strategies,
+      order::Row<"peg_strategy(factors, config=None)", &factor_screen<&sg::peg_strategy>>,
+      order::Row<"altman_z_score_strategy(factors, config=None)", &factor_screen<&sc::altman_z_score_strategy>>,
+      order::Row<"piotroski_strategy(factors, config=None)", &factor_screen<&sc::piotroski_strategy>>,
+      order::Row<"earnings_growth_vs_competition_strategy(points, config=None)",
+                  &filing_screen<&sg::earnings_growth_vs_competition_strategy>>,
+      order::Row<"revenue_growth_analysis_strategy(points, config=None)",
+                  &filing_screen<&sg::revenue_growth_analysis_strategy>>,
+      order::Row<"sustainable_growth_rate_strategy(points, config=None)",
+                  &filing_screen<&sg::sustainable_growth_rate_strategy>>,
+      order::Row<"earnings_reinvestment_rate_strategy(points, config=None)",
+                  &filing_screen<&sg::earnings_reinvestment_rate_strategy>>,
+      order::Row<"top_quartile_strategy(points, config=None)", &top_quartile_strategy>,
+      order::Row<"qoq_revenue_momentum_strategy(points, config=None)",
+                 &filing_screen<&sg::qoq_revenue_momentum_strategy>>,
+      order::Row<"revenue_growth_vs_competitors_strategy(points, config=None)",
+                  &filing_screen<&sg::revenue_growth_vs_competitors_strategy>>,
+      order::Row<"revenue_growth_vs_competition_strategy(points, config=None)",
+                  &filing_screen<&sg::revenue_growth_vs_competition_strategy>>,
+      order::Row<"revenue_volatility_score_strategy(points, config=None)",
+                  &filing_screen<&sg::revenue_volatility_score_strategy>>,
+      order::Row<"seasonality_index_revenue_strategy(points, config=None)",
+                  &filing_screen<&sg::seasonality_index_revenue_strategy>>,
+      order::Row<"management_earnings_call_tone_analysis_strategy(points, config=None)",
+                  &filing_screen<&sg::management_earnings_call_tone_analysis_strategy>>,
+      order::Row<"earnings_call_revenue_analysis_strategy(points, config=None)",
+                  &filing_screen<&sg::earnings_call_revenue_analysis_strategy>>,
+      order::Row<"high_yield_reit_strategy(points, config=None)", &filing_screen<&sr::high_yield_reit_strategy>>,
+      order::Row<"dividend_strategy(points, config=None)", &filing_screen<&ss::dividend_strategy>>,
+      order::Row<"dividend_growth_consistency_strategy(points, config=None)",
+                  &filing_screen<&ss::dividend_growth_consistency_strategy>>,
+      order::Row<"solvency_strategy(points, config=None)", &filing_screen<&sv::solvency_strategy>>,
+      order::Row<"magic_formula_strategy(points, config=None)", &filing_screen<&sc::magic_formula_strategy>>,
+      order::Row<"joel_greenblatt_strategy(points, config=None)", &filing_screen<&sc::joel_greenblatt_strategy>>,
+      order::Row<"growth_investing_suite_strategy(points, config=None)",
+                  &filing_screen<&sc::growth_investing_suite_strategy>>,
+      order::Row<"quality_investing_suite_strategy(points, config=None)",
+                  &filing_screen<&sc::quality_investing_suite_strategy>>,
+      order::Row<"value_investing_suite_strategy(points, config=None)",
+                  &filing_screen<&sc::value_investing_suite_strategy>>,
+      order::Row<"multi_factor_suite_strategy(points, config=None)",
+                 &filing_screen<&sc::multi_factor_suite_strategy>>>();
 }
 
 }  // namespace velmora::families

@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "core/numeric.hpp"
-#include "indicators/patterns/break_of_structure.hpp"
-#include "indicators/patterns/cup_and_handle.hpp"
-#include "indicators/patterns/double_top_bottom.hpp"
-#include "indicators/patterns/elliott_wave.hpp"
-#include "indicators/patterns/engulfing.hpp"
-#include "indicators/patterns/flags_pennants.hpp"
-#include "indicators/patterns/head_and_shoulders.hpp"
-#include "indicators/patterns/helpers.hpp"
-#include "indicators/patterns/power_of_three.hpp"
-#include "indicators/patterns/stars.hpp"
-#include "indicators/patterns/triangles.hpp"
-#include "indicators/patterns/wedges.hpp"
+#include "indicators/patterns/family.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -187,38 +178,25 @@ namespace velmora::families {
 
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
-  static const Binding table[] = {
-      bind<"cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration)",
-           &cup_and_handle_fn, Work::heavy>(),
-      bind<"double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-           &double_bottom_fn, Work::heavy>(),
-      bind<"double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround)",
-           &double_top_fn, Work::heavy>(),
-      bind<"elliott_wave(opens, highs, lows, closes, wave2_retracement, wave4_retracement, wave3_min_extension, "
-           "min_wave_separation, lookaround, retracement_tolerance)",
-           &elliott_wave_fn, Work::heavy>(),
-      bind<"bullish_engulfing(opens, highs, lows, closes)", &bullish_engulfing_fn>(),
-      bind<"bearish_engulfing(opens, highs, lows, closes)", &bearish_engulfing_fn>(),
-      bind<"flags_pennants(opens, highs, lows, closes, pole_length, consolidation_bars, breakout_threshold)",
-           &flags_pennants_fn, Work::heavy>(),
-      bind<"head_and_shoulders(opens, highs, lows, closes, min_distance, tolerance, deviation)",
-           &head_and_shoulders_fn, Work::heavy>(),
-      bind<"find_peaks(values, lookaround)", &find_peaks_fn, Work::heavy>(),
-      bind<"find_troughs(values, lookaround)", &find_troughs_fn, Work::heavy>(),
-      bind<"linear_regression(points)", &linear_regression_fn>(),
-      bind<"zig_zag_filter(values, deviation)", &zig_zag_filter_fn>(),
-      bind<"stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold)", &stars_fn>(),
-      bind<"triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance)",
-           &triangles_fn, Work::heavy>(),
-      bind<"wedges(opens, highs, lows, closes, min_points=None, slope_tolerance=None, lookback=None)",
-           &wedges_fn, Work::heavy>(),
-      bind<"break_of_structure(highs, lows, closes, lookaround=None, mode=None, trendline_points=None)",
-           &break_of_structure_fn, Work::heavy>(),
-      bind<"power_of_three(highs, lows, closes, accumulation_period=None, accumulation_threshold=None, "
-           "manipulation_threshold=None, manipulation_bars=None)",
-           &power_of_three_fn, Work::heavy>(),
-  };
-  return table;
+  namespace pat = indicators_core::patterns;
+  return order::table<order::Family::patterns, declared::Declared<pat::Family>,
+      declared::Hand<pat::BullishEngulfing, &bullish_engulfing_fn>,
+      declared::Hand<pat::BearishEngulfing, &bearish_engulfing_fn>,
+      declared::Hand<pat::CupAndHandle, &cup_and_handle_fn>,
+      declared::Hand<pat::DoubleBottom, &double_bottom_fn>,
+      declared::Hand<pat::DoubleTop, &double_top_fn>,
+      declared::Hand<pat::ElliottWave, &elliott_wave_fn>,
+      declared::Hand<pat::FindPeaks, &find_peaks_fn>,
+      declared::Hand<pat::FindTroughs, &find_troughs_fn>,
+      declared::Hand<pat::LinearRegression, &linear_regression_fn>,
+      declared::Hand<pat::FlagsPennants, &flags_pennants_fn>,
+      declared::Hand<pat::HeadAndShoulders, &head_and_shoulders_fn>,
+      declared::Hand<pat::Stars, &stars_fn>,
+      declared::Hand<pat::Triangles, &triangles_fn>,
+      declared::Hand<pat::Wedges, &wedges_fn>,
+      declared::Hand<pat::ZigZagFilter, &zig_zag_filter_fn>,
+      declared::Hand<pat::BreakOfStructure, &break_of_structure_fn>,
+      declared::Hand<pat::PowerOfThree, &power_of_three_fn>>();
 }
 
 }  // namespace velmora::families

@@ -8,6 +8,7 @@
 #include "indicators/registry.hpp"
 #include "python/category_queries.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 
 namespace velmora::families {
 namespace {
@@ -96,17 +97,15 @@ PyObject* get_all_indicator_categories() {
 }  // namespace
 
 std::span<const Binding> registry() {
-  static const Binding table[] = {
-      bind<"get_factor_registry()", &get_factor_registry>(),
-      bind<"get_factor_by_id(id)", &get_factor_by_id>(),
-      bind<"get_factors_by_category(category)", &get_factors_by_category>(),
-      bind<"get_all_factor_categories()", &get_all_factor_categories>(),
-      bind<"get_indicator_registry()", &get_indicator_registry>(),
-      bind<"get_indicator_by_id(id)", &get_indicator_by_id>(),
-      bind<"get_indicators_by_category(category)", &get_indicators_by_category>(),
-      bind<"get_all_indicator_categories()", &get_all_indicator_categories>(),
-  };
-  return table;
+  return order::table<order::Family::registry,
+      order::Row<"get_factor_registry()", &get_factor_registry>,
+      order::Row<"get_factor_by_id(id)", &get_factor_by_id>,
+      order::Row<"get_factors_by_category(category)", &get_factors_by_category>,
+      order::Row<"get_all_factor_categories()", &get_all_factor_categories>,
+      order::Row<"get_indicator_registry()", &get_indicator_registry>,
+      order::Row<"get_indicator_by_id(id)", &get_indicator_by_id>,
+      order::Row<"get_indicators_by_category(category)", &get_indicators_by_category>,
+      order::Row<"get_all_indicator_categories()", &get_all_indicator_categories>>();
 }
 
 }  // namespace velmora::families

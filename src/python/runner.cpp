@@ -11,6 +11,7 @@
 #include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/mapped_buffer.hpp"
 #include "strategies/framework/registry.hpp"
 
@@ -435,21 +436,18 @@ PyObject* get_strategy_defaults_fn() {
 namespace families {
 
 std::span<const Binding> runner() {
-  static const Binding table[] = {
-      bind<"run_strategy(id, input, config=None)",
-           &run_strategy_fn, Work::heavy>(
-          "Run a registered technical strategy, chosen by id, on one unified OHLCV input.\n\n"
-          "`input` is a dict with a required `closes` list plus the optional `opens`,\n"
-          "`highs`, `lows`, `volumes` and `timestamps`; `config` is an optional dict\n"
-          "whose snake_case keys are normalised to the camelCase config field names."),
-      bind<"get_strategy_registry()", &get_strategy_registry_fn>(),
-      bind<"get_strategy_by_id(id)", &get_strategy_by_id_fn>(),
-      bind<"get_strategies_by_category(category)", &get_strategies_by_category_fn>(),
-      bind<"get_all_categories()", &get_all_categories_fn>(),
-      bind<"get_strategy_defaults()",
-           &get_strategy_defaults_fn>("Return the defaults of every registered technical strategy, keyed by id."),
-  };
-  return table;
+  return order::table<order::Family::runner,
+                      order::Row<"run_strategy(id, input, config=None)", &run_strategy_fn, Work::heavy,
+                                 "Run a registered technical strategy, chosen by id, on one unified OHLCV input.\n\n"
+                                 "`input` is a dict with a required `closes` list plus the optional `opens`,\n"
+                                 "`highs`, `lows`, `volumes` and `timestamps`; `config` is an optional dict\n"
+                                 "whose snake_case keys are normalised to the camelCase config field names.">,
+                      order::Row<"get_strategy_registry()", &get_strategy_registry_fn>,
+                      order::Row<"get_strategy_by_id(id)", &get_strategy_by_id_fn>,
+                      order::Row<"get_strategies_by_category(category)", &get_strategies_by_category_fn>,
+                      order::Row<"get_all_categories()", &get_all_categories_fn>,
+                      order::Row<"get_strategy_defaults()", &get_strategy_defaults_fn, Work::light,
+                                 "Return the defaults of every registered technical strategy, keyed by id.">>();
 }
 
 }  // namespace families

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "indicators/internal.hpp"
-#include "indicators/trend/averages.hpp"
 #include "indicators/trend/common.hpp"
+#include "indicators/trend/family.hpp"
 #include "indicators/trend/trend.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -154,50 +156,9 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
   return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
 }
 
-PyObject* alma_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::ALMAConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::alma::alma(values, *cfg); }));
-}
-
-PyObject* kama_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::KAMAConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::kama::kama(values, *cfg); }));
-}
-
 PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
   return result_or_err(tr::vwma::vwma(closes, volumes, period));
-}
-
-PyObject* adx_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
-  auto cfg = indicators::read_config<tr::ADXConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  indicators::RecordLines<3> out({"plus_di", "minus_di", "adx"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = tr::adx::adx_into(highs, lows, closings, *cfg, out.lines()); !r) {
-    return indicators::indicator_error(r.error());
-  }
-  return out.record();
-}
-
-PyObject* aroon_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
-  auto cfg = indicators::read_config<tr::AroonConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  indicators::RecordLines<2> out({"up", "down"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = unlocked([&] { return tr::aroon::aroon_into(highs, lows, *cfg, out.lines()); }); !r) {
-    return indicators::indicator_error(r.error());
-  }
-  return out.record();
 }
 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
@@ -208,46 +169,6 @@ PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"c
   auto r = tr::vortex::vortex(highs, lows, closings, period);
   if (!r) return indicators::indicator_error(r.error());
   return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
-}
-
-PyObject* cci_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
-  auto cfg = indicators::read_config<tr::CCIConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return tr::cci::cci(highs, lows, closings, *cfg); }));
-}
-
-PyObject* balance_of_power_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                              Arg<"closes", Series> closes) {
-  if (auto e = validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
-    return convert::err(*e);
-  }
-  return convert::f64_written(
-      opens.size(),
-      [&](std::span<double> out) { return tr::balance_of_power::balance_of_power_into(opens, highs, lows, closes, out); },
-      indicators::indicator_error);
-}
-
-PyObject* typical_price_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
-    return convert::err(*e);
-  }
-  return convert::f64_written(
-      highs.size(), [&](std::span<double> out) { return tr::typical_price::typical_price_into(highs, lows, closes, out); },
-      indicators::indicator_error);
-}
-
-PyObject* linreg_fn(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (values.empty()) return empty_error("values");
-  auto cfg = indicators::read_config<tr::LinRegConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_written(
-      values.size(),
-      [&](std::span<double> out) { return unlocked([&] { return tr::linreg::linreg_into(values, *cfg, out); }); },
-      indicators::indicator_error);
 }
 
 PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
@@ -334,48 +255,36 @@ PyObject* classify_market_trend_fn(Arg<"market_data", Records> market_data,
 namespace families {
 
 std::span<const Binding> trend() {
-  static const Binding table[] = {
-      bind<"absolute_price_oscillator(closes, fast_period=None, slow_period=None)", &absolute_price_oscillator_fn>(),
-      bind<"adx(highs, lows, closings, config=None)", &adx_fn>(),
-      bind<"alma(values, config=None)", &alma_fn, Work::heavy>(),
-      bind<"aroon(highs, lows, config=None)", &aroon_fn, Work::heavy>(),
-      bind<"balance_of_power(opens, highs, lows, closes)", &balance_of_power_fn>(),
-      bind<"cci(highs, lows, closings, config=None)", &cci_fn, Work::heavy>(),
-      bind<"chande_forecast_oscillator(values)", &chande_forecast_oscillator_fn>(),
-      bind<"dema(values, period=None)", &core_average<&tr::dema::dema>>(),
-      bind<"ema(values, period=None)", &lenient_average<av::ema_params, &ic::ema_internal>>(),
-      bind<"hma(values, period=None)", &core_average<&tr::hma::hma>, Work::heavy>(),
-      bind<"kama(values, config=None)", &kama_fn, Work::heavy>(),
-      bind<"kaufman_efficiency_ratio(values, period=None)",
-           &strict_average<ker::params, &ker::er_internal>>(),
-      bind<"linreg(values, config=None)", &linreg_fn, Work::windowed>(),
-      bind<"mass_index(highs, lows, ema_period=None, mi_period=None)", &mass_index_fn>(),
-      bind<"moving_max(values, period=None)", &lenient_average<av::moving_max_params, &ic::moving_max_internal>>(),
-      bind<"moving_min(values, period=None)", &lenient_average<av::moving_min_params, &ic::moving_min_internal>>(),
-      bind<"moving_sum(values, period=None)", &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>(),
-      bind<"parabolic_sar(highs, lows, closings, config=None)", &parabolic_sar_fn>(),
-      bind<"pivot_points(high, low, close)", &pivot_points_fn>(),
-      bind<"fibonacci_pivot_points(high, low, close)", &fibonacci_pivot_points_fn>(),
-      bind<"camarilla_pivot_points(high, low, close)", &camarilla_pivot_points_fn>(),
-      bind<"random_index(highs, lows, closings, r_period=None, k_period=None, d_period=None)",
-           &random_index_fn, Work::heavy>(),
-      bind<"rma(values, period=None)", &lenient_average<av::rma_params, &ic::rma_internal>>(),
-      bind<"rolling_moving_average(values, period=None)", &strict_average<av::rma_params, &ic::rma_internal>>(),
-      bind<"since(values)", &since_fn>(),
-      bind<"sma(values, period=None)", &lenient_average<av::sma_params, &ic::sma_internal>>(),
-      bind<"smoothed_moving_average(values, period=None)",
-           &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>(),
-      bind<"super_trend(highs, lows, closes, period=None, multiplier=None)", &super_trend_fn>(),
-      bind<"tema(values, period=None)", &core_average<&tr::tema::tema>>(),
-      bind<"tma(values, period=None)", &core_average<&tr::tma::tma>>(),
-      bind<"classify_market_trend(market_data, trailing_period_length=None)", &classify_market_trend_fn>(),
-      bind<"trix(values, period=None)", &core_average<&tr::trix::trix>>(),
-      bind<"typical_price(highs, lows, closes)", &typical_price_fn>(),
-      bind<"vortex(highs, lows, closings, period=None)", &vortex_fn>(),
-      bind<"vwma(closes, volumes, period=None)", &vwma_fn>(),
-      bind<"wma(values, period=None)", &strict_average<av::wma_params, &ic::wma_internal>, Work::windowed>(),
-  };
-  return table;
+  return order::table<order::Family::trend, declared::Declared<tr::Family>,
+      declared::Hand<tr::AbsolutePriceOscillator, &absolute_price_oscillator_fn>,
+      declared::Hand<tr::ChandeForecastOscillator, &chande_forecast_oscillator_fn>,
+      declared::Hand<tr::ClassifyMarketTrend, &classify_market_trend_fn>,
+      declared::Hand<tr::Dema, &core_average<&tr::dema::dema>>,
+      declared::Hand<tr::Ema, &lenient_average<av::ema_params, &ic::ema_internal>>,
+      declared::Hand<tr::FibonacciPivotPoints, &fibonacci_pivot_points_fn>,
+      declared::Hand<tr::CamarillaPivotPoints, &camarilla_pivot_points_fn>,
+      declared::Hand<tr::Hma, &core_average<&tr::hma::hma>>,
+      declared::Hand<tr::KaufmanEfficiencyRatio, &strict_average<ker::params, &ker::er_internal>>,
+      declared::Hand<tr::MassIndex, &mass_index_fn>,
+      declared::Hand<tr::MovingMax, &lenient_average<av::moving_max_params, &ic::moving_max_internal>>,
+      declared::Hand<tr::MovingMin, &lenient_average<av::moving_min_params, &ic::moving_min_internal>>,
+      declared::Hand<tr::MovingSum, &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>,
+      declared::Hand<tr::ParabolicSar, &parabolic_sar_fn>,
+      declared::Hand<tr::PivotPoints, &pivot_points_fn>,
+      declared::Hand<tr::RandomIndex, &random_index_fn>,
+      declared::Hand<tr::Rma, &lenient_average<av::rma_params, &ic::rma_internal>, 0>,
+      declared::Hand<tr::Rma, &strict_average<av::rma_params, &ic::rma_internal>, 1>,
+      declared::Hand<tr::Since, &since_fn>,
+      declared::Hand<tr::Sma, &lenient_average<av::sma_params, &ic::sma_internal>>,
+      declared::Hand<tr::SmoothedMovingAverage,
+                     &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>,
+      declared::Hand<tr::SuperTrend, &super_trend_fn>,
+      declared::Hand<tr::Tema, &core_average<&tr::tema::tema>>,
+      declared::Hand<tr::Tma, &core_average<&tr::tma::tma>>,
+      declared::Hand<tr::Trix, &core_average<&tr::trix::trix>>,
+      declared::Hand<tr::Vortex, &vortex_fn>,
+      declared::Hand<tr::Vwma, &vwma_fn>,
+      declared::Hand<tr::Wma, &strict_average<av::wma_params, &ic::wma_internal>>>();
 }
 
 }  // namespace families

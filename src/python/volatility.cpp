@@ -10,27 +10,11 @@
 
 #include "core/config.hpp"
 #include "core/numeric.hpp"
-#include "indicators/volatility/acceleration_bands.hpp"
-#include "indicators/volatility/annualized_volatility.hpp"
-#include "indicators/volatility/average_true_range.hpp"
-#include "indicators/volatility/bollinger_bands.hpp"
-#include "indicators/volatility/bollinger_bands_width.hpp"
-#include "indicators/volatility/chandelier_exit.hpp"
-#include "indicators/volatility/dev.hpp"
-#include "indicators/volatility/donchian_channel.hpp"
-#include "indicators/volatility/keltner_channel.hpp"
-#include "indicators/volatility/max_drawdown.hpp"
-#include "indicators/volatility/moving_standard_deviation.hpp"
-#include "indicators/volatility/projection_oscillator.hpp"
 #include "indicators/volatility/tarsel_momentum_oscillator.hpp"
-#include "indicators/volatility/tarsel_ribbons.hpp"
-#include "indicators/volatility/tarsel_width_percentile.hpp"
-#include "indicators/volatility/true_range.hpp"
-#include "indicators/volatility/ttm_squeeze.hpp"
-#include "indicators/volatility/ulcer_index.hpp"
-#include "indicators/volatility/variance.hpp"
-#include "indicators/volatility/z_score.hpp"
+#include "indicators/volatility/family.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -107,43 +91,9 @@ PyResult<vol::BBResult> from_value(JsonValue& value) {
 }
 
 // ---------------------------------------------------------------------------
-// True range and average true range.
-
-PyObject* true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings) {
-  if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  RecordLines<1> out({"tr_line"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = vol::true_range::tr_into(highs, lows, closings, out.lines()); !r) return indicator_error(r.error());
-  return out.record();
-}
-
-PyObject* average_true_range(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                             Arg<"config", OptConfig> config) {
-  if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto cfg = read_config<vol::ATRConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  RecordLines<2> out({"tr_line", "atr_line"}, highs.size());
-  if (!out) return nullptr;
-  if (auto r = vol::average_true_range::atr_into(highs, lows, closings, *cfg, out.lines()); !r) {
-    return indicator_error(r.error());
-  }
-  return out.record();
-}
-
-// ---------------------------------------------------------------------------
-// Bands and channels.
-
-PyObject* bollinger_bands(Arg<"closings", Series> closings, Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
-  auto cfg = read_config<vol::BBConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  RecordLines<3> out({"upper", "middle", "lower"}, closings.size());
-  if (!out) return nullptr;
-  if (auto r = unlocked([&] { return vol::bollinger_bands::bb_into(closings, *cfg, out.lines()); }); !r) {
-    return indicator_error(r.error());
-  }
-  return out.record();
-}
+// Bands and channels. True range, average true range, Bollinger Bands, the
+// mean absolute deviation, variance and z-score are made from their
+// declarations.
 
 PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period) {
   auto bands = from_value(bb);
@@ -200,18 +150,6 @@ PyObject* ttm_squeeze(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
 // ---------------------------------------------------------------------------
 // Dispersion and drawdown measures.
 
-template <class Config, auto Core>
-PyObject* dispersion(Series values, OptConfig config) {
-  if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
-  auto cfg = read_config<Config>(std::move(config));
-  if (!cfg) return nullptr;
-  return result_or_err(unlocked([&] { return Core(values, *cfg); }));
-}
-
-PyObject* mean_absolute_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  return dispersion<vol::MeanAbsoluteDeviationConfig, &vol::dev::dev>(std::move(values), std::move(config));
-}
-
 PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
   auto cfg = read_config<vol::MSTDConfig>(std::move(config));
@@ -224,21 +162,6 @@ PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", 
     return indicator_error(r.error());
   }
   return out.release();
-}
-
-PyObject* rolling_variance(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
-  auto cfg = read_config<vol::VarianceConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  // Written straight into the array NumPy owns.
-  return convert::f64_written(
-      values.size(),
-      [&](std::span<double> out) { return unlocked([&] { return vol::variance::variance_into(values, *cfg, out); }); },
-      indicator_error);
-}
-
-PyObject* z_score(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
-  return dispersion<vol::ZScoreConfig, &vol::z_score::z_score>(std::move(values), std::move(config));
 }
 
 PyObject* annualized_volatility(Arg<"returns", Series> returns, Arg<"periods", OptU32> periods) {
@@ -321,48 +244,25 @@ namespace velmora::families {
 
 std::span<const Binding> volatility() {
   namespace ind = velmora::indicators;
-  static const Binding table[] = {
-      bind<"ab(highs, lows, closings, period=None, multiplier=None)", &ind::acceleration_bands, Work::heavy>(),
-      bind<"acceleration_bands(highs, lows, closings, period=None, multiplier=None)",
-           &ind::acceleration_bands, Work::heavy>(),
-      bind<"annualized_volatility(returns, periods=None)", &ind::annualized_volatility, Work::heavy>(),
-      bind<"atr(highs, lows, closings, config=None)", &ind::average_true_range>(),
-      bind<"average_true_range(highs, lows, closings, config=None)", &ind::average_true_range>(),
-      bind<"bb(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bollinger_bands(closings, config=None)", &ind::bollinger_bands, Work::heavy>(),
-      bind<"bbw(bb, period=None)", &ind::bollinger_bands_width>(),
-      bind<"bollinger_bands_width(bb, period=None)", &ind::bollinger_bands_width>(),
-      bind<"ce(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
-      bind<"chandelier_exit(highs, lows, closings, period=None)", &ind::chandelier_exit, Work::heavy>(),
-      bind<"dev(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"mean_absolute_deviation(values, config=None)", &ind::mean_absolute_deviation, Work::heavy>(),
-      bind<"dc(closings, period=None)", &ind::donchian_channel>(),
-      bind<"donchian_channel(closings, period=None)", &ind::donchian_channel>(),
-      bind<"kc(highs, lows, closings, period=None)", &ind::keltner_channel>(),
-      bind<"keltner_channel(highs, lows, closings, period=None)", &ind::keltner_channel>(),
-      bind<"max_drawdown(values, period)", &ind::max_drawdown>(),
-      bind<"mstd(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"moving_standard_deviation(values, config=None)", &ind::moving_standard_deviation, Work::heavy>(),
-      bind<"po(highs, lows, closings, period=None, smooth=None)", &ind::projection_oscillator, Work::heavy>(),
-      bind<"projection_oscillator(highs, lows, closings, period=None, smooth=None)",
-           &ind::projection_oscillator, Work::heavy>(),
-      bind<"tr(highs, lows, closings)", &ind::true_range>(),
-      bind<"true_range(highs, lows, closings)", &ind::true_range>(),
-      bind<"ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period)", &ind::ttm_squeeze>(),
-      bind<"ulcer_index(values, period=None)", &ind::ulcer_index, Work::heavy>(),
-      bind<"variance(values, config=None)", &ind::rolling_variance, Work::windowed>(),
-      bind<"rolling_variance(values, config=None)", &ind::rolling_variance, Work::windowed>(),
-      bind<"z_score(values, config=None)", &ind::z_score, Work::heavy>(),
-      bind<"tarsel_ribbons(highs, lows, closes, config=None)", &ind::tarsel_ribbons, Work::heavy>(),
-      bind<"tarsel_width_percentile(highs, lows, closes, config=None)", &ind::tarsel_width_percentile<>, Work::heavy>(),
-      bind<"twp(highs, lows, closes, config)",
-           &ind::tarsel_width_percentile<Given<"config", OptConfig>>, Work::heavy>(),
-      bind<"tarsel_momentum_oscillator(highs, lows, closes, config=None)",
-           &ind::tarsel_momentum_oscillator<>, Work::heavy>(),
-      bind<"tmo(highs, lows, closes, config)",
-           &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, Work::heavy>(),
-  };
-  return table;
+  namespace mom = indicators_core::momentum;
+  namespace vol = indicators_core::volatility;
+  return order::table<order::Family::volatility, declared::Declared<vol::Family>,
+      declared::Hand<vol::AccelerationBands, &ind::acceleration_bands>,
+      declared::Hand<vol::AnnualizedVolatility, &ind::annualized_volatility>,
+      declared::Hand<vol::BollingerBandsWidth, &ind::bollinger_bands_width>,
+      declared::Hand<vol::ChandelierExit, &ind::chandelier_exit>,
+      declared::Hand<vol::DonchianChannel, &ind::donchian_channel>,
+      declared::Hand<vol::KeltnerChannel, &ind::keltner_channel>,
+      declared::Hand<vol::MaxDrawdown, &ind::max_drawdown>,
+      declared::Hand<vol::MovingStandardDeviation, &ind::moving_standard_deviation>,
+      declared::Hand<vol::ProjectionOscillator, &ind::projection_oscillator>,
+      declared::Hand<vol::TtmSqueeze, &ind::ttm_squeeze>,
+      declared::Hand<vol::UlcerIndex, &ind::ulcer_index>,
+      declared::Hand<vol::TarselRibbons, &ind::tarsel_ribbons>,
+      declared::Hand<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<>, 0>,
+      declared::Hand<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<Given<"config", OptConfig>>, 1>,
+      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<>, 0>,
+      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, 1>>();
 }
 
 }  // namespace velmora::families

@@ -9,19 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "indicators/volume/accumulation_distribution.hpp"
-#include "indicators/volume/anchored_vwap.hpp"
-#include "indicators/volume/chaikin_money_flow.hpp"
-#include "indicators/volume/ease_of_movement.hpp"
-#include "indicators/volume/force_index.hpp"
-#include "indicators/volume/mfi.hpp"
-#include "indicators/volume/negative_volume_index.hpp"
-#include "indicators/volume/obv.hpp"
-#include "indicators/volume/volume_price_trend.hpp"
-#include "indicators/volume/volume_profile.hpp"
-#include "indicators/volume/volume_surge.hpp"
-#include "indicators/volume/vwap.hpp"
+#include "indicators/volume/family.hpp"
+#include "python/declared.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
 #include "python/validation.hpp"
 
@@ -70,11 +61,6 @@ PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volume
                               [&](std::span<double> out) { vol::obv::obv_into(closings, volumes, out); });
 }
 
-PyObject* volume_price_trend_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
-  if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::volume_price_trend::volume_price_trend(closings, volumes));
-}
-
 PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
                                    Arg<"start", OptF64> start) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
@@ -102,23 +88,7 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
 }
 
 // ---------------------------------------------------------------------------
-// Money flow index and VWAP
-
-PyObject* mfi_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                 Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
-  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::MFIConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_out(vol::mfi::mfi(highs, lows, closings, volumes, *cfg));
-}
-
-PyObject* vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                  Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
-  if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::VWAPConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  return convert::f64_out(vol::vwap::vwap(highs, lows, closings, volumes, *cfg));
-}
+// Anchored VWAP
 
 constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
 
@@ -190,31 +160,16 @@ namespace velmora::families {
 
 std::span<const Binding> volume() {
   using namespace velmora::indicators;
-  static const Binding table[] = {
-      bind<"accumulation_distribution(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
-      bind<"ad(highs, lows, closings, volumes)", &accumulation_distribution_fn>(),
-      bind<"anchored_vwap(highs, lows, closings, volumes, anchor_index=None)", &anchored_vwap_fn>(),
-      bind<"chaikin_money_flow(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
-      bind<"cmf(highs, lows, closings, volumes, period=None)", &chaikin_money_flow_fn>(),
-      bind<"ease_of_movement(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
-      bind<"emv(highs, lows, volumes, period=None)", &ease_of_movement_fn>(),
-      bind<"force_index(closings, volumes, config=None)", &force_index_fn>(),
-      bind<"fi(closings, volumes, config=None)", &force_index_fn>(),
-      bind<"mfi(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
-      bind<"money_flow_index(highs, lows, closings, volumes, config=None)", &mfi_fn>(),
-      bind<"negative_volume_index(closings, volumes, start=None)", &negative_volume_index_fn>(),
-      bind<"nvi(closings, volumes, start=None)", &negative_volume_index_fn>(),
-      bind<"obv(closings, volumes)", &obv_fn>(),
-      bind<"on_balance_volume(closings, volumes)", &obv_fn>(),
-      bind<"volume_price_trend(closings, volumes)", &volume_price_trend_fn>(),
-      bind<"vpt(closings, volumes)", &volume_price_trend_fn>(),
-      bind<"volume_profile(highs, lows, volumes, bins=None)", &volume_profile_fn>(),
-      bind<"volume_surge(volumes, config=None)", &volume_surge_fn>(),
-      bind<"vs(volumes, config=None)", &volume_surge_fn>(),
-      bind<"vwap(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
-      bind<"volume_weighted_average_price(highs, lows, closings, volumes, config=None)", &vwap_fn>(),
-  };
-  return table;
+  namespace vol = indicators_core::volume;
+  return order::table<order::Family::volume, declared::Declared<vol::Family>,
+                      declared::Hand<vol::AccumulationDistribution, &accumulation_distribution_fn>,
+                      declared::Hand<vol::AnchoredVwap, &anchored_vwap_fn>,
+                      declared::Hand<vol::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
+                      declared::Hand<vol::EaseOfMovement, &ease_of_movement_fn>,
+                      declared::Hand<vol::ForceIndex, &force_index_fn>,
+                      declared::Hand<vol::NegativeVolumeIndex, &negative_volume_index_fn>,
+                      declared::Hand<vol::Obv, &obv_fn>, declared::Hand<vol::VolumeProfile, &volume_profile_fn>,
+                      declared::Hand<vol::VolumeSurge, &volume_surge_fn>>();
 }
 
 }  // namespace velmora::families

@@ -2,6 +2,7 @@
 // `calculate_indicator_warmup` that resolves an indicator by name.
 #include "indicators/warmup.hpp"
 #include "python/families.hpp"
+#include "python/module_order.hpp"
 
 namespace velmora::families {
 namespace {
@@ -62,41 +63,39 @@ PyObject* indicator(Arg<"indicator_type", Text> indicator_type, Arg<"params", Op
 }  // namespace
 
 std::span<const Binding> warmup() {
-  static const Binding table[] = {
-      bind<"calculate_rsi_warmup(period)", &rsi>(),
-      bind<"calculate_ema_warmup(period)", &ema>(),
-      bind<"calculate_macd_warmup(fast_period, slow_period, signal_period)", &macd>(),
-      bind<"calculate_stochastic_warmup(k_period, d_period)", &stochastic>(),
-      bind<"calculate_williams_rwarmup(period)", &williams_r>(),
-      bind<"calculate_ichimoku_warmup(short, medium, long)", &ichimoku>(),
-      bind<"calculate_adx_warmup(period)", &adx>(),
-      bind<"calculate_supertrend_warmup(period)", &supertrend>(),
-      bind<"calculate_chaikin_oscillator_warmup(fast_period, slow_period)", &chaikin_oscillator>(),
-      bind<"calculate_vwap_warmup(period)", &vwap>(),
-      bind<"calculate_obv_warmup(period)", &obv>(),
-      bind<"calculate_accumulation_distribution_warmup()", &accumulation_distribution>(),
-      bind<"calculate_kst_warmup(roc1, roc2, roc3, roc4, sma1, sma2, sma3, sma4, signal_period)", &kst>(),
-      bind<"calculate_mfi_warmup(period)", &mfi>(),
-      bind<"calculate_keltner_channel_warmup(period)", &keltner_channel>(),
-      bind<"calculate_projection_oscillator_warmup(period, smooth)", &projection_oscillator>(),
-      bind<"calculate_chandelier_exit_warmup(period)", &chandelier_exit>(),
-      bind<"calculate_parabolic_sar_warmup()", &parabolic_sar>(),
-      bind<"calculate_bollinger_bands_warmup(period)", &bollinger_bands>(),
-      bind<"calculate_atr_warmup(period)", &atr>(),
-      bind<"calculate_alma_warmup(period)", &window>(),
-      bind<"calculate_hma_warmup(period)", &window>(),
-      bind<"calculate_wma_warmup(period)", &window>(),
-      bind<"calculate_linreg_warmup(period)", &window>(),
-      bind<"calculate_mad_warmup(period)", &window>(),
-      bind<"calculate_variance_warmup(period)", &window>(),
-      bind<"calculate_correlation_warmup(period)", &window>(),
-      bind<"calculate_percent_rank_warmup(period)", &window>(),
-      bind<"calculate_break_of_structure_warmup(lookaround)", &break_of_structure>(),
-      bind<"calculate_power_of_three_warmup(accumulation_period, manipulation_bars)", &power_of_three>(),
-      bind<"calculate_indicator_warmup(indicator_type, params=None)",
-           &indicator>("Warmup required for an arbitrary indicator, resolved by name + params dict."),
-  };
-  return table;
+  return order::table<order::Family::warmup,
+      order::Row<"calculate_rsi_warmup(period)", &rsi>,
+      order::Row<"calculate_ema_warmup(period)", &ema>,
+      order::Row<"calculate_macd_warmup(fast_period, slow_period, signal_period)", &macd>,
+      order::Row<"calculate_stochastic_warmup(k_period, d_period)", &stochastic>,
+      order::Row<"calculate_williams_rwarmup(period)", &williams_r>,
+      order::Row<"calculate_ichimoku_warmup(short, medium, long)", &ichimoku>,
+      order::Row<"calculate_adx_warmup(period)", &adx>,
+      order::Row<"calculate_supertrend_warmup(period)", &supertrend>,
+      order::Row<"calculate_chaikin_oscillator_warmup(fast_period, slow_period)", &chaikin_oscillator>,
+      order::Row<"calculate_vwap_warmup(period)", &vwap>,
+      order::Row<"calculate_obv_warmup(period)", &obv>,
+      order::Row<"calculate_accumulation_distribution_warmup()", &accumulation_distribution>,
+      order::Row<"calculate_kst_warmup(roc1, roc2, roc3, roc4, sma1, sma2, sma3, sma4, signal_period)", &kst>,
+      order::Row<"calculate_mfi_warmup(period)", &mfi>,
+      order::Row<"calculate_keltner_channel_warmup(period)", &keltner_channel>,
+      order::Row<"calculate_projection_oscillator_warmup(period, smooth)", &projection_oscillator>,
+      order::Row<"calculate_chandelier_exit_warmup(period)", &chandelier_exit>,
+      order::Row<"calculate_parabolic_sar_warmup()", &parabolic_sar>,
+      order::Row<"calculate_bollinger_bands_warmup(period)", &bollinger_bands>,
+      order::Row<"calculate_atr_warmup(period)", &atr>,
+      order::Row<"calculate_alma_warmup(period)", &window>,
+      order::Row<"calculate_hma_warmup(period)", &window>,
+      order::Row<"calculate_wma_warmup(period)", &window>,
+      order::Row<"calculate_linreg_warmup(period)", &window>,
+      order::Row<"calculate_mad_warmup(period)", &window>,
+      order::Row<"calculate_variance_warmup(period)", &window>,
+      order::Row<"calculate_correlation_warmup(period)", &window>,
+      order::Row<"calculate_percent_rank_warmup(period)", &window>,
+      order::Row<"calculate_break_of_structure_warmup(lookaround)", &break_of_structure>,
+      order::Row<"calculate_power_of_three_warmup(accumulation_period, manipulation_bars)", &power_of_three>,
+      order::Row<"calculate_indicator_warmup(indicator_type, params=None)", &indicator, Work::light,
+                 "Warmup required for an arbitrary indicator, resolved by name + params dict.">>();
 }
 
 }  // namespace velmora::families

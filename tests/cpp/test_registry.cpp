@@ -11,6 +11,7 @@
 
 #include "core/json.hpp"
 #include "factors/registry.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/registry.hpp"
 
 using factors_core::registry::factor_table;
@@ -324,6 +325,47 @@ TEST(IndicatorRegistry, Aliases) {
   }
   EXPECT_EQ(position("amd"), position("po3") + 1);
   EXPECT_EQ(indicator("kama")->name, "Kaufman Adaptive Moving Average");
+}
+
+// A declaration gives its registry rows in place: aliases marked first stand
+// before it, the others after it in their order; an alias takes the
+// indicator's display name and "Alias for {name}" unless it states its own,
+// and every row shares the indicator's schema source.
+namespace toy {
+namespace declare = indicators_core::declare;
+struct Bands {
+  static constexpr std::string_view id = "bands";
+  static constexpr std::string_view name = "Bands";
+  static constexpr std::string_view description = "Upper and lower bands";
+  static constexpr std::array<declare::Alias, 3> aliases{
+      declare::Alias("b2"), declare::Alias("b1").named("B1").listed_first().without_function(),
+      declare::Alias("b3").described("Bands again")};
+};
+struct Line {
+  static constexpr std::string_view id = "line";
+  static constexpr std::string_view name = "Line";
+  static constexpr std::string_view description = "One line";
+};
+}  // namespace toy
+
+TEST(IndicatorDeclarations, RowsInPlace) {
+  namespace declare = indicators_core::declare;
+  constexpr auto rows = declare::rows_of(declare::Family<toy::Line, toy::Bands>{}, "demo");
+  static_assert(rows.size() == 5);
+  const std::string_view ids[] = {"line", "b1", "bands", "b2", "b3"};
+  const std::string_view names[] = {"Line", "B1", "Bands", "Bands", "Bands"};
+  // An empty description is made "Alias for {alias_of}" by the registry.
+  const std::string_view descriptions[] = {"One line", "", "Upper and lower bands", "", "Bands again"};
+  const std::string_view alias_of[] = {"", "Bands", "", "Bands", ""};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].id, ids[i]);
+    EXPECT_EQ(rows[i].name, names[i]);
+    EXPECT_EQ(rows[i].category, "demo");
+    EXPECT_EQ(rows[i].description, descriptions[i]);
+    EXPECT_EQ(rows[i].alias_of, alias_of[i]);
+    EXPECT_EQ(rows[i].schema.make, nullptr);
+  }
 }
 
 TEST(IndicatorRegistry, SharedDisplayNames) {

@@ -2,8 +2,11 @@
 // issues.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -23,5 +26,22 @@ Series advance_decline_line(SeriesView advances, SeriesView declines);
 // (Computation), in this order: unequal lengths, fewer than 39 bars, a NaN or
 // infinite value in either input.
 Result<Series> mcclellan_oscillator(SeriesView advances, SeriesView declines);
+
+// The indicators as the registry and the module functions state them.
+struct AdvanceDeclineLine {
+  static constexpr std::string_view id = "advance_decline_line";
+  static constexpr std::string_view name = "Advance/Decline Line";
+  static constexpr std::string_view description = "Cumulative difference of advancing and declining issues";
+  static constexpr std::array<std::string_view, 2> inputs{"advances", "declines"};
+  static constexpr auto compute = &advance_decline_line;
+};
+
+struct McClellanOscillator {
+  static constexpr std::string_view id = "mcclellan_oscillator";
+  static constexpr std::string_view name = "McClellan Oscillator";
+  static constexpr std::string_view description = "Difference of the 19- and 39-bar EMAs of net advances";
+  static constexpr std::array<std::string_view, 2> inputs{"advances", "declines"};
+  static constexpr auto compute = &mcclellan_oscillator;
+};
 
 }  // namespace indicators_core::market

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -31,5 +32,16 @@ struct AwesomeOscillatorConfig {
 // slow), then LengthMismatch for lows of another length than highs.
 Result<Series> awesome_oscillator(SeriesView highs, SeriesView lows,
                                   const std::optional<AwesomeOscillatorConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct AwesomeOscillator {
+  static constexpr std::string_view id = "awesome_oscillator";
+  static constexpr std::string_view name = "Awesome Oscillator";
+  static constexpr std::string_view description =
+      "Measures market momentum by comparing SMA of median price over two periods";
+  static constexpr std::array<std::string_view, 2> inputs{"highs", "lows"};
+  using Config = AwesomeOscillatorConfig;
+  static constexpr auto compute = &awesome_oscillator;
+};
 
 }  // namespace indicators_core::momentum

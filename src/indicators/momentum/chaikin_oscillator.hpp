@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -39,5 +40,19 @@ struct ChaikinOscillatorResult {
 // period of 0 cannot be averaged: the oscillator is then all NaN. Never fails.
 ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                            const std::optional<ChaikinOscillatorConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct ChaikinOscillator {
+  static constexpr std::string_view id = "chaikin_oscillator";
+  static constexpr std::string_view name = "Chaikin Oscillator";
+  static constexpr std::string_view description =
+      "Difference of the fast and slow EMA of the accumulation/distribution line";
+  static constexpr std::array<std::string_view, 4> inputs{"highs", "lows", "closings", "volumes"};
+  using Config = ChaikinOscillatorConfig;
+  static constexpr auto compute = &chaikin_oscillator;
+  static constexpr std::array<declare::Output<ChaikinOscillatorResult>, 2> outputs{{
+      {"ad_result", &ChaikinOscillatorResult::ad_result}, {"cmo_result", &ChaikinOscillatorResult::cmo_result}}};
+  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("cmo")};
+};
 
 }  // namespace indicators_core::momentum

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -71,5 +72,18 @@ Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t peri
 // Unequal or empty inputs give five empty series. Never fails.
 IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView closes,
                                    const std::optional<IchimokuCloudConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it. Its
+// leading spans are shifted lines, written by a hand-made body.
+struct IchimokuCloud {
+  static constexpr std::string_view id = "ichimoku_cloud";
+  static constexpr std::string_view name = "Ichimoku Cloud";
+  static constexpr std::string_view description =
+      "Ichimoku Kinko Hyo: conversion, base, leading spans A/B and lagging span";
+  using Config = IchimokuCloudConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("ichimoku").named("Ichimoku")};
+};
 
 }  // namespace indicators_core::momentum

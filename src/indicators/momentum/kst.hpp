@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -49,5 +50,18 @@ Series kst_roc(SeriesView values, std::size_t lookback);
 // kst = sum of the four SMA-smoothed rates (unweighted), signal = SMA of kst.
 // Unusable periods give NaN; empty input gives two empty series. Never fails.
 KSTResult kst(SeriesView prices, const std::optional<KSTConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct Kst {
+  static constexpr std::string_view id = "kst";
+  static constexpr std::string_view name = "KST";
+  static constexpr std::string_view description =
+      "Know Sure Thing: weighted sum of four smoothed rates of change with a signal line";
+  static constexpr std::array<std::string_view, 1> inputs{"prices"};
+  using Config = KSTConfig;
+  static constexpr auto compute = &kst;
+  static constexpr std::array<declare::Output<KSTResult>, 2> outputs{{{"kst", &KSTResult::kst},
+                                                                     {"signal", &KSTResult::signal}}};
+};
 
 }  // namespace indicators_core::momentum

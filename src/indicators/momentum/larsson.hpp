@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -19,5 +20,15 @@ struct LarssonResult {
 // Uses the first highs.size() lows; lows shorter than the highs are treated as
 // missing (NaN midpoints). Never fails.
 LarssonResult larsson(SeriesView highs, SeriesView lows);
+
+// The indicator as the registry and the module function state it. Its
+// signal line holds states, not prices: the module function writes it by
+// hand.
+struct Larsson {
+  static constexpr std::string_view id = "larsson";
+  static constexpr std::string_view name = "Larsson Lines";
+  static constexpr std::string_view description = "Larsson signal indicator using SMMA crossovers";
+  static constexpr declare::Body body = declare::Body::custom;
+};
 
 }  // namespace indicators_core::momentum

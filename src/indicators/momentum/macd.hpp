@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
@@ -45,5 +46,16 @@ Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& conf
 // The same lines written into lines (macd, signal, histogram; values.size()
 // values each); same errors, checked before anything is written.
 Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, Lines<InPlaceFinite, 3>& lines);
+
+// The indicator as the registry and the module function state it.
+struct Macd {
+  static constexpr std::string_view id = "macd";
+  static constexpr std::string_view name = "MACD";
+  static constexpr std::string_view description = "Moving Average Convergence Divergence";
+  static constexpr std::array<std::string_view, 1> inputs{"closes"};
+  using Config = MACDConfig;
+  static constexpr auto compute_into = &macd_into;
+  static constexpr std::array<std::string_view, 3> outputs{"macd", "signal", "histogram"};
+};
 
 }  // namespace indicators_core::momentum

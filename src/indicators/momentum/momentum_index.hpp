@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -58,5 +59,34 @@ std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
 // SMA of closes - opens over the period (callers check equal lengths; only
 // the common prefix is used otherwise). Never fails.
 Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config = std::nullopt);
+
+// The indicators as the registry and the module functions state them.
+struct MomentumIndex {
+  static constexpr std::string_view id = "momentum_index";
+  static constexpr std::string_view name = "Momentum Index";
+  static constexpr std::string_view description =
+      "Difference between the current value and the value period - 1 bars back";
+  static constexpr std::array<std::string_view, 1> inputs{"prices"};
+  using Config = MomentumIndexConfig;
+  static constexpr auto compute = &momentum_index;
+};
+
+struct PriceRateOfChange {
+  static constexpr std::string_view id = "price_rate_of_change";
+  static constexpr std::string_view name = "Price Rate of Change";
+  static constexpr std::string_view description = "Percentage change of the price over a period";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = PriceRateOfChangeConfig;
+  static constexpr auto compute_into = &price_rate_of_change_into;
+};
+
+struct Qstick {
+  static constexpr std::string_view id = "qstick";
+  static constexpr std::string_view name = "Qstick";
+  static constexpr std::string_view description = "Moving average of the candle bodies (close - open)";
+  static constexpr std::array<std::string_view, 2> inputs{"opens", "closes"};
+  using Config = QstickConfig;
+  static constexpr auto compute = &qstick;
+};
 
 }  // namespace indicators_core::momentum

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -75,5 +76,33 @@ Result<PercentagePriceOscillatorResult> percentage_price_oscillator(
 // all NaN. Empty input gives three empty series. Never fails.
 PercentageVolumeOscillatorResult percentage_volume_oscillator(
     SeriesView volumes, const std::optional<PercentageVolumeOscillatorConfig>& config = std::nullopt);
+
+// The indicators as the registry and the module functions state them.
+struct PercentagePriceOscillator {
+  static constexpr std::string_view id = "percentage_price_oscillator";
+  static constexpr std::string_view name = "Percentage Price Oscillator";
+  static constexpr std::string_view description =
+      "Difference of two EMAs as a percentage of the slow EMA, with signal line and histogram";
+  static constexpr std::array<std::string_view, 1> inputs{"prices"};
+  using Config = PercentagePriceOscillatorConfig;
+  static constexpr auto compute = &percentage_price_oscillator;
+  using R = PercentagePriceOscillatorResult;
+  static constexpr std::array<declare::Output<R>, 3> outputs{
+      {{"ppo_result", &R::ppo_result}, {"signal", &R::signal}, {"histogram", &R::histogram}}};
+};
+
+struct PercentageVolumeOscillator {
+  static constexpr std::string_view id = "percentage_volume_oscillator";
+  static constexpr std::string_view name = "Percentage Volume Oscillator";
+  static constexpr std::string_view description =
+      "Difference of two volume EMAs as a percentage of the slow EMA, with signal line and histogram";
+  static constexpr std::array<std::string_view, 1> inputs{"volumes"};
+  using Config = PercentageVolumeOscillatorConfig;
+  static constexpr auto compute = &percentage_volume_oscillator;
+  using R = PercentageVolumeOscillatorResult;
+  static constexpr std::array<declare::Output<R>, 3> outputs{
+      {{"pvo_result", &R::pvo_result}, {"signal_period", &R::signal_period}, {"histogram", &R::histogram}}};
+  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("pvo")};
+};
 
 }  // namespace indicators_core::momentum

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -29,5 +30,15 @@ inline constexpr double kRsiNoLoss = 99.00990099009901;
 // period - 1. A period below 2, or a series not longer than the period,
 // gives all NaN. NaN changes count as neither gain nor loss.
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct Rsi {
+  static constexpr std::string_view id = "rsi";
+  static constexpr std::string_view name = "RSI";
+  static constexpr std::string_view description = "Relative Strength Index";
+  static constexpr std::array<std::string_view, 1> inputs{"closings"};
+  using Config = RSIConfig;
+  static constexpr auto compute = &rsi;
+};
 
 }  // namespace indicators_core::momentum

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
 
@@ -41,5 +42,17 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
 // nothing when the lengths differ.
 void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
                                 const std::optional<StochConfig>& config, Lines<InPlaceFinite, 2>& lines);
+
+// The indicator as the registry and the module function state it.
+struct StochasticOscillator {
+  static constexpr std::string_view id = "stochastic_oscillator";
+  static constexpr std::string_view name = "Stochastic Oscillator";
+  static constexpr std::string_view description =
+      "Position of the close within the high-low range (%K) and its moving average (%D)";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closes"};
+  using Config = StochConfig;
+  static constexpr auto compute_into = &stochastic_oscillator_into;
+  static constexpr std::array<std::string_view, 2> outputs{"k", "d"};
+};
 
 }  // namespace indicators_core::momentum

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::momentum {
@@ -40,5 +41,16 @@ Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
 // the three series are of equal length (the caller checks).
 void ultimate_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,
                               const std::optional<UltimateOscillatorConfig>& config, std::span<double> out);
+
+// The indicator as the registry and the module function state it.
+struct UltimateOscillator {
+  static constexpr std::string_view id = "ultimate_oscillator";
+  static constexpr std::string_view name = "Ultimate Oscillator";
+  static constexpr std::string_view description = "Weighted average of buying pressure over three periods";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
+  using Config = UltimateOscillatorConfig;
+  static constexpr auto compute_into = &ultimate_oscillator_into;
+  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("uo")};
+};
 
 }  // namespace indicators_core::momentum

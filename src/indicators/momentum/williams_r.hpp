@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -32,5 +33,16 @@ Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
 // leaves no result.
 std::optional<IndicatorError> williams_r_into(SeriesView highs, SeriesView lows, SeriesView closes,
                                               const std::optional<WilliamsRConfig>& config, std::span<double> out);
+
+// The indicator as the registry and the module function state it.
+struct WilliamsR {
+  static constexpr std::string_view id = "williams_r";
+  static constexpr std::string_view name = "Williams %R";
+  static constexpr std::string_view description =
+      "Position of the close below the highest high of the period, from 0 to -100";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
+  using Config = WilliamsRConfig;
+  static constexpr auto compute_into = &williams_r_into;
+};
 
 }  // namespace indicators_core::momentum

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -43,3 +45,21 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("trendlinePoints").fallback(default_trendline_points)};
 
 }  // namespace indicators_core::patterns::break_of_structure
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct BreakOfStructure {
+  static constexpr std::string_view id = "break_of_structure";
+  static constexpr std::string_view name = "Break of Structure";
+  static constexpr std::string_view description =
+      "BOS/CHoCH: close crosses last swing high/low (horizontal) or extrapolated trendline through last N swings "
+      "(trendline/either); returns 1/-1 BOS, 2/-2 CHoCH";
+  static constexpr const auto& params = break_of_structure::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("bos").named("BOS").without_function()};
+};
+
+}  // namespace indicators_core::patterns

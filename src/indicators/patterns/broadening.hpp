@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -36,3 +38,16 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::broadening
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Broadening {
+  static constexpr std::string_view id = "broadening";
+  static constexpr std::string_view name = "Broadening Formation";
+  static constexpr std::string_view description = "Expanding range of higher highs and lower lows";
+  static constexpr const auto& params = broadening::params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -39,3 +41,17 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::bump_and_run
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct BumpAndRun {
+  static constexpr std::string_view id = "bump_and_run";
+  static constexpr std::string_view name = "Bump and Run";
+  static constexpr std::string_view description =
+      "Steep bump away from a lead-in trend line and the run back through it";
+  static constexpr const auto& params = bump_and_run::params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -123,3 +125,196 @@ inline constexpr std::array abandoned_baby_params{
     velmora_core::param<double>("minBodyRatio").fallback(default_baby_min_body_ratio)};
 
 }  // namespace indicators_core::patterns::candlesticks
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Hammer {
+  static constexpr std::string_view id = "hammer";
+  static constexpr std::string_view name = "Hammer";
+  static constexpr std::string_view description = "Small body with a long lower shadow after a decline";
+  static constexpr const auto& params = candlesticks::single_candle_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct InvertedHammer {
+  static constexpr std::string_view id = "inverted_hammer";
+  static constexpr std::string_view name = "Inverted Hammer";
+  static constexpr std::string_view description = "Small body with a long upper shadow after a decline";
+  static constexpr const auto& params = candlesticks::single_candle_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct HangingMan {
+  static constexpr std::string_view id = "hanging_man";
+  static constexpr std::string_view name = "Hanging Man";
+  static constexpr std::string_view description = "Small body with a long lower shadow after a rise";
+  static constexpr const auto& params = candlesticks::single_candle_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ShootingStar {
+  static constexpr std::string_view id = "shooting_star";
+  static constexpr std::string_view name = "Shooting Star";
+  static constexpr std::string_view description = "Small body with a long upper shadow after a rise";
+  static constexpr const auto& params = candlesticks::single_candle_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct SpinningTop {
+  static constexpr std::string_view id = "spinning_top";
+  static constexpr std::string_view name = "Spinning Top";
+  static constexpr std::string_view description = "Small body with shadows on both sides";
+  static constexpr const auto& params = candlesticks::spinning_top_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct LongLeggedDoji {
+  static constexpr std::string_view id = "long_legged_doji";
+  static constexpr std::string_view name = "Long-Legged Doji";
+  static constexpr std::string_view description = "Doji with long upper and lower shadows";
+  static constexpr const auto& params = candlesticks::doji_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct DragonflyDoji {
+  static constexpr std::string_view id = "dragonfly_doji";
+  static constexpr std::string_view name = "Dragonfly Doji";
+  static constexpr std::string_view description = "Doji with a long lower shadow and no upper shadow";
+  static constexpr const auto& params = candlesticks::doji_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct GravestoneDoji {
+  static constexpr std::string_view id = "gravestone_doji";
+  static constexpr std::string_view name = "Gravestone Doji";
+  static constexpr std::string_view description = "Doji with a long upper shadow and no lower shadow";
+  static constexpr const auto& params = candlesticks::doji_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct BullishHarami {
+  static constexpr std::string_view id = "bullish_harami";
+  static constexpr std::string_view name = "Bullish Harami";
+  static constexpr std::string_view description = "Small rising body inside the previous falling body";
+  static constexpr const auto& params = candlesticks::harami_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct BearishHarami {
+  static constexpr std::string_view id = "bearish_harami";
+  static constexpr std::string_view name = "Bearish Harami";
+  static constexpr std::string_view description = "Small falling body inside the previous rising body";
+  static constexpr const auto& params = candlesticks::harami_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct PiercingLine {
+  static constexpr std::string_view id = "piercing_line";
+  static constexpr std::string_view name = "Piercing Line";
+  static constexpr std::string_view description =
+      "Rising candle opening below the prior low and closing above its midpoint";
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct DarkCloudCover {
+  static constexpr std::string_view id = "dark_cloud_cover";
+  static constexpr std::string_view name = "Dark Cloud Cover";
+  static constexpr std::string_view description =
+      "Falling candle opening above the prior high and closing below its midpoint";
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct TweezerBottom {
+  static constexpr std::string_view id = "tweezer_bottom";
+  static constexpr std::string_view name = "Tweezer Bottom";
+  static constexpr std::string_view description = "Two consecutive matching lows after a decline";
+  static constexpr const auto& params = candlesticks::tweezer_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct TweezerTop {
+  static constexpr std::string_view id = "tweezer_top";
+  static constexpr std::string_view name = "Tweezer Top";
+  static constexpr std::string_view description = "Two consecutive matching highs after a rise";
+  static constexpr const auto& params = candlesticks::tweezer_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeWhiteSoldiers {
+  static constexpr std::string_view id = "three_white_soldiers";
+  static constexpr std::string_view name = "Three White Soldiers";
+  static constexpr std::string_view description = "Three strong rising candles in a row";
+  static constexpr const auto& params = candlesticks::soldiers_crows_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeBlackCrows {
+  static constexpr std::string_view id = "three_black_crows";
+  static constexpr std::string_view name = "Three Black Crows";
+  static constexpr std::string_view description = "Three strong falling candles in a row";
+  static constexpr const auto& params = candlesticks::soldiers_crows_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeInsideUp {
+  static constexpr std::string_view id = "three_inside_up";
+  static constexpr std::string_view name = "Three Inside Up";
+  static constexpr std::string_view description = "Bullish harami confirmed by a higher close";
+  static constexpr const auto& params = candlesticks::three_inside_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeInsideDown {
+  static constexpr std::string_view id = "three_inside_down";
+  static constexpr std::string_view name = "Three Inside Down";
+  static constexpr std::string_view description = "Bearish harami confirmed by a lower close";
+  static constexpr const auto& params = candlesticks::three_inside_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeOutsideUp {
+  static constexpr std::string_view id = "three_outside_up";
+  static constexpr std::string_view name = "Three Outside Up";
+  static constexpr std::string_view description = "Bullish engulfing confirmed by a higher close";
+  static constexpr const auto& params = candlesticks::three_outside_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct ThreeOutsideDown {
+  static constexpr std::string_view id = "three_outside_down";
+  static constexpr std::string_view name = "Three Outside Down";
+  static constexpr std::string_view description = "Bearish engulfing confirmed by a lower close";
+  static constexpr const auto& params = candlesticks::three_outside_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct AbandonedBaby {
+  static constexpr std::string_view id = "abandoned_baby";
+  static constexpr std::string_view name = "Abandoned Baby";
+  static constexpr std::string_view description = "Doji gapped away between two strong opposite candles";
+  static constexpr const auto& params = candlesticks::abandoned_baby_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -40,3 +42,16 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("lookback").fallback(default_lookback)};
 
 }  // namespace indicators_core::patterns::channels
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Channels {
+  static constexpr std::string_view id = "channels";
+  static constexpr std::string_view name = "Channels";
+  static constexpr std::string_view description = "Parallel rising or falling channel with a breakout";
+  static constexpr const auto& params = channels::params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

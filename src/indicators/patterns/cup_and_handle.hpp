@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,3 +36,17 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("minDuration").fallback(default_min_duration)};
 
 }  // namespace indicators_core::patterns::cup_and_handle
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct CupAndHandle {
+  static constexpr std::string_view id = "cup_and_handle";
+  static constexpr std::string_view name = "Cup and Handle";
+  static constexpr std::string_view description = "Rounded cup followed by a shallow handle and a breakout";
+  static constexpr const auto& params = cup_and_handle::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -38,3 +40,25 @@ inline constexpr std::array bottom_params{
     velmora_core::param<std::uint32_t>("lookback").fallback(150u)};
 
 }  // namespace indicators_core::patterns::diamond
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct DiamondTop {
+  static constexpr std::string_view id = "diamond_top";
+  static constexpr std::string_view name = "Diamond Top";
+  static constexpr std::string_view description = "Broadening then narrowing top with a breakdown";
+  static constexpr const auto& params = diamond::top_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct DiamondBottom {
+  static constexpr std::string_view id = "diamond_bottom";
+  static constexpr std::string_view name = "Diamond Bottom";
+  static constexpr std::string_view description = "Broadening then narrowing bottom with a breakout";
+  static constexpr const auto& params = diamond::bottom_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -53,3 +55,27 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
 
 }  // namespace indicators_core::patterns::double_bottom
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct DoubleBottom {
+  static constexpr std::string_view id = "double_bottom";
+  static constexpr std::string_view name = "Double Bottom";
+  static constexpr std::string_view description = "Two similar troughs followed by a close above the neckline";
+  static constexpr const auto& params = double_bottom::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+// The indicator as the registry and the module function state it.
+struct DoubleTop {
+  static constexpr std::string_view id = "double_top";
+  static constexpr std::string_view name = "Double Top";
+  static constexpr std::string_view description = "Two similar peaks followed by a close below the neckline";
+  static constexpr const auto& params = double_top::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -47,3 +49,18 @@ inline constexpr std::array params{
         .fallback(default_retracement_tolerance)};
 
 }  // namespace indicators_core::patterns::elliott_wave
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct ElliottWave {
+  static constexpr std::string_view id = "elliott_wave";
+  static constexpr std::string_view name = "Elliott Wave";
+  static constexpr std::string_view description =
+      "Five-wave impulse and three-point counts with Fibonacci retracements";
+  static constexpr const auto& params = elliott_wave::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

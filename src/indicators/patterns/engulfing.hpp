@@ -2,6 +2,10 @@
 // the other way. Both detectors mark an occurrence with 1.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -18,3 +22,23 @@ Result<Series> bullish_engulfing(SeriesView opens, SeriesView highs, SeriesView 
 Result<Series> bearish_engulfing(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes);
 
 }  // namespace indicators_core::patterns::engulfing
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct BullishEngulfing {
+  static constexpr std::string_view id = "bullish_engulfing";
+  static constexpr std::string_view name = "Bullish Engulfing";
+  static constexpr std::string_view description = "Rising candle whose body engulfs the previous falling body";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct BearishEngulfing {
+  static constexpr std::string_view id = "bearish_engulfing";
+  static constexpr std::string_view name = "Bearish Engulfing";
+  static constexpr std::string_view description = "Falling candle whose body engulfs the previous rising body";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::patterns

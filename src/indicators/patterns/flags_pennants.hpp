@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -36,3 +38,17 @@ inline constexpr std::array params{
     velmora_core::param<double>("breakoutThreshold").fallback(default_breakout_threshold)};
 
 }  // namespace indicators_core::patterns::flags_pennants
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct FlagsPennants {
+  static constexpr std::string_view id = "flags_pennants";
+  static constexpr std::string_view name = "Flags and Pennants";
+  static constexpr std::string_view description = "Consolidation after a strong pole followed by a breakout";
+  static constexpr const auto& params = flags_pennants::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -35,3 +37,17 @@ inline constexpr std::array params{
     velmora_core::param<double>("deviation").fallback(default_deviation)};
 
 }  // namespace indicators_core::patterns::head_and_shoulders
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct HeadAndShoulders {
+  static constexpr std::string_view id = "head_and_shoulders";
+  static constexpr std::string_view name = "Head and Shoulders";
+  static constexpr std::string_view description = "Three peaks with a higher middle one and a neckline break";
+  static constexpr const auto& params = head_and_shoulders::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstddef>
 #include <span>
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::patterns::helpers {
@@ -76,3 +78,44 @@ inline constexpr std::array zig_zag_filter_params{
     velmora_core::param<double>("deviation", "Least percentage move between swing points").fallback(5.0)};
 
 }  // namespace indicators_core::patterns::helpers
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct FindPeaks {
+  static constexpr std::string_view id = "find_peaks";
+  static constexpr std::string_view name = "Find Peaks";
+  static constexpr std::string_view description = "Indices of local maxima within a lookaround";
+  static constexpr const auto& params = helpers::find_peaks_params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+// The indicator as the registry and the module function state it.
+struct FindTroughs {
+  static constexpr std::string_view id = "find_troughs";
+  static constexpr std::string_view name = "Find Troughs";
+  static constexpr std::string_view description = "Indices of local minima within a lookaround";
+  static constexpr const auto& params = helpers::find_troughs_params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+// The indicator as the registry and the module function state it.
+struct LinearRegression {
+  static constexpr std::string_view id = "linear_regression";
+  static constexpr std::string_view name = "Linear Regression";
+  static constexpr std::string_view description = "Linear regression slope and intercept";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct ZigZagFilter {
+  static constexpr std::string_view id = "zig_zag_filter";
+  static constexpr std::string_view name = "Zig Zag Filter";
+  static constexpr std::string_view description = "Swing points that differ by at least a percentage deviation";
+  static constexpr const auto& params = helpers::zig_zag_filter_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -33,3 +35,16 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("maxIslandBars").fallback(default_max_island_bars)};
 
 }  // namespace indicators_core::patterns::island_reversal
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct IslandReversal {
+  static constexpr std::string_view id = "island_reversal";
+  static constexpr std::string_view name = "Island Reversal";
+  static constexpr std::string_view description = "Run of bars isolated by a gap on each side";
+  static constexpr const auto& params = island_reversal::params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -37,3 +39,21 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("manipulationBars").fallback(default_manipulation_bars)};
 
 }  // namespace indicators_core::patterns::power_of_three
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct PowerOfThree {
+  static constexpr std::string_view id = "power_of_three";
+  static constexpr std::string_view name = "Power of Three (AMD)";
+  static constexpr std::string_view description =
+      "Accumulation, manipulation and distribution: a tight range, a false break and a reversal";
+  static constexpr const auto& params = power_of_three::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 2> aliases{
+      declare::Alias("po3").named("PO3").without_function(),
+      declare::Alias("amd").named("AMD").without_function()};
+};
+
+}  // namespace indicators_core::patterns

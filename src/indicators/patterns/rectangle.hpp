@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -53,3 +55,16 @@ inline constexpr std::array params{
     velmora_core::param<double>("minTrend").fallback(default_min_trend)};
 
 }  // namespace indicators_core::patterns::rectangle
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Rectangle {
+  static constexpr std::string_view id = "rectangle";
+  static constexpr std::string_view name = "Rectangle";
+  static constexpr std::string_view description = "Horizontal support and resistance range with a breakout";
+  static constexpr const auto& params = rectangle::params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -37,3 +39,25 @@ inline constexpr std::array top_params{
     velmora_core::param<std::uint32_t>("lookback").fallback(120u)};
 
 }  // namespace indicators_core::patterns::rounding
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct RoundingBottom {
+  static constexpr std::string_view id = "rounding_bottom";
+  static constexpr std::string_view name = "Rounding Bottom";
+  static constexpr std::string_view description = "Saucer-shaped bottom from a quadratic fit of the closes";
+  static constexpr const auto& params = rounding::bottom_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct RoundingTop {
+  static constexpr std::string_view id = "rounding_top";
+  static constexpr std::string_view name = "Rounding Top";
+  static constexpr std::string_view description = "Dome-shaped top from a quadratic fit of the closes";
+  static constexpr const auto& params = rounding::top_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -29,3 +31,16 @@ inline constexpr std::array params{
     velmora_core::param<double>("gapThreshold").fallback(default_gap_threshold)};
 
 }  // namespace indicators_core::patterns::stars
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Stars {
+  static constexpr std::string_view id = "stars";
+  static constexpr std::string_view name = "Stars";
+  static constexpr std::string_view description = "Morning star and evening star patterns";
+  static constexpr const auto& params = stars::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::patterns

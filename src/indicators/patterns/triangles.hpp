@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,3 +36,17 @@ inline constexpr std::array params{
     velmora_core::param<double>("convergenceTolerance").fallback(default_convergence_tolerance)};
 
 }  // namespace indicators_core::patterns::triangles
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Triangles {
+  static constexpr std::string_view id = "triangles";
+  static constexpr std::string_view name = "Triangles";
+  static constexpr std::string_view description = "Ascending, descending and symmetrical triangle breakouts";
+  static constexpr const auto& params = triangles::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

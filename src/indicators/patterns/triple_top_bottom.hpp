@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,3 +36,25 @@ inline constexpr std::array bottom_params{
     velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
 
 }  // namespace indicators_core::patterns::triple_top_bottom
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct TripleTop {
+  static constexpr std::string_view id = "triple_top";
+  static constexpr std::string_view name = "Triple Top";
+  static constexpr std::string_view description = "Three similar peaks followed by a breakdown";
+  static constexpr const auto& params = triple_top_bottom::top_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+// The indicator as the registry and the module function state it.
+struct TripleBottom {
+  static constexpr std::string_view id = "triple_bottom";
+  static constexpr std::string_view name = "Triple Bottom";
+  static constexpr std::string_view description = "Three similar troughs followed by a breakout";
+  static constexpr const auto& params = triple_top_bottom::bottom_params;
+  static constexpr declare::Body body = declare::Body::none;
+};
+
+}  // namespace indicators_core::patterns

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,3 +36,17 @@ inline constexpr std::array params{
     velmora_core::param<double>("slopeTolerance").fallback(default_slope_tolerance)};
 
 }  // namespace indicators_core::patterns::wedges
+
+namespace indicators_core::patterns {
+
+// The indicator as the registry and the module function state it.
+struct Wedges {
+  static constexpr std::string_view id = "wedges";
+  static constexpr std::string_view name = "Wedges";
+  static constexpr std::string_view description = "Rising and falling wedge breakouts";
+  static constexpr const auto& params = wedges::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::patterns

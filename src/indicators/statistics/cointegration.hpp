@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -46,5 +47,17 @@ struct CointegrationConfig {
 // larger window the result is all NaN. The result is as long as values1.
 Result<Series> cointegration(SeriesView values1, SeriesView values2,
                              const std::optional<CointegrationConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct Cointegration {
+  static constexpr std::string_view id = "cointegration";
+  static constexpr std::string_view name = "Cointegration";
+  static constexpr std::string_view description =
+      "Z-score of the spread between two series with a rolling hedge ratio";
+  static constexpr std::array<std::string_view, 2> inputs{"values1", "values2"};
+  using Config = CointegrationConfig;
+  static constexpr auto compute = &cointegration;
+  static constexpr bool heavy = true;
+};
 
 }  // namespace indicators_core::statistics

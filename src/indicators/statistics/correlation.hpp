@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,5 +35,20 @@ struct CorrelationConfig {
 // than the period give all NaN. The result is as long as values1.
 Result<Series> correlation(SeriesView values1, SeriesView values2,
                            const std::optional<CorrelationConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct Correlation {
+  static constexpr std::string_view id = "correlation";
+  static constexpr std::string_view name = "Correlation";
+  static constexpr std::string_view description = "Rolling Pearson correlation of two series";
+  static constexpr std::array<std::string_view, 2> inputs{"values1", "values2"};
+  using Config = CorrelationConfig;
+  static constexpr auto compute = &correlation;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("pearson_correlation")
+          .named("Pearson Correlation")
+          .described("Rolling Pearson correlation coefficient of two series")};
+};
 
 }  // namespace indicators_core::statistics

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -31,5 +32,16 @@ struct PercentRankConfig {
 // values than the period. Error: period 0 (InvalidPeriod 0). The result is
 // as long as values.
 Result<Series> percent_rank(SeriesView values, const std::optional<PercentRankConfig>& config = std::nullopt);
+
+// The indicator as the registry and the module function state it.
+struct PercentRank {
+  static constexpr std::string_view id = "percent_rank";
+  static constexpr std::string_view name = "Percent Rank";
+  static constexpr std::string_view description = "Percentage of preceding values not above the current one";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = PercentRankConfig;
+  static constexpr auto compute = &percent_rank;
+  static constexpr bool heavy = true;
+};
 
 }  // namespace indicators_core::statistics

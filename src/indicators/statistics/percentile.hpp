@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -60,5 +61,32 @@ Result<Series> percentile_linear_interpolation(SeriesView values, std::optional<
                                                std::optional<double> percentage = std::nullopt);
 Result<Series> percentile_nearest_rank(SeriesView values, std::optional<std::uint32_t> period = std::nullopt,
                                        std::optional<double> percentage = std::nullopt);
+
+// The indicators as the registry and the module functions state them.
+struct PercentileLinearInterpolation {
+  static constexpr std::string_view id = "percentile_linear_interpolation";
+  static constexpr std::string_view name = "Percentile (Linear Interpolation)";
+  static constexpr std::string_view description = "Rolling percentile interpolated between order statistics";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = PercentileLinearInterpolationConfig;
+  static Result<Series> compute(SeriesView values, const std::optional<Config>& config) {
+    const Config record = config.value_or(Config{});
+    return percentile_linear_interpolation(values, record.period, record.percentage);
+  }
+  static constexpr bool heavy = true;
+};
+
+struct PercentileNearestRank {
+  static constexpr std::string_view id = "percentile_nearest_rank";
+  static constexpr std::string_view name = "Percentile (Nearest Rank)";
+  static constexpr std::string_view description = "Rolling percentile by the nearest-rank rule";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = PercentileNearestRankConfig;
+  static Result<Series> compute(SeriesView values, const std::optional<Config>& config) {
+    const Config record = config.value_or(Config{});
+    return percentile_nearest_rank(values, record.period, record.percentage);
+  }
+  static constexpr bool heavy = true;
+};
 
 }  // namespace indicators_core::statistics

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -31,5 +32,17 @@ struct ValueWhenConfig {
 // (all NaN). Error: source of another length than condition
 // (LengthMismatch for index 1). The result is as long as condition.
 Result<Series> value_when(SeriesView condition, SeriesView source, std::uint32_t occurrence = kValueWhenOccurrence);
+
+// The indicator as the registry and the module function state it.
+struct ValueWhen {
+  static constexpr std::string_view id = "value_when";
+  static constexpr std::string_view name = "Value When";
+  static constexpr std::string_view description = "Returns value from one series when a condition is met in another";
+  static constexpr std::array<std::string_view, 2> inputs{"condition", "source"};
+  using Config = ValueWhenConfig;
+  static Result<Series> compute(SeriesView condition, SeriesView source, const std::optional<Config>& config) {
+    return value_when(condition, source, config.value_or(Config{}).occurrence.value_or(kValueWhenOccurrence));
+  }
+};
 
 }  // namespace indicators_core::statistics

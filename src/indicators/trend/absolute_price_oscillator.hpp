@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -27,3 +29,16 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("slowPeriod").fallback(kDefaultSlow)};
 
 }  // namespace indicators_core::trend::absolute_price_oscillator
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct AbsolutePriceOscillator {
+  static constexpr std::string_view id = "absolute_price_oscillator";
+  static constexpr std::string_view name = "Absolute Price Oscillator";
+  static constexpr std::string_view description = "Difference between a fast and a slow EMA";
+  static constexpr const auto& params = absolute_price_oscillator::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

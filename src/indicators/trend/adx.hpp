@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
@@ -43,3 +44,18 @@ Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, cons
                       Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace indicators_core::trend::adx
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Adx {
+  static constexpr std::string_view id = "adx";
+  static constexpr std::string_view name = "ADX";
+  static constexpr std::string_view description = "Average Directional Index with +DI and -DI";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
+  using Config = adx::ADXConfig;
+  static constexpr auto compute_into = &adx::adx_into;
+  static constexpr std::array<std::string_view, 3> outputs{"plus_di", "minus_di", "adx"};
+};
+
+}  // namespace indicators_core::trend

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -38,3 +39,18 @@ struct ALMAConfig {
 Result<Series> alma(SeriesView values, const std::optional<ALMAConfig>& config = std::nullopt);
 
 }  // namespace indicators_core::trend::alma
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Alma {
+  static constexpr std::string_view id = "alma";
+  static constexpr std::string_view name = "ALMA";
+  static constexpr std::string_view description = "Arnaud Legoux Moving Average with Gaussian weights";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = alma::ALMAConfig;
+  static constexpr auto compute = &alma::alma;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::trend

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
@@ -40,3 +41,19 @@ Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<A
                         Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace indicators_core::trend::aroon
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Aroon {
+  static constexpr std::string_view id = "aroon";
+  static constexpr std::string_view name = "Aroon";
+  static constexpr std::string_view description = "Aroon up and down: bars since the highest high and lowest low";
+  static constexpr std::array<std::string_view, 2> inputs{"highs", "lows"};
+  using Config = aroon::AroonConfig;
+  static constexpr auto compute_into = &aroon::aroon_into;
+  static constexpr std::array<std::string_view, 2> outputs{"up", "down"};
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::trend

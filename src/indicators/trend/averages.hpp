@@ -3,7 +3,10 @@
 // and the registry states.
 #pragma once
 
+#include "indicators/declaration.hpp"
+
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
@@ -35,3 +38,83 @@ inline constexpr std::array moving_min_params{velmora_core::param<std::uint32_t>
 inline constexpr std::array moving_sum_params{velmora_core::param<std::uint32_t>("period").fallback(4u)};
 
 }  // namespace indicators_core::trend::averages
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Ema {
+  static constexpr std::string_view id = "ema";
+  static constexpr std::string_view name = "EMA";
+  static constexpr std::string_view description = "Exponential Moving Average";
+  static constexpr const auto& params = averages::ema_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct MovingMax {
+  static constexpr std::string_view id = "moving_max";
+  static constexpr std::string_view name = "Moving Max";
+  static constexpr std::string_view description = "Highest value over a rolling window";
+  static constexpr const auto& params = averages::moving_max_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct MovingMin {
+  static constexpr std::string_view id = "moving_min";
+  static constexpr std::string_view name = "Moving Min";
+  static constexpr std::string_view description = "Lowest value over a rolling window";
+  static constexpr const auto& params = averages::moving_min_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct MovingSum {
+  static constexpr std::string_view id = "moving_sum";
+  static constexpr std::string_view name = "Moving Sum";
+  static constexpr std::string_view description = "Sum of the values over a rolling window";
+  static constexpr const auto& params = averages::moving_sum_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct Rma {
+  static constexpr std::string_view id = "rma";
+  static constexpr std::string_view name = "RMA";
+  static constexpr std::string_view description = "Wilder's running moving average";
+  static constexpr const auto& params = averages::rma_params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("rolling_moving_average").named("Rolling Moving Average")};
+};
+
+// The indicator as the registry and the module function state it.
+struct Sma {
+  static constexpr std::string_view id = "sma";
+  static constexpr std::string_view name = "SMA";
+  static constexpr std::string_view description = "Simple Moving Average";
+  static constexpr const auto& params = averages::sma_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct SmoothedMovingAverage {
+  static constexpr std::string_view id = "smoothed_moving_average";
+  static constexpr std::string_view name = "Smoothed Moving Average";
+  static constexpr std::string_view description = "Smoothed Moving Average (SMMA)";
+  static constexpr const auto& params = averages::smoothed_moving_average_params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct Wma {
+  static constexpr std::string_view id = "wma";
+  static constexpr std::string_view name = "WMA";
+  static constexpr std::string_view description = "Weighted Moving Average";
+  static constexpr const auto& params = averages::wma_params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
+};
+
+}  // namespace indicators_core::trend

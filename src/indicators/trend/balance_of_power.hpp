@@ -1,6 +1,10 @@
 // Balance of power: (close − open) / (high − low).
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -15,3 +19,16 @@ std::optional<IndicatorError> balance_of_power_into(SeriesView opens, SeriesView
                                                     SeriesView closes, std::span<double> out);
 
 }  // namespace indicators_core::trend::balance_of_power
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct BalanceOfPower {
+  static constexpr std::string_view id = "balance_of_power";
+  static constexpr std::string_view name = "Balance of Power";
+  static constexpr std::string_view description = "Close minus open relative to the high-low range";
+  static constexpr std::array<std::string_view, 4> inputs{"opens", "highs", "lows", "closes"};
+  static constexpr auto compute_into = &balance_of_power::balance_of_power_into;
+};
+
+}  // namespace indicators_core::trend

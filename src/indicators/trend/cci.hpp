@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -32,3 +33,18 @@ Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes,
                    const std::optional<CCIConfig>& config = std::nullopt);
 
 }  // namespace indicators_core::trend::cci
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Cci {
+  static constexpr std::string_view id = "cci";
+  static constexpr std::string_view name = "CCI";
+  static constexpr std::string_view description = "Commodity Channel Index";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
+  using Config = cci::CCIConfig;
+  static constexpr auto compute = &cci::cci;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -26,3 +28,16 @@ std::optional<IndicatorError> dema_into(SeriesView values, std::optional<std::ui
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::dema
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Dema {
+  static constexpr std::string_view id = "dema";
+  static constexpr std::string_view name = "DEMA";
+  static constexpr std::string_view description = "Double Exponential Moving Average";
+  static constexpr const auto& params = dema::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

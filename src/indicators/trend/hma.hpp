@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -23,3 +25,17 @@ Result<Series> hma(SeriesView values, std::optional<std::uint32_t> period = std:
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::hma
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Hma {
+  static constexpr std::string_view id = "hma";
+  static constexpr std::string_view name = "HMA";
+  static constexpr std::string_view description = "Hull Moving Average";
+  static constexpr const auto& params = hma::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::trend

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -38,3 +39,20 @@ struct KAMAConfig {
 Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config = std::nullopt);
 
 }  // namespace indicators_core::trend::kama
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Kama {
+  static constexpr std::string_view id = "kama";
+  static constexpr std::string_view name = "Kaufman Adaptive Moving Average";
+  static constexpr std::string_view description = "Moving average adapting its speed to the efficiency ratio";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = kama::KAMAConfig;
+  static constexpr auto compute = &kama::kama;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("kaufman_adaptive_moving_average").described("Alias for KAMA").without_function()};
+};
+
+}  // namespace indicators_core::trend

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstddef>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::trend::kaufman_efficiency_ratio {
@@ -19,3 +21,19 @@ Series er_internal(SeriesView values, std::size_t period);
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(10u)};
 
 }  // namespace indicators_core::trend::kaufman_efficiency_ratio
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct KaufmanEfficiencyRatio {
+  static constexpr std::string_view id = "kaufman_efficiency_ratio";
+  static constexpr std::string_view name = "Kaufman Efficiency Ratio";
+  static constexpr std::string_view description =
+      "Net price change divided by the sum of absolute changes over a period";
+  static constexpr const auto& params = kaufman_efficiency_ratio::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("er").named("Efficiency Ratio").without_function()};
+};
+
+}  // namespace indicators_core::trend

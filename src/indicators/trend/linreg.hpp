@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -40,3 +41,19 @@ std::optional<IndicatorError> linreg_into(SeriesView values, const std::optional
                                           std::span<double> out);
 
 }  // namespace indicators_core::trend::linreg
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Linreg {
+  static constexpr std::string_view id = "linreg";
+  static constexpr std::string_view name = "Linear Regression";
+  static constexpr std::string_view description = "Linear regression line over a period";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = linreg::LinRegConfig;
+  static constexpr auto compute_into = &linreg::linreg_into;
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
+};
+
+}  // namespace indicators_core::trend

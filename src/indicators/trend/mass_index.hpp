@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -31,3 +33,16 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("miPeriod").fallback(kDefaultMiPeriod)};
 
 }  // namespace indicators_core::trend::mass_index
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct MassIndex {
+  static constexpr std::string_view id = "mass_index";
+  static constexpr std::string_view name = "Mass Index";
+  static constexpr std::string_view description = "Sum of the ratio of single to double EMA of the high-low range";
+  static constexpr const auto& params = mass_index::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -42,3 +43,16 @@ Result<PSARResult> parabolic_sar(SeriesView highs, SeriesView lows, SeriesView c
                                  const std::optional<PSARConfig>& config = std::nullopt);
 
 }  // namespace indicators_core::trend::parabolic_sar
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct ParabolicSar {
+  static constexpr std::string_view id = "parabolic_sar";
+  static constexpr std::string_view name = "Parabolic SAR";
+  static constexpr std::string_view description = "Parabolic Stop and Reverse";
+  using Config = parabolic_sar::PSARConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -1,6 +1,11 @@
 // Pivot levels of one bar: classic, Fibonacci and Camarilla.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
+
 namespace indicators_core::trend::pivot_points {
 
 struct PivotPointsResult {
@@ -35,3 +40,31 @@ FibonacciPivotPointsResult fibonacci_pivot_points(double high, double low, doubl
 PivotPointsResult camarilla_pivot_points(double high, double low, double close);
 
 }  // namespace indicators_core::trend::pivot_points
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct FibonacciPivotPoints {
+  static constexpr std::string_view id = "fibonacci_pivot_points";
+  static constexpr std::string_view name = "Fibonacci Pivot Points";
+  static constexpr std::string_view description = "Pivot point with Fibonacci support and resistance levels";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct CamarillaPivotPoints {
+  static constexpr std::string_view id = "camarilla_pivot_points";
+  static constexpr std::string_view name = "Camarilla Pivot Points";
+  static constexpr std::string_view description = "Pivot point with Camarilla support and resistance levels";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+// The indicator as the registry and the module function state it.
+struct PivotPoints {
+  static constexpr std::string_view id = "pivot_points";
+  static constexpr std::string_view name = "Pivot Points";
+  static constexpr std::string_view description = "Classic pivot point with support and resistance levels";
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -38,3 +40,17 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("dPeriod").fallback(kDefaultDPeriod)};
 
 }  // namespace indicators_core::trend::random_index
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct RandomIndex {
+  static constexpr std::string_view id = "random_index";
+  static constexpr std::string_view name = "Random Index";
+  static constexpr std::string_view description = "KDJ random index: K, D and J lines";
+  static constexpr const auto& params = random_index::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::trend

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -37,3 +39,16 @@ inline constexpr std::array params{
     velmora_core::param<double>("multiplier").fallback(kDefaultMultiplier)};
 
 }  // namespace indicators_core::trend::super_trend
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct SuperTrend {
+  static constexpr std::string_view id = "super_trend";
+  static constexpr std::string_view name = "SuperTrend";
+  static constexpr std::string_view description = "Trend-following bands from the ATR around the median price";
+  static constexpr const auto& params = super_trend::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

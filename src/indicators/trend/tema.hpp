@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,3 +36,16 @@ std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::ui
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::tema
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Tema {
+  static constexpr std::string_view id = "tema";
+  static constexpr std::string_view name = "TEMA";
+  static constexpr std::string_view description = "Triple Exponential Moving Average";
+  static constexpr const auto& params = tema::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -25,3 +27,16 @@ std::optional<IndicatorError> tma_into(SeriesView values, std::optional<std::uin
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::tma
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Tma {
+  static constexpr std::string_view id = "tma";
+  static constexpr std::string_view name = "TMA";
+  static constexpr std::string_view description = "Triangular Moving Average";
+  static constexpr const auto& params = tma::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -12,6 +12,7 @@
 
 #include "core/config.hpp"
 #include "core/json.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 
 namespace indicators_core::trend::trend_classifier {
@@ -83,3 +84,16 @@ Result<TrendAnalysis> classify_market_trend(std::span<const MarketBar> bars,
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("trailingPeriodLength").fallback(10u)};
 
 }  // namespace indicators_core::trend::trend_classifier
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct ClassifyMarketTrend {
+  static constexpr std::string_view id = "classify_market_trend";
+  static constexpr std::string_view name = "Market Trend Classifier";
+  static constexpr std::string_view description = "Classifies trend direction, volatility and regime from price bars";
+  static constexpr const auto& params = trend_classifier::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -26,3 +28,16 @@ std::optional<IndicatorError> trix_into(SeriesView values, std::optional<std::ui
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::trix
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Trix {
+  static constexpr std::string_view id = "trix";
+  static constexpr std::string_view name = "TRIX";
+  static constexpr std::string_view description = "Rate of change of a triple-smoothed EMA";
+  static constexpr const auto& params = trix::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -1,6 +1,10 @@
 // Typical price: (high + low + close) / 3.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -20,3 +24,16 @@ std::optional<IndicatorError> typical_price_into(SeriesView highs, SeriesView lo
                                                  std::span<double> out);
 
 }  // namespace indicators_core::trend::typical_price
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct TypicalPrice {
+  static constexpr std::string_view id = "typical_price";
+  static constexpr std::string_view name = "Typical Price";
+  static constexpr std::string_view description = "Average of high, low and close";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closes"};
+  static constexpr auto compute_into = &typical_price::typical_price_into;
+};
+
+}  // namespace indicators_core::trend

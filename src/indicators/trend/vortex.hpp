@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -30,3 +32,16 @@ Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::vortex
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Vortex {
+  static constexpr std::string_view id = "vortex";
+  static constexpr std::string_view name = "Vortex";
+  static constexpr std::string_view description = "Vortex indicator: positive and negative trend movement";
+  static constexpr const auto& params = vortex::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -24,3 +26,16 @@ Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::ui
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
 
 }  // namespace indicators_core::trend::vwma
+
+namespace indicators_core::trend {
+
+// The indicator as the registry and the module function state it.
+struct Vwma {
+  static constexpr std::string_view id = "vwma";
+  static constexpr std::string_view name = "VWMA";
+  static constexpr std::string_view description = "Volume-Weighted Moving Average";
+  static constexpr const auto& params = vwma::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::trend

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -31,3 +33,19 @@ inline constexpr std::array params{
     velmora_core::param<double>("multiplier").fallback(default_multiplier)};
 
 }  // namespace indicators_core::volatility::acceleration_bands
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct AccelerationBands {
+  static constexpr std::string_view id = "acceleration_bands";
+  static constexpr std::string_view name = "Acceleration Bands";
+  static constexpr std::string_view description = "Bands widened by the relative high-low range around an SMA";
+  static constexpr const auto& params = acceleration_bands::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("ab").listed_first()};
+};
+
+}  // namespace indicators_core::volatility

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volatility::annualized_volatility {
@@ -22,3 +24,17 @@ Series annualized_volatility(SeriesView returns, std::optional<std::uint32_t> pe
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("periods").fallback(default_periods)};
 
 }  // namespace indicators_core::volatility::annualized_volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct AnnualizedVolatility {
+  static constexpr std::string_view id = "annualized_volatility";
+  static constexpr std::string_view name = "Annualized Volatility";
+  static constexpr std::string_view description = "Standard deviation of returns scaled to a year";
+  static constexpr const auto& params = annualized_volatility::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
+}  // namespace indicators_core::volatility

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
@@ -42,4 +43,21 @@ Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, cons
                       Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace average_true_range
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct AverageTrueRange {
+  static constexpr std::string_view id = "average_true_range";
+  static constexpr std::string_view name = "Average True Range";
+  static constexpr std::string_view description = "Wilder average of the true range";
+  static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
+  using Config = ATRConfig;
+  static constexpr auto compute_into = &average_true_range::atr_into;
+  static constexpr std::array<std::string_view, 2> outputs{"tr_line", "atr_line"};
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("atr").named("ATR").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/lines.hpp"
@@ -48,4 +49,22 @@ Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config = s
 Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace bollinger_bands
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct BollingerBands {
+  static constexpr std::string_view id = "bollinger_bands";
+  static constexpr std::string_view name = "Bollinger Bands";
+  static constexpr std::string_view description = "Bollinger Bands";
+  static constexpr std::array<std::string_view, 1> inputs{"closings"};
+  using Config = BBConfig;
+  static constexpr auto compute_into = &bollinger_bands::bb_into;
+  static constexpr std::array<std::string_view, 3> outputs{"upper", "middle", "lower"};
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("bb").described("Bollinger Bands").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -36,4 +38,20 @@ Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes,
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace chandelier_exit
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct ChandelierExit {
+  static constexpr std::string_view id = "chandelier_exit";
+  static constexpr std::string_view name = "Chandelier Exit";
+  static constexpr std::string_view description = "Long and short stops at three ATRs from the extremes";
+  static constexpr const auto& params = chandelier_exit::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("ce").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -32,4 +33,21 @@ namespace dev {
 Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config = std::nullopt);
 
 }  // namespace dev
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct MeanAbsoluteDeviation {
+  static constexpr std::string_view id = "mean_absolute_deviation";
+  static constexpr std::string_view name = "Mean Absolute Deviation";
+  static constexpr std::string_view description = "Mean absolute deviation from the moving average";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = MeanAbsoluteDeviationConfig;
+  static constexpr auto compute = &dev::dev;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("dev").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -26,3 +28,18 @@ Result<BBResult> dc(SeriesView values, std::optional<std::uint32_t> period = std
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::donchian_channel
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct DonchianChannel {
+  static constexpr std::string_view id = "donchian_channel";
+  static constexpr std::string_view name = "Donchian Channel";
+  static constexpr std::string_view description = "Highest and lowest value over a period and their midpoint";
+  static constexpr const auto& params = donchian_channel::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("dc").listed_first()};
+};
+
+}  // namespace indicators_core::volatility

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -30,3 +32,18 @@ Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::keltner_channel
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct KeltnerChannel {
+  static constexpr std::string_view id = "keltner_channel";
+  static constexpr std::string_view name = "Keltner Channel";
+  static constexpr std::string_view description = "EMA with bands at two ATRs";
+  static constexpr const auto& params = keltner_channel::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("kc").listed_first()};
+};
+
+}  // namespace indicators_core::volatility

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -21,3 +23,16 @@ Result<Series> max_drawdown(SeriesView values, std::uint32_t period);
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(14u)};
 
 }  // namespace indicators_core::volatility::max_drawdown
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct MaxDrawdown {
+  static constexpr std::string_view id = "max_drawdown";
+  static constexpr std::string_view name = "Max Drawdown";
+  static constexpr std::string_view description = "Largest percentage fall from a running peak within the window";
+  static constexpr const auto& params = max_drawdown::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::volatility

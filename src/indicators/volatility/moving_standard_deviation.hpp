@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -36,4 +37,20 @@ Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config =
 Result<void> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config, std::span<double> out);
 
 }  // namespace moving_standard_deviation
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct MovingStandardDeviation {
+  static constexpr std::string_view id = "moving_standard_deviation";
+  static constexpr std::string_view name = "Moving Standard Deviation";
+  static constexpr std::string_view description = "Population standard deviation over a rolling window";
+  using Config = MSTDConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("mstd").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

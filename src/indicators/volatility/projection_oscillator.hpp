@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -47,4 +49,21 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("smooth").fallback(default_smooth)};
 
 }  // namespace projection_oscillator
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct ProjectionOscillator {
+  static constexpr std::string_view id = "projection_oscillator";
+  static constexpr std::string_view name = "Projection Oscillator";
+  static constexpr std::string_view description =
+      "Position of the close within regression-projected bands, with a smoothed line";
+  static constexpr const auto& params = projection_oscillator::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("po").listed_first()};
+};
+
 }  // namespace indicators_core::volatility

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -59,4 +60,18 @@ Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
     const std::optional<TarselMomentumOscillatorConfig>& config = std::nullopt);
 
 }  // namespace tarsel_momentum_oscillator
+
+// The indicator as the registry and the module functions state it. Its
+// module functions check their bars as the Tarsel ribbons do, and `tmo`
+// must be given its configuration: both bodies are written by hand.
+struct TarselMomentumOscillator {
+  static constexpr std::string_view id = "tarsel_momentum_oscillator";
+  static constexpr std::string_view name = "Tarsel Momentum Oscillator";
+  static constexpr std::string_view description =
+      "Tarsel Momentum Oscillator (TMO) open approximation: duration, priceMove, separation, level, combined";
+  using Config = TarselMomentumOscillatorConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("tmo").named("TMO")};
+};
 }  // namespace indicators_core::momentum

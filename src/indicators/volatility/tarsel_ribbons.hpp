@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -66,4 +67,18 @@ Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, Se
                                            const std::optional<TarselRibbonsConfig>& config = std::nullopt);
 
 }  // namespace tarsel_ribbons
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct TarselRibbons {
+  static constexpr std::string_view id = "tarsel_ribbons";
+  static constexpr std::string_view name = "Tarsel Ribbons";
+  static constexpr std::string_view description = "EMA midline with three ATR band pairs";
+  using Config = TarselRibbonsConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+};
+
 }  // namespace indicators_core::volatility

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -59,4 +60,20 @@ Result<Series> tarsel_width_percentile(SeriesView highs, SeriesView lows, Series
                                        const std::optional<TarselWidthPercentileConfig>& config = std::nullopt);
 
 }  // namespace tarsel_width_percentile
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct TarselWidthPercentile {
+  static constexpr std::string_view id = "tarsel_width_percentile";
+  static constexpr std::string_view name = "Tarsel Width Percentile";
+  static constexpr std::string_view description = "Percentile rank of the Tarsel ribbon width over a lookback window";
+  using Config = TarselWidthPercentileConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("twp").named("TWP")};
+};
+
 }  // namespace indicators_core::volatility

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -47,3 +49,16 @@ inline constexpr std::array params{
 namespace indicators_core::volatility {
 using ttm_squeeze::TTMSqueezeResult;
 }
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct TtmSqueeze {
+  static constexpr std::string_view id = "ttm_squeeze";
+  static constexpr std::string_view name = "TTM Squeeze";
+  static constexpr std::string_view description = "Bollinger Bands inside the Keltner Channel mark a squeeze";
+  static constexpr const auto& params = ttm_squeeze::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::volatility

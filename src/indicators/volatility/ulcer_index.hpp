@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -27,3 +29,19 @@ Result<Series> ulcer_index(SeriesView values, std::optional<std::uint32_t> perio
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volatility::ulcer_index
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct UlcerIndex {
+  static constexpr std::string_view id = "ulcer_index";
+  static constexpr std::string_view name = "Ulcer Index";
+  static constexpr std::string_view description = "Root mean square of percentage drawdowns";
+  static constexpr const auto& params = ulcer_index::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("ui").without_function().listed_first()};
+};
+
+}  // namespace indicators_core::volatility

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -37,4 +38,32 @@ std::optional<IndicatorError> variance_into(SeriesView values, const std::option
                                             std::span<double> out);
 
 }  // namespace variance
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct RollingVariance {
+  static constexpr std::string_view id = "rolling_variance";
+  static constexpr std::string_view name = "Rolling Variance";
+  static constexpr std::string_view description = "Variance over a rolling window";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = VarianceConfig;
+  static constexpr auto compute_into = &variance::variance_into;
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
+};
+
+// The indicator as the registry and the module function state it.
+struct Variance {
+  static constexpr std::string_view id = "variance";
+  static constexpr std::string_view name = "Variance";
+  static constexpr std::string_view description = "Variance over a rolling window";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = VarianceConfig;
+  static constexpr auto compute_into = &variance::variance_into;
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
+};
+
 }  // namespace indicators_core::volatility

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -34,4 +35,21 @@ namespace z_score {
 Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config = std::nullopt);
 
 }  // namespace z_score
+}  // namespace indicators_core::volatility
+
+namespace indicators_core::volatility {
+
+// The indicator as the registry and the module function state it.
+struct ZScore {
+  static constexpr std::string_view id = "z_score";
+  static constexpr std::string_view name = "Z-Score";
+  static constexpr std::string_view description = "Distance from the moving average in standard deviations";
+  static constexpr std::array<std::string_view, 1> inputs{"values"};
+  using Config = ZScoreConfig;
+  static constexpr auto compute = &z_score::z_score;
+  static constexpr bool heavy = true;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("zs").without_function().listed_first()};
+};
+
 }  // namespace indicators_core::volatility

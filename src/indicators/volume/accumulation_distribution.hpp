@@ -1,6 +1,10 @@
 // Accumulation/distribution line.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume {
@@ -16,5 +20,20 @@ std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, 
 // accumulation_distribution written into `out` (that many slots).
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out);
+
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct AccumulationDistribution {
+  static constexpr std::string_view id = "accumulation_distribution";
+  static constexpr std::string_view name = "Accumulation Distribution";
+  static constexpr std::string_view description =
+      "Cumulative money flow volume from the close position within the range";
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("ad")};
+};
 
 }  // namespace indicators_core::volume

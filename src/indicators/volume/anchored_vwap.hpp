@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstddef>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::anchored_vwap {
@@ -19,3 +21,16 @@ Series anchored_vwap(SeriesView highs, SeriesView lows, SeriesView closes, Serie
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("anchorIndex").fallback(0u)};
 
 }  // namespace indicators_core::volume::anchored_vwap
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct AnchoredVwap {
+  static constexpr std::string_view id = "anchored_vwap";
+  static constexpr std::string_view name = "Anchored VWAP";
+  static constexpr std::string_view description = "Cumulative VWAP of the typical price from an anchor bar";
+  static constexpr const auto& params = anchored_vwap::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
+}  // namespace indicators_core::volume

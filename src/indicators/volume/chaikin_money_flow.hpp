@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::chaikin_money_flow {
@@ -23,3 +25,18 @@ Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, 
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volume::chaikin_money_flow
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct ChaikinMoneyFlow {
+  static constexpr std::string_view id = "chaikin_money_flow";
+  static constexpr std::string_view name = "Chaikin Money Flow";
+  static constexpr std::string_view description = "Money flow volume over volume within a period";
+  static constexpr const auto& params = chaikin_money_flow::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("cmf")};
+};
+
+}  // namespace indicators_core::volume

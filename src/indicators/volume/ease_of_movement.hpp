@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::ease_of_movement {
@@ -25,3 +27,18 @@ Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, s
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
 
 }  // namespace indicators_core::volume::ease_of_movement
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct EaseOfMovement {
+  static constexpr std::string_view id = "ease_of_movement";
+  static constexpr std::string_view name = "Ease of Movement";
+  static constexpr std::string_view description = "Price movement relative to volume, averaged over a period";
+  static constexpr const auto& params = ease_of_movement::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("emv")};
+};
+
+}  // namespace indicators_core::volume

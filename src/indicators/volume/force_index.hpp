@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume {
@@ -31,4 +32,19 @@ namespace force_index {
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config = std::nullopt);
 
 }  // namespace force_index
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct ForceIndex {
+  static constexpr std::string_view id = "force_index";
+  static constexpr std::string_view name = "Force Index";
+  static constexpr std::string_view description = "EMA of price change times volume";
+  using Config = FIConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("fi")};
+};
+
 }  // namespace indicators_core::volume

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume {
@@ -44,4 +45,20 @@ void mfi_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView v
               const std::optional<MFIConfig>& config, std::span<double> out);
 
 }  // namespace mfi
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct MoneyFlowIndex {
+  static constexpr std::string_view id = "money_flow_index";
+  static constexpr std::string_view name = "Money Flow Index";
+  static constexpr std::string_view description = "Volume-weighted RSI of the typical price";
+  static constexpr std::array<std::string_view, 4> inputs{"highs", "lows", "closings", "volumes"};
+  using Config = MFIConfig;
+  static constexpr auto compute_into = &mfi::mfi_into;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("mfi").listed_first()};
+};
+
 }  // namespace indicators_core::volume

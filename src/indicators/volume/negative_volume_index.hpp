@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <optional>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::negative_volume_index {
@@ -22,3 +24,18 @@ Series negative_volume_index(SeriesView closes, SeriesView volumes, std::optiona
 inline constexpr std::array params{velmora_core::param<double>("start").fallback(default_start)};
 
 }  // namespace indicators_core::volume::negative_volume_index
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct NegativeVolumeIndex {
+  static constexpr std::string_view id = "negative_volume_index";
+  static constexpr std::string_view name = "Negative Volume Index";
+  static constexpr std::string_view description = "Index that changes only on bars of falling volume";
+  static constexpr const auto& params = negative_volume_index::params;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("nvi")};
+};
+
+}  // namespace indicators_core::volume

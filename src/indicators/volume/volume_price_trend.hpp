@@ -1,6 +1,10 @@
 // Volume price trend: the cumulative sum of relative close changes times volume.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume::volume_price_trend {
@@ -10,3 +14,18 @@ namespace indicators_core::volume::volume_price_trend {
 Series volume_price_trend(SeriesView closes, SeriesView volumes);
 
 }  // namespace indicators_core::volume::volume_price_trend
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct VolumePriceTrend {
+  static constexpr std::string_view id = "volume_price_trend";
+  static constexpr std::string_view name = "Volume Price Trend";
+  static constexpr std::string_view description = "Cumulative volume times relative price change";
+  static constexpr std::array<std::string_view, 2> inputs{"closings", "volumes"};
+  static constexpr auto compute = &volume_price_trend::volume_price_trend;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("vpt")};
+};
+
+}  // namespace indicators_core::volume

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
@@ -42,4 +44,17 @@ Result<VolumeProfileResult> volume_profile(SeriesView highs, SeriesView lows, Se
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins)};
 
 }  // namespace volume_profile
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct VolumeProfile {
+  static constexpr std::string_view id = "volume_profile";
+  static constexpr std::string_view name = "Volume Profile";
+  static constexpr std::string_view description = "Volume distributed over price bins with point of control";
+  static constexpr const auto& params = volume_profile::params;
+  static constexpr declare::Body body = declare::Body::custom;
+};
+
 }  // namespace indicators_core::volume

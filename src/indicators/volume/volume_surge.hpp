@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume {
@@ -37,4 +38,19 @@ namespace volume_surge {
 std::vector<bool> volume_surge(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config = std::nullopt);
 
 }  // namespace volume_surge
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct VolumeSurge {
+  static constexpr std::string_view id = "volume_surge";
+  static constexpr std::string_view name = "Volume Surge";
+  static constexpr std::string_view description = "Volume above a multiple of its moving average";
+  using Config = VolumeSurgeConfig;
+  static constexpr declare::Body body = declare::Body::custom;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("vs")};
+};
+
 }  // namespace indicators_core::volume

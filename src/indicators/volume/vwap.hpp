@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
 
 namespace indicators_core::volume {
@@ -45,4 +46,22 @@ Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView vol
             const std::optional<VWAPConfig>& config = std::nullopt);
 
 }  // namespace vwap
+}  // namespace indicators_core::volume
+
+namespace indicators_core::volume {
+
+// The indicator as the registry and the module function state it.
+struct Vwap {
+  static constexpr std::string_view id = "vwap";
+  static constexpr std::string_view name = "VWAP";
+  static constexpr std::string_view description = "Volume-Weighted Average Price";
+  static constexpr std::array<std::string_view, 4> inputs{"highs", "lows", "closings", "volumes"};
+  using Config = VWAPConfig;
+  static constexpr auto compute = &vwap::vwap;
+  static constexpr std::array<declare::Alias, 1> aliases{
+      declare::Alias("volume_weighted_average_price")
+          .named("Volume Weighted Average Price")
+          .described("Volume-Weighted Average Price")};
+};
+
 }  // namespace indicators_core::volume
