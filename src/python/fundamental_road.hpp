@@ -23,7 +23,9 @@
 #include "core/config.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
+#include "python/declared.hpp"
 #include "python/indicator_road.hpp"
+#include "python/module_order.hpp"
 #include "python/records.hpp"
 #include "strategies/fundamentals/descriptor.hpp"
 
@@ -184,5 +186,91 @@ PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> pr
       [](std::span<const records::FundamentalPoint> filings, std::span<const records::Bar> bars,
          const ConfigOf<Rule>& cfg) { return Rule(filings, bars, cfg); });
 }
+
+// ---------------------------------------------------------------------------
+// Module functions made from strategy definitions
+// (strategies/fundamentals/descriptor.hpp).
+//
+// A definition whose computation takes factors, filings, or filings and
+// price bars (then its configuration) becomes the function "{function}(...)"
+// with the matching body above; its signature text is made from that body's
+// parameters. Any other definition is bound with a hand-written body through
+// it, `Hand<D, &body>`, so its name is still stated once.
+
+// The body of a computation over one of the standard record lists; void
+// when the computation takes other parameters.
+template <class Run>
+struct StandardForm {
+  static constexpr void* body = nullptr;
+};
+template <class R, class C>
+struct StandardForm<R (*)(std::span<const records::FactorPoint>, const C&)> {
+  template <auto Rule>
+  static constexpr auto body = &factor_screen<Rule>;
+};
+template <class R, class C>
+struct StandardForm<R (*)(std::span<const records::FundamentalPoint>, const C&)> {
+  template <auto Rule>
+  static constexpr auto body = &filing_screen<Rule>;
+};
+template <class R, class C>
+struct StandardForm<R (*)(std::span<const records::FundamentalPoint>, std::span<const records::Bar>, const C&)> {
+  template <auto Rule>
+  static constexpr auto body = &priced_screen<Rule>;
+};
+
+template <class D>
+inline constexpr bool standard = requires { StandardForm<std::remove_cv_t<decltype(D::run)>>::template body<D::run>; };
+
+// The signature of the module function of D with the body Fn.
+template <class D, auto Fn>
+struct Signature {
+  static constexpr std::string_view id = D::function;
+  static constexpr auto params = []<class... P>(std::tuple<P...>*) {
+    return std::array<declared::Param, sizeof...(P)>{declared::param_of<P>...};
+  }(static_cast<typename args::FnTraits<decltype(Fn)>::Args*>(nullptr));
+};
+
+template <class D, auto Fn>
+Binding bind_declared() {
+  return bind<declared::signature_text<Signature<D, Fn>>(), Fn>();
+}
+
+// Every definition of the family whose computation has a standard form.
+template <class Family>
+struct Declared;
+
+template <class... D>
+struct Declared<strategies_core::fundamentals::Family<D...>> {
+  static_assert((order::in_module_order(D::function) && ...),
+                "a strategy definition is missing from the module order");
+  template <class X>
+  static constexpr auto name_if_standard() {
+    if constexpr (standard<X>) {
+      return std::array<std::string_view, 1>{X::function};
+    } else {
+      return std::array<std::string_view, 0>{};
+    }
+  }
+  static constexpr auto names = order::join_names(name_if_standard<D>()...);
+
+  static void add(std::vector<Binding>& out) {
+    auto one = [&]<class X>(X*) {
+      if constexpr (standard<X>) {
+        constexpr auto body = StandardForm<std::remove_cv_t<decltype(X::run)>>::template body<X::run>;
+        out.push_back(bind_declared<X, body>());
+      }
+    };
+    (one(static_cast<D*>(nullptr)), ...);
+  }
+};
+
+// The hand-written body Fn of the definition D, under D's function name.
+template <class D, auto Fn>
+struct Hand {
+  static_assert(!standard<D>, "a definition with a standard form is bound by its family's Declared row");
+  static constexpr std::array<std::string_view, 1> names{D::function};
+  static void add(std::vector<Binding>& out) { out.push_back(bind_declared<D, Fn>()); }
+};
 
 }  // namespace velmora::fundamentals

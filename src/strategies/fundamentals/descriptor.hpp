@@ -2,7 +2,8 @@
 // contributes, and the generic code that derives its documents from one
 // compact definition.
 //
-// A definition is a struct beside the strategy's computation:
+// A definition is a struct in its family's header, beside the prototype of
+// the strategy's computation:
 //
 //   struct BillMillerStrategy : Fundamental {          // or Blended
 //     static constexpr auto run = &bill_miller_strategy;  // the computation
@@ -25,13 +26,13 @@
 // A default set several strategies publish is named once beside its record
 // (e.g. `value::InvestorChecklistDefaults`) and each of them says so.
 //
-// `describe<D>()` turns the definition into its descriptor; the definition
-// file hands it out as
+// The definitions live in the family's header (the computation's prototype
+// is all they need), listed once in table order:
 //
-//   const FundamentalDescriptor& bill_miller_strategy_declaration() { return describe<BillMillerStrategy>(); }
+//   using Family = fundamentals::Family<ValueStrategy, BillMillerStrategy, ...>;
 //
-// and the family's table.cpp declares and lists
-// `&value::bill_miller_strategy_declaration`.
+// and the family's table.cpp hands that list out (`table_of`). The Python
+// module functions are derived from the same list.
 #pragma once
 
 #include <array>
@@ -130,6 +131,17 @@ template <class D>
 const FundamentalDescriptor& describe() {
   static_assert(velmora_core::ConfigRecord<ConfigOf<D::run>>, "a computation reads a configuration record last");
   return detail::descriptor_of<D>;
+}
+
+// The definitions of a family, in table order.
+template <class... D>
+struct Family {};
+
+// The descriptors of a family's definitions, in its order.
+template <class... D>
+std::span<DescriptorAccessor* const> table_of(Family<D...>) {
+  static constexpr DescriptorAccessor* rows[] = {&describe<D>...};
+  return rows;
 }
 
 // The descriptors of each family, in table order.

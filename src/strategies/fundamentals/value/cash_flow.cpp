@@ -11,18 +11,6 @@ using detail::FundamentalPointData;
 using detail::per_filing;
 using detail::positive_free_cash_flow;
 
-struct FreeCashFlowAnalysisStrategy : Fundamental {
-  static constexpr auto run = &free_cash_flow_analysis_strategy;
-  static constexpr std::string_view function = "free_cash_flow_analysis_strategy";
-  static constexpr std::string_view id = "free-cash-flow-analysis";
-  static constexpr std::string_view name = "Free Cash Flow Analysis";
-  static constexpr std::string_view description =
-      "Evaluates cash generation quality: high FCF margins, attractive yields, consistent positive FCF";
-};
-const FundamentalDescriptor& free_cash_flow_analysis_strategy_declaration() {
-  return describe<FreeCashFlowAnalysisStrategy>();
-}
-
 SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> points,
                                               const FreeCashFlowAnalysisConfig& config) {
   const auto cfg = resolved(config);
@@ -35,15 +23,6 @@ SignalSeries free_cash_flow_analysis_strategy(std::span<const FundamentalPoint> 
                      *cfg.min_criteria_met);
   });
 }
-
-struct WaccVsRoicSpreadStrategy : Fundamental {
-  static constexpr auto run = &wacc_vs_roic_spread_strategy;
-  static constexpr std::string_view function = "wacc_vs_roic_spread_strategy";
-  static constexpr std::string_view id = "wacc-vs-roic-spread";
-  static constexpr std::string_view name = "WACC vs ROIC Spread";
-  static constexpr std::string_view description = "Evaluates capital efficiency: ROIC exceeds WACC, positive spread";
-};
-const FundamentalDescriptor& wacc_vs_roic_spread_strategy_declaration() { return describe<WaccVsRoicSpreadStrategy>(); }
 
 SignalSeries wacc_vs_roic_spread_strategy(std::span<const FundamentalPoint> points,
                                           const WaccVsRoicSpreadConfig& config) {
@@ -67,16 +46,6 @@ SignalSeries wacc_vs_roic_spread_strategy(std::span<const FundamentalPoint> poin
                      *cfg.min_criteria_met);
   });
 }
-
-struct CashBurnRunwayStrategy : Fundamental {
-  static constexpr auto run = &cash_burn_runway_strategy;
-  static constexpr std::string_view function = "cash_burn_runway_strategy";
-  static constexpr std::string_view id = "cash-burn-runway";
-  static constexpr std::string_view name = "Cash Burn Runway";
-  static constexpr std::string_view description =
-      "Evaluates cash sustainability: sufficient runway, cash to burn ratio";
-};
-const FundamentalDescriptor& cash_burn_runway_strategy_declaration() { return describe<CashBurnRunwayStrategy>(); }
 
 SignalSeries cash_burn_runway_strategy(std::span<const FundamentalPoint> points, const CashBurnRunwayConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;

@@ -9,18 +9,6 @@ using detail::below;
 using detail::FundamentalPointData;
 using detail::per_filing;
 
-struct OcfCoverageDividendsStrategy : Fundamental {
-  static constexpr auto run = &ocf_coverage_dividends_strategy;
-  static constexpr std::string_view function = "ocf_coverage_dividends_strategy";
-  static constexpr std::string_view id = "ocf-coverage-dividends";
-  static constexpr std::string_view name = "Operating Cash Flow Coverage of Dividends";
-  static constexpr std::string_view description =
-      "Evaluates dividend sustainability: OCF covers dividends with margin, attractive yield";
-};
-const FundamentalDescriptor& ocf_coverage_dividends_strategy_declaration() {
-  return describe<OcfCoverageDividendsStrategy>();
-}
-
 SignalSeries ocf_coverage_dividends_strategy(std::span<const FundamentalPoint> points,
                                              const OcfCoverageDividendsConfig& config) {
   const auto cfg = resolved(config);
@@ -32,17 +20,6 @@ SignalSeries ocf_coverage_dividends_strategy(std::span<const FundamentalPoint> p
                       above(d.dividend_yield, min_yield), above(d.dividends_paid, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct ReturnOfCapitalVsGrowthStrategy : Fundamental {
-  static constexpr auto run = &return_of_capital_vs_growth_strategy;
-  static constexpr std::string_view function = "return_of_capital_vs_growth_strategy";
-  static constexpr std::string_view id = "return-of-capital-vs-growth";
-  static constexpr std::string_view name = "Return of Capital vs Growth";
-  static constexpr std::string_view description = "Evaluates capital allocation: reasonable payout, attractive yield";
-};
-const FundamentalDescriptor& return_of_capital_vs_growth_strategy_declaration() {
-  return describe<ReturnOfCapitalVsGrowthStrategy>();
 }
 
 SignalSeries return_of_capital_vs_growth_strategy(std::span<const FundamentalPoint> points,

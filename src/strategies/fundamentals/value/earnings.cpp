@@ -12,18 +12,6 @@ using detail::inside;
 using detail::per_filing;
 using detail::revenue_clears_costs;
 
-struct NormalPeFutureFairValueStrategy : Fundamental {
-  static constexpr auto run = &normal_pe_future_fair_value_strategy;
-  static constexpr std::string_view function = "normal_pe_future_fair_value_strategy";
-  static constexpr std::string_view id = "normal-pe-future-fair-value";
-  static constexpr std::string_view name = "Normal PE Future Fair Value";
-  static constexpr std::string_view description =
-      "Evaluates valuation: forward P/E below threshold, with earnings growth support";
-};
-const FundamentalDescriptor& normal_pe_future_fair_value_strategy_declaration() {
-  return describe<NormalPeFutureFairValueStrategy>();
-}
-
 SignalSeries normal_pe_future_fair_value_strategy(std::span<const FundamentalPoint> points,
                                                   const NormalPeFutureFairValueConfig& config) {
   const auto cfg = resolved(config);
@@ -33,18 +21,6 @@ SignalSeries normal_pe_future_fair_value_strategy(std::span<const FundamentalPoi
     const Figure pe = ratio(d.market_cap, d.net_income);
     return checklist({above(d.eps, 0.0), below(pe, max_pe), inside(pe, max_pe)}, *cfg.min_criteria_met);
   });
-}
-
-struct PriceSalesFairValueStrategy : Fundamental {
-  static constexpr auto run = &price_sales_fair_value_strategy;
-  static constexpr std::string_view function = "price_sales_fair_value_strategy";
-  static constexpr std::string_view id = "price-sales-fair-value";
-  static constexpr std::string_view name = "Price/Sales Fair Value";
-  static constexpr std::string_view description =
-      "Evaluates if P/S ratio is attractive: below fair value threshold, with growing sales";
-};
-const FundamentalDescriptor& price_sales_fair_value_strategy_declaration() {
-  return describe<PriceSalesFairValueStrategy>();
 }
 
 SignalSeries price_sales_fair_value_strategy(std::span<const FundamentalPoint> points,
@@ -57,18 +33,6 @@ SignalSeries price_sales_fair_value_strategy(std::span<const FundamentalPoint> p
     return checklist({below(ps, threshold), revenue_clears_costs(d, cost_factor), inside(ps, threshold)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct PriceToOwnerEarningsStrategy : Fundamental {
-  static constexpr auto run = &price_to_owner_earnings_strategy;
-  static constexpr std::string_view function = "price_to_owner_earnings_strategy";
-  static constexpr std::string_view id = "price-to-owner-earnings";
-  static constexpr std::string_view name = "Price-to-Owner-Earnings";
-  static constexpr std::string_view description =
-      "Evaluates valuation: P/Owner Earnings below threshold, positive owner earnings";
-};
-const FundamentalDescriptor& price_to_owner_earnings_strategy_declaration() {
-  return describe<PriceToOwnerEarningsStrategy>();
 }
 
 SignalSeries price_to_owner_earnings_strategy(std::span<const FundamentalPoint> points,

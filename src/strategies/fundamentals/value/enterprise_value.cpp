@@ -15,18 +15,6 @@ using detail::inside;
 using detail::per_filing;
 using detail::revenue_clears_costs;
 
-struct EvEbitdaFairValueStrategy : Fundamental {
-  static constexpr auto run = &ev_ebitda_fair_value_strategy;
-  static constexpr std::string_view function = "ev_ebitda_fair_value_strategy";
-  static constexpr std::string_view id = "ev-ebitda-fair-value";
-  static constexpr std::string_view name = "EV/EBITDA Fair Value";
-  static constexpr std::string_view description =
-      "Evaluates if EV/EBITDA ratio is attractive: below fair value threshold, with healthy EBITDA margins";
-};
-const FundamentalDescriptor& ev_ebitda_fair_value_strategy_declaration() {
-  return describe<EvEbitdaFairValueStrategy>();
-}
-
 SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> points,
                                            const EvEbitdaFairValueConfig& config) {
   const auto cfg = resolved(config);
@@ -41,16 +29,6 @@ SignalSeries ev_ebitda_fair_value_strategy(std::span<const FundamentalPoint> poi
   });
 }
 
-struct EvFcf10yrBandStrategy : Fundamental {
-  static constexpr auto run = &ev_fcf_10yr_band_strategy;
-  static constexpr std::string_view function = "ev_fcf_10yr_band_strategy";
-  static constexpr std::string_view id = "ev-fcf-10yr-band";
-  static constexpr std::string_view name = "EV/FCF vs. 10-Yr Band";
-  static constexpr std::string_view description =
-      "Evaluates valuation: EV/FCF below threshold, positive FCF, within attractive band";
-};
-const FundamentalDescriptor& ev_fcf_10yr_band_strategy_declaration() { return describe<EvFcf10yrBandStrategy>(); }
-
 SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points, const EvFcf10yrBandConfig& config) {
   const auto cfg = resolved(config);
   const double max_multiple = *cfg.max_ev_fcf;
@@ -63,18 +41,6 @@ SignalSeries ev_fcf_10yr_band_strategy(std::span<const FundamentalPoint> points,
   });
 }
 
-struct EvRevenueMultiplesStrategy : Fundamental {
-  static constexpr auto run = &ev_revenue_multiples_strategy;
-  static constexpr std::string_view function = "ev_revenue_multiples_strategy";
-  static constexpr std::string_view id = "ev-revenue-multiples";
-  static constexpr std::string_view name = "EV/Revenue Multiples Valuation";
-  static constexpr std::string_view description =
-      "Evaluates valuation attractiveness: EV/Revenue below threshold, with growth support";
-};
-const FundamentalDescriptor& ev_revenue_multiples_strategy_declaration() {
-  return describe<EvRevenueMultiplesStrategy>();
-}
-
 SignalSeries ev_revenue_multiples_strategy(std::span<const FundamentalPoint> points,
                                            const EvRevenueMultiplesConfig& config) {
   const auto cfg = resolved(config);
@@ -85,16 +51,6 @@ SignalSeries ev_revenue_multiples_strategy(std::span<const FundamentalPoint> poi
                      *cfg.min_criteria_met);
   });
 }
-
-struct EvSalesFairValueStrategy : Fundamental {
-  static constexpr auto run = &ev_sales_fair_value_strategy;
-  static constexpr std::string_view function = "ev_sales_fair_value_strategy";
-  static constexpr std::string_view id = "ev-sales-fair-value";
-  static constexpr std::string_view name = "EV/Sales Fair Value";
-  static constexpr std::string_view description =
-      "Evaluates if EV/Sales ratio is attractive: below fair value threshold, with growing sales";
-};
-const FundamentalDescriptor& ev_sales_fair_value_strategy_declaration() { return describe<EvSalesFairValueStrategy>(); }
 
 SignalSeries ev_sales_fair_value_strategy(std::span<const FundamentalPoint> points,
                                           const EvSalesFairValueConfig& config) {

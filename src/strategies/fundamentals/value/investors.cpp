@@ -14,16 +14,6 @@ using detail::per_filing;
 using detail::positive_free_cash_flow;
 using detail::positive_working_capital;
 
-struct BenjaminGrahamStrategy : Fundamental {
-  static constexpr auto run = &benjamin_graham_strategy;
-  static constexpr std::string_view function = "benjamin_graham_strategy";
-  static constexpr std::string_view id = "benjamin-graham-deep-value";
-  static constexpr std::string_view name = "Benjamin Graham Deep Value";
-  static constexpr std::string_view description = "Implements the Benjamin Graham Deep Value checklist";
-  using Published = InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& benjamin_graham_strategy_declaration() { return describe<BenjaminGrahamStrategy>(); }
-
 SignalSeries benjamin_graham_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
   return per_filing(points, [&](const FundamentalPointData& d) {
@@ -37,16 +27,6 @@ SignalSeries benjamin_graham_strategy(std::span<const FundamentalPoint> points, 
                      min_met);
   });
 }
-
-struct BillMillerStrategy : Fundamental {
-  static constexpr auto run = &bill_miller_strategy;
-  static constexpr std::string_view function = "bill_miller_strategy";
-  static constexpr std::string_view id = "bill-miller-contrarian-growth";
-  static constexpr std::string_view name = "Bill Miller Contrarian Growth";
-  static constexpr std::string_view description = "Implements the Bill Miller Contrarian Growth checklist";
-  using Published = InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& bill_miller_strategy_declaration() { return describe<BillMillerStrategy>(); }
 
 SignalSeries bill_miller_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -62,16 +42,6 @@ SignalSeries bill_miller_strategy(std::span<const FundamentalPoint> points, cons
   });
 }
 
-struct JohnTempletonStrategy : Fundamental {
-  static constexpr auto run = &john_templeton_strategy;
-  static constexpr std::string_view function = "john_templeton_strategy";
-  static constexpr std::string_view id = "john-templeton-value";
-  static constexpr std::string_view name = "John Templeton Global Value";
-  static constexpr std::string_view description = "Implements the John Templeton Global Value checklist";
-  using Published = InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& john_templeton_strategy_declaration() { return describe<JohnTempletonStrategy>(); }
-
 SignalSeries john_templeton_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
   return per_filing(points, [&](const FundamentalPointData& d) {
@@ -84,16 +54,6 @@ SignalSeries john_templeton_strategy(std::span<const FundamentalPoint> points, c
                      min_met);
   });
 }
-
-struct WalterSchlossStrategy : Fundamental {
-  static constexpr auto run = &walter_schloss_strategy;
-  static constexpr std::string_view function = "walter_schloss_strategy";
-  static constexpr std::string_view id = "walter-schloss-asset-based-value";
-  static constexpr std::string_view name = "Walter Schloss Asset-Based Value";
-  static constexpr std::string_view description = "Implements the Walter Schloss Asset-Based Value checklist";
-  using Published = InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& walter_schloss_strategy_declaration() { return describe<WalterSchlossStrategy>(); }
 
 SignalSeries walter_schloss_strategy(std::span<const FundamentalPoint> points, const ValueChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;

@@ -20,18 +20,6 @@ constexpr double kCoverageBuffer = 1.5;
 
 }  // namespace
 
-struct DebtEbitdarStressTestStrategy : Fundamental {
-  static constexpr auto run = &debt_ebitdar_stress_test_strategy;
-  static constexpr std::string_view function = "debt_ebitdar_stress_test_strategy";
-  static constexpr std::string_view id = "debt-ebitdar-stress-test";
-  static constexpr std::string_view name = "Debt/EBITDAR Stress Test";
-  static constexpr std::string_view description =
-      "Evaluates debt sustainability: debt/EBITDAR below threshold, passes stress test";
-};
-const FundamentalDescriptor& debt_ebitdar_stress_test_strategy_declaration() {
-  return describe<DebtEbitdarStressTestStrategy>();
-}
-
 SignalSeries debt_ebitdar_stress_test_strategy(std::span<const FundamentalPoint> points,
                                                const DebtEbitdarStressTestConfig& config) {
   const auto cfg = resolved(config);
@@ -46,18 +34,6 @@ SignalSeries debt_ebitdar_stress_test_strategy(std::span<const FundamentalPoint>
                       above(ratio(d.operating_income, d.interest_expense), kMinStressCoverage)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct InterestCoverageBufferStrategy : Fundamental {
-  static constexpr auto run = &interest_coverage_buffer_strategy;
-  static constexpr std::string_view function = "interest_coverage_buffer_strategy";
-  static constexpr std::string_view id = "interest-coverage-buffer";
-  static constexpr std::string_view name = "Interest-Coverage Buffer";
-  static constexpr std::string_view description =
-      "Evaluates debt servicing ability: strong interest coverage, buffer for stress";
-};
-const FundamentalDescriptor& interest_coverage_buffer_strategy_declaration() {
-  return describe<InterestCoverageBufferStrategy>();
 }
 
 SignalSeries interest_coverage_buffer_strategy(std::span<const FundamentalPoint> points,

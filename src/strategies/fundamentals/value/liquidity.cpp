@@ -20,18 +20,6 @@ constexpr double kMinCashRatio = 0.5;
 
 }  // namespace
 
-struct NetCashPositionToggleStrategy : Fundamental {
-  static constexpr auto run = &net_cash_position_toggle_strategy;
-  static constexpr std::string_view function = "net_cash_position_toggle_strategy";
-  static constexpr std::string_view id = "net-cash-position-toggle";
-  static constexpr std::string_view name = "Net Cash Position Toggle";
-  static constexpr std::string_view description =
-      "Evaluates balance sheet strength: net cash positive or manageable debt";
-};
-const FundamentalDescriptor& net_cash_position_toggle_strategy_declaration() {
-  return describe<NetCashPositionToggleStrategy>();
-}
-
 SignalSeries net_cash_position_toggle_strategy(std::span<const FundamentalPoint> points,
                                                const NetCashPositionToggleConfig& config) {
   const auto cfg = resolved(config);
@@ -49,18 +37,6 @@ SignalSeries net_cash_position_toggle_strategy(std::span<const FundamentalPoint>
   });
 }
 
-struct QuickRatioStressTestStrategy : Fundamental {
-  static constexpr auto run = &quick_ratio_stress_test_strategy;
-  static constexpr std::string_view function = "quick_ratio_stress_test_strategy";
-  static constexpr std::string_view id = "quick-ratio-stress-test";
-  static constexpr std::string_view name = "Quick Ratio Stress Test";
-  static constexpr std::string_view description =
-      "Evaluates liquidity strength: quick ratio above threshold, passes stress test";
-};
-const FundamentalDescriptor& quick_ratio_stress_test_strategy_declaration() {
-  return describe<QuickRatioStressTestStrategy>();
-}
-
 SignalSeries quick_ratio_stress_test_strategy(std::span<const FundamentalPoint> points,
                                               const QuickRatioStressTestConfig& config) {
   const auto cfg = resolved(config);
@@ -73,18 +49,6 @@ SignalSeries quick_ratio_stress_test_strategy(std::span<const FundamentalPoint> 
                       above(ratio(d.cash_and_equivalents, d.current_liabilities, true), kMinCashRatio)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct WorkingCapitalHealthStrategy : Fundamental {
-  static constexpr auto run = &working_capital_health_strategy;
-  static constexpr std::string_view function = "working_capital_health_strategy";
-  static constexpr std::string_view id = "working-capital-health";
-  static constexpr std::string_view name = "Working Capital Health";
-  static constexpr std::string_view description =
-      "Evaluates balance sheet liquidity: current ratio above threshold, working capital health";
-};
-const FundamentalDescriptor& working_capital_health_strategy_declaration() {
-  return describe<WorkingCapitalHealthStrategy>();
 }
 
 SignalSeries working_capital_health_strategy(std::span<const FundamentalPoint> points,

@@ -25,18 +25,6 @@ SignalSeries paired(std::span<const FundamentalPoint> points, std::span<const Ba
 
 }  // namespace
 
-struct IntrinsicValueMultiMetricStrategy : Fundamental {
-  static constexpr auto run = &intrinsic_value_multi_metric_strategy;
-  static constexpr std::string_view function = "intrinsic_value_multi_metric_strategy";
-  static constexpr std::string_view id = "intrinsic-value-multi-metric";
-  static constexpr std::string_view name = "Intrinsic Value Range via Multi-Metric Blend";
-  static constexpr std::string_view description =
-      "Evaluates valuation: current price below intrinsic value range with margin of safety";
-};
-const FundamentalDescriptor& intrinsic_value_multi_metric_strategy_declaration() {
-  return describe<IntrinsicValueMultiMetricStrategy>();
-}
-
 SignalSeries intrinsic_value_multi_metric_strategy(std::span<const FundamentalPoint> points,
                                                    std::span<const Bar> prices,
                                                    const IntrinsicValueMultiMetricConfig& config) {
@@ -48,18 +36,6 @@ SignalSeries intrinsic_value_multi_metric_strategy(std::span<const FundamentalPo
     const double value = *d.dcf;
     return ((1.0 - margin) * value > close ? 1u : 0u) + (value > min_value ? 1u : 0u) + (value > close ? 1u : 0u);
   });
-}
-
-struct MarginOfSafetyTargetPriceStrategy : Fundamental {
-  static constexpr auto run = &margin_of_safety_target_price_strategy;
-  static constexpr std::string_view function = "margin_of_safety_target_price_strategy";
-  static constexpr std::string_view id = "margin-of-safety-target-price";
-  static constexpr std::string_view name = "Margin of Safety From Target Price";
-  static constexpr std::string_view description =
-      "Evaluates analyst expectations: significant upside to target price, positive rating momentum";
-};
-const FundamentalDescriptor& margin_of_safety_target_price_strategy_declaration() {
-  return describe<MarginOfSafetyTargetPriceStrategy>();
 }
 
 SignalSeries margin_of_safety_target_price_strategy(std::span<const FundamentalPoint> points,

@@ -10,16 +10,6 @@
 
 namespace strategies_core::fundamentals::value {
 
-struct ValueStrategy : Fundamental {
-  static constexpr auto run = &value_strategy;
-  static constexpr std::string_view function = "value_strategy";
-  static constexpr std::string_view id = "value-investing";
-  static constexpr std::string_view name = "Value Investing Fundamental";
-  static constexpr std::string_view description =
-      "A simple value investing strategy that enters when P/E ratio is below a threshold";
-};
-const FundamentalDescriptor& value_strategy_declaration() { return describe<ValueStrategy>(); }
-
 SignalSeries value_strategy(std::span<const FactorPoint> factors, const ValueConfig& config) {
   const double threshold = *resolved(config).pe_threshold;
   SignalSeries out;
@@ -48,16 +38,6 @@ double cutoff_of(const std::vector<double>& sorted, std::uint32_t quartile) {
 }
 
 }  // namespace
-
-struct ClassicValueStrategy : Fundamental {
-  static constexpr auto run = &classic_value_strategy;
-  static constexpr std::string_view function = "classic_value_strategy";
-  static constexpr std::string_view id = "classic-value";
-  static constexpr std::string_view name = "Classic Value Investing";
-  static constexpr std::string_view description =
-      "Classic value investing strategy that ranks stocks by P/E ratio and buys the cheapest quartile";
-};
-const FundamentalDescriptor& classic_value_strategy_declaration() { return describe<ClassicValueStrategy>(); }
 
 SignalSeries classic_value_strategy(std::span<const FactorPoint> factors, const ClassicValueConfig& config) {
   const std::uint32_t quartile = *resolved(config).quartile;
