@@ -194,8 +194,12 @@ PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> pr
 // A definition whose computation takes factors, filings, or filings and
 // price bars (then its configuration) becomes the function "{function}(...)"
 // with the matching body above; its signature text is made from that body's
-// parameters. Any other definition is bound with a hand-written body through
-// it, `Hand<D, &body>`, so its name is still stated once.
+// parameters. Any other definition (or one whose call differs) is bound with a
+// hand-written body through it, `Hand<D, &body>`, so its name is still stated
+// once. A family's binding file has one row:
+//
+//   order::table<order::Family::growth_strategies,
+//                fundamentals::Declared<growth::Family, Hand<growth::TopQuartile, &top_quartile>>>();
 
 // The body of a computation over one of the standard record lists; void
 // when the computation takes other parameters.
@@ -236,41 +240,48 @@ Binding bind_declared() {
   return bind<declared::signature_text<Signature<D, Fn>>(), Fn>();
 }
 
-// Every definition of the family whose computation has a standard form.
-template <class Family>
+// A hand-written body Fn for the definition D, bound under D's function name.
+template <class D, auto Fn>
+struct Hand {
+  using Definition = D;
+  static Binding binding() { return bind_declared<D, Fn>(); }
+};
+
+// The rows of a family: every definition, bound with its hand-written body
+// when one of Hands is for it, and with its standard form otherwise.
+template <class Family, class... Hands>
 struct Declared;
 
-template <class... D>
-struct Declared<strategies_core::fundamentals::Family<D...>> {
+template <class... D, class... Hands>
+struct Declared<strategies_core::fundamentals::Family<D...>, Hands...> {
   static_assert((order::in_module_order(D::function) && ...),
                 "a strategy definition is missing from the module order");
   template <class X>
-  static constexpr auto name_if_standard() {
-    if constexpr (standard<X>) {
-      return std::array<std::string_view, 1>{X::function};
-    } else {
-      return std::array<std::string_view, 0>{};
-    }
-  }
-  static constexpr auto names = order::join_names(name_if_standard<D>()...);
+  static constexpr bool in_family = (std::is_same_v<X, D> || ...);
+  static_assert((in_family<typename Hands::Definition> && ...),
+                "a hand-written body is for a definition of another family");
+
+  template <class X>
+  static constexpr std::size_t hands_for = (std::size_t{std::is_same_v<typename Hands::Definition, X>} + ... + 0);
+  template <class X>
+  static constexpr bool hand_written = hands_for<X> > 0;
+  static_assert(((hands_for<D> <= 1) && ...), "a definition has two hand-written bodies");
+  static_assert(((standard<D> || hand_written<D>) && ...),
+                "a definition whose computation takes other parameters needs a hand-written body");
+
+  static constexpr std::array<std::string_view, sizeof...(D)> names{D::function...};
 
   static void add(std::vector<Binding>& out) {
     auto one = [&]<class X>(X*) {
-      if constexpr (standard<X>) {
+      if constexpr (hand_written<X>) {
+        ((std::is_same_v<typename Hands::Definition, X> ? out.push_back(Hands::binding()) : void()), ...);
+      } else {
         constexpr auto body = StandardForm<std::remove_cv_t<decltype(X::run)>>::template body<X::run>;
         out.push_back(bind_declared<X, body>());
       }
     };
     (one(static_cast<D*>(nullptr)), ...);
   }
-};
-
-// The hand-written body Fn of the definition D, under D's function name.
-template <class D, auto Fn>
-struct Hand {
-  static_assert(!standard<D>, "a definition with a standard form is bound by its family's Declared row");
-  static constexpr std::array<std::string_view, 1> names{D::function};
-  static void add(std::vector<Binding>& out) { out.push_back(bind_declared<D, Fn>()); }
 };
 
 }  // namespace velmora::fundamentals

@@ -22,15 +22,6 @@ Figure cash_conversion(const FundamentalPointData& d) { return margin(d.operatin
 
 }  // namespace
 
-struct CapexDisciplineStrategy : Fundamental {
-  static constexpr auto run = &capex_discipline_strategy;
-  static constexpr std::string_view function = "capex_discipline_strategy";
-  static constexpr std::string_view id = "capex-discipline";
-  static constexpr std::string_view name = "CapEx Discipline";
-  static constexpr std::string_view description = "Capital allocation efficiency";
-};
-const FundamentalDescriptor& capex_discipline_strategy_declaration() { return describe<CapexDisciplineStrategy>(); }
-
 SignalSeries capex_discipline_strategy(std::span<const FundamentalPoint> points,
                                        const CapexDisciplineConfig& config) {
   const auto cfg = resolved(config);
@@ -45,17 +36,6 @@ SignalSeries capex_discipline_strategy(std::span<const FundamentalPoint> points,
   });
 }
 
-struct CashConversionCycleAnalysisStrategy : Fundamental {
-  static constexpr auto run = &cash_conversion_cycle_analysis_strategy;
-  static constexpr std::string_view function = "cash_conversion_cycle_analysis_strategy";
-  static constexpr std::string_view id = "cash-conversion-cycle-analysis";
-  static constexpr std::string_view name = "Cash Conversion Cycle Analysis";
-  static constexpr std::string_view description = "CCC threshold, receivables efficiency";
-};
-const FundamentalDescriptor& cash_conversion_cycle_analysis_strategy_declaration() {
-  return describe<CashConversionCycleAnalysisStrategy>();
-}
-
 SignalSeries cash_conversion_cycle_analysis_strategy(std::span<const FundamentalPoint> points,
                                                      const CccAnalysisConfig& config) {
   const auto cfg = resolved(config);
@@ -64,17 +44,6 @@ SignalSeries cash_conversion_cycle_analysis_strategy(std::span<const Fundamental
                       above(d.operating_cash_flow, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct CashConversionCycleCheckStrategy : Fundamental {
-  static constexpr auto run = &cash_conversion_cycle_check_strategy;
-  static constexpr std::string_view function = "cash_conversion_cycle_check_strategy";
-  static constexpr std::string_view id = "cash-conversion-cycle-check";
-  static constexpr std::string_view name = "Cash Conversion Cycle Check";
-  static constexpr std::string_view description = "CCC below threshold, improving, positive";
-};
-const FundamentalDescriptor& cash_conversion_cycle_check_strategy_declaration() {
-  return describe<CashConversionCycleCheckStrategy>();
 }
 
 SignalSeries cash_conversion_cycle_check_strategy(std::span<const FundamentalPoint> points,
@@ -93,17 +62,6 @@ SignalSeries cash_conversion_cycle_check_strategy(std::span<const FundamentalPoi
     previous = current;
   }
   return out;
-}
-
-struct WorkingCapitalEfficiencyStrategy : Fundamental {
-  static constexpr auto run = &working_capital_efficiency_strategy;
-  static constexpr std::string_view function = "working_capital_efficiency_strategy";
-  static constexpr std::string_view id = "working-capital-efficiency";
-  static constexpr std::string_view name = "Working Capital Efficiency";
-  static constexpr std::string_view description = "Working capital management quality";
-};
-const FundamentalDescriptor& working_capital_efficiency_strategy_declaration() {
-  return describe<WorkingCapitalEfficiencyStrategy>();
 }
 
 SignalSeries working_capital_efficiency_strategy(std::span<const FundamentalPoint> points,

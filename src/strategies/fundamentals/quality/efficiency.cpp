@@ -12,17 +12,6 @@ using detail::FundamentalPointData;
 using detail::margin;
 using detail::per_filing;
 
-struct RevenueAssetsEfficiencyStrategy : Fundamental {
-  static constexpr auto run = &revenue_assets_efficiency_strategy;
-  static constexpr std::string_view function = "revenue_assets_efficiency_strategy";
-  static constexpr std::string_view id = "revenue-assets-efficiency";
-  static constexpr std::string_view name = "Revenue-to-Assets Efficiency";
-  static constexpr std::string_view description = "Asset utilization efficiency";
-};
-const FundamentalDescriptor& revenue_assets_efficiency_strategy_declaration() {
-  return describe<RevenueAssetsEfficiencyStrategy>();
-}
-
 SignalSeries revenue_assets_efficiency_strategy(std::span<const FundamentalPoint> points,
                                                 const RevenueAssetsEfficiencyConfig& config) {
   const auto cfg = resolved(config);
@@ -32,17 +21,6 @@ SignalSeries revenue_assets_efficiency_strategy(std::span<const FundamentalPoint
                       above(d.revenue, 0.0), above(d.asset_turnover, 1.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct RevenueDiversificationProxyStrategy : Fundamental {
-  static constexpr auto run = &revenue_diversification_proxy_strategy;
-  static constexpr std::string_view function = "revenue_diversification_proxy_strategy";
-  static constexpr std::string_view id = "revenue-diversification-proxy";
-  static constexpr std::string_view name = "Revenue Diversification Proxy";
-  static constexpr std::string_view description = "Revenue concentration and diversification";
-};
-const FundamentalDescriptor& revenue_diversification_proxy_strategy_declaration() {
-  return describe<RevenueDiversificationProxyStrategy>();
 }
 
 SignalSeries revenue_diversification_proxy_strategy(std::span<const FundamentalPoint> points,
@@ -57,17 +35,6 @@ SignalSeries revenue_diversification_proxy_strategy(std::span<const FundamentalP
   });
 }
 
-struct RevenuePerEmployeeStrategy : Fundamental {
-  static constexpr auto run = &revenue_per_employee_strategy;
-  static constexpr std::string_view function = "revenue_per_employee_strategy";
-  static constexpr std::string_view id = "revenue-per-employee";
-  static constexpr std::string_view name = "Revenue per Employee Productivity";
-  static constexpr std::string_view description = "Workforce productivity";
-};
-const FundamentalDescriptor& revenue_per_employee_strategy_declaration() {
-  return describe<RevenuePerEmployeeStrategy>();
-}
-
 SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> points,
                                            const RevenuePerEmployeeConfig& config) {
   const auto cfg = resolved(config);
@@ -77,17 +44,6 @@ SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> poi
                       above(d.net_income, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct RndIntensityTrackerStrategy : Fundamental {
-  static constexpr auto run = &rnd_intensity_tracker_strategy;
-  static constexpr std::string_view function = "rnd_intensity_tracker_strategy";
-  static constexpr std::string_view id = "rnd-intensity-tracker";
-  static constexpr std::string_view name = "R&D Intensity Tracker";
-  static constexpr std::string_view description = "Innovation investment analysis";
-};
-const FundamentalDescriptor& rnd_intensity_tracker_strategy_declaration() {
-  return describe<RndIntensityTrackerStrategy>();
 }
 
 SignalSeries rnd_intensity_tracker_strategy(std::span<const FundamentalPoint> points,

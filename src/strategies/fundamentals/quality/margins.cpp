@@ -18,15 +18,6 @@ using detail::gross_margin;
 using detail::margin;
 using detail::per_filing;
 
-struct OperatingMarginStrategy : Fundamental {
-  static constexpr auto run = &operating_margin_strategy;
-  static constexpr std::string_view function = "operating_margin_strategy";
-  static constexpr std::string_view id = "operating-margin-analysis";
-  static constexpr std::string_view name = "Operating Margin Analysis";
-  static constexpr std::string_view description = "Operating margin quality and trend";
-};
-const FundamentalDescriptor& operating_margin_strategy_declaration() { return describe<OperatingMarginStrategy>(); }
-
 SignalSeries operating_margin_strategy(std::span<const FundamentalPoint> points,
                                        const MarginChecklistConfig& config) {
   const auto cfg = resolved(config);
@@ -35,17 +26,6 @@ SignalSeries operating_margin_strategy(std::span<const FundamentalPoint> points,
                       above(d.operating_income, 0.0), above(d.operating_cash_flow, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct EarningsQualityAnalysisStrategy : Fundamental {
-  static constexpr auto run = &earnings_quality_analysis_strategy;
-  static constexpr std::string_view function = "earnings_quality_analysis_strategy";
-  static constexpr std::string_view id = "earnings-quality-analysis";
-  static constexpr std::string_view name = "Earnings Quality Analysis";
-  static constexpr std::string_view description = "Sloan Ratio, Cash Flow Coverage, Earnings Persistence";
-};
-const FundamentalDescriptor& earnings_quality_analysis_strategy_declaration() {
-  return describe<EarningsQualityAnalysisStrategy>();
 }
 
 SignalSeries earnings_quality_analysis_strategy(std::span<const FundamentalPoint> points,
@@ -64,15 +44,6 @@ SignalSeries earnings_quality_analysis_strategy(std::span<const FundamentalPoint
   });
 }
 
-struct EbitdaMarginStrategy : Fundamental {
-  static constexpr auto run = &ebitda_margin_strategy;
-  static constexpr std::string_view function = "ebitda_margin_strategy";
-  static constexpr std::string_view id = "ebitda-margin-analysis";
-  static constexpr std::string_view name = "EBITDA Margin Analysis";
-  static constexpr std::string_view description = "EBITDA margin quality";
-};
-const FundamentalDescriptor& ebitda_margin_strategy_declaration() { return describe<EbitdaMarginStrategy>(); }
-
 SignalSeries ebitda_margin_strategy(std::span<const FundamentalPoint> points, const EbitdaMarginConfig& config) {
   const auto cfg = resolved(config);
   return per_filing(points, [&](const FundamentalPointData& d) {
@@ -81,17 +52,6 @@ SignalSeries ebitda_margin_strategy(std::span<const FundamentalPoint> points, co
                       d.ebitda && d.capital_expenditure && *d.ebitda > *d.capital_expenditure},
                      *cfg.min_criteria_met);
   });
-}
-
-struct GrossProfitAnalysisStrategy : Fundamental {
-  static constexpr auto run = &gross_profit_analysis_strategy;
-  static constexpr std::string_view function = "gross_profit_analysis_strategy";
-  static constexpr std::string_view id = "gross-profit-analysis";
-  static constexpr std::string_view name = "Gross Profit Analysis";
-  static constexpr std::string_view description = "Gross margin threshold and stability";
-};
-const FundamentalDescriptor& gross_profit_analysis_strategy_declaration() {
-  return describe<GrossProfitAnalysisStrategy>();
 }
 
 SignalSeries gross_profit_analysis_strategy(std::span<const FundamentalPoint> points,
@@ -105,17 +65,6 @@ SignalSeries gross_profit_analysis_strategy(std::span<const FundamentalPoint> po
   });
 }
 
-struct OperatingCashflowAnalysisStrategy : Fundamental {
-  static constexpr auto run = &operating_cashflow_analysis_strategy;
-  static constexpr std::string_view function = "operating_cashflow_analysis_strategy";
-  static constexpr std::string_view id = "operating-cashflow-analysis";
-  static constexpr std::string_view name = "Operating Cashflow Analysis";
-  static constexpr std::string_view description = "OCF margin, growth, positivity";
-};
-const FundamentalDescriptor& operating_cashflow_analysis_strategy_declaration() {
-  return describe<OperatingCashflowAnalysisStrategy>();
-}
-
 SignalSeries operating_cashflow_analysis_strategy(std::span<const FundamentalPoint> points,
                                                   const OcfAnalysisConfig& config) {
   const auto cfg = resolved(config);
@@ -126,17 +75,6 @@ SignalSeries operating_cashflow_analysis_strategy(std::span<const FundamentalPoi
                       positive},
                      *cfg.min_criteria_met);
   });
-}
-
-struct EpsVsFcfDivergenceStrategy : Fundamental {
-  static constexpr auto run = &eps_vs_fcf_divergence_strategy;
-  static constexpr std::string_view function = "eps_vs_fcf_divergence_strategy";
-  static constexpr std::string_view id = "eps-vs-fcf-divergence";
-  static constexpr std::string_view name = "EPS vs. FCF Per-Share Divergence";
-  static constexpr std::string_view description = "Earnings quality via EPS/FCF alignment";
-};
-const FundamentalDescriptor& eps_vs_fcf_divergence_strategy_declaration() {
-  return describe<EpsVsFcfDivergenceStrategy>();
 }
 
 SignalSeries eps_vs_fcf_divergence_strategy(std::span<const FundamentalPoint> points,

@@ -14,15 +14,6 @@ using detail::invested_capital;
 using detail::margin;
 using detail::per_filing;
 
-struct DupontRoeStrategy : Fundamental {
-  static constexpr auto run = &dupont_roe_strategy;
-  static constexpr std::string_view function = "dupont_roe_strategy";
-  static constexpr std::string_view id = "dupont-roe-analysis";
-  static constexpr std::string_view name = "DuPont ROE Analysis";
-  static constexpr std::string_view description = "ROE breakdown: profitability, efficiency, leverage";
-};
-const FundamentalDescriptor& dupont_roe_strategy_declaration() { return describe<DupontRoeStrategy>(); }
-
 SignalSeries dupont_roe_strategy(std::span<const FundamentalPoint> points, const DupontRoeConfig& config) {
   const auto cfg = resolved(config);
   return per_filing(points, [&](const FundamentalPointData& d) {
@@ -37,15 +28,6 @@ SignalSeries dupont_roe_strategy(std::span<const FundamentalPoint> points, const
   });
 }
 
-struct ReturnOnCapitalStrategy : Fundamental {
-  static constexpr auto run = &return_on_capital_strategy;
-  static constexpr std::string_view function = "return_on_capital_strategy";
-  static constexpr std::string_view id = "return-on-capital-metrics";
-  static constexpr std::string_view name = "Return on Capital Metrics";
-  static constexpr std::string_view description = "ROE, ROA, ROIC threshold";
-};
-const FundamentalDescriptor& return_on_capital_strategy_declaration() { return describe<ReturnOnCapitalStrategy>(); }
-
 SignalSeries return_on_capital_strategy(std::span<const FundamentalPoint> points,
                                         const ReturnOnCapitalConfig& config) {
   const auto cfg = resolved(config);
@@ -55,18 +37,6 @@ SignalSeries return_on_capital_strategy(std::span<const FundamentalPoint> points
                       above(ratio(d.operating_income, invested_capital(d)), *cfg.roic_threshold)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct RoicDurabilitySweepStrategy : Fundamental {
-  static constexpr auto run = &roic_durability_sweep_strategy;
-  static constexpr std::string_view function = "roic_durability_sweep_strategy";
-  static constexpr std::string_view id = "roic-durability-sweep";
-  static constexpr std::string_view name = "ROIC Durability Sweep";
-  static constexpr std::string_view description = "ROIC consistency and trend";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
-};
-const FundamentalDescriptor& roic_durability_sweep_strategy_declaration() {
-  return describe<RoicDurabilitySweepStrategy>();
 }
 
 SignalSeries roic_durability_sweep_strategy(std::span<const FundamentalPoint> points,

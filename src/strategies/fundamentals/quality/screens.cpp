@@ -2,7 +2,6 @@
 // investor checklists over filings.
 #include "strategies/fundamentals/quality/quality.hpp"
 #include "strategies/fundamentals/quality/rules.hpp"
-#include "strategies/fundamentals/value/configs.hpp"
 
 namespace strategies_core::fundamentals::quality {
 
@@ -17,15 +16,6 @@ using detail::margin;
 using detail::per_filing;
 using detail::working_capital;
 
-struct QualityStrategy : Fundamental {
-  static constexpr auto run = &quality_strategy;
-  static constexpr std::string_view function = "quality_strategy";
-  static constexpr std::string_view id = "quality-investing";
-  static constexpr std::string_view name = "Quality Investing Fundamental";
-  static constexpr std::string_view description = "Quality investing strategy focusing on high ROE";
-};
-const FundamentalDescriptor& quality_strategy_declaration() { return describe<QualityStrategy>(); }
-
 SignalSeries quality_strategy(std::span<const FactorPoint> factors, const QualityConfig& config) {
   const double threshold = *resolved(config).roe_threshold;
   SignalSeries out;
@@ -33,16 +23,6 @@ SignalSeries quality_strategy(std::span<const FactorPoint> factors, const Qualit
   for (const FactorPoint& f : factors) out.push_back(f.value > threshold ? 1 : 0);
   return out;
 }
-
-struct CharlieMungerStrategy : Fundamental {
-  static constexpr auto run = &charlie_munger_strategy;
-  static constexpr std::string_view function = "charlie_munger_strategy";
-  static constexpr std::string_view id = "charlie-munger-quality";
-  static constexpr std::string_view name = "Charlie Munger Quality at Fair Price";
-  static constexpr std::string_view description = "8-criteria checklist";
-  using Published = value::InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& charlie_munger_strategy_declaration() { return describe<CharlieMungerStrategy>(); }
 
 SignalSeries charlie_munger_strategy(std::span<const FundamentalPoint> points, const QualityChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
@@ -57,16 +37,6 @@ SignalSeries charlie_munger_strategy(std::span<const FundamentalPoint> points, c
                      min_met);
   });
 }
-
-struct PhilipFisherStrategy : Fundamental {
-  static constexpr auto run = &philip_fisher_strategy;
-  static constexpr std::string_view function = "philip_fisher_strategy";
-  static constexpr std::string_view id = "philip-fisher-growth";
-  static constexpr std::string_view name = "Philip Fisher Growth";
-  static constexpr std::string_view description = "8-criteria growth checklist";
-  using Published = value::InvestorChecklistDefaults;
-};
-const FundamentalDescriptor& philip_fisher_strategy_declaration() { return describe<PhilipFisherStrategy>(); }
 
 SignalSeries philip_fisher_strategy(std::span<const FundamentalPoint> points, const QualityChecklistConfig& config) {
   const std::uint32_t min_met = *resolved(config).min_criteria_met;
