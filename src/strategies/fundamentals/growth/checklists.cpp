@@ -19,18 +19,6 @@ Figure return_on_equity(const FundamentalPointData& d) { return ratio(d.net_inco
 
 }  // namespace
 
-struct EarningsGrowthVsCompetitionStrategy : Fundamental {
-  static constexpr auto run = &earnings_growth_vs_competition_strategy;
-  static constexpr std::string_view function = "earnings_growth_vs_competition_strategy";
-  static constexpr std::string_view id = "earnings-growth-vs-competition";
-  static constexpr std::string_view name = "Earnings Growth vs. Competitors";
-  static constexpr std::string_view description = "EPS growth exceeds peers";
-  using Published = CompetitionChecklistDefaults;
-};
-const FundamentalDescriptor& earnings_growth_vs_competition_strategy_declaration() {
-  return describe<EarningsGrowthVsCompetitionStrategy>();
-}
-
 SignalSeries earnings_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
                                                      const GrowthVsCompetitionConfig& config) {
   const auto cfg = resolved(config);
@@ -39,17 +27,6 @@ SignalSeries earnings_growth_vs_competition_strategy(std::span<const Fundamental
     return checklist({or_zero(d.eps) > premium, above(return_on_equity(d), 0.0), above(d.operating_cash_flow, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct RevenueGrowthAnalysisStrategy : Fundamental {
-  static constexpr auto run = &revenue_growth_analysis_strategy;
-  static constexpr std::string_view function = "revenue_growth_analysis_strategy";
-  static constexpr std::string_view id = "revenue-growth-analysis";
-  static constexpr std::string_view name = "Revenue & Growth Analysis";
-  static constexpr std::string_view description = "YoY growth, CAGR, accelerating momentum";
-};
-const FundamentalDescriptor& revenue_growth_analysis_strategy_declaration() {
-  return describe<RevenueGrowthAnalysisStrategy>();
 }
 
 SignalSeries revenue_growth_analysis_strategy(std::span<const FundamentalPoint> points,
@@ -64,17 +41,6 @@ SignalSeries revenue_growth_analysis_strategy(std::span<const FundamentalPoint> 
   });
 }
 
-struct QoqRevenueMomentumStrategy : Fundamental {
-  static constexpr auto run = &qoq_revenue_momentum_strategy;
-  static constexpr std::string_view function = "qoq_revenue_momentum_strategy";
-  static constexpr std::string_view id = "qoq-revenue-momentum";
-  static constexpr std::string_view name = "QoQ Revenue Momentum";
-  static constexpr std::string_view description = "Positive QoQ growth, accelerating trend";
-};
-const FundamentalDescriptor& qoq_revenue_momentum_strategy_declaration() {
-  return describe<QoqRevenueMomentumStrategy>();
-}
-
 SignalSeries qoq_revenue_momentum_strategy(std::span<const FundamentalPoint> points,
                                            const QoqRevenueMomentumConfig& config) {
   const auto cfg = resolved(config);
@@ -83,17 +49,6 @@ SignalSeries qoq_revenue_momentum_strategy(std::span<const FundamentalPoint> poi
     return checklist({or_zero(d.revenue) > revenue_bar, above(d.operating_income, 0.0), above(d.market_cap, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct SustainableGrowthRateStrategy : Fundamental {
-  static constexpr auto run = &sustainable_growth_rate_strategy;
-  static constexpr std::string_view function = "sustainable_growth_rate_strategy";
-  static constexpr std::string_view id = "sustainable-growth-rate";
-  static constexpr std::string_view name = "Sustainable Growth Rate";
-  static constexpr std::string_view description = "SGR above threshold, strong ROE";
-};
-const FundamentalDescriptor& sustainable_growth_rate_strategy_declaration() {
-  return describe<SustainableGrowthRateStrategy>();
 }
 
 SignalSeries sustainable_growth_rate_strategy(std::span<const FundamentalPoint> points,
@@ -114,17 +69,6 @@ SignalSeries sustainable_growth_rate_strategy(std::span<const FundamentalPoint> 
   });
 }
 
-struct EarningsReinvestmentRateStrategy : Fundamental {
-  static constexpr auto run = &earnings_reinvestment_rate_strategy;
-  static constexpr std::string_view function = "earnings_reinvestment_rate_strategy";
-  static constexpr std::string_view id = "earnings-reinvestment-rate";
-  static constexpr std::string_view name = "Earnings Re-investment Rate";
-  static constexpr std::string_view description = "High retention rate, strong ROE";
-};
-const FundamentalDescriptor& earnings_reinvestment_rate_strategy_declaration() {
-  return describe<EarningsReinvestmentRateStrategy>();
-}
-
 SignalSeries earnings_reinvestment_rate_strategy(std::span<const FundamentalPoint> points,
                                                  const EarningsReinvestmentRateConfig& config) {
   const auto cfg = resolved(config);
@@ -137,15 +81,6 @@ SignalSeries earnings_reinvestment_rate_strategy(std::span<const FundamentalPoin
                      *cfg.min_criteria_met);
   });
 }
-
-struct TopQuartileStrategy : Fundamental {
-  static constexpr auto run = &top_quartile_strategy;
-  static constexpr std::string_view function = "top_quartile_strategy";
-  static constexpr std::string_view id = "top-quartile-growth";
-  static constexpr std::string_view name = "Top Quartile Performers";
-  static constexpr std::string_view description = "Growth metrics in top quartile";
-};
-const FundamentalDescriptor& top_quartile_strategy_declaration() { return describe<TopQuartileStrategy>(); }
 
 SignalSeries top_quartile_strategy(std::span<const FundamentalPoint> points, const TopQuartileConfig& config) {
   const std::vector<std::string> metrics = config.metrics.value_or(std::vector<std::string>{});
@@ -170,17 +105,6 @@ SignalSeries top_quartile_strategy(std::span<const FundamentalPoint> points, con
   });
 }
 
-struct RevenueGrowthVsCompetitorsStrategy : Fundamental {
-  static constexpr auto run = &revenue_growth_vs_competitors_strategy;
-  static constexpr std::string_view function = "revenue_growth_vs_competitors_strategy";
-  static constexpr std::string_view id = "revenue-growth-vs-competitors";
-  static constexpr std::string_view name = "Revenue Growth vs. Competitors";
-  static constexpr std::string_view description = "YoY revenue exceeds peer average";
-};
-const FundamentalDescriptor& revenue_growth_vs_competitors_strategy_declaration() {
-  return describe<RevenueGrowthVsCompetitorsStrategy>();
-}
-
 SignalSeries revenue_growth_vs_competitors_strategy(std::span<const FundamentalPoint> points,
                                                     const RevenueGrowthVsCompetitorsConfig& config) {
   const auto cfg = resolved(config);
@@ -189,18 +113,6 @@ SignalSeries revenue_growth_vs_competitors_strategy(std::span<const FundamentalP
     return checklist({or_zero(d.revenue) > revenue_bar, above(d.market_cap, 0.0), above(d.enterprise_value, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct RevenueGrowthVsCompetitionStrategy : Fundamental {
-  static constexpr auto run = &revenue_growth_vs_competition_strategy;
-  static constexpr std::string_view function = "revenue_growth_vs_competition_strategy";
-  static constexpr std::string_view id = "revenue-growth-vs-competition";
-  static constexpr std::string_view name = "Revenue Growth vs. Competition";
-  static constexpr std::string_view description = "Revenue CAGR exceeds industry peers";
-  using Published = CompetitionChecklistDefaults;
-};
-const FundamentalDescriptor& revenue_growth_vs_competition_strategy_declaration() {
-  return describe<RevenueGrowthVsCompetitionStrategy>();
 }
 
 SignalSeries revenue_growth_vs_competition_strategy(std::span<const FundamentalPoint> points,
@@ -214,17 +126,6 @@ SignalSeries revenue_growth_vs_competition_strategy(std::span<const FundamentalP
   });
 }
 
-struct RevenueVolatilityScoreStrategy : Fundamental {
-  static constexpr auto run = &revenue_volatility_score_strategy;
-  static constexpr std::string_view function = "revenue_volatility_score_strategy";
-  static constexpr std::string_view id = "revenue-volatility-score";
-  static constexpr std::string_view name = "Revenue Volatility Score";
-  static constexpr std::string_view description = "Low volatility in revenue growth";
-};
-const FundamentalDescriptor& revenue_volatility_score_strategy_declaration() {
-  return describe<RevenueVolatilityScoreStrategy>();
-}
-
 SignalSeries revenue_volatility_score_strategy(std::span<const FundamentalPoint> points,
                                                const RevenueVolatilityScoreConfig& config) {
   const auto cfg = resolved(config);
@@ -232,17 +133,6 @@ SignalSeries revenue_volatility_score_strategy(std::span<const FundamentalPoint>
     return checklist({above(d.revenue, 0.0), above(d.operating_income, 0.0), above(d.net_income, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct SeasonalityIndexRevenueStrategy : Fundamental {
-  static constexpr auto run = &seasonality_index_revenue_strategy;
-  static constexpr std::string_view function = "seasonality_index_revenue_strategy";
-  static constexpr std::string_view id = "seasonality-index-revenue";
-  static constexpr std::string_view name = "Seasonality Index in Revenue";
-  static constexpr std::string_view description = "Low seasonality, stable quarterly revenue";
-};
-const FundamentalDescriptor& seasonality_index_revenue_strategy_declaration() {
-  return describe<SeasonalityIndexRevenueStrategy>();
 }
 
 SignalSeries seasonality_index_revenue_strategy(std::span<const FundamentalPoint> points,
@@ -255,18 +145,6 @@ SignalSeries seasonality_index_revenue_strategy(std::span<const FundamentalPoint
   });
 }
 
-struct ManagementEarningsCallToneAnalysisStrategy : Fundamental {
-  static constexpr auto run = &management_earnings_call_tone_analysis_strategy;
-  static constexpr std::string_view function = "management_earnings_call_tone_analysis_strategy";
-  static constexpr std::string_view id = "management-earnings-call-tone-analysis";
-  static constexpr std::string_view name = "Management Earnings Call Tone Analysis";
-  static constexpr std::string_view description = "Sentiment analysis from earnings calls";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "3m"};
-};
-const FundamentalDescriptor& management_earnings_call_tone_analysis_strategy_declaration() {
-  return describe<ManagementEarningsCallToneAnalysisStrategy>();
-}
-
 SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const FundamentalPoint> points,
                                                              const MgmtEarningsCallToneConfig& config) {
   const auto cfg = resolved(config);
@@ -276,17 +154,6 @@ SignalSeries management_earnings_call_tone_analysis_strategy(std::span<const Fun
                       above(d.operating_income, 0.0)},
                      *cfg.min_criteria_met);
   });
-}
-
-struct EarningsCallRevenueAnalysisStrategy : Fundamental {
-  static constexpr auto run = &earnings_call_revenue_analysis_strategy;
-  static constexpr std::string_view function = "earnings_call_revenue_analysis_strategy";
-  static constexpr std::string_view id = "earnings-call-revenue-analysis";
-  static constexpr std::string_view name = "Earnings Call Revenue Analysis";
-  static constexpr std::string_view description = "Revenue guidance, sentiment, earnings beat";
-};
-const FundamentalDescriptor& earnings_call_revenue_analysis_strategy_declaration() {
-  return describe<EarningsCallRevenueAnalysisStrategy>();
 }
 
 SignalSeries earnings_call_revenue_analysis_strategy(std::span<const FundamentalPoint> points,

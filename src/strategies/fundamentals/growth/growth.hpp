@@ -1,7 +1,7 @@
 // The growth, income, solvency and suite strategies: pure rules over filings
 // (or factor values) answering one 0/1 signal per input record, in input
-// order. Each rule's definition file also declares the strategy's metadata
-// and published defaults (strategies/fundamentals/descriptor.hpp).
+// order. Each rule's definition (metadata and published defaults) is in
+// growth/family.hpp (strategies/fundamentals/descriptor.hpp).
 //
 // A configuration field that is unset takes the default of its record
 // (`Config::defaults()`), so a default-constructed record runs with the

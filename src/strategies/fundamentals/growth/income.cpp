@@ -8,17 +8,6 @@ using namespace growth::detail;
 
 namespace solvency {
 
-struct SolvencyStrategy : Fundamental {
-  static constexpr auto run = &solvency_strategy;
-  static constexpr std::string_view function = "solvency_strategy";
-  static constexpr std::string_view id = "solvency-focused";
-  static constexpr std::string_view name = "Solvency Focused Fundamental";
-  static constexpr std::string_view description = "Strong balance sheets: low debt-to-assets, high interest coverage";
-  static constexpr std::string_view bounds = R"([{"param_name":"maxDebtToAssets","min":0,"max":1,"step":0.05},)"
-      R"({"param_name":"minInterestCoverage","min":1,"max":10,"step":0.5}])";
-};
-const FundamentalDescriptor& solvency_strategy_declaration() { return describe<SolvencyStrategy>(); }
-
 SignalSeries solvency_strategy(std::span<const FundamentalPoint> points, const SolvencyConfig& config) {
   const auto cfg = resolved(config);
   const double max_leverage = *cfg.max_debt_to_assets;
@@ -34,17 +23,6 @@ SignalSeries solvency_strategy(std::span<const FundamentalPoint> points, const S
 
 namespace shareholder {
 
-struct DividendStrategy : Fundamental {
-  static constexpr auto run = &dividend_strategy;
-  static constexpr std::string_view function = "dividend_strategy";
-  static constexpr std::string_view id = "dividend-focused";
-  static constexpr std::string_view name = "Dividend Focused Fundamental";
-  static constexpr std::string_view description = "Sustainable dividends and attractive shareholder yields";
-  static constexpr std::string_view bounds = R"([{"param_name":"payoutRatioMax","min":0,"max":1,"step":0.05},)"
-      R"({"param_name":"minShareholderYield","min":0.01,"max":0.2,"step":0.005}])";
-};
-const FundamentalDescriptor& dividend_strategy_declaration() { return describe<DividendStrategy>(); }
-
 SignalSeries dividend_strategy(std::span<const FundamentalPoint> points, const DividendConfig& config) {
   const auto cfg = resolved(config);
   const double max_payout = *cfg.payout_ratio_max;
@@ -58,20 +36,6 @@ SignalSeries dividend_strategy(std::span<const FundamentalPoint> points, const D
     }
     return payout && yield;
   });
-}
-
-struct DividendGrowthConsistencyStrategy : Fundamental {
-  static constexpr auto run = &dividend_growth_consistency_strategy;
-  static constexpr std::string_view function = "dividend_growth_consistency_strategy";
-  static constexpr std::string_view id = "dividend-growth-consistency";
-  static constexpr std::string_view name = "Dividend Growth Consistency";
-  static constexpr std::string_view description = "Consistent dividend payments with growing payouts";
-  static constexpr std::string_view bounds = R"([{"param_name":"minCriteriaMet","min":1,"max":3,"step":1},)"
-      R"({"param_name":"minYearsConsistent","min":1,"max":20,"step":1},)"
-      R"({"param_name":"minAvgGrowthRate","min":0,"max":0.5,"step":0.01}])";
-};
-const FundamentalDescriptor& dividend_growth_consistency_strategy_declaration() {
-  return describe<DividendGrowthConsistencyStrategy>();
 }
 
 SignalSeries dividend_growth_consistency_strategy(std::span<const FundamentalPoint> points,
@@ -90,15 +54,6 @@ SignalSeries dividend_growth_consistency_strategy(std::span<const FundamentalPoi
 }  // namespace shareholder
 
 namespace reit {
-
-struct HighYieldReitStrategy : Fundamental {
-  static constexpr auto run = &high_yield_reit_strategy;
-  static constexpr std::string_view function = "high_yield_reit_strategy";
-  static constexpr std::string_view id = "high-yield-reit";
-  static constexpr std::string_view name = "High Yield REIT Fundamental";
-  static constexpr std::string_view description = "REITs with attractive P/AFFO valuations and high dividend yields";
-};
-const FundamentalDescriptor& high_yield_reit_strategy_declaration() { return describe<HighYieldReitStrategy>(); }
 
 SignalSeries high_yield_reit_strategy(std::span<const FundamentalPoint> points, const HighYieldReitConfig& config) {
   const auto cfg = resolved(config);

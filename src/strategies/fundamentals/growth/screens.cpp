@@ -8,15 +8,6 @@ using namespace growth::detail;
 
 namespace growth {
 
-struct PegStrategy : Fundamental {
-  static constexpr auto run = &peg_strategy;
-  static constexpr std::string_view function = "peg_strategy";
-  static constexpr std::string_view id = "peg-ratio-analysis";
-  static constexpr std::string_view name = "PEG Ratio Analysis";
-  static constexpr std::string_view description = "PEG ratio below threshold";
-};
-const FundamentalDescriptor& peg_strategy_declaration() { return describe<PegStrategy>(); }
-
 SignalSeries peg_strategy(std::span<const FactorPoint> factors, const PegConfig& config) {
   const double ceiling = *resolved(config).max_peg_ratio;
   return per_value(factors, [&](double v) { return v > 0.0 && v < ceiling; });
@@ -26,28 +17,10 @@ SignalSeries peg_strategy(std::span<const FactorPoint> factors, const PegConfig&
 
 namespace composite {
 
-struct AltmanZScoreStrategy : Fundamental {
-  static constexpr auto run = &altman_z_score_strategy;
-  static constexpr std::string_view function = "altman_z_score_strategy";
-  static constexpr std::string_view id = "altman-z-score";
-  static constexpr std::string_view name = "Altman Z-Score Bankruptcy Prediction";
-  static constexpr std::string_view description = "Invests in companies with low bankruptcy risk";
-};
-const FundamentalDescriptor& altman_z_score_strategy_declaration() { return describe<AltmanZScoreStrategy>(); }
-
 SignalSeries altman_z_score_strategy(std::span<const FactorPoint> factors, const AltmanZScoreConfig& config) {
   const double threshold = *resolved(config).z_score_threshold;
   return per_value(factors, [&](double v) { return v > threshold; });
 }
-
-struct PiotroskiStrategy : Fundamental {
-  static constexpr auto run = &piotroski_strategy;
-  static constexpr std::string_view function = "piotroski_strategy";
-  static constexpr std::string_view id = "piotroski-f-score";
-  static constexpr std::string_view name = "Piotroski F-Score Quality";
-  static constexpr std::string_view description = "Companies with F-Score >= 7";
-};
-const FundamentalDescriptor& piotroski_strategy_declaration() { return describe<PiotroskiStrategy>(); }
 
 SignalSeries piotroski_strategy(std::span<const FactorPoint> factors, const PiotroskiConfig& config) {
   const double threshold = static_cast<double>(*resolved(config).f_score_threshold);
@@ -83,28 +56,10 @@ SignalSeries magic_formula(std::span<const FundamentalPoint> points, double min_
 
 }  // namespace
 
-struct MagicFormulaStrategy : Fundamental {
-  static constexpr auto run = &magic_formula_strategy;
-  static constexpr std::string_view function = "magic_formula_strategy";
-  static constexpr std::string_view id = "magic-formula";
-  static constexpr std::string_view name = "Magic Formula Investing";
-  static constexpr std::string_view description = "High earnings yield and return on capital";
-};
-const FundamentalDescriptor& magic_formula_strategy_declaration() { return describe<MagicFormulaStrategy>(); }
-
 SignalSeries magic_formula_strategy(std::span<const FundamentalPoint> points, const MagicFormulaConfig& config) {
   const auto cfg = resolved(config);
   return magic_formula(points, *cfg.earnings_yield_threshold, *cfg.return_on_capital_threshold);
 }
-
-struct JoelGreenblattStrategy : Fundamental {
-  static constexpr auto run = &joel_greenblatt_strategy;
-  static constexpr std::string_view function = "joel_greenblatt_strategy";
-  static constexpr std::string_view id = "joel-greenblatt-magic-formula";
-  static constexpr std::string_view name = "Joel Greenblatt Magic Formula";
-  static constexpr std::string_view description = "Greenblatt's magic formula";
-};
-const FundamentalDescriptor& joel_greenblatt_strategy_declaration() { return describe<JoelGreenblattStrategy>(); }
 
 SignalSeries joel_greenblatt_strategy(std::span<const FundamentalPoint> points, const JoelGreenblattConfig& config) {
   const auto cfg = resolved(config);

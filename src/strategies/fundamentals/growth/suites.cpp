@@ -115,37 +115,11 @@ std::uint32_t value_votes(const FundamentalPointData& d) {
 
 }  // namespace
 
-struct GrowthInvestingSuiteStrategy : Fundamental {
-  static constexpr auto run = &growth_investing_suite_strategy;
-  static constexpr std::string_view function = "growth_investing_suite_strategy";
-  static constexpr std::string_view id = "growth-investing-suite";
-  static constexpr std::string_view name = "Growth Investing Suite";
-  static constexpr std::string_view description = "Combines multiple growth approaches";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
-  using Published = InvestingSuiteDefaults;
-};
-const FundamentalDescriptor& growth_investing_suite_strategy_declaration() {
-  return describe<GrowthInvestingSuiteStrategy>();
-}
-
 SignalSeries growth_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
   const double threshold = *resolved(config).threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
     return static_cast<double>(growth_votes(d)) / 5.0 >= threshold;
   });
-}
-
-struct QualityInvestingSuiteStrategy : Fundamental {
-  static constexpr auto run = &quality_investing_suite_strategy;
-  static constexpr std::string_view function = "quality_investing_suite_strategy";
-  static constexpr std::string_view id = "quality-investing-suite";
-  static constexpr std::string_view name = "Quality Investing Suite";
-  static constexpr std::string_view description = "Combines Munger, DuPont, Fisher checklists";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
-  using Published = InvestingSuiteDefaults;
-};
-const FundamentalDescriptor& quality_investing_suite_strategy_declaration() {
-  return describe<QualityInvestingSuiteStrategy>();
 }
 
 SignalSeries quality_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
@@ -156,35 +130,12 @@ SignalSeries quality_investing_suite_strategy(std::span<const FundamentalPoint> 
   });
 }
 
-struct ValueInvestingSuiteStrategy : Fundamental {
-  static constexpr auto run = &value_investing_suite_strategy;
-  static constexpr std::string_view function = "value_investing_suite_strategy";
-  static constexpr std::string_view id = "value-investing-suite";
-  static constexpr std::string_view name = "Value Investing Suite";
-  static constexpr std::string_view description = "Combines Graham, Templeton, Schloss, Miller";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
-  using Published = InvestingSuiteDefaults;
-};
-const FundamentalDescriptor& value_investing_suite_strategy_declaration() {
-  return describe<ValueInvestingSuiteStrategy>();
-}
-
 SignalSeries value_investing_suite_strategy(std::span<const FundamentalPoint> points, const SuiteConfig& config) {
   const double threshold = *resolved(config).threshold;
   return per_filing(points, [&](const FundamentalPointData& d) {
     return static_cast<double>(value_votes(d)) * 0.25 >= threshold;
   });
 }
-
-struct MultiFactorSuiteStrategy : Fundamental {
-  static constexpr auto run = &multi_factor_suite_strategy;
-  static constexpr std::string_view function = "multi_factor_suite_strategy";
-  static constexpr std::string_view id = "multi-factor-suite";
-  static constexpr std::string_view name = "Multi-Factor Suite";
-  static constexpr std::string_view description = "Weighted value, growth, quality factors";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
-};
-const FundamentalDescriptor& multi_factor_suite_strategy_declaration() { return describe<MultiFactorSuiteStrategy>(); }
 
 SignalSeries multi_factor_suite_strategy(std::span<const FundamentalPoint> points,
                                          const MultiFactorSuiteConfig& config) {
