@@ -162,37 +162,68 @@ PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& ru
 // The configuration record a strategy rule reads: its last parameter.
 using strategies_core::fundamentals::ConfigOf;
 
-// Module functions made from a rule over one or two record lists:
-// `factors` alone, `points` (filings) alone, and `points` judged against
-// `prices` (one signal per filing).
-template <auto Rule>
-PyObject* factor_screen(Arg<"factors", Records> factors, Arg<"config", OptJson> config) {
-  return screen<records::FactorPoint, ConfigOf<Rule>>(
-      std::move(factors), "factors", std::move(config),
-      [](std::span<const records::FactorPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
+// The parameter name of a record list, by its record type.
+template <class Record>
+struct ListName;
+template <>
+struct ListName<records::FactorPoint> {
+  static constexpr FixedString name{"factors"};
+};
+template <>
+struct ListName<records::FundamentalPoint> {
+  static constexpr FixedString name{"points"};
+};
+template <>
+struct ListName<records::Bar> {
+  static constexpr FixedString name{"prices"};
+};
+template <>
+struct ListName<records::OnChainDataPoint> {
+  static constexpr FixedString name{"on_chain_data"};
+};
+template <>
+struct ListName<records::PredictionMarketPoint> {
+  static constexpr FixedString name{"prediction_data"};
+};
+
+template <class Record>
+concept NamedList = requires { ListName<Record>::name; };
+
+// Module functions made from a rule over one or two record lists, each
+// parameter named after its record type (`factors`, `points`, `prices`,
+// ...); with two, one signal per record of the rule's own choosing (e.g.
+// per filing of `points` judged against `prices`).
+template <auto Rule, NamedList Record>
+PyObject* list_screen(Arg<ListName<Record>::name, Records> list, Arg<"config", OptJson> config) {
+  return screen<Record, ConfigOf<Rule>>(
+      std::move(list), ListName<Record>::name.view(), std::move(config),
+      [](std::span<const Record> records, const ConfigOf<Rule>& cfg) { return Rule(records, cfg); });
 }
 
-template <auto Rule>
-PyObject* filing_screen(Arg<"points", Records> points, Arg<"config", OptJson> config) {
-  return screen<records::FundamentalPoint, ConfigOf<Rule>>(
-      std::move(points), "points", std::move(config),
-      [](std::span<const records::FundamentalPoint> list, const ConfigOf<Rule>& cfg) { return Rule(list, cfg); });
+template <auto Rule, NamedList First, NamedList Second>
+PyObject* lists_screen(Arg<ListName<First>::name, Records> first, Arg<ListName<Second>::name, Records> second,
+                       Arg<"config", OptJson> config) {
+  return screen2<First, Second, ConfigOf<Rule>>(
+      std::move(first), ListName<First>::name.view(), std::move(second), ListName<Second>::name.view(),
+      std::move(config), [](std::span<const First> a, std::span<const Second> b, const ConfigOf<Rule>& cfg) {
+        return Rule(a, b, cfg);
+      });
 }
 
+// A matrix of closes, one row per asset; one weight per row.
 template <auto Rule>
-PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> prices, Arg<"config", OptJson> config) {
-  return screen2<records::FundamentalPoint, records::Bar, ConfigOf<Rule>>(
-      std::move(points), "points", std::move(prices), "prices", std::move(config),
-      [](std::span<const records::FundamentalPoint> filings, std::span<const records::Bar> bars,
-         const ConfigOf<Rule>& cfg) { return Rule(filings, bars, cfg); });
+PyObject* close_rows(Arg<"closes", Matrix> closes, Arg<"config", OptJson> config) {
+  return allocate<ConfigOf<Rule>>(
+      std::move(closes), "closes", std::move(config),
+      [](std::span<const std::vector<double>> rows, const ConfigOf<Rule>& cfg) { return Rule(rows, cfg); });
 }
 
 // ---------------------------------------------------------------------------
 // Module functions made from strategy definitions
 // (strategies/fundamentals/descriptor.hpp).
 //
-// A definition whose computation takes factors, filings, or filings and
-// price bars (then its configuration) becomes the function "{function}(...)"
+// A definition whose computation takes one or two record lists, or a matrix
+// of closes (then its configuration), becomes the function "{function}(...)"
 // with the matching body above; its signature text is made from that body's
 // parameters. Any other definition (or one whose call differs) is bound with a
 // hand-written body through it, `Hand<D, &body>`, so its name is still stated
@@ -201,26 +232,24 @@ PyObject* priced_screen(Arg<"points", Records> points, Arg<"prices", Records> pr
 //   order::table<order::Family::growth_strategies,
 //                fundamentals::Declared<growth::Family, Hand<growth::TopQuartile, &top_quartile>>>();
 
-// The body of a computation over one of the standard record lists; void
-// when the computation takes other parameters.
+// The body of a computation over one or two record lists, or over a matrix
+// of closes; none when the computation takes other parameters.
 template <class Run>
-struct StandardForm {
-  static constexpr void* body = nullptr;
+struct StandardForm {};
+template <class R, NamedList Record, class C>
+struct StandardForm<R (*)(std::span<const Record>, const C&)> {
+  template <auto Rule>
+  static constexpr auto body = &list_screen<Rule, Record>;
+};
+template <class R, NamedList First, NamedList Second, class C>
+struct StandardForm<R (*)(std::span<const First>, std::span<const Second>, const C&)> {
+  template <auto Rule>
+  static constexpr auto body = &lists_screen<Rule, First, Second>;
 };
 template <class R, class C>
-struct StandardForm<R (*)(std::span<const records::FactorPoint>, const C&)> {
+struct StandardForm<R (*)(std::span<const std::vector<double>>, const C&)> {
   template <auto Rule>
-  static constexpr auto body = &factor_screen<Rule>;
-};
-template <class R, class C>
-struct StandardForm<R (*)(std::span<const records::FundamentalPoint>, const C&)> {
-  template <auto Rule>
-  static constexpr auto body = &filing_screen<Rule>;
-};
-template <class R, class C>
-struct StandardForm<R (*)(std::span<const records::FundamentalPoint>, std::span<const records::Bar>, const C&)> {
-  template <auto Rule>
-  static constexpr auto body = &priced_screen<Rule>;
+  static constexpr auto body = &close_rows<Rule>;
 };
 
 template <class D>

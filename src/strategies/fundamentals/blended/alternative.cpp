@@ -55,24 +55,6 @@ class HighestPriceSoFar {
 
 }  // namespace
 
-struct AlternativeDataStrategy : fundamentals::Blended {
-  static constexpr auto run = &alternative_data_strategy;
-  static constexpr std::string_view function = "alternative_data_strategy";
-  static constexpr std::string_view id = "alternative-data";
-  static constexpr std::string_view name = "Alternative Data Strategy";
-  static constexpr std::string_view description =
-      "Combines exchange flow momentum with prediction odds momentum signals";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "exchangeThreshold", "min": 0.01, "max": 0.2, "step": 0.01},
-    {"param_name": "exchangePeriod", "min": 3.0, "max": 30.0, "step": 1.0},
-    {"param_name": "oddsThreshold", "min": 0.01, "max": 0.1, "step": 0.01},
-    {"param_name": "oddsPeriod", "min": 1.0, "max": 10.0, "step": 1.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& alternative_data_strategy_declaration() {
-  return fundamentals::describe<AlternativeDataStrategy>();
-}
-
 SignalSeries alternative_data_strategy(std::span<const OnChainDataPoint> on_chain_data,
                                        std::span<const PredictionMarketPoint> prediction_data,
                                        const AlternativeDataConfig& config) {
@@ -92,21 +74,6 @@ SignalSeries alternative_data_strategy(std::span<const OnChainDataPoint> on_chai
   return out;
 }
 
-struct EventDrivenStrategy : fundamentals::Blended {
-  static constexpr auto run = &event_driven_strategy;
-  static constexpr std::string_view function = "event_driven_strategy";
-  static constexpr std::string_view id = "event-driven";
-  static constexpr std::string_view name = "Event Driven Strategy";
-  static constexpr std::string_view description = "Enters when prediction market odds>0.7 and price is above SMA(20)";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "oddsThreshold", "min": 0.3, "max": 0.95, "step": 0.05},
-    {"param_name": "smaPeriod", "min": 5.0, "max": 100.0, "step": 5.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& event_driven_strategy_declaration() {
-  return fundamentals::describe<EventDrivenStrategy>();
-}
-
 SignalSeries event_driven_strategy(std::span<const PredictionMarketPoint> prediction_data,
                                    std::span<const Bar> prices, const EventDrivenConfig& config) {
   const std::size_t n = prices.size();
@@ -124,23 +91,6 @@ SignalSeries event_driven_strategy(std::span<const PredictionMarketPoint> predic
     out[k] = closes[k] > (*sma)[k] && odds.at(prices[k].time) > *c.odds_threshold ? 1 : 0;
   }
   return out;
-}
-
-struct OnChainConfirmationStrategy : fundamentals::Blended {
-  static constexpr auto run = &on_chain_confirmation_strategy;
-  static constexpr std::string_view function = "on_chain_confirmation_strategy";
-  static constexpr std::string_view id = "on-chain-confirmation";
-  static constexpr std::string_view name = "On-Chain Confirmation";
-  static constexpr std::string_view description =
-      "Uses EMA(12/26) crossover with exchange net outflow threshold confirmation";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "fastEma", "min": 5.0, "max": 50.0, "step": 1.0},
-    {"param_name": "slowEma", "min": 10.0, "max": 100.0, "step": 1.0},
-    {"param_name": "netflowThreshold", "min": 0.01, "max": 0.5, "step": 0.01}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& on_chain_confirmation_strategy_declaration() {
-  return fundamentals::describe<OnChainConfirmationStrategy>();
 }
 
 SignalSeries on_chain_confirmation_strategy(std::span<const OnChainDataPoint> on_chain_data,

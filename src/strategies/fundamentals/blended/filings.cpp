@@ -27,24 +27,6 @@ std::vector<double> rsi_of(std::span<const double> closes, std::uint32_t period)
 
 }  // namespace
 
-struct QarpStrategy : fundamentals::Blended {
-  static constexpr auto run = &qarp_strategy;
-  static constexpr std::string_view function = "qarp_strategy";
-  static constexpr std::string_view id = "qarp";
-  static constexpr std::string_view name = "Quality at Reasonable Price";
-  static constexpr std::string_view description =
-      "Combines quality filters (ROE>15%, D/E<1.0, PE<20) with Donchian breakout entry";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "roeThreshold", "min": 0.05, "max": 0.3, "step": 0.01},
-    {"param_name": "deThreshold", "min": 0.5, "max": 2.0, "step": 0.1},
-    {"param_name": "peThreshold", "min": 10.0, "max": 30.0, "step": 1.0},
-    {"param_name": "donchianPeriod", "min": 5.0, "max": 50.0, "step": 1.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& qarp_strategy_declaration() {
-  return fundamentals::describe<QarpStrategy>();
-}
-
 SignalSeries qarp_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                            const QarpConfig& config) {
   const std::size_t n = prices.size();
@@ -76,24 +58,6 @@ SignalSeries qarp_strategy(std::span<const FundamentalPoint> points, std::span<c
   return out;
 }
 
-struct CompositeValueMomentumStrategy : fundamentals::Blended {
-  static constexpr auto run = &composite_value_momentum_strategy;
-  static constexpr std::string_view function = "composite_value_momentum_strategy";
-  static constexpr std::string_view id = "composite-value-momentum";
-  static constexpr std::string_view name = "Composite Value Momentum";
-  static constexpr std::string_view description = "Combines PE<20, RSI>50, and SMA crossover(10/30) for entry";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "peThreshold", "min": 5.0, "max": 30.0, "step": 1.0},
-    {"param_name": "rsiThreshold", "min": 30.0, "max": 70.0, "step": 5.0},
-    {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0},
-    {"param_name": "maFastPeriod", "min": 5.0, "max": 30.0, "step": 1.0},
-    {"param_name": "maSlowPeriod", "min": 10.0, "max": 100.0, "step": 5.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& composite_value_momentum_strategy_declaration() {
-  return fundamentals::describe<CompositeValueMomentumStrategy>();
-}
-
 SignalSeries composite_value_momentum_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                                const CompositeValueMomentumConfig& config) {
   const std::size_t n = prices.size();
@@ -123,21 +87,6 @@ SignalSeries composite_value_momentum_strategy(std::span<const FundamentalPoint>
   return out;
 }
 
-struct VelmoraValueMomentumStrategy : fundamentals::Blended {
-  static constexpr auto run = &velmora_value_momentum_strategy;
-  static constexpr std::string_view function = "velmora_value_momentum_strategy";
-  static constexpr std::string_view id = "velmora-value-momentum";
-  static constexpr std::string_view name = "Velmora Value Momentum";
-  static constexpr std::string_view description = "Combines PE<20 threshold with price above SMA(50) for entry";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "peThreshold", "min": 5.0, "max": 30.0, "step": 1.0},
-    {"param_name": "smaPeriod", "min": 10.0, "max": 200.0, "step": 5.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& velmora_value_momentum_strategy_declaration() {
-  return fundamentals::describe<VelmoraValueMomentumStrategy>();
-}
-
 SignalSeries velmora_value_momentum_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                              const VelmoraValueMomentumConfig& config) {
   const std::size_t n = prices.size();
@@ -161,24 +110,6 @@ SignalSeries velmora_value_momentum_strategy(std::span<const FundamentalPoint> p
   return out;
 }
 
-struct GrowthQualityStrategy : fundamentals::Blended {
-  static constexpr auto run = &growth_quality_strategy;
-  static constexpr std::string_view function = "growth_quality_strategy";
-  static constexpr std::string_view id = "growth-quality";
-  static constexpr std::string_view name = "Growth Quality Strategy";
-  static constexpr std::string_view description =
-      "Combines EPS growth QoQ>10%, ROE>15%, and RSI>50 momentum confirmation";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "minEpsGrowth", "min": 0.05, "max": 0.3, "step": 0.01},
-    {"param_name": "minRoe", "min": 0.1, "max": 0.25, "step": 0.01},
-    {"param_name": "minRsi", "min": 30.0, "max": 70.0, "step": 5.0},
-    {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& growth_quality_strategy_declaration() {
-  return fundamentals::describe<GrowthQualityStrategy>();
-}
-
 SignalSeries growth_quality_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
                                      const GrowthQualityConfig& config) {
   const std::size_t n = prices.size();
@@ -199,23 +130,6 @@ SignalSeries growth_quality_strategy(std::span<const FundamentalPoint> points, s
     out[k] = growing && profitable && rsi[k] > *c.min_rsi ? 1 : 0;
   }
   return out;
-}
-
-struct ValueMomentumPatternStrategy : fundamentals::Blended {
-  static constexpr auto run = &value_momentum_pattern_strategy;
-  static constexpr std::string_view function = "value_momentum_pattern_strategy";
-  static constexpr std::string_view id = "value-momentum-pattern";
-  static constexpr std::string_view name = "Value + Momentum Pattern Strategy";
-  static constexpr std::string_view description =
-      "Combines P/FCF<15 threshold with Inverse Head and Shoulders pattern detection";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "pfcfThreshold", "min": 5.0, "max": 25.0, "step": 1.0},
-    {"param_name": "patternMinDistance", "min": 3.0, "max": 10.0, "step": 1.0},
-    {"param_name": "patternTolerance", "min": 0.005, "max": 0.05, "step": 0.005}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& value_momentum_pattern_strategy_declaration() {
-  return fundamentals::describe<ValueMomentumPatternStrategy>();
 }
 
 SignalSeries value_momentum_pattern_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,
@@ -249,25 +163,6 @@ SignalSeries value_momentum_pattern_strategy(std::span<const FundamentalPoint> p
     out[i] = breakout && pfcf.at(prices[i].time, kBelowFallback) < *c.pfcf_threshold ? 1 : 0;
   }
   return out;
-}
-
-struct MultiFactorValueStrategy : fundamentals::Blended {
-  static constexpr auto run = &multi_factor_value_strategy;
-  static constexpr std::string_view function = "multi_factor_value_strategy";
-  static constexpr std::string_view id = "multi-factor-value";
-  static constexpr std::string_view name = "Multi-Factor Value Strategy";
-  static constexpr std::string_view description =
-      "Combines P/FCF<15, PE<15, PB<1.5 with SuperTrend bullish confirmation, requiredFactors:1-3";
-  // No bounds for the super trend's period and multiplier.
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "pfcfThreshold", "min": 5.0, "max": 30.0, "step": 1.0},
-    {"param_name": "peThreshold", "min": 5.0, "max": 30.0, "step": 1.0},
-    {"param_name": "pbThreshold", "min": 0.5, "max": 3.0, "step": 0.1},
-    {"param_name": "requiredFactors", "min": 1.0, "max": 3.0, "step": 1.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& multi_factor_value_strategy_declaration() {
-  return fundamentals::describe<MultiFactorValueStrategy>();
 }
 
 SignalSeries multi_factor_value_strategy(std::span<const FundamentalPoint> points, std::span<const Bar> prices,

@@ -39,26 +39,6 @@ std::vector<double> z_score_normalize(std::span<const double> values) {
   return out;
 }
 
-struct MultiFactorStrategy : fundamentals::Blended {
-  static constexpr auto run = &multi_factor_strategy;
-  static constexpr std::string_view function = "multi_factor_strategy";
-  static constexpr std::string_view id = "multi-factor-portfolio";
-  static constexpr std::string_view name = "Multi-Factor Portfolio Strategy";
-  static constexpr std::string_view description =
-      "Z-score normalizes value/quality/momentum factors, composites with weights, selects top percentile, "
-      "equal-weight allocation";
-  // rebalanceInterval is published as 20 although it changes no weight.
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "topPercentile", "min": 0.05, "max": 0.5, "step": 0.05},
-    {"param_name": "valueWeight", "min": 0.0, "max": 3.0, "step": 0.5},
-    {"param_name": "qualityWeight", "min": 0.0, "max": 3.0, "step": 0.5},
-    {"param_name": "momentumWeight", "min": 0.0, "max": 3.0, "step": 0.5}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& multi_factor_strategy_declaration() {
-  return fundamentals::describe<MultiFactorStrategy>();
-}
-
 std::expected<std::vector<double>, std::string> multi_factor_strategy(
     std::span<const FactorPoint> value_factors, std::span<const FactorPoint> quality_factors,
     std::span<const FactorPoint> momentum_factors, std::span<const Bar> prices, const MultiFactorConfig& config) {
@@ -140,22 +120,6 @@ double volatility(const std::vector<double>& row, std::size_t period) {
 
 }  // namespace
 
-struct RiskParityStrategy : fundamentals::Blended {
-  static constexpr auto run = &risk_parity_strategy;
-  static constexpr std::string_view function = "risk_parity_strategy";
-  static constexpr std::string_view id = "risk-parity";
-  static constexpr std::string_view name = "Risk Parity Portfolio Strategy";
-  static constexpr std::string_view description =
-      "Allocates weights inversely proportional to each asset's historical volatility";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "volatilityPeriod", "min": 10.0, "max": 500.0, "step": 10.0},
-    {"param_name": "riskTarget", "min": 0.02, "max": 0.3, "step": 0.01}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& risk_parity_strategy_declaration() {
-  return fundamentals::describe<RiskParityStrategy>();
-}
-
 std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfig& config) {
   const RiskParityConfig c = resolved(config);
   const std::size_t period = *c.volatility_period;
@@ -178,21 +142,6 @@ std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfi
     if (vols[i] > 0.0) out[i] = (1.0 / vols[i]) / inverse_sum;
   }
   return out;
-}
-
-struct DualMomentumStrategy : fundamentals::Blended {
-  static constexpr auto run = &dual_momentum_strategy;
-  static constexpr std::string_view function = "dual_momentum_strategy";
-  static constexpr std::string_view id = "dual-momentum";
-  static constexpr std::string_view name = "Dual Momentum Strategy";
-  static constexpr std::string_view description =
-      "Allocates 100% to the best performing asset with positive absolute momentum";
-  static constexpr std::string_view bounds = R"([
-    {"param_name": "momentumPeriod", "min": 20.0, "max": 500.0, "step": 10.0}
-  ])";
-};
-const fundamentals::FundamentalDescriptor& dual_momentum_strategy_declaration() {
-  return fundamentals::describe<DualMomentumStrategy>();
 }
 
 std::vector<double> dual_momentum_strategy(PriceRows closes, const DualMomentumConfig& config) {
