@@ -44,3 +44,22 @@ def test_published_defaults_read_back_as_the_strategys_configuration(name):
     fn = getattr(velmora, name)
     args = arguments_of(name)
     assert fn(*args, dict(params)).tolist() == fn(*args, None).tolist()
+
+
+LIST_CALLS = [
+    (name, position)
+    for name in STRATEGY_NAMES
+    for position, param in enumerate(p for p in inspect.signature(getattr(velmora, name)).parameters if p != "config")
+    if param != "closes"
+]
+
+
+@pytest.mark.parametrize("name, position", LIST_CALLS)
+def test_an_empty_record_list_is_refused_under_its_parameter_name(name, position):
+    # The parameter names come from the record types the strategy reads; the
+    # refusal must name the parameter that was empty, not a neighbour.
+    params = [p for p in inspect.signature(getattr(velmora, name)).parameters if p != "config"]
+    args = arguments_of(name)
+    args[position] = []
+    with pytest.raises(ValueError, match=f"^{params[position]} must not be empty$"):
+        getattr(velmora, name)(*args)
