@@ -230,7 +230,8 @@ PyObject* close_rows(Arg<"closes", Matrix> closes, Arg<"config", OptJson> config
 // once. A family's binding file has one row:
 //
 //   order::table<order::Family::growth_strategies,
-//                fundamentals::Declared<growth::Family, Hand<growth::TopQuartile, &top_quartile>>>();
+//                fundamentals::Declared<growth::Family,
+//                                       Hand<growth::TopQuartileStrategy, &top_quartile_strategy>>>();
 
 // The body of a computation over one or two record lists, or over a matrix
 // of closes; none when the computation takes other parameters.

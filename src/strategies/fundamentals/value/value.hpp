@@ -89,6 +89,4 @@ SignalSeries ocf_coverage_dividends_strategy(std::span<const FundamentalPoint> p
 SignalSeries return_of_capital_vs_growth_strategy(std::span<const FundamentalPoint> points,
                                                   const ReturnOfCapitalVsGrowthConfig& config = {});
 
-
-
 }  // namespace strategies_core::fundamentals::value
