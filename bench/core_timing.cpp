@@ -174,12 +174,19 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   }
 }
 
-// The exponential average, prev * (1 - a) + x * a.
+// The exponential average: NaN for the first p - 1 bars, the mean of the
+// first window (NaN if it holds a NaN), then prev * (1 - a) + x * a.
 [[gnu::noinline]] void floor_ema(const double* x, std::size_t n, std::size_t p, double* out) {
   const double a = 2.0 / (static_cast<double>(p) + 1.0);
   const double b = 1.0 - a;
-  double prev = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < p; ++i) {
+    sum += x[i];
+    out[i] = std::numeric_limits<double>::quiet_NaN();
+  }
+  double prev = sum / static_cast<double>(p);
+  out[p - 1] = prev;
+  for (std::size_t i = p; i < n; ++i) {
     prev = prev * b + x[i] * a;
     out[i] = prev;
   }
@@ -214,15 +221,31 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   for (; i < n; ++i) out[i] = out[i - 1];
 }
 
-// ATR: the true range and its Wilder average, (prev * (p - 1) + tr) / p,
-// two lines.
+// Wilder's average of the first p values: the running mean sum / (i + 1).
+// Answers the last average.
+[[gnu::always_inline]] inline double wilder_warm_up(const double* x, std::size_t count, double* out) {
+  double sum = 0.0;
+  double avg = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += x[i];
+    avg = sum / static_cast<double>(i + 1);
+    out[i] = avg;
+  }
+  return avg;
+}
+
+// ATR: the true range (bar 0: high - low) and its Wilder average, the
+// running mean of the first p ranges, then (prev * (p - 1) + tr) / p; two
+// lines.
 [[gnu::noinline]] void floor_atr(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
                                  double* tr, double* atr) {
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
-  tr[0] = atr[0] = h[0] - l[0];
-  double prev = atr[0];
-  for (std::size_t i = 1; i < n; ++i) {
+  const std::size_t warm = std::min(n, p);
+  if (n > 0) tr[0] = h[0] - l[0];
+  for (std::size_t i = 1; i < warm; ++i) tr[i] = k::true_range_at(h, l, c, i);
+  double prev = wilder_warm_up(tr, warm, atr);
+  for (std::size_t i = warm; i < n; ++i) {
     tr[i] = k::true_range_at(h, l, c, i);
     prev = (prev * pm1 + tr[i]) / pf;
     atr[i] = prev;
@@ -250,95 +273,121 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   }
 }
 
-// ADX's Wilder averages of the range, the movements and DX, one bar at a
-// time: writes the DI lines and ADX of the bar.
-struct AdxAverages {
-  explicit AdxAverages(std::size_t p) : pf(static_cast<double>(p)), pm1(static_cast<double>(p - 1)) {}
-  [[gnu::always_inline]] void step(double tr, double pdm, double mdm, double& plus, double& minus, double& adx) {
-    s_tr = (s_tr * pm1 + tr) / pf;
-    s_p = (s_p * pm1 + pdm) / pf;
-    s_m = (s_m * pm1 + mdm) / pf;
-    const double pdi = s_p / s_tr * 100.0;
-    const double mdi = s_m / s_tr * 100.0;
-    const double sum = pdi + mdi;
-    const double dx = sum > 0.0 ? std::fabs(pdi - mdi) / sum * 100.0 : 0.0;
-    s_dx = (s_dx * pm1 + dx) / pf;
-    plus = pdi;
-    minus = mdi;
-    adx = s_dx;
+// The seed of an exponential average fed one value at a time: NaN for the
+// first p - 1 values, then the mean of the first p (NaN if one is NaN); a
+// chained average (an average of another average) starts at its line's
+// first defined value. After the seed, prev * (1 - a) + x * a.
+struct EmaWarmUp {
+  EmaWarmUp(std::size_t period, bool chained_line)
+      : p(period), pf(static_cast<double>(period)), a(2.0 / (pf + 1.0)), b(1.0 - a), chained(chained_line) {}
+  double next(double x) {
+    if (fed >= p) return value = value * b + x * a;
+    if (chained && fed == 0 && std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+    sum += x;
+    if (++fed < p) return std::numeric_limits<double>::quiet_NaN();
+    return value = sum / pf;
   }
-  double pf, pm1;
-  double s_tr = 1.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
+  std::size_t p;
+  double pf, a, b;
+  bool chained;
+  double sum = 0.0;
+  std::size_t fed = 0;
+  double value = std::numeric_limits<double>::quiet_NaN();
 };
 
-// ADX: three Wilder averages of the range and the movements, the DI lines
-// and the Wilder average of DX (the true range given).
-[[gnu::noinline]] void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p,
-                                 double* plus, double* minus, double* adx) {
-  AdxAverages avg(p);
-  plus[0] = minus[0] = adx[0] = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double up = hi[i] - hi[i - 1];
-    const double down = lo[i - 1] - lo[i];
-    const double pdm = up > 0.0 && up > down ? up : 0.0;
-    const double mdm = down > up && down > 0.0 ? down : 0.0;
-    avg.step(tr[i], pdm, mdm, plus[i], minus[i], adx[i]);
+// Two or three exponential averages chained (the second of the first, the
+// third of the second), out[i] = reading(e1, e2, e3, e3 before the bar), the
+// seeds taken bar by bar, then the three recurrences alone. Answers whether
+// every value was finite (the calls refuse non-finite input).
+template <std::size_t Stages, class Reading>
+[[gnu::always_inline]] inline bool chained_averages(const double* x, std::size_t n, std::size_t p, double* out,
+                                                    Reading reading) {
+  EmaWarmUp s1(p, false), s2(p, true), s3(p, true);
+  const std::size_t warm = std::min(n, Stages * (p - 1) + 1);
+  bool finite = true;
+  double e3 = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i = 0; i < warm; ++i) {
+    finite &= std::isfinite(x[i]);
+    const double e1 = s1.next(x[i]);
+    const double e2 = s2.next(e1);
+    const double prev = e3;
+    e3 = Stages == 3 ? s3.next(e2) : e2;
+    out[i] = reading(e1, e2, e3, prev);
   }
-}
-
-// DEMA, TEMA and TRIX: two or three exponential averages chained in one
-// pass, the same recurrence as floor_ema per stage, and the output formula.
-[[gnu::noinline]] void floor_dema(const double* x, std::size_t n, std::size_t p, double* out) {
-  const double a = 2.0 / (static_cast<double>(p) + 1.0);
-  const double b = 1.0 - a;
-  double e1 = x[0];
-  double e2 = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    e1 = e1 * b + x[i] * a;
-    e2 = e2 * b + e1 * a;
-    out[i] = (e1 + e1) - e2;
-  }
-}
-
-// Three exponential averages chained, out[i] = reading(e1, e2, e3, e3 before
-// the bar).
-template <class Reading>
-[[gnu::always_inline]] inline void chain_of_three(const double* x, std::size_t n, std::size_t p, double* out,
-                                                  Reading reading) {
-  const double a = 2.0 / (static_cast<double>(p) + 1.0);
-  const double b = 1.0 - a;
-  double e1 = x[0];
-  double e2 = x[0];
-  double e3 = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
+  const double a = s1.a;
+  const double b = s1.b;
+  double e1 = s1.value;
+  double e2 = s2.value;
+  for (std::size_t i = warm; i < n; ++i) {
+    finite &= std::isfinite(x[i]);
     const double prev = e3;
     e1 = e1 * b + x[i] * a;
     e2 = e2 * b + e1 * a;
-    e3 = e3 * b + e2 * a;
+    if constexpr (Stages == 3) {
+      e3 = e3 * b + e2 * a;
+    } else {
+      e3 = e2;
+    }
     out[i] = reading(e1, e2, e3, prev);
   }
+  return finite;
 }
 
-[[gnu::noinline]] void floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
-  chain_of_three(x, n, p, out, [](double e1, double e2, double e3, double) { return (3.0 * e1 - 3.0 * e2) + e3; });
+// DEMA: 2 * e1 - e2, NaN until e2 is defined.
+[[gnu::noinline]] bool floor_dema(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<2>(x, n, p, out, [](double e1, double e2, double, double) {
+    return !std::isnan(e2) ? (e1 + e1) - e2 : std::numeric_limits<double>::quiet_NaN();
+  });
 }
 
-[[gnu::noinline]] void floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
-  chain_of_three(x, n, p, out, [](double, double, double e3, double prev) { return (e3 - prev) / prev; });
+// TEMA: 3 * e1 - 3 * e2 + e3, NaN until e3 is defined.
+[[gnu::noinline]] bool floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<3>(x, n, p, out, [](double e1, double e2, double e3, double) {
+    return !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : std::numeric_limits<double>::quiet_NaN();
+  });
 }
 
-// TRIMA: a running mean of a running mean (two sums, two quotients per
-// bar), the inner means waiting in a ring for the bar at which they leave.
-[[gnu::noinline]] void floor_trima(const double* x, std::size_t n, std::size_t p, double* out) {
+// TRIX: the change of e3 against the bar before, (e3 - prev) / prev, 0 where
+// prev is 0, NaN until both are defined.
+[[gnu::noinline]] bool floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<3>(x, n, p, out, [](double, double, double e3, double prev) {
+    return !std::isnan(prev) && !std::isnan(e3) ? (prev == 0.0 ? 0.0 : (e3 - prev) / prev)
+                                                : std::numeric_limits<double>::quiet_NaN();
+  });
+}
+
+// TRIMA: a running mean of a running mean (window p / 2 + 1 of the values,
+// then window p - p / 2 of those means; each sum adds the newest value, then
+// drops the one leaving), NaN while a window is not full; the inner means
+// wait in a ring for the bar at which they leave. Answers whether every
+// value was finite.
+[[gnu::noinline]] bool floor_trima(const double* x, std::size_t n, std::size_t p, double* out) {
   const std::size_t p1 = p / 2 + 1;
   const std::size_t p2 = p - p / 2;
   const double pf1 = static_cast<double>(p1);
   const double pf2 = static_cast<double>(p2);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> ring(p2, 0.0);
   double s1 = 0.0;
   double s2 = 0.0;
   std::size_t slot = 0;
-  for (std::size_t i = p1; i < n; ++i) {
+  bool finite = true;
+  // Bars until both windows are full: the inner means from bar p1 - 1, the
+  // outer window full of them from bar p1 + p2 - 2.
+  const std::size_t warm = std::min(n, std::max({p1 + p2 - 2, p1, p2}));
+  for (std::size_t i = 0; i < warm; ++i) {
+    finite &= std::isfinite(x[i]);
+    s1 += x[i];
+    if (i >= p1) s1 -= x[i - p1];
+    const double m = i + 1 >= p1 ? s1 / pf1 : 0.0;
+    s2 += m;
+    if (i >= p2) s2 -= ring[slot];
+    ring[slot] = m;
+    if (++slot == p2) slot = 0;
+    out[i] = i + 2 >= p1 + p2 ? s2 / pf2 : nan;
+  }
+  for (std::size_t i = warm; i < n; ++i) {
+    finite &= std::isfinite(x[i]);
     s1 += x[i];
     s1 -= x[i - p1];
     const double m = s1 / pf1;
@@ -348,6 +397,7 @@ template <class Reading>
     if (++slot == p2) slot = 0;
     out[i] = s2 / pf2;
   }
+  return finite;
 }
 
 // Variance and LinReg: each window's two sums recomputed per bar (the
@@ -422,16 +472,150 @@ struct FloorLinReg {
   k::run_widest<k::WindowLoop<k::PairSums<FloorLinReg>>>(x, n - p + 1, p, out + p - 1, fit);
 }
 
+// Williams %R: the highest high and lowest low of the trailing window (the
+// first p - 1 bars over the bars so far), each the bar's own value then the
+// window's values oldest first taken when strictly greater (smaller), and
+// (hh - close) / (hh - ll) * -100, 0 where |hh - ll| <= 1e-10 or NaN.
+[[gnu::always_inline]] inline double williams_reading(double hh, double ll, double close) {
+  const double range = hh - ll;
+  return std::fabs(range) > 1e-10 ? (hh - close) / range * -100.0 : 0.0;
+}
+
+// The plain window scan: strips of 8 bars, each window value folded into
+// the 8 bars' extremes side by side (the compiler keeps the 8 in vectors).
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_williams_r_scan(const double* h, const double* l, const double* c, std::size_t n,
+                                             std::size_t p, double* out) {
+  constexpr std::size_t kStrip = 8;
+  std::size_t i = 0;
+  // Bars whose window is partial, and any bars a whole strip does not fill.
+  const auto one_bar = [&](std::size_t e) {
+    const std::size_t s = e + 1 > p ? e + 1 - p : 0;
+    double hh = h[e];
+    double ll = l[e];
+    for (std::size_t j = s; j <= e; ++j) {
+      hh = h[j] > hh ? h[j] : hh;
+      ll = l[j] < ll ? l[j] : ll;
+    }
+    out[e] = williams_reading(hh, ll, c[e]);
+  };
+  for (; i < n && i + 1 < p; ++i) one_bar(i);
+  for (; i + kStrip <= n; i += kStrip) {
+    double hh[kStrip], ll[kStrip];
+    for (std::size_t b = 0; b < kStrip; ++b) {
+      hh[b] = h[i + b];
+      ll[b] = l[i + b];
+    }
+    const double* hw = h + (i + 1 - p);
+    const double* lw = l + (i + 1 - p);
+    for (std::size_t j = 0; j < p; ++j) {
+      for (std::size_t b = 0; b < kStrip; ++b) {
+        hh[b] = hw[j + b] > hh[b] ? hw[j + b] : hh[b];
+        ll[b] = lw[j + b] < ll[b] ? lw[j + b] : ll[b];
+      }
+    }
+    for (std::size_t b = 0; b < kStrip; ++b) out[i + b] = williams_reading(hh[b], ll[b], c[i + b]);
+  }
+  for (; i < n; ++i) one_bar(i);
+}
+
+// The monotonic queues: indices of the window's candidates for the highest
+// high and the lowest low (NaN never enters; a newer value evicts older ones
+// it equals or beats, so the front is the oldest best, the fold's tie), and
+// the bar's own value when it is NaN.
+[[gnu::noinline]] void floor_williams_r_queue(const double* h, const double* l, const double* c, std::size_t n,
+                                              std::size_t p, double* out) {
+  std::vector<std::size_t> hq(n), lq(n);
+  std::size_t hf = 0, hb = 0, lf = 0, lb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (h[i] == h[i]) {
+      while (hb > hf && !(h[hq[hb - 1]] > h[i])) --hb;
+      hq[hb++] = i;
+    }
+    if (l[i] == l[i]) {
+      while (lb > lf && !(l[lq[lb - 1]] < l[i])) --lb;
+      lq[lb++] = i;
+    }
+    const std::size_t s = i + 1 > p ? i + 1 - p : 0;
+    while (hf < hb && hq[hf] < s) ++hf;
+    while (lf < lb && lq[lf] < s) ++lf;
+    const double hh = h[i] == h[i] ? h[hq[hf]] : h[i];
+    const double ll = l[i] == l[i] ? l[lq[lf]] : l[i];
+    out[i] = williams_reading(hh, ll, c[i]);
+  }
+}
+
 // --- floors of the record section ---------------------------------------
 
-// MACD: two exponential averages, their difference, its exponential average
-// and the histogram; prev * (1 - a) + x * a each.
+// The population standard deviation of each window by the running-mean
+// update (d = x - mean, mean = d / k + mean, m2 += (x - mean) * d for the
+// k-th value), sqrt(m2 / p), NaN where the window's mean is NaN: strips of 32
+// windows side by side (the compiler keeps them in vectors of the widest
+// width the processor runs, enough of them to cover the division's latency),
+// NaN for the first p - 1 bars.
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
+                                                                                      std::size_t p, double* out) {
+  constexpr std::size_t kStrip = 64;
+  const double pf = static_cast<double>(p);
+  const auto windows = [&](std::size_t e, std::size_t count) {
+    double mean[kStrip] = {}, m2[kStrip] = {};
+    const double* w = x + (e + 1 - p);
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double kf = static_cast<double>(k);
+      if ((k & (k - 1)) == 0) {
+        // d / k is d times the exact reciprocal of a power of two.
+        const double inv = 1.0 / kf;
+        for (std::size_t b = 0; b < kStrip; ++b) {
+          const double v = w[k - 1 + b];
+          const double d = v - mean[b];
+          mean[b] = d * inv + mean[b];
+          m2[b] += (v - mean[b]) * d;
+        }
+      } else {
+        for (std::size_t b = 0; b < kStrip; ++b) {
+          const double v = w[k - 1 + b];
+          const double d = v - mean[b];
+          mean[b] = d / kf + mean[b];
+          m2[b] += (v - mean[b]) * d;
+        }
+      }
+    }
+    for (std::size_t b = 0; b < count; ++b)
+      out[e + b] = mean[b] == mean[b] ? std::sqrt(m2[b] / pf) : std::numeric_limits<double>::quiet_NaN();
+  };
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  std::size_t e = p - 1;
+  for (; e + kStrip <= n; e += kStrip) windows(e, kStrip);
+  // The last windows one at a time (a strip would read past the series).
+  for (; e < n; ++e) {
+    double mean = 0.0, m2 = 0.0;
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double v = x[e + 1 - p + k - 1];
+      const double d = v - mean;
+      mean = d / static_cast<double>(k) + mean;
+      m2 += (v - mean) * d;
+    }
+    out[e] = mean == mean ? std::sqrt(m2 / pf) : std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+// MACD: the exponential averages (12) and (26) of the values, their
+// difference, its exponential average (9) from the difference's first
+// defined bar and the histogram; prev * (1 - a) + x * a each once seeded.
 [[gnu::noinline]] void floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
-  const double af = 2.0 / 13.0, bf = 1.0 - af;
-  const double as = 2.0 / 27.0, bs = 1.0 - as;
-  const double ag = 2.0 / 10.0, bg = 1.0 - ag;
-  double f = x[0], s = x[0], g = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
+  EmaWarmUp fast(12, false), slow(26, false), signal(9, true);
+  const std::size_t warm = std::min(n, std::size_t{26 + 9 - 1});
+  for (std::size_t i = 0; i < warm; ++i) {
+    const double m = fast.next(x[i]) - slow.next(x[i]);
+    const double g = signal.next(m);
+    line[i] = m;
+    sig[i] = g;
+    hist[i] = m - g;
+  }
+  const double af = fast.a, bf = fast.b;
+  const double as = slow.a, bs = slow.b;
+  const double ag = signal.a, bg = signal.b;
+  double f = fast.value, s = slow.value, g = signal.value;
+  for (std::size_t i = warm; i < n; ++i) {
     f = f * bf + x[i] * af;
     s = s * bs + x[i] * as;
     const double m = f - s;
@@ -442,44 +626,93 @@ struct FloorLinReg {
   }
 }
 
-// Bollinger bands: the deviation of every window (the widest window loop,
-// the divisions of the running-mean update fixed by the formula), the
-// running mean and the two bands.
+// Bollinger bands: after one check that every value is finite (the call
+// refuses non-finite input), the deviation of every window (floor_std_dev),
+// the running mean (the sum adds the newest value, then drops the one
+// leaving) and the bands mean +- 2 * deviation.
 [[gnu::noinline]] void floor_bb(const double* x, std::size_t n, std::size_t p, double* upper, double* middle,
                                 double* lower) {
-  k::std_dev_windows(x, n - p + 1, p, upper + p - 1);
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(x[i]);
+  if (!finite) return;
+  floor_std_dev(x, n, p, upper);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < p; ++i) sum += x[i];
-  const double pf = static_cast<double>(p);
-  for (std::size_t i = p - 1; i < n; ++i) {
+  for (std::size_t i = 0; i + 1 < p; ++i) {
     sum += x[i];
+    middle[i] = lower[i] = nan;
+  }
+  const double pf = static_cast<double>(p);
+  const auto bands = [&](std::size_t i) {
     const double mid = sum / pf;
-    sum -= x[i + 1 - p];
     const double sd = upper[i];
     middle[i] = mid;
     upper[i] = sd * 2.0 + mid;
     lower[i] = mid - sd * 2.0;
+  };
+  sum += x[p - 1];
+  bands(p - 1);
+  for (std::size_t i = p; i < n; ++i) {
+    sum += x[i];
+    sum -= x[i - p];
+    bands(i);
   }
 }
 
-// ADX as the record section times it: the true range computed in the loop,
-// Wilder averages of the range and both movements, the DI lines, DX and its
-// Wilder average (four divisions of averages and three of readings).
+// ADX: per bar the true range and the directional movements (bar 0: high -
+// low, no movement), their three Wilder averages (the running mean of the
+// first p bars, then (prev * (p - 1) + x) / p), the DI lines (0 where the
+// average range is not positive), DX (0 where the DI sum is not positive)
+// and its Wilder average: three lines.
 [[gnu::noinline]] void floor_adx_with_range(const double* h, const double* l, const double* c, std::size_t n,
                                             std::size_t p, double* plus, double* minus, double* adx) {
-  AdxAverages avg(p);
-  plus[0] = minus[0] = adx[0] = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double tr = k::true_range_at(h, l, c, i);
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  double s_tr = 0.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
+  double sum_tr = 0.0, sum_p = 0.0, sum_m = 0.0, sum_dx = 0.0;
+  const auto movement = [&](std::size_t i, double& tr, double& pdm, double& mdm) {
+    tr = k::true_range_at(h, l, c, i);
     const double up = h[i] - h[i - 1];
     const double down = l[i - 1] - l[i];
     // The movements as bit masks, not branches (their direction is a coin
     // toss).
     const std::uint64_t pm = std::uint64_t{0} - static_cast<std::uint64_t>((up > 0.0) & (up > down));
     const std::uint64_t mm = std::uint64_t{0} - static_cast<std::uint64_t>((down > up) & (down > 0.0));
-    const double pdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(up) & pm);
-    const double mdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(down) & mm);
-    avg.step(tr, pdm, mdm, plus[i], minus[i], adx[i]);
+    pdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(up) & pm);
+    mdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(down) & mm);
+  };
+  const auto reading = [&](std::size_t i) {
+    const bool range = s_tr > 0.0;
+    const double pdi = range ? s_p / s_tr * 100.0 : 0.0;
+    const double mdi = range ? s_m / s_tr * 100.0 : 0.0;
+    plus[i] = pdi;
+    minus[i] = mdi;
+    const double sum = pdi + mdi;
+    return sum > 0.0 ? std::fabs(pdi - mdi) / sum * 100.0 : 0.0;
+  };
+  const std::size_t warm = std::min(n, p);
+  for (std::size_t i = 0; i < warm; ++i) {
+    double tr = h[0] - l[0], pdm = 0.0, mdm = 0.0;
+    if (i > 0) movement(i, tr, pdm, mdm);
+    const double bars = static_cast<double>(i + 1);
+    sum_tr += tr;
+    s_tr = sum_tr / bars;
+    sum_p += pdm;
+    s_p = sum_p / bars;
+    sum_m += mdm;
+    s_m = sum_m / bars;
+    sum_dx += reading(i);
+    s_dx = sum_dx / bars;
+    adx[i] = s_dx;
+  }
+  for (std::size_t i = warm; i < n; ++i) {
+    double tr, pdm, mdm;
+    movement(i, tr, pdm, mdm);
+    s_tr = (s_tr * pm1 + tr) / pf;
+    s_p = (s_p * pm1 + pdm) / pf;
+    s_m = (s_m * pm1 + mdm) / pf;
+    s_dx = (s_dx * pm1 + reading(i)) / pf;
+    adx[i] = s_dx;
   }
 }
 
@@ -680,12 +913,17 @@ int main(int argc, char** argv) {
                           [&](auto d) { floor_variance(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line",
                           [&](auto d) { floor_linreg(c.data(), n, 14, 13, d[0]); });
-  floor_row.operator()<1>("floor: Williams %R (14) window extremes, 1 line", [&](auto d) {
-    (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(d[0], n));
+  // Williams %R: the faster of the two natural loops is the floor.
+  const double wr_scan = best_fresh_ms<1>(repeats, n, [&](auto d) {
+    floor_williams_r_scan(h.data(), l.data(), c.data(), n, 14, d[0]);
   });
+  const double wr_queue = best_fresh_ms<1>(repeats, n, [&](auto d) {
+    floor_williams_r_queue(h.data(), l.data(), c.data(), n, 14, d[0]);
+  });
+  row("Williams %R (14): window scan, 1 line", wr_scan, n);
+  row("Williams %R (14): monotonic queues, 1 line", wr_queue, n);
+  row("floor: Williams %R (14) window extremes, 1 line", std::min(wr_scan, wr_queue), n);
   floor_row.operator()<1>("floor: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
-  floor_row.operator()<3>("floor: ADX (14), 3 lines",
-                          [&](auto d) { floor_adx(h.data(), l.data(), tr.data(), n, 14, d[0], d[1], d[2]); });
 
   // Record lines: the floors against the calls writing through Lines<InPlaceFinite, K>.
   namespace mom = indicators_core::momentum;
@@ -700,21 +938,75 @@ int main(int argc, char** argv) {
     });
   };
 
-  // The single-line floors against the calls' values, bit for bit (NaN as
-  // NaN): a floor that computed less than the formula would show here.
+  // The floors against the calls' values, bit for bit (NaN as NaN), every
+  // line: a floor that computed less than the formula would show here.
   std::printf("\nfloors against the calls' values (%zu bars):\n\n", n);
-  const auto check = [&](const char* what, auto floor, auto call) {
-    Series want(n, -1.0);
-    Series got(n, -2.0);
-    floor(want.data());
-    call(std::span<double>(got));
+  const auto differing = [&](const Series& want, const Series& got) {
     std::size_t differ = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const bool both_nan = std::isnan(want[i]) && std::isnan(got[i]);
       differ += !both_nan && std::bit_cast<std::uint64_t>(want[i]) != std::bit_cast<std::uint64_t>(got[i]);
     }
+    return differ;
+  };
+  const auto report = [](const char* what, std::size_t differ) {
     std::printf("| %-28s | %s |\n", what, differ == 0 ? "same bits" : ("DIFFERS at " + std::to_string(differ)).c_str());
   };
+  const auto check = [&](const char* what, auto floor, auto call) {
+    Series want(n, -1.0);
+    Series got(n, -2.0);
+    floor(want.data());
+    call(std::span<double>(got));
+    report(what, differing(want, got));
+  };
+  // K lines: floor(std::array<double*, K>) against call(Lines<InPlaceFinite, K>&).
+  const auto check_lines = [&]<std::size_t K>(const char* what, auto floor, auto call) {
+    std::array<Series, K> want, got;
+    std::array<double*, K> wd{}, gd{};
+    for (std::size_t j = 0; j < K; ++j) {
+      want[j].assign(n, -1.0);
+      got[j].assign(n, -2.0);
+      wd[j] = want[j].data();
+      gd[j] = got[j].data();
+    }
+    floor(wd);
+    ic::Lines<ic::InPlaceFinite, K> lines(gd, n);
+    call(lines);
+    std::size_t differ = 0;
+    for (std::size_t j = 0; j < K; ++j) differ += differing(want[j], got[j]);
+    report(what, differ);
+  };
+  check("EMA(20)", [&](double* d) { floor_ema(cp, n, 20, d); },
+        [&](std::span<double> o) { ic::ema_into(b.close, 20, o); });
+  check("DEMA(20)", [&](double* d) { floor_dema(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::dema::dema_into(b.close, 20, o); });
+  check("TEMA(20)", [&](double* d) { floor_tema(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::tema::tema_into(b.close, 20, o); });
+  check("TRIX(15)", [&](double* d) { floor_trix(cp, n, 15, d); },
+        [&](std::span<double> o) { (void)ic::trend::trix::trix_into(b.close, 15, o); });
+  check("TRIMA(20)", [&](double* d) { floor_trima(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::tma::tma_into(b.close, 20, o); });
+  check("Williams %R(14), scan", [&](double* d) { floor_williams_r_scan(hp, lp, cp, n, 14, d); },
+        [&](std::span<double> o) {
+          (void)mom::williams_r_into(b.high, b.low, b.close, mom::WilliamsRConfig{14}, o);
+        });
+  check("Williams %R(14), queues", [&](double* d) { floor_williams_r_queue(hp, lp, cp, n, 14, d); },
+        [&](std::span<double> o) {
+          (void)mom::williams_r_into(b.high, b.low, b.close, mom::WilliamsRConfig{14}, o);
+        });
+  check("StdDev(20)", [&](double* d) { floor_std_dev(cp, n, 20, d); }, [&](std::span<double> o) {
+    (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, o);
+  });
+  check_lines.operator()<3>("MACD(12,26,9)", [&](auto d) { floor_macd(cp, n, d[0], d[1], d[2]); },
+                            [&](auto& lines) { (void)mom::macd_into(b.close, std::nullopt, lines); });
+  check_lines.operator()<3>("Bollinger(20,2)", [&](auto d) { floor_bb(cp, n, 20, d[0], d[1], d[2]); },
+                            [&](auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); });
+  check_lines.operator()<2>("ATR(14)", [&](auto d) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }, [&](auto& lines) {
+    (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
+  });
+  check_lines.operator()<3>(
+      "ADX(14)", [&](auto d) { floor_adx_with_range(hp, lp, cp, n, 14, d[0], d[1], d[2]); },
+      [&](auto& lines) { (void)ic::trend::adx::adx_into(b.high, b.low, b.close, std::nullopt, lines); });
   check("MFI(14)", [&](double* d) { floor_mfi(hp, lp, cp, vp, n, d); },
         [&](std::span<double> o) { ic::volume::mfi::mfi_into(b.high, b.low, b.close, b.volume, std::nullopt, o); });
   check("Ultimate osc(7,14,28)", [&](double* d) { floor_uo(hp, lp, cp, n, d); },
@@ -741,7 +1033,7 @@ int main(int argc, char** argv) {
        time_lines.operator()<3>(
            [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
   pair("StdDev(20), 1 line",
-       time_lines.operator()<1>([&](auto d, auto&) { k::std_dev_windows(cp, n - 19, 20, d[0] + 19); }),
+       time_lines.operator()<1>([&](auto d, auto&) { floor_std_dev(cp, n, 20, d[0]); }),
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
        }));
