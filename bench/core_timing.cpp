@@ -400,67 +400,208 @@ template <std::size_t Stages, class Reading>
   return finite;
 }
 
-// Variance and LinReg: each window's two sums recomputed per bar (the
-// widest window loop over the whole series), after one check that every
-// value is finite (both refuse non-finite input).
+// The recomputed windows: the windows ending at bars p - 1 .. n - 1 (NaN
+// before), in strips of Shape::kVectors vectors of 8 consecutive windows side
+// by side, each lane the scalar loop of one window over its values oldest
+// first (the strip's vectors independent, enough of them to cover the
+// latency of the loop's chain); the windows a whole strip does not fill one
+// at a time. The floors run at the widest vectors the processor has
+// (target clones), as the calls do.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// E[x^2] - E[x]^2 from the sums of x and x^2.
-struct FloorVariance {
-  double pd;
-  static double weight(std::size_t) { return 0.0; }
-  template <class V>
-  [[gnu::always_inline]] static void add_term(const V& x, const V&, V& squares) {
-    squares += x * x;
+using v8d = double __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline v8d load8(const double* p) {
+  v8d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline v8d splat8(double x) { return v8d{} + x; }
+
+template <class Shape>
+[[gnu::always_inline]] inline void window_floor(const double* x, std::size_t n, std::size_t p, double* out,
+                                                const Shape& shape) {
+  constexpr std::size_t kStrip = Shape::kVectors * 8;
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  std::size_t e = p - 1;
+  for (; e + kStrip <= n; e += kStrip) shape.strip(x + (e + 1 - p), p, out + e);
+  for (; e < n; ++e) out[e] = shape.one(x + (e + 1 - p), p);
+}
+
+// One check that every value is finite (the calls below refuse non-finite
+// input).
+[[gnu::always_inline]] inline bool all_finite(const double* x, std::size_t n) {
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(x[i]);
+  return finite;
+}
+
+// The population standard deviation by the running-mean update (for the
+// k-th value d = x - mean, mean = d / k + mean, m2 += (x - mean) * d),
+// sqrt(m2 / p), NaN where the window's mean is NaN. d / k is d times the
+// exact reciprocal of k where k is a power of two.
+struct StdDevWindows {
+  static constexpr std::size_t kVectors = 6;
+  double pf;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d mean[kVectors], m2[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) mean[j] = m2[j] = splat8(0.0);
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double* xk = w + (k - 1);
+      if ((k & (k - 1)) == 0) {
+        const v8d inv = splat8(1.0 / static_cast<double>(k));
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kVectors; ++j) {
+          const v8d v = load8(xk + 8 * j);
+          const v8d d = v - mean[j];
+          mean[j] = d * inv + mean[j];
+          m2[j] += (v - mean[j]) * d;
+        }
+      } else {
+        const v8d kd = splat8(static_cast<double>(k));
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kVectors; ++j) {
+          const v8d v = load8(xk + 8 * j);
+          const v8d d = v - mean[j];
+          mean[j] = d / kd + mean[j];
+          m2[j] += (v - mean[j]) * d;
+        }
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d var = m2[j] / splat8(pf);
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < 8; ++l)
+        o[8 * j + l] = std::isnan(mean[j][l]) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(var[l]);
+    }
   }
-  template <class V>
-  [[gnu::always_inline]] void reading(const V& sum, const V& squares, V& out) const {
-    const V pv = k::broadcast<V>(pd);
-    const V mean = sum / pv;
-    out = squares / pv - mean * mean;
+  double one(const double* w, std::size_t p) const {
+    double mean = 0.0, m2 = 0.0;
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double d = w[k - 1] - mean;
+      mean = d / static_cast<double>(k) + mean;
+      m2 += (w[k - 1] - mean) * d;
+    }
+    return std::isnan(mean) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(m2 / pf);
   }
 };
+
+// The weighted average: the sum of (k + 1) * x over the window (oldest
+// value weighing 1) over the triangle number p (p + 1) / 2.
+struct WmaWindows {
+  static constexpr std::size_t kVectors = 6;
+  double denom;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d acc[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) acc[j] = splat8(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      const v8d wk = splat8(static_cast<double>(k + 1));
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kVectors; ++j) acc[j] += wk * load8(w + k + 8 * j);
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d r = acc[j] / splat8(denom);
+      std::memcpy(o + 8 * j, &r, sizeof r);
+    }
+  }
+  double one(const double* w, std::size_t p) const {
+    double acc = 0.0;
+    for (std::size_t k = 0; k < p; ++k) acc += static_cast<double>(k + 1) * w[k];
+    return acc / denom;
+  }
+};
+
+// Two sums over the window, oldest value first: of the values y, and of
+// Reading::term(y, k) (k places after the window's first); then
+// Reading::value(sum, terms) is the window's value.
+template <class Reading>
+struct PairSumWindows {
+  static constexpr std::size_t kVectors = 6;
+  Reading r;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d sum[kVectors], terms[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) sum[j] = terms[j] = splat8(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      const v8d wk = splat8(r.weight(k));
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kVectors; ++j) {
+        const v8d y = load8(w + k + 8 * j);
+        sum[j] += y;
+        terms[j] += Reading::term(y, wk);
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d v = r.value(sum[j], terms[j]);
+      std::memcpy(o + 8 * j, &v, sizeof v);
+    }
+  }
+  double one(const double* w, std::size_t p) const {
+    v8d sum = splat8(0.0), terms = splat8(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      const v8d y = splat8(w[k]);
+      sum += y;
+      terms += Reading::term(y, splat8(r.weight(k)));
+    }
+    return r.value(sum, terms)[0];
+  }
+};
+
+// The variance: E[x^2] - E[x]^2 from the sums of x and x^2.
+struct VarianceReading {
+  double pf;
+  static double weight(std::size_t) { return 0.0; }
+  [[gnu::always_inline]] static v8d term(v8d y, v8d) { return y * y; }
+  [[gnu::always_inline]] v8d value(v8d sum, v8d squares) const {
+    const v8d mean = sum / splat8(pf);
+    return squares / splat8(pf) - mean * mean;
+  }
+};
+
 // The least-squares line of the sums of y and y * x (x = p - 1 .. 0 from the
 // oldest value), read at x = at.
-struct FloorLinReg {
+struct LinRegReading {
   std::size_t p;
   double pf, sx, den, at;
-  double weight(std::size_t j) const { return static_cast<double>(p - 1 - j); }
-  template <class V>
-  [[gnu::always_inline]] static void add_term(const V& y, const V& x, V& sxy) {
-    sxy += y * x;
-  }
-  template <class V>
-  [[gnu::always_inline]] void reading(const V& sy, const V& sxy, V& out) const {
-    const V pfv = k::broadcast<V>(pf);
-    const V sxv = k::broadcast<V>(sx);
-    const V slope = (sxy * pfv - sy * sxv) / k::broadcast<V>(den);
-    const V intercept = (sy - sxv * slope) / pfv;
-    out = intercept + slope * k::broadcast<V>(at);
+  double weight(std::size_t k) const { return static_cast<double>(p - 1 - k); }
+  [[gnu::always_inline]] static v8d term(v8d y, v8d x) { return y * x; }
+  [[gnu::always_inline]] v8d value(v8d sy, v8d sxy) const {
+    const v8d slope = (sxy * splat8(pf) - sy * splat8(sx)) / splat8(den);
+    const v8d intercept = (sy - splat8(sx) * slope) / splat8(pf);
+    return intercept + slope * splat8(at);
   }
 };
-#pragma GCC diagnostic pop
 
-// WMA: the weighted windows (the widest window loop over the whole series)
-// after one check that every value is finite (the call refuses non-finite
-// input too).
-[[gnu::noinline]] void floor_wma(const double* x, std::size_t n, std::size_t p, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::wma_windows(x, n - p + 1, p, out + p - 1);
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
+                                                                                      std::size_t p, double* out) {
+  window_floor(x, n, p, out, StdDevWindows{static_cast<double>(p)});
 }
 
-[[gnu::noinline]] void floor_variance(const double* x, std::size_t n, std::size_t p, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::run_widest<k::WindowLoop<k::PairSums<FloorVariance>>>(x, n - p + 1, p, out + p - 1,
-                                                           FloorVariance{static_cast<double>(p)});
+// WMA, variance and LinReg refuse non-finite input: one finite check first.
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_wma(const double* x, std::size_t n,
+                                                                                  std::size_t p, double* out) {
+  if (!all_finite(x, n)) return;
+  window_floor(x, n, p, out, WmaWindows{static_cast<double>(p * (p + 1) / 2)});
 }
 
-[[gnu::noinline]] void floor_linreg(const double* x, std::size_t n, std::size_t p, std::size_t offset, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  FloorLinReg fit{p, static_cast<double>(p), 0.0, 0.0,
-                  static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_variance(const double* x, std::size_t n,
+                                                                                       std::size_t p, double* out) {
+  if (!all_finite(x, n)) return;
+  window_floor(x, n, p, out, PairSumWindows<VarianceReading>{{static_cast<double>(p)}});
+}
+
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_linreg(const double* x, std::size_t n,
+                                                                                     std::size_t p, std::size_t offset,
+                                                                                     double* out) {
+  if (!all_finite(x, n)) return;
+  LinRegReading fit{p, static_cast<double>(p), 0.0, 0.0,
+                    static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
   double sxx = 0.0;
   for (std::size_t j = 0; j < p; ++j) {
     const double xj = static_cast<double>(p - 1 - j);
@@ -468,9 +609,9 @@ struct FloorLinReg {
     sxx += xj * xj;
   }
   fit.den = sxx * fit.pf - fit.sx * fit.sx;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::run_widest<k::WindowLoop<k::PairSums<FloorLinReg>>>(x, n - p + 1, p, out + p - 1, fit);
+  window_floor(x, n, p, out, PairSumWindows<LinRegReading>{fit});
 }
+#pragma GCC diagnostic pop
 
 // Williams %R: the highest high and lowest low of the trailing window (the
 // first p - 1 bars over the bars so far), each the bar's own value then the
@@ -481,11 +622,16 @@ struct FloorLinReg {
   return std::fabs(range) > 1e-10 ? (hh - close) / range * -100.0 : 0.0;
 }
 
-// The plain window scan: strips of 8 bars, each window value folded into
-// the 8 bars' extremes side by side (the compiler keeps the 8 in vectors).
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_williams_r_scan(const double* h, const double* l, const double* c, std::size_t n,
-                                             std::size_t p, double* out) {
-  constexpr std::size_t kStrip = 8;
+// The plain window scan: strips of 32 bars (4 vectors of 8), each window
+// value folded into the 32 bars' extremes side by side (vectors of the widest
+// width the processor runs, enough of them to cover the latency of the
+// compares).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_williams_r_scan(
+    const double* h, const double* l, const double* c, std::size_t n, std::size_t p, double* out) {
+  constexpr std::size_t kVectors = 4;
+  constexpr std::size_t kStrip = 8 * kVectors;
   std::size_t i = 0;
   // Bars whose window is partial, and any bars a whole strip does not fill.
   const auto one_bar = [&](std::size_t e) {
@@ -500,23 +646,35 @@ struct FloorLinReg {
   };
   for (; i < n && i + 1 < p; ++i) one_bar(i);
   for (; i + kStrip <= n; i += kStrip) {
-    double hh[kStrip], ll[kStrip];
-    for (std::size_t b = 0; b < kStrip; ++b) {
-      hh[b] = h[i + b];
-      ll[b] = l[i + b];
+    v8d hh[kVectors], ll[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < kVectors; ++b) {
+      hh[b] = load8(h + i + 8 * b);
+      ll[b] = load8(l + i + 8 * b);
     }
     const double* hw = h + (i + 1 - p);
     const double* lw = l + (i + 1 - p);
     for (std::size_t j = 0; j < p; ++j) {
-      for (std::size_t b = 0; b < kStrip; ++b) {
-        hh[b] = hw[j + b] > hh[b] ? hw[j + b] : hh[b];
-        ll[b] = lw[j + b] < ll[b] ? lw[j + b] : ll[b];
+#pragma GCC unroll 8
+      for (std::size_t b = 0; b < kVectors; ++b) {
+        const v8d x = load8(hw + j + 8 * b);
+        const v8d y = load8(lw + j + 8 * b);
+        hh[b] = x > hh[b] ? x : hh[b];
+        ll[b] = y < ll[b] ? y : ll[b];
       }
     }
-    for (std::size_t b = 0; b < kStrip; ++b) out[i + b] = williams_reading(hh[b], ll[b], c[i + b]);
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < kVectors; ++b) {
+      const v8d range = hh[b] - ll[b];
+      const v8d magnitude = range < 0.0 ? -range : range;
+      const v8d reading = (hh[b] - load8(c + i + 8 * b)) / range * -100.0;
+      const v8d r = magnitude > 1e-10 ? reading : splat8(0.0);
+      std::memcpy(out + i + 8 * b, &r, sizeof r);
+    }
   }
   for (; i < n; ++i) one_bar(i);
 }
+#pragma GCC diagnostic pop
 
 // The monotonic queues: indices of the window's candidates for the highest
 // high and the lowest low (NaN never enters; a newer value evicts older ones
@@ -546,57 +704,7 @@ struct FloorLinReg {
 
 // --- floors of the record section ---------------------------------------
 
-// The population standard deviation of each window by the running-mean
-// update (d = x - mean, mean = d / k + mean, m2 += (x - mean) * d for the
-// k-th value), sqrt(m2 / p), NaN where the window's mean is NaN: strips of 32
-// windows side by side (the compiler keeps them in vectors of the widest
-// width the processor runs, enough of them to cover the division's latency),
-// NaN for the first p - 1 bars.
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
-                                                                                      std::size_t p, double* out) {
-  constexpr std::size_t kStrip = 64;
-  const double pf = static_cast<double>(p);
-  const auto windows = [&](std::size_t e, std::size_t count) {
-    double mean[kStrip] = {}, m2[kStrip] = {};
-    const double* w = x + (e + 1 - p);
-    for (std::size_t k = 1; k <= p; ++k) {
-      const double kf = static_cast<double>(k);
-      if ((k & (k - 1)) == 0) {
-        // d / k is d times the exact reciprocal of a power of two.
-        const double inv = 1.0 / kf;
-        for (std::size_t b = 0; b < kStrip; ++b) {
-          const double v = w[k - 1 + b];
-          const double d = v - mean[b];
-          mean[b] = d * inv + mean[b];
-          m2[b] += (v - mean[b]) * d;
-        }
-      } else {
-        for (std::size_t b = 0; b < kStrip; ++b) {
-          const double v = w[k - 1 + b];
-          const double d = v - mean[b];
-          mean[b] = d / kf + mean[b];
-          m2[b] += (v - mean[b]) * d;
-        }
-      }
-    }
-    for (std::size_t b = 0; b < count; ++b)
-      out[e + b] = mean[b] == mean[b] ? std::sqrt(m2[b] / pf) : std::numeric_limits<double>::quiet_NaN();
-  };
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  std::size_t e = p - 1;
-  for (; e + kStrip <= n; e += kStrip) windows(e, kStrip);
-  // The last windows one at a time (a strip would read past the series).
-  for (; e < n; ++e) {
-    double mean = 0.0, m2 = 0.0;
-    for (std::size_t k = 1; k <= p; ++k) {
-      const double v = x[e + 1 - p + k - 1];
-      const double d = v - mean;
-      mean = d / static_cast<double>(k) + mean;
-      m2 += (v - mean) * d;
-    }
-    out[e] = mean == mean ? std::sqrt(m2 / pf) : std::numeric_limits<double>::quiet_NaN();
-  }
-}
+// --- floors of the record section ---------------------------------------
 
 // MACD: the exponential averages (12) and (26) of the values, their
 // difference, its exponential average (9) from the difference's first
@@ -757,42 +865,111 @@ struct FloorLinReg {
   }
 }
 
-// Money flow index: typical price, raw flow split by direction, two moving
-// sums (the flows of the last 16 bars in rings), a sum whose window holds no
-// nonzero flow taken as exactly 0, and 100 - 100 / (1 + positive / negative)
-// with the ratio 0 or +inf where the negative sum is 0.
-[[gnu::noinline]] void floor_mfi(const double* h, const double* l, const double* c, const double* v, std::size_t n,
-                                 double* out) {
+// Money flow index: typical price, raw flow split by direction (bar 0
+// counts as rising), two moving sums (add the newest flow, then drop the one
+// 14 bars back), a sum whose window holds no nonzero flow (a NaN counts as
+// nonzero) taken as exactly 0 (a NaN sum stays NaN), and
+// 100 - 100 / (1 + positive / negative) with the ratio 0 or +inf where the
+// negative sum is 0. In chunks of 256 bars over buffers in the first-level
+// cache, so that only the moving sums run bar after bar: the flows, then the
+// sums (and beside each the first bar after its last nonzero flow, i + 1 as a
+// double), then the readings; the first and last run 8 bars to a vector (the
+// directions are selects, not branches: they are a coin toss).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_mfi(
+    const double* h, const double* l, const double* c, const double* v, std::size_t n, double* out) {
   constexpr std::size_t p = 14;
-  double pos[16], neg[16];
-  double ps = 0.0, ns = 0.0, prev_tp = 0.0;
-  // The first bar after the last nonzero flow of each direction.
-  std::size_t pos_quiet = 0, neg_quiet = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double tp = (h[i] + l[i] + c[i]) / 3.0;
-    const double raw = tp * v[i];
-    // The direction as a bit mask, not a branch (it is a coin toss).
-    const std::uint64_t rising = std::uint64_t{0} - static_cast<std::uint64_t>((i == 0) | (tp >= prev_tp));
-    prev_tp = tp;
-    const double up = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & rising);
-    const double down = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & ~rising);
-    ps += up;
-    ns += down;
-    if (i >= p) {
-      ps -= pos[(i - p) & 15];
-      ns -= neg[(i - p) & 15];
+  constexpr std::size_t kChunk = 256;
+  const double pf = static_cast<double>(p);
+  const double inf = std::numeric_limits<double>::infinity();
+  double pos_ring[16], neg_ring[16];
+  double ps = 0.0, ns = 0.0;
+  double pos_quiet = 0.0, neg_quiet = 0.0;
+  double up[kChunk], down[kChunk], psum[kChunk], nsum[kChunk], pq[kChunk], nq[kChunk];
+  // tp[k + 1] is bar first + k's typical price, tp[0] the bar before's.
+  double tp[kChunk + 1] = {};
+  std::size_t count_before = 0;
+  const v8d iota = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0};
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t count = std::min(kChunk, n - first);
+    const std::size_t vec = count / 8 * 8;
+    const double* hf = h + first;
+    const double* lf = l + first;
+    const double* cf = c + first;
+    const double* vf = v + first;
+    tp[0] = tp[count_before];
+    count_before = count;
+    std::size_t k = 0;
+    for (; k < vec; k += 8) {
+      const v8d t = ((load8(hf + k) + load8(lf + k)) + load8(cf + k)) / 3.0;
+      std::memcpy(tp + k + 1, &t, sizeof t);
     }
-    pos[i & 15] = up;
-    neg[i & 15] = down;
-    pos_quiet = up != 0.0 ? i + 1 : pos_quiet;
-    neg_quiet = down != 0.0 ? i + 1 : neg_quiet;
-    const std::size_t start = i + 1 > p ? i + 1 - p : 0;
-    const double pw = pos_quiet <= start && ps == ps ? 0.0 : ps;
-    const double nw = neg_quiet <= start && ns == ns ? 0.0 : ns;
-    const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : std::numeric_limits<double>::infinity());
-    out[i] = 100.0 - 100.0 / (1.0 + ratio);
+    for (; k < count; ++k) tp[k + 1] = (hf[k] + lf[k] + cf[k]) / 3.0;
+    for (k = 0; k < vec; k += 8) {
+      const v8d t = load8(tp + k + 1);
+      const v8d raw = t * load8(vf + k);
+      const auto rising = t >= load8(tp + k);
+      const v8d u = rising ? raw : 0.0;
+      const v8d d = rising ? 0.0 : raw;
+      std::memcpy(up + k, &u, sizeof u);
+      std::memcpy(down + k, &d, sizeof d);
+    }
+    for (; k < count; ++k) {
+      const bool rising = tp[k + 1] >= tp[k];
+      const double raw = tp[k + 1] * vf[k];
+      up[k] = rising ? raw : 0.0;
+      down[k] = rising ? 0.0 : raw;
+    }
+    if (first == 0) {
+      up[0] = tp[1] * vf[0];
+      down[0] = 0.0;
+    }
+    for (k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      ps += up[k];
+      ns += down[k];
+      if (i >= p) {
+        ps -= pos_ring[(i - p) & 15];
+        ns -= neg_ring[(i - p) & 15];
+      }
+      pos_ring[i & 15] = up[k];
+      neg_ring[i & 15] = down[k];
+      // The last nonzero flow's i + 1: the running maximum, as masks.
+      const double end = static_cast<double>(i + 1);
+      const std::uint64_t up_mask = std::uint64_t{0} - static_cast<std::uint64_t>(up[k] != 0.0);
+      const std::uint64_t down_mask = std::uint64_t{0} - static_cast<std::uint64_t>(down[k] != 0.0);
+      pos_quiet = std::max(pos_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & up_mask));
+      neg_quiet = std::max(neg_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & down_mask));
+      psum[k] = ps;
+      nsum[k] = ns;
+      pq[k] = pos_quiet;
+      nq[k] = neg_quiet;
+    }
+    const double first_end = static_cast<double>(first);
+    for (k = 0; k < vec; k += 8) {
+      const v8d end = first_end + static_cast<double>(k) + iota;
+      const v8d start = end > pf ? end - pf : 0.0;
+      const v8d sp = load8(psum + k);
+      const v8d sn = load8(nsum + k);
+      const v8d pw = (load8(pq + k) <= start) & (sp == sp) ? 0.0 : sp;
+      const v8d nw = (load8(nq + k) <= start) & (sn == sn) ? 0.0 : sn;
+      const v8d q = pw / nw;
+      const v8d ratio = nw != 0.0 ? q : (pw == 0.0 ? splat8(0.0) : splat8(inf));
+      const v8d r = 100.0 - 100.0 / (1.0 + ratio);
+      std::memcpy(out + first + k, &r, sizeof r);
+    }
+    for (; k < count; ++k) {
+      const double end = static_cast<double>(first + k + 1);
+      const double start = end > pf ? end - pf : 0.0;
+      const double pw = pq[k] <= start && psum[k] == psum[k] ? 0.0 : psum[k];
+      const double nw = nq[k] <= start && nsum[k] == nsum[k] ? 0.0 : nsum[k];
+      const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : inf);
+      out[first + k] = 100.0 - 100.0 / (1.0 + ratio);
+    }
   }
 }
+#pragma GCC diagnostic pop
 
 // The rows of the first table (time and throughput), of the record section
 // (time alone) and its floor/call pairs.
