@@ -78,6 +78,10 @@
 #include "indicators/volume/obv.hpp"
 #include "indicators/volume/vwap.hpp"
 
+// The floors' wide vectors (v8d) live only inside the functions compiled
+// for their targets; no vector crosses a call of another target.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 namespace ic = indicators_core;
@@ -162,6 +166,22 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   });
 }
 
+// The true range of bar i >= 1: the largest of high - low and the gaps to
+// the previous close floored at 0 (a NaN gap counts as 0, a NaN high - low
+// loses to any number), every step a compare-and-select the compiler makes a
+// max instruction, not a branch (the gaps go either way at random).
+[[gnu::always_inline]] inline double floor_true_range(const double* h, const double* l, const double* c,
+                                                      std::size_t i) {
+  const double prev_close = c[i - 1];
+  const double hl = h[i] - l[i];
+  double hc = h[i] - prev_close;
+  hc = hc > 0.0 ? hc : 0.0;
+  double lc = prev_close - l[i];
+  lc = lc > 0.0 ? lc : 0.0;
+  const double m = hl > hc ? hl : hc;
+  return m > lc ? m : lc;
+}
+
 // Floors: the recurrences alone, one bar waiting for the previous one.
 // Wilder's average, (prev * (p - 1) + x) / p.
 [[gnu::noinline]] void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
@@ -243,10 +263,10 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   const double pm1 = static_cast<double>(p - 1);
   const std::size_t warm = std::min(n, p);
   if (n > 0) tr[0] = h[0] - l[0];
-  for (std::size_t i = 1; i < warm; ++i) tr[i] = k::true_range_at(h, l, c, i);
+  for (std::size_t i = 1; i < warm; ++i) tr[i] = floor_true_range(h, l, c, i);
   double prev = wilder_warm_up(tr, warm, atr);
   for (std::size_t i = warm; i < n; ++i) {
-    tr[i] = k::true_range_at(h, l, c, i);
+    tr[i] = floor_true_range(h, l, c, i);
     prev = (prev * pm1 + tr[i]) / pf;
     atr[i] = prev;
   }
@@ -264,7 +284,7 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   double ema = c[0];
   upper[0] = middle[0] = lower[0] = ema;
   for (std::size_t i = 1; i < n; ++i) {
-    atr = (atr * pm1 + k::true_range_at(h, l, c, i)) / pf;
+    atr = (atr * pm1 + floor_true_range(h, l, c, i)) / pf;
     ema = ema * b + c[i] * a;
     const double band = 2.0 * atr;
     middle[i] = ema;
@@ -779,7 +799,7 @@ struct LinRegReading {
   double s_tr = 0.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
   double sum_tr = 0.0, sum_p = 0.0, sum_m = 0.0, sum_dx = 0.0;
   const auto movement = [&](std::size_t i, double& tr, double& pdm, double& mdm) {
-    tr = k::true_range_at(h, l, c, i);
+    tr = floor_true_range(h, l, c, i);
     const double up = h[i] - h[i - 1];
     const double down = l[i - 1] - l[i];
     // The movements as bit masks, not branches (their direction is a coin
@@ -824,46 +844,139 @@ struct LinRegReading {
   }
 }
 
-// Ultimate oscillator: per window (7, 14, 28) the mean buying pressure and
-// the mean true range (two divisions, NaN before the window is full) and
-// their ratio (one more; 0 where the mean range is exactly 0 or the window
-// holds no nonzero range), then the weighted reading (one more): ten
-// divisions a bar. The last 32 bars wait in rings for the bar at which they
-// leave their windows.
-[[gnu::noinline]] void floor_uo(const double* h, const double* l, const double* c, std::size_t n, double* out) {
-  const std::size_t ps[3] = {7, 14, 28};
+// Two bars to a vector (SSE2, every x86-64): the loops of the money flow
+// index and the ultimate oscillator below.
+using v2f = double __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline v2f load2f(const double* p) {
+  v2f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline v2f splat2f(double x) { return v2f{x, x}; }
+
+// Ultimate oscillator: per bar the buying pressure (the close over the true
+// low, the smaller of the low and the previous close, the bar's own close on
+// bar 0, a NaN low giving way) and the true range (bar 0: high - low); per
+// window (7, 14, 28) the mean pressure and the mean range (two divisions,
+// NaN before the window is full) and their ratio (one more; 0 where the mean
+// range is exactly 0 or the window holds no nonzero range), then the
+// weighted reading (one more): ten divisions a bar. In chunks of 256 bars
+// over buffers in the first-level cache, so that only the six moving sums
+// (add the newest value, then drop the one leaving; the last 32 bars in
+// rings) run bar after bar: the pressures and ranges, then the sums (and
+// beside them the first bar after the last nonzero range, i + 1 as a
+// double), then the readings; the first and last run 2 bars to a vector.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::noinline]] void floor_uo(const double* h, const double* l,
+                                                                                 const double* c, std::size_t n,
+                                                                                 double* out) {
+  constexpr std::size_t kChunk = 256;
+  constexpr std::size_t ps[3] = {7, 14, 28};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double bp_sum[3] = {}, tr_sum[3] = {};
-  double bp[32], tr[32];
-  // The first bar after the last nonzero true range.
-  std::size_t quiet_from = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double close = c[i == 0 ? 0 : i - 1];
-    const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
-    const double bp_i = c[i] - true_low;
-    const double tr_i = i == 0 ? h[0] - l[0] : k::true_range_at(h, l, c, i);
-    quiet_from = tr_i != 0.0 ? i + 1 : quiet_from;
-    double avg[3];
-    for (int w = 0; w < 3; ++w) {
-      bp_sum[w] += bp_i;
-      tr_sum[w] += tr_i;
-      if (i >= ps[w]) {
-        bp_sum[w] -= bp[(i - ps[w]) & 31];
-        tr_sum[w] -= tr[(i - ps[w]) & 31];
-      }
-      const double pf = static_cast<double>(ps[w]);
-      const bool full = i + 1 >= ps[w];
-      const double bp_avg = full ? bp_sum[w] / pf : nan;
-      const double tr_avg = full ? tr_sum[w] / pf : nan;
-      const bool flat = (tr_avg == 0.0) | ((quiet_from + ps[w] <= i + 1) & (tr_avg == tr_avg));
-      const double r = bp_avg / tr_avg;
-      avg[w] = flat ? 0.0 : r;
+  double bp_ring[32], tr_ring[32];
+  double quiet_from = 0.0;
+  double bp[kChunk], tr[kChunk], quiet[kChunk];
+  double bps[3][kChunk], trs[3][kChunk];
+  const v2f iota = {1.0, 2.0};
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t count = std::min(kChunk, n - first);
+    const std::size_t vec = count / 2 * 2;
+    std::size_t k = first == 0 ? 1 : 0;
+    if (first == 0) {
+      const double true_low = std::isnan(l[0]) || c[0] < l[0] ? c[0] : l[0];
+      bp[0] = c[0] - true_low;
+      tr[0] = h[0] - l[0];
     }
-    bp[i & 31] = bp_i;
-    tr[i & 31] = tr_i;
-    out[i] = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+    // From bar 1 on; the vector loop starts at the chunk's first whole group.
+    for (; k < count && k % 2 != 0; ++k) {
+      const std::size_t i = first + k;
+      const double true_low = std::isnan(l[i]) || c[i - 1] < l[i] ? c[i - 1] : l[i];
+      bp[k] = c[i] - true_low;
+      tr[k] = floor_true_range(h, l, c, i);
+    }
+    for (; k < vec; k += 2) {
+      const std::size_t i = first + k;
+      const v2f hi = load2f(h + i);
+      const v2f lo = load2f(l + i);
+      const v2f prev_close = load2f(c + i - 1);
+      const v2f true_low = (lo != lo) | (prev_close < lo) ? prev_close : lo;
+      const v2f b = load2f(c + i) - true_low;
+      v2f hc = hi - prev_close;
+      hc = hc > 0.0 ? hc : 0.0;
+      v2f lc = prev_close - lo;
+      lc = lc > 0.0 ? lc : 0.0;
+      const v2f hl = hi - lo;
+      const v2f m = hl > hc ? hl : hc;
+      const v2f t = m > lc ? m : lc;
+      std::memcpy(bp + k, &b, sizeof b);
+      std::memcpy(tr + k, &t, sizeof t);
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double true_low = std::isnan(l[i]) || c[i - 1] < l[i] ? c[i - 1] : l[i];
+      bp[k] = c[i] - true_low;
+      tr[k] = floor_true_range(h, l, c, i);
+    }
+    for (k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      // The last nonzero range's i + 1: the running maximum, as masks.
+      const std::uint64_t nonzero = std::uint64_t{0} - static_cast<std::uint64_t>(tr[k] != 0.0);
+      quiet_from = std::max(quiet_from,
+                            std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(i + 1)) & nonzero));
+      quiet[k] = quiet_from;
+#pragma GCC unroll 3
+      for (std::size_t w = 0; w < 3; ++w) {
+        bp_sum[w] += bp[k];
+        tr_sum[w] += tr[k];
+        if (i >= ps[w]) {
+          bp_sum[w] -= bp_ring[(i - ps[w]) & 31];
+          tr_sum[w] -= tr_ring[(i - ps[w]) & 31];
+        }
+        bps[w][k] = bp_sum[w];
+        trs[w][k] = tr_sum[w];
+      }
+      bp_ring[i & 31] = bp[k];
+      tr_ring[i & 31] = tr[k];
+    }
+    const double first_end = static_cast<double>(first);
+    for (k = 0; k < vec; k += 2) {
+      const v2f end = first_end + static_cast<double>(k) + iota;
+      const v2f q = load2f(quiet + k);
+      v2f avg[3];
+#pragma GCC unroll 3
+      for (std::size_t w = 0; w < 3; ++w) {
+        const double pf = static_cast<double>(ps[w]);
+        const auto full = end >= pf;
+        const v2f bp_avg = full ? load2f(bps[w] + k) / pf : splat2f(nan);
+        const v2f tr_avg = full ? load2f(trs[w] + k) / pf : splat2f(nan);
+        const auto flat = (tr_avg == 0.0) | ((q + pf <= end) & (tr_avg == tr_avg));
+        const v2f r = bp_avg / tr_avg;
+        avg[w] = flat ? 0.0 : r;
+      }
+      const v2f o = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+      std::memcpy(out + first + k, &o, sizeof o);
+    }
+    for (; k < count; ++k) {
+      const double end = static_cast<double>(first + k + 1);
+      double avg[3];
+      for (std::size_t w = 0; w < 3; ++w) {
+        const double pf = static_cast<double>(ps[w]);
+        const bool full = end >= pf;
+        const double bp_avg = full ? bps[w][k] / pf : nan;
+        const double tr_avg = full ? trs[w][k] / pf : nan;
+        const bool flat = (tr_avg == 0.0) | ((quiet[k] + pf <= end) & (tr_avg == tr_avg));
+        const double r = bp_avg / tr_avg;
+        avg[w] = flat ? 0.0 : r;
+      }
+      out[first + k] = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+    }
   }
 }
+#pragma GCC diagnostic pop
 
 // Money flow index: typical price, raw flow split by direction (bar 0
 // counts as rising), two moving sums (add the newest flow, then drop the one
@@ -873,11 +986,12 @@ struct LinRegReading {
 // negative sum is 0. In chunks of 256 bars over buffers in the first-level
 // cache, so that only the moving sums run bar after bar: the flows, then the
 // sums (and beside each the first bar after its last nonzero flow, i + 1 as a
-// double), then the readings; the first and last run 8 bars to a vector (the
-// directions are selects, not branches: they are a coin toss).
+// double) with the readings of each pair of bars; flows and readings run 2
+// bars to a vector (the directions are selects, not branches: they are a
+// coin toss).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_mfi(
+[[gnu::noinline]] void floor_mfi(
     const double* h, const double* l, const double* c, const double* v, std::size_t n, double* out) {
   constexpr std::size_t p = 14;
   constexpr std::size_t kChunk = 256;
@@ -886,14 +1000,14 @@ struct LinRegReading {
   double pos_ring[16], neg_ring[16];
   double ps = 0.0, ns = 0.0;
   double pos_quiet = 0.0, neg_quiet = 0.0;
-  double up[kChunk], down[kChunk], psum[kChunk], nsum[kChunk], pq[kChunk], nq[kChunk];
+  double up[kChunk], down[kChunk];
   // tp[k + 1] is bar first + k's typical price, tp[0] the bar before's.
   double tp[kChunk + 1] = {};
   std::size_t count_before = 0;
-  const v8d iota = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0};
+  const v2f iota = {1.0, 2.0};
   for (std::size_t first = 0; first < n; first += kChunk) {
     const std::size_t count = std::min(kChunk, n - first);
-    const std::size_t vec = count / 8 * 8;
+    const std::size_t vec = count / 2 * 2;
     const double* hf = h + first;
     const double* lf = l + first;
     const double* cf = c + first;
@@ -901,17 +1015,17 @@ struct LinRegReading {
     tp[0] = tp[count_before];
     count_before = count;
     std::size_t k = 0;
-    for (; k < vec; k += 8) {
-      const v8d t = ((load8(hf + k) + load8(lf + k)) + load8(cf + k)) / 3.0;
+    for (; k < vec; k += 2) {
+      const v2f t = ((load2f(hf + k) + load2f(lf + k)) + load2f(cf + k)) / 3.0;
       std::memcpy(tp + k + 1, &t, sizeof t);
     }
     for (; k < count; ++k) tp[k + 1] = (hf[k] + lf[k] + cf[k]) / 3.0;
-    for (k = 0; k < vec; k += 8) {
-      const v8d t = load8(tp + k + 1);
-      const v8d raw = t * load8(vf + k);
-      const auto rising = t >= load8(tp + k);
-      const v8d u = rising ? raw : 0.0;
-      const v8d d = rising ? 0.0 : raw;
+    for (k = 0; k < vec; k += 2) {
+      const v2f t = load2f(tp + k + 1);
+      const v2f raw = t * load2f(vf + k);
+      const auto rising = t >= load2f(tp + k);
+      const v2f u = rising ? raw : 0.0;
+      const v2f d = rising ? 0.0 : raw;
       std::memcpy(up + k, &u, sizeof u);
       std::memcpy(down + k, &d, sizeof d);
     }
@@ -925,7 +1039,12 @@ struct LinRegReading {
       up[0] = tp[1] * vf[0];
       down[0] = 0.0;
     }
-    for (k = 0; k < count; ++k) {
+    // The sums of each pair of bars, then the pair's readings right away, so
+    // that the divisions of a pair overlap the chain of adds of the next.
+    const double first_end = static_cast<double>(first);
+    // Bar k's sums and, beside each, the first bar after its last nonzero
+    // flow (from the loop's registers, not through memory).
+    const auto sums_of_bar = [&](std::size_t k, double& sp, double& sn, double& qp, double& qn) {
       const std::size_t i = first + k;
       ps += up[k];
       ns += down[k];
@@ -941,29 +1060,33 @@ struct LinRegReading {
       const std::uint64_t down_mask = std::uint64_t{0} - static_cast<std::uint64_t>(down[k] != 0.0);
       pos_quiet = std::max(pos_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & up_mask));
       neg_quiet = std::max(neg_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & down_mask));
-      psum[k] = ps;
-      nsum[k] = ns;
-      pq[k] = pos_quiet;
-      nq[k] = neg_quiet;
-    }
-    const double first_end = static_cast<double>(first);
-    for (k = 0; k < vec; k += 8) {
-      const v8d end = first_end + static_cast<double>(k) + iota;
-      const v8d start = end > pf ? end - pf : 0.0;
-      const v8d sp = load8(psum + k);
-      const v8d sn = load8(nsum + k);
-      const v8d pw = (load8(pq + k) <= start) & (sp == sp) ? 0.0 : sp;
-      const v8d nw = (load8(nq + k) <= start) & (sn == sn) ? 0.0 : sn;
-      const v8d q = pw / nw;
-      const v8d ratio = nw != 0.0 ? q : (pw == 0.0 ? splat8(0.0) : splat8(inf));
-      const v8d r = 100.0 - 100.0 / (1.0 + ratio);
+      sp = ps;
+      sn = ns;
+      qp = pos_quiet;
+      qn = neg_quiet;
+    };
+    for (k = 0; k < vec; k += 2) {
+      double sp0, sn0, qp0, qn0, sp1, sn1, qp1, qn1;
+      sums_of_bar(k, sp0, sn0, qp0, qn0);
+      sums_of_bar(k + 1, sp1, sn1, qp1, qn1);
+      const v2f end = first_end + static_cast<double>(k) + iota;
+      const v2f start = end > pf ? end - pf : 0.0;
+      const v2f sp = {sp0, sp1};
+      const v2f sn = {sn0, sn1};
+      const v2f pw = (v2f{qp0, qp1} <= start) & (sp == sp) ? 0.0 : sp;
+      const v2f nw = (v2f{qn0, qn1} <= start) & (sn == sn) ? 0.0 : sn;
+      const v2f q = pw / nw;
+      const v2f ratio = nw != 0.0 ? q : (pw == 0.0 ? splat2f(0.0) : splat2f(inf));
+      const v2f r = 100.0 - 100.0 / (1.0 + ratio);
       std::memcpy(out + first + k, &r, sizeof r);
     }
     for (; k < count; ++k) {
+      double sp, sn, qp, qn;
+      sums_of_bar(k, sp, sn, qp, qn);
       const double end = static_cast<double>(first + k + 1);
       const double start = end > pf ? end - pf : 0.0;
-      const double pw = pq[k] <= start && psum[k] == psum[k] ? 0.0 : psum[k];
-      const double nw = nq[k] <= start && nsum[k] == nsum[k] ? 0.0 : nsum[k];
+      const double pw = qp <= start && sp == sp ? 0.0 : sp;
+      const double nw = qn <= start && sn == sn ? 0.0 : sn;
       const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : inf);
       out[first + k] = 100.0 - 100.0 / (1.0 + ratio);
     }
