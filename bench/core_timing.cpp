@@ -439,22 +439,39 @@ using v8d = double __attribute__((vector_size(64)));
 
 [[gnu::always_inline]] inline v8d splat8(double x) { return v8d{} + x; }
 
-template <class Shape>
-[[gnu::always_inline]] inline void window_floor(const double* x, std::size_t n, std::size_t p, double* out,
+using v8l = long long __attribute__((vector_size(64)));
+
+// With Check, also whether every value is finite (the calls of WMA, variance
+// and LinReg refuse non-finite input): x - x is +0 for a finite x and NaN
+// otherwise, or-ed over each strip's newest values (every value once, while
+// the strip has them in cache).
+template <bool Check, class Shape>
+[[gnu::always_inline]] inline bool window_floor(const double* x, std::size_t n, std::size_t p, double* out,
                                                 const Shape& shape) {
   constexpr std::size_t kStrip = Shape::kVectors * 8;
   std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  v8l bad = {};
+  std::uint64_t bad_bits = 0;
+  if constexpr (Check) {
+    for (std::size_t i = 0; i + 1 < p; ++i) bad_bits |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
+  }
   std::size_t e = p - 1;
-  for (; e + kStrip <= n; e += kStrip) shape.strip(x + (e + 1 - p), p, out + e);
-  for (; e < n; ++e) out[e] = shape.one(x + (e + 1 - p), p);
-}
-
-// One check that every value is finite (the calls below refuse non-finite
-// input).
-[[gnu::always_inline]] inline bool all_finite(const double* x, std::size_t n) {
-  bool finite = true;
-  for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(x[i]);
-  return finite;
+  for (; e + kStrip <= n; e += kStrip) {
+    if constexpr (Check) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < Shape::kVectors; ++j) {
+        const v8d v = load8(x + e + 8 * j);
+        bad |= reinterpret_cast<v8l>(v - v);
+      }
+    }
+    shape.strip(x + (e + 1 - p), p, out + e);
+  }
+  for (; e < n; ++e) {
+    if constexpr (Check) bad_bits |= std::bit_cast<std::uint64_t>(x[e] - x[e]);
+    out[e] = shape.one(x + (e + 1 - p), p);
+  }
+  for (std::size_t l = 0; l < 8; ++l) bad_bits |= static_cast<std::uint64_t>(bad[l]);
+  return bad_bits == 0;
 }
 
 // The population standard deviation by the running-mean update (for the
@@ -468,8 +485,11 @@ struct StdDevWindows {
     v8d mean[kVectors], m2[kVectors];
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < kVectors; ++j) mean[j] = m2[j] = splat8(0.0);
+    // k counted up in a vector (exact: whole numbers).
+    v8d kd = splat8(0.0);
     for (std::size_t k = 1; k <= p; ++k) {
       const double* xk = w + (k - 1);
+      kd += 1.0;
       if ((k & (k - 1)) == 0) {
         const v8d inv = splat8(1.0 / static_cast<double>(k));
 #pragma GCC unroll 8
@@ -480,7 +500,6 @@ struct StdDevWindows {
           m2[j] += (v - mean[j]) * d;
         }
       } else {
-        const v8d kd = splat8(static_cast<double>(k));
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < kVectors; ++j) {
           const v8d v = load8(xk + 8 * j);
@@ -518,8 +537,10 @@ struct WmaWindows {
     v8d acc[kVectors];
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < kVectors; ++j) acc[j] = splat8(0.0);
+    // The weight k + 1 counted up in a vector (exact: whole numbers).
+    v8d wk = splat8(0.0);
     for (std::size_t k = 0; k < p; ++k) {
-      const v8d wk = splat8(static_cast<double>(k + 1));
+      wk += 1.0;
 #pragma GCC unroll 8
       for (std::size_t j = 0; j < kVectors; ++j) acc[j] += wk * load8(w + k + 8 * j);
     }
@@ -537,7 +558,8 @@ struct WmaWindows {
 };
 
 // Two sums over the window, oldest value first: of the values y, and of
-// Reading::term(y, k) (k places after the window's first); then
+// Reading::term(y, weight(k)) (k places after the window's first; whole
+// numbers, weight(k + 1) = weight(k) + Reading::kStep); then
 // Reading::value(sum, terms) is the window's value.
 template <class Reading>
 struct PairSumWindows {
@@ -547,8 +569,9 @@ struct PairSumWindows {
     v8d sum[kVectors], terms[kVectors];
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < kVectors; ++j) sum[j] = terms[j] = splat8(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-      const v8d wk = splat8(r.weight(k));
+    // The weights step by Reading::kStep (exact: whole numbers).
+    v8d wk = splat8(r.weight(0));
+    for (std::size_t k = 0; k < p; ++k, wk += Reading::kStep) {
 #pragma GCC unroll 8
       for (std::size_t j = 0; j < kVectors; ++j) {
         const v8d y = load8(w + k + 8 * j);
@@ -577,6 +600,7 @@ struct PairSumWindows {
 struct VarianceReading {
   double pf;
   static double weight(std::size_t) { return 0.0; }
+  static constexpr double kStep = 0.0;
   [[gnu::always_inline]] static v8d term(v8d y, v8d) { return y * y; }
   [[gnu::always_inline]] v8d value(v8d sum, v8d squares) const {
     const v8d mean = sum / splat8(pf);
@@ -590,6 +614,7 @@ struct LinRegReading {
   std::size_t p;
   double pf, sx, den, at;
   double weight(std::size_t k) const { return static_cast<double>(p - 1 - k); }
+  static constexpr double kStep = -1.0;
   [[gnu::always_inline]] static v8d term(v8d y, v8d x) { return y * x; }
   [[gnu::always_inline]] v8d value(v8d sy, v8d sxy) const {
     const v8d slope = (sxy * splat8(pf) - sy * splat8(sx)) / splat8(den);
@@ -600,26 +625,24 @@ struct LinRegReading {
 
 [[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
                                                                                       std::size_t p, double* out) {
-  window_floor(x, n, p, out, StdDevWindows{static_cast<double>(p)});
+  window_floor<false>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
 }
 
-// WMA, variance and LinReg refuse non-finite input: one finite check first.
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_wma(const double* x, std::size_t n,
+// WMA, variance and LinReg refuse non-finite input: the finite check rides
+// along (answers whether every value was finite).
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_wma(const double* x, std::size_t n,
                                                                                   std::size_t p, double* out) {
-  if (!all_finite(x, n)) return;
-  window_floor(x, n, p, out, WmaWindows{static_cast<double>(p * (p + 1) / 2)});
+  return window_floor<true>(x, n, p, out, WmaWindows{static_cast<double>(p * (p + 1) / 2)});
 }
 
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_variance(const double* x, std::size_t n,
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_variance(const double* x, std::size_t n,
                                                                                        std::size_t p, double* out) {
-  if (!all_finite(x, n)) return;
-  window_floor(x, n, p, out, PairSumWindows<VarianceReading>{{static_cast<double>(p)}});
+  return window_floor<true>(x, n, p, out, PairSumWindows<VarianceReading>{{static_cast<double>(p)}});
 }
 
-[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_linreg(const double* x, std::size_t n,
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_linreg(const double* x, std::size_t n,
                                                                                      std::size_t p, std::size_t offset,
                                                                                      double* out) {
-  if (!all_finite(x, n)) return;
   LinRegReading fit{p, static_cast<double>(p), 0.0, 0.0,
                     static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
   double sxx = 0.0;
@@ -629,7 +652,7 @@ struct LinRegReading {
     sxx += xj * xj;
   }
   fit.den = sxx * fit.pf - fit.sx * fit.sx;
-  window_floor(x, n, p, out, PairSumWindows<LinRegReading>{fit});
+  return window_floor<true>(x, n, p, out, PairSumWindows<LinRegReading>{fit});
 }
 #pragma GCC diagnostic pop
 

@@ -161,8 +161,12 @@ struct WmaKernel {
     V acc[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) acc[j] = broadcast<V>(0.0);
+    // The weight k + 1 counted up in a vector (exact: whole numbers), not
+    // broadcast anew for every k.
+    const V one = broadcast<V>(1.0);
+    V w = broadcast<V>(0.0);
     for (std::size_t k = 0; k < period; ++k) {
-      const V w = broadcast<V>(static_cast<double>(k + 1));
+      w += one;
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) acc[j] += w * load<V>(s + k + W * j);
     }
@@ -183,8 +187,13 @@ struct StdDevKernel {
     V sq[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
+    // k counted up in a vector (exact: whole numbers), not broadcast anew
+    // for every k.
+    const V one = broadcast<V>(1.0);
+    V kd = broadcast<V>(0.0);
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
+      kd += one;
       if ((k & (k - 1)) == 0) {
         const V inv = broadcast<V>(1.0 / static_cast<double>(k));
 #pragma GCC unroll 16
@@ -195,7 +204,6 @@ struct StdDevKernel {
           sq[j] += (x - mean[j]) * d;
         }
       } else {
-        const V kd = broadcast<V>(static_cast<double>(k));
 #pragma GCC unroll 16
         for (std::size_t j = 0; j < L; ++j) {
           const V x = load<V>(xk + W * j);
