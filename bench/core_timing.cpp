@@ -752,10 +752,14 @@ struct LinRegReading {
 // MACD: the exponential averages (12) and (26) of the values, their
 // difference, its exponential average (9) from the difference's first
 // defined bar and the histogram; prev * (1 - a) + x * a each once seeded.
-[[gnu::noinline]] void floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
+// Answers whether every value was finite (the call refuses non-finite
+// input; x - x is +0 for a finite x, NaN otherwise).
+[[gnu::noinline]] bool floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
+  std::uint64_t bad = 0;
   EmaWarmUp fast(12, false), slow(26, false), signal(9, true);
   const std::size_t warm = std::min(n, std::size_t{26 + 9 - 1});
   for (std::size_t i = 0; i < warm; ++i) {
+    bad |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
     const double m = fast.next(x[i]) - slow.next(x[i]);
     const double g = signal.next(m);
     line[i] = m;
@@ -767,6 +771,7 @@ struct LinRegReading {
   const double ag = signal.a, bg = signal.b;
   double f = fast.value, s = slow.value, g = signal.value;
   for (std::size_t i = warm; i < n; ++i) {
+    bad |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
     f = f * bf + x[i] * af;
     s = s * bs + x[i] * as;
     const double m = f - s;
@@ -775,6 +780,7 @@ struct LinRegReading {
     sig[i] = g;
     hist[i] = m - g;
   }
+  return bad == 0;
 }
 
 // Bollinger bands: after one check that every value is finite (the call
