@@ -182,6 +182,18 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   return m > lc ? m : lc;
 }
 
+// Two lanes (SSE2, every x86-64): two bars of the money flow index and the
+// ultimate oscillator, the paired averages of ADX.
+using v2f = double __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline v2f load2f(const double* p) {
+  v2f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline v2f splat2f(double x) { return v2f{x, x}; }
+
 // Floors: the recurrences alone, one bar waiting for the previous one.
 // Wilder's average, (prev * (p - 1) + x) / p.
 [[gnu::noinline]] void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
@@ -862,28 +874,23 @@ struct LinRegReading {
     s_dx = sum_dx / bars;
     adx[i] = s_dx;
   }
+  // From bar p on, the two movement averages share one two-lane division
+  // and the two DI lines another (the same operations in each lane).
+  v2f dm = {s_p, s_m};
   for (std::size_t i = warm; i < n; ++i) {
     double tr, pdm, mdm;
     movement(i, tr, pdm, mdm);
     s_tr = (s_tr * pm1 + tr) / pf;
-    s_p = (s_p * pm1 + pdm) / pf;
-    s_m = (s_m * pm1 + mdm) / pf;
-    s_dx = (s_dx * pm1 + reading(i)) / pf;
+    dm = (dm * pm1 + v2f{pdm, mdm}) / pf;
+    const v2f di = s_tr > 0.0 ? dm / s_tr * 100.0 : splat2f(0.0);
+    plus[i] = di[0];
+    minus[i] = di[1];
+    const double sum = di[0] + di[1];
+    const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
+    s_dx = (s_dx * pm1 + dx) / pf;
     adx[i] = s_dx;
   }
 }
-
-// Two bars to a vector (SSE2, every x86-64): the loops of the money flow
-// index and the ultimate oscillator below.
-using v2f = double __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline v2f load2f(const double* p) {
-  v2f v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline v2f splat2f(double x) { return v2f{x, x}; }
 
 // Ultimate oscillator: per bar the buying pressure (the close over the true
 // low, the smaller of the low and the previous close, the bar's own close on
