@@ -7,15 +7,18 @@
 //
 // Times are the CPU time of the timing thread (best of the repeats), so that
 // other work on a loaded machine inflates them less than wall-clock time
-// would. The "floor" rows time tight loops of a formula alone (no
-// allocation, no chunking; the recurrences one bar after the other, the
-// recomputed windows in the widest window loop over the whole series after
-// one finite check): each computes exactly the indicator's values (checked
-// bit for bit on the bars here, warm-up and special-case rules included), so
-// a call cannot need less work. Each floor writes its lines into fresh
-// memory, as every call must (the cost of one fresh line alone is the "fresh
-// line" row). The window loops are timed at every vector width the
-// processor runs.
+// would. The "floor" rows time tight loops of a formula written here, with
+// no call into the library (no allocation; the recurrences one bar after the
+// other, the recomputed windows and window extremes in strips of windows
+// side by side in the widest vectors the processor runs, finiteness checked
+// where the call refuses non-finite input): each computes exactly the
+// indicator's values (checked bit for bit against the call on the bars
+// here, warm-up and special-case rules included), so a call cannot need less
+// work. Each floor writes its lines into fresh memory, as every call must
+// (the cost of one fresh line alone is the "fresh line" row). The "chain
+// alone" rows time a recurrence without its warm-up rules (not floors: not
+// checked against a call). The library's window loops are timed at every
+// vector width the processor runs.
 //
 // The last section ("record lines") sets indicators against their floors,
 // the library writing the same lines the way a Python call does: into fresh
@@ -640,8 +643,16 @@ struct LinRegReading {
   window_floor<false>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
 }
 
-// WMA, variance and LinReg refuse non-finite input: the finite check rides
-// along (answers whether every value was finite).
+// The moving standard deviation, WMA, variance and LinReg refuse non-finite
+// input: the finite check rides along (answers whether every value was
+// finite).
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_checked_std_dev(const double* x,
+                                                                                              std::size_t n,
+                                                                                              std::size_t p,
+                                                                                              double* out) {
+  return window_floor<true>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
+}
+
 [[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_wma(const double* x, std::size_t n,
                                                                                   std::size_t p, double* out) {
   return window_floor<true>(x, n, p, out, WmaWindows{static_cast<double>(p * (p + 1) / 2)});
@@ -1227,10 +1238,10 @@ int main(int argc, char** argv) {
   };
   const Series tr = *vol::true_range::tr(h, l, c);
   floor_row.operator()<1>("fresh line: one series written once", [&](auto d) { std::fill(d[0], d[0] + n, 1.0); });
-  floor_row.operator()<1>("floor: Wilder average (14), 1 line", [&](auto d) { floor_wilder(tr.data(), n, 14, d[0]); });
+  floor_row.operator()<1>("chain alone: Wilder average (14), 1 line", [&](auto d) { floor_wilder(tr.data(), n, 14, d[0]); });
   floor_row.operator()<2>("floor: ATR (14), 2 lines",
                           [&](auto d) { floor_atr(h.data(), l.data(), c.data(), n, 14, d[0], d[1]); });
-  floor_row.operator()<3>("floor: Keltner (20), 3 lines",
+  floor_row.operator()<3>("chain alone: Keltner (20), 3 lines",
                           [&](auto d) { floor_keltner(h.data(), l.data(), c.data(), n, 20, d[0], d[1], d[2]); });
   floor_row.operator()<1>("floor: exponential average (20), 1 line", [&](auto d) { floor_ema(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: DEMA (20), 2 chained averages, 1 line",
@@ -1259,7 +1270,7 @@ int main(int argc, char** argv) {
   row("Williams %R (14): window scan, 1 line", wr_scan, n);
   row("Williams %R (14): monotonic queues, 1 line", wr_queue, n);
   row("floor: Williams %R (14) window extremes, 1 line", std::min(wr_scan, wr_queue), n);
-  floor_row.operator()<1>("floor: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
+  floor_row.operator()<1>("chain alone: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
 
   // Record lines: the floors against the calls writing through Lines<InPlaceFinite, K>.
   namespace mom = indicators_core::momentum;
@@ -1330,7 +1341,7 @@ int main(int argc, char** argv) {
         [&](std::span<double> o) {
           (void)mom::williams_r_into(b.high, b.low, b.close, mom::WilliamsRConfig{14}, o);
         });
-  check("StdDev(20)", [&](double* d) { floor_std_dev(cp, n, 20, d); }, [&](std::span<double> o) {
+  check("StdDev(20)", [&](double* d) { floor_checked_std_dev(cp, n, 20, d); }, [&](std::span<double> o) {
     (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, o);
   });
   check_lines.operator()<3>("MACD(12,26,9)", [&](auto d) { floor_macd(cp, n, d[0], d[1], d[2]); },
@@ -1369,7 +1380,7 @@ int main(int argc, char** argv) {
        time_lines.operator()<3>(
            [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
   pair("StdDev(20), 1 line",
-       time_lines.operator()<1>([&](auto d, auto&) { floor_std_dev(cp, n, 20, d[0]); }),
+       time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev(cp, n, 20, d[0]); }),
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
        }));
