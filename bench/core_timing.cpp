@@ -1030,116 +1030,86 @@ struct LinRegReading {
 // 14 bars back), a sum whose window holds no nonzero flow (a NaN counts as
 // nonzero) taken as exactly 0 (a NaN sum stays NaN), and
 // 100 - 100 / (1 + positive / negative) with the ratio 0 or +inf where the
-// negative sum is 0. In chunks of 256 bars over buffers in the first-level
-// cache, so that only the moving sums run bar after bar: the flows, then the
-// sums (and beside each the first bar after its last nonzero flow, i + 1 as a
-// double) with the readings of each pair of bars; flows and readings run 2
-// bars to a vector (the directions are selects, not branches: they are a
-// coin toss).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-[[gnu::noinline]] void floor_mfi(
-    const double* h, const double* l, const double* c, const double* v, std::size_t n, double* out) {
+// negative sum is 0. Two bars a step: their typical prices, flows and
+// readings side by side in two lanes (the directions are selects, not
+// branches: they are a coin toss), only the moving sums bar after bar, so
+// that the divisions of a pair overlap the chain of adds of the next.
+[[gnu::noinline]] void floor_mfi(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                                 double* out) {
   constexpr std::size_t p = 14;
-  constexpr std::size_t kChunk = 256;
   const double pf = static_cast<double>(p);
   const double inf = std::numeric_limits<double>::infinity();
   double pos_ring[16], neg_ring[16];
   double ps = 0.0, ns = 0.0;
   double pos_quiet = 0.0, neg_quiet = 0.0;
-  double up[kChunk], down[kChunk];
-  // tp[k + 1] is bar first + k's typical price, tp[0] the bar before's.
-  double tp[kChunk + 1] = {};
-  std::size_t count_before = 0;
-  const v2f iota = {1.0, 2.0};
-  for (std::size_t first = 0; first < n; first += kChunk) {
-    const std::size_t count = std::min(kChunk, n - first);
-    const std::size_t vec = count / 2 * 2;
-    const double* hf = h + first;
-    const double* lf = l + first;
-    const double* cf = c + first;
-    const double* vf = v + first;
-    tp[0] = tp[count_before];
-    count_before = count;
-    std::size_t k = 0;
-    for (; k < vec; k += 2) {
-      const v2f t = ((load2f(hf + k) + load2f(lf + k)) + load2f(cf + k)) / 3.0;
-      std::memcpy(tp + k + 1, &t, sizeof t);
+  // Bar i's sums from its flows and, beside each, the first bar after its
+  // last nonzero flow (i + 1 as a double; the running maximum, as masks).
+  const auto sums_of_bar = [&](std::size_t i, double up, double down, double& sp, double& sn, double& qp,
+                               double& qn) {
+    ps += up;
+    ns += down;
+    if (i >= p) {
+      ps -= pos_ring[(i - p) & 15];
+      ns -= neg_ring[(i - p) & 15];
     }
-    for (; k < count; ++k) tp[k + 1] = (hf[k] + lf[k] + cf[k]) / 3.0;
-    for (k = 0; k < vec; k += 2) {
-      const v2f t = load2f(tp + k + 1);
-      const v2f raw = t * load2f(vf + k);
-      const auto rising = t >= load2f(tp + k);
-      const v2f u = rising ? raw : 0.0;
-      const v2f d = rising ? 0.0 : raw;
-      std::memcpy(up + k, &u, sizeof u);
-      std::memcpy(down + k, &d, sizeof d);
-    }
-    for (; k < count; ++k) {
-      const bool rising = tp[k + 1] >= tp[k];
-      const double raw = tp[k + 1] * vf[k];
-      up[k] = rising ? raw : 0.0;
-      down[k] = rising ? 0.0 : raw;
-    }
-    if (first == 0) {
-      up[0] = tp[1] * vf[0];
-      down[0] = 0.0;
-    }
-    // The sums of each pair of bars, then the pair's readings right away, so
-    // that the divisions of a pair overlap the chain of adds of the next.
-    const double first_end = static_cast<double>(first);
-    // Bar k's sums and, beside each, the first bar after its last nonzero
-    // flow (from the loop's registers, not through memory).
-    const auto sums_of_bar = [&](std::size_t k, double& sp, double& sn, double& qp, double& qn) {
-      const std::size_t i = first + k;
-      ps += up[k];
-      ns += down[k];
-      if (i >= p) {
-        ps -= pos_ring[(i - p) & 15];
-        ns -= neg_ring[(i - p) & 15];
-      }
-      pos_ring[i & 15] = up[k];
-      neg_ring[i & 15] = down[k];
-      // The last nonzero flow's i + 1: the running maximum, as masks.
-      const double end = static_cast<double>(i + 1);
-      const std::uint64_t up_mask = std::uint64_t{0} - static_cast<std::uint64_t>(up[k] != 0.0);
-      const std::uint64_t down_mask = std::uint64_t{0} - static_cast<std::uint64_t>(down[k] != 0.0);
-      pos_quiet = std::max(pos_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & up_mask));
-      neg_quiet = std::max(neg_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & down_mask));
-      sp = ps;
-      sn = ns;
-      qp = pos_quiet;
-      qn = neg_quiet;
-    };
-    for (k = 0; k < vec; k += 2) {
-      double sp0, sn0, qp0, qn0, sp1, sn1, qp1, qn1;
-      sums_of_bar(k, sp0, sn0, qp0, qn0);
-      sums_of_bar(k + 1, sp1, sn1, qp1, qn1);
-      const v2f end = first_end + static_cast<double>(k) + iota;
-      const v2f start = end > pf ? end - pf : 0.0;
-      const v2f sp = {sp0, sp1};
-      const v2f sn = {sn0, sn1};
-      const v2f pw = (v2f{qp0, qp1} <= start) & (sp == sp) ? 0.0 : sp;
-      const v2f nw = (v2f{qn0, qn1} <= start) & (sn == sn) ? 0.0 : sn;
-      const v2f q = pw / nw;
-      const v2f ratio = nw != 0.0 ? q : (pw == 0.0 ? splat2f(0.0) : splat2f(inf));
-      const v2f r = 100.0 - 100.0 / (1.0 + ratio);
-      std::memcpy(out + first + k, &r, sizeof r);
-    }
-    for (; k < count; ++k) {
-      double sp, sn, qp, qn;
-      sums_of_bar(k, sp, sn, qp, qn);
-      const double end = static_cast<double>(first + k + 1);
-      const double start = end > pf ? end - pf : 0.0;
-      const double pw = qp <= start && sp == sp ? 0.0 : sp;
-      const double nw = qn <= start && sn == sn ? 0.0 : sn;
-      const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : inf);
-      out[first + k] = 100.0 - 100.0 / (1.0 + ratio);
-    }
+    pos_ring[i & 15] = up;
+    neg_ring[i & 15] = down;
+    const double end = static_cast<double>(i + 1);
+    const std::uint64_t up_mask = std::uint64_t{0} - static_cast<std::uint64_t>(up != 0.0);
+    const std::uint64_t down_mask = std::uint64_t{0} - static_cast<std::uint64_t>(down != 0.0);
+    pos_quiet = std::max(pos_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & up_mask));
+    neg_quiet = std::max(neg_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & down_mask));
+    sp = ps;
+    sn = ns;
+    qp = pos_quiet;
+    qn = neg_quiet;
+  };
+  const auto reading = [&](double end, double sp, double sn, double qp, double qn) {
+    const double start = end > pf ? end - pf : 0.0;
+    const double pw = qp <= start && sp == sp ? 0.0 : sp;
+    const double nw = qn <= start && sn == sn ? 0.0 : sn;
+    const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : inf);
+    return 100.0 - 100.0 / (1.0 + ratio);
+  };
+  if (n == 0) return;
+  double prev_tp = (h[0] + l[0] + c[0]) / 3.0;
+  {
+    double sp, sn, qp, qn;
+    sums_of_bar(0, prev_tp * v[0], 0.0, sp, sn, qp, qn);
+    out[0] = reading(1.0, sp, sn, qp, qn);
+  }
+  std::size_t i = 1;
+  for (; i + 2 <= n; i += 2) {
+    const v2f tp = ((load2f(h + i) + load2f(l + i)) + load2f(c + i)) / 3.0;
+    const v2f raw = tp * load2f(v + i);
+    const auto rising = tp >= v2f{prev_tp, tp[0]};
+    prev_tp = tp[1];
+    const v2f up = rising ? raw : 0.0;
+    const v2f down = rising ? 0.0 : raw;
+    double sp0, sn0, qp0, qn0, sp1, sn1, qp1, qn1;
+    sums_of_bar(i, up[0], down[0], sp0, sn0, qp0, qn0);
+    sums_of_bar(i + 1, up[1], down[1], sp1, sn1, qp1, qn1);
+    const v2f end = v2f{static_cast<double>(i + 1), static_cast<double>(i + 2)};
+    const v2f start = end > pf ? end - pf : 0.0;
+    const v2f sp = {sp0, sp1};
+    const v2f sn = {sn0, sn1};
+    const v2f pw = (v2f{qp0, qp1} <= start) & (sp == sp) ? 0.0 : sp;
+    const v2f nw = (v2f{qn0, qn1} <= start) & (sn == sn) ? 0.0 : sn;
+    const v2f q = pw / nw;
+    const v2f ratio = nw != 0.0 ? q : (pw == 0.0 ? splat2f(0.0) : splat2f(inf));
+    const v2f r = 100.0 - 100.0 / (1.0 + ratio);
+    std::memcpy(out + i, &r, sizeof r);
+  }
+  for (; i < n; ++i) {
+    const double tp = (h[i] + l[i] + c[i]) / 3.0;
+    const double raw = tp * v[i];
+    const bool rising = tp >= prev_tp;
+    prev_tp = tp;
+    double sp, sn, qp, qn;
+    sums_of_bar(i, rising ? raw : 0.0, rising ? 0.0 : raw, sp, sn, qp, qn);
+    out[i] = reading(static_cast<double>(i + 1), sp, sn, qp, qn);
   }
 }
-#pragma GCC diagnostic pop
 
 // The rows of the first table (time and throughput), of the record section
 // (time alone) and its floor/call pairs.
