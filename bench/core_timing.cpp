@@ -1079,6 +1079,38 @@ struct LinRegReading {
     out[0] = reading(1.0, sp, sn, qp, qn);
   }
   std::size_t i = 1;
+  // Bars whose window is not yet full, one at a time.
+  for (; i < n && i < p; ++i) {
+    const double tp = (h[i] + l[i] + c[i]) / 3.0;
+    const double raw = tp * v[i];
+    const bool rising = tp >= prev_tp;
+    prev_tp = tp;
+    double sp, sn, qp, qn;
+    sums_of_bar(i, rising ? raw : 0.0, rising ? 0.0 : raw, sp, sn, qp, qn);
+    out[i] = reading(static_cast<double>(i + 1), sp, sn, qp, qn);
+  }
+  // Every window full: two bars a step, the sums without a test (the flow
+  // leaving is the ring's slot about to be overwritten), the first bar after
+  // the last nonzero flow as the running maximum of the pair's i + 1 where
+  // the flow is nonzero, in two lanes.
+  std::size_t slot = i & 15;
+  v2f up_quiet = splat2f(pos_quiet);
+  v2f down_quiet = splat2f(neg_quiet);
+  const auto running_max = [](v2f candidate, v2f before) {
+    const v2f shifted = v2f{before[1], candidate[0]};
+    const v2f m = candidate > shifted ? candidate : shifted;
+    const v2f prior = splat2f(before[1]);
+    return m > prior ? m : prior;
+  };
+  const auto full_bar = [&](double up, double down) {
+    ps += up;
+    ps -= pos_ring[(slot - p) & 15];
+    ns += down;
+    ns -= neg_ring[(slot - p) & 15];
+    pos_ring[slot] = up;
+    neg_ring[slot] = down;
+    slot = (slot + 1) & 15;
+  };
   for (; i + 2 <= n; i += 2) {
     const v2f tp = ((load2f(h + i) + load2f(l + i)) + load2f(c + i)) / 3.0;
     const v2f raw = tp * load2f(v + i);
@@ -1086,20 +1118,25 @@ struct LinRegReading {
     prev_tp = tp[1];
     const v2f up = rising ? raw : 0.0;
     const v2f down = rising ? 0.0 : raw;
-    double sp0, sn0, qp0, qn0, sp1, sn1, qp1, qn1;
-    sums_of_bar(i, up[0], down[0], sp0, sn0, qp0, qn0);
-    sums_of_bar(i + 1, up[1], down[1], sp1, sn1, qp1, qn1);
+    full_bar(up[0], down[0]);
+    const double sp0 = ps;
+    const double sn0 = ns;
+    full_bar(up[1], down[1]);
     const v2f end = v2f{static_cast<double>(i + 1), static_cast<double>(i + 2)};
-    const v2f start = end > pf ? end - pf : 0.0;
-    const v2f sp = {sp0, sp1};
-    const v2f sn = {sn0, sn1};
-    const v2f pw = (v2f{qp0, qp1} <= start) & (sp == sp) ? 0.0 : sp;
-    const v2f nw = (v2f{qn0, qn1} <= start) & (sn == sn) ? 0.0 : sn;
+    up_quiet = running_max(up != 0.0 ? end : 0.0, up_quiet);
+    down_quiet = running_max(down != 0.0 ? end : 0.0, down_quiet);
+    const v2f start = end - pf;
+    const v2f sp = {sp0, ps};
+    const v2f sn = {sn0, ns};
+    const v2f pw = (up_quiet <= start) & (sp == sp) ? 0.0 : sp;
+    const v2f nw = (down_quiet <= start) & (sn == sn) ? 0.0 : sn;
     const v2f q = pw / nw;
     const v2f ratio = nw != 0.0 ? q : (pw == 0.0 ? splat2f(0.0) : splat2f(inf));
     const v2f r = 100.0 - 100.0 / (1.0 + ratio);
     std::memcpy(out + i, &r, sizeof r);
   }
+  pos_quiet = up_quiet[1];
+  neg_quiet = down_quiet[1];
   for (; i < n; ++i) {
     const double tp = (h[i] + l[i] + c[i]) / 3.0;
     const double raw = tp * v[i];
