@@ -7,15 +7,18 @@
 //
 // Times are the CPU time of the timing thread (best of the repeats), so that
 // other work on a loaded machine inflates them less than wall-clock time
-// would. The "floor" rows time tight loops of a formula alone (no
-// allocation, no chunking; the recurrences one bar after the other, the
-// recomputed windows in the widest window loop over the whole series after
-// one finite check): each computes exactly the indicator's values (checked
-// bit for bit on the bars here, warm-up and special-case rules included), so
-// a call cannot need less work. Each floor writes its lines into fresh
-// memory, as every call must (the cost of one fresh line alone is the "fresh
-// line" row). The window loops are timed at every vector width the
-// processor runs.
+// would. The "floor" rows time tight loops of a formula written here, with
+// no call into the library (no allocation; the recurrences one bar after the
+// other, the recomputed windows and window extremes in strips of windows
+// side by side in the widest vectors the processor runs, finiteness checked
+// where the call refuses non-finite input): each computes exactly the
+// indicator's values (checked bit for bit against the call on the bars
+// here, warm-up and special-case rules included), so a call cannot need less
+// work. Each floor writes its lines into fresh memory, as every call must
+// (the cost of one fresh line alone is the "fresh line" row). The "chain
+// alone" rows time a recurrence without its warm-up rules (not floors: not
+// checked against a call). The library's window loops are timed at every
+// vector width the processor runs.
 //
 // The last section ("record lines") sets indicators against their floors,
 // the library writing the same lines the way a Python call does: into fresh
@@ -77,6 +80,10 @@
 #include "indicators/volume/mfi.hpp"
 #include "indicators/volume/obv.hpp"
 #include "indicators/volume/vwap.hpp"
+
+// The floors' wide vectors (v8d) live only inside the functions compiled
+// for their targets; no vector crosses a call of another target.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -162,6 +169,34 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   });
 }
 
+// The true range of bar i >= 1: the largest of high - low and the gaps to
+// the previous close floored at 0 (a NaN gap counts as 0, a NaN high - low
+// loses to any number), every step a compare-and-select the compiler makes a
+// max instruction, not a branch (the gaps go either way at random).
+[[gnu::always_inline]] inline double floor_true_range(const double* h, const double* l, const double* c,
+                                                      std::size_t i) {
+  const double prev_close = c[i - 1];
+  const double hl = h[i] - l[i];
+  double hc = h[i] - prev_close;
+  hc = hc > 0.0 ? hc : 0.0;
+  double lc = prev_close - l[i];
+  lc = lc > 0.0 ? lc : 0.0;
+  const double m = hl > hc ? hl : hc;
+  return m > lc ? m : lc;
+}
+
+// Two lanes (SSE2, every x86-64): two bars of the money flow index and the
+// ultimate oscillator, the paired averages of ADX.
+using v2f = double __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline v2f load2f(const double* p) {
+  v2f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline v2f splat2f(double x) { return v2f{x, x}; }
+
 // Floors: the recurrences alone, one bar waiting for the previous one.
 // Wilder's average, (prev * (p - 1) + x) / p.
 [[gnu::noinline]] void floor_wilder(const double* x, std::size_t n, std::size_t p, double* out) {
@@ -174,12 +209,19 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   }
 }
 
-// The exponential average, prev * (1 - a) + x * a.
+// The exponential average: NaN for the first p - 1 bars, the mean of the
+// first window (NaN if it holds a NaN), then prev * (1 - a) + x * a.
 [[gnu::noinline]] void floor_ema(const double* x, std::size_t n, std::size_t p, double* out) {
   const double a = 2.0 / (static_cast<double>(p) + 1.0);
   const double b = 1.0 - a;
-  double prev = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < p; ++i) {
+    sum += x[i];
+    out[i] = std::numeric_limits<double>::quiet_NaN();
+  }
+  double prev = sum / static_cast<double>(p);
+  out[p - 1] = prev;
+  for (std::size_t i = p; i < n; ++i) {
     prev = prev * b + x[i] * a;
     out[i] = prev;
   }
@@ -214,16 +256,32 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   for (; i < n; ++i) out[i] = out[i - 1];
 }
 
-// ATR: the true range and its Wilder average, (prev * (p - 1) + tr) / p,
-// two lines.
+// Wilder's average of the first p values: the running mean sum / (i + 1).
+// Answers the last average.
+[[gnu::always_inline]] inline double wilder_warm_up(const double* x, std::size_t count, double* out) {
+  double sum = 0.0;
+  double avg = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += x[i];
+    avg = sum / static_cast<double>(i + 1);
+    out[i] = avg;
+  }
+  return avg;
+}
+
+// ATR: the true range (bar 0: high - low) and its Wilder average, the
+// running mean of the first p ranges, then (prev * (p - 1) + tr) / p; two
+// lines.
 [[gnu::noinline]] void floor_atr(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
                                  double* tr, double* atr) {
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
-  tr[0] = atr[0] = h[0] - l[0];
-  double prev = atr[0];
-  for (std::size_t i = 1; i < n; ++i) {
-    tr[i] = k::true_range_at(h, l, c, i);
+  const std::size_t warm = std::min(n, p);
+  if (n > 0) tr[0] = h[0] - l[0];
+  for (std::size_t i = 1; i < warm; ++i) tr[i] = floor_true_range(h, l, c, i);
+  double prev = wilder_warm_up(tr, warm, atr);
+  for (std::size_t i = warm; i < n; ++i) {
+    tr[i] = floor_true_range(h, l, c, i);
     prev = (prev * pm1 + tr[i]) / pf;
     atr[i] = prev;
   }
@@ -241,7 +299,7 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   double ema = c[0];
   upper[0] = middle[0] = lower[0] = ema;
   for (std::size_t i = 1; i < n; ++i) {
-    atr = (atr * pm1 + k::true_range_at(h, l, c, i)) / pf;
+    atr = (atr * pm1 + floor_true_range(h, l, c, i)) / pf;
     ema = ema * b + c[i] * a;
     const double band = 2.0 * atr;
     middle[i] = ema;
@@ -250,95 +308,121 @@ double best_fresh_ms(int repeats, std::size_t n, Fill fill) {
   }
 }
 
-// ADX's Wilder averages of the range, the movements and DX, one bar at a
-// time: writes the DI lines and ADX of the bar.
-struct AdxAverages {
-  explicit AdxAverages(std::size_t p) : pf(static_cast<double>(p)), pm1(static_cast<double>(p - 1)) {}
-  [[gnu::always_inline]] void step(double tr, double pdm, double mdm, double& plus, double& minus, double& adx) {
-    s_tr = (s_tr * pm1 + tr) / pf;
-    s_p = (s_p * pm1 + pdm) / pf;
-    s_m = (s_m * pm1 + mdm) / pf;
-    const double pdi = s_p / s_tr * 100.0;
-    const double mdi = s_m / s_tr * 100.0;
-    const double sum = pdi + mdi;
-    const double dx = sum > 0.0 ? std::fabs(pdi - mdi) / sum * 100.0 : 0.0;
-    s_dx = (s_dx * pm1 + dx) / pf;
-    plus = pdi;
-    minus = mdi;
-    adx = s_dx;
+// The seed of an exponential average fed one value at a time: NaN for the
+// first p - 1 values, then the mean of the first p (NaN if one is NaN); a
+// chained average (an average of another average) starts at its line's
+// first defined value. After the seed, prev * (1 - a) + x * a.
+struct EmaWarmUp {
+  EmaWarmUp(std::size_t period, bool chained_line)
+      : p(period), pf(static_cast<double>(period)), a(2.0 / (pf + 1.0)), b(1.0 - a), chained(chained_line) {}
+  double next(double x) {
+    if (fed >= p) return value = value * b + x * a;
+    if (chained && fed == 0 && std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+    sum += x;
+    if (++fed < p) return std::numeric_limits<double>::quiet_NaN();
+    return value = sum / pf;
   }
-  double pf, pm1;
-  double s_tr = 1.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
+  std::size_t p;
+  double pf, a, b;
+  bool chained;
+  double sum = 0.0;
+  std::size_t fed = 0;
+  double value = std::numeric_limits<double>::quiet_NaN();
 };
 
-// ADX: three Wilder averages of the range and the movements, the DI lines
-// and the Wilder average of DX (the true range given).
-[[gnu::noinline]] void floor_adx(const double* hi, const double* lo, const double* tr, std::size_t n, std::size_t p,
-                                 double* plus, double* minus, double* adx) {
-  AdxAverages avg(p);
-  plus[0] = minus[0] = adx[0] = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double up = hi[i] - hi[i - 1];
-    const double down = lo[i - 1] - lo[i];
-    const double pdm = up > 0.0 && up > down ? up : 0.0;
-    const double mdm = down > up && down > 0.0 ? down : 0.0;
-    avg.step(tr[i], pdm, mdm, plus[i], minus[i], adx[i]);
+// Two or three exponential averages chained (the second of the first, the
+// third of the second), out[i] = reading(e1, e2, e3, e3 before the bar), the
+// seeds taken bar by bar, then the three recurrences alone. Answers whether
+// every value was finite (the calls refuse non-finite input).
+template <std::size_t Stages, class Reading>
+[[gnu::always_inline]] inline bool chained_averages(const double* x, std::size_t n, std::size_t p, double* out,
+                                                    Reading reading) {
+  EmaWarmUp s1(p, false), s2(p, true), s3(p, true);
+  const std::size_t warm = std::min(n, Stages * (p - 1) + 1);
+  bool finite = true;
+  double e3 = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i = 0; i < warm; ++i) {
+    finite &= std::isfinite(x[i]);
+    const double e1 = s1.next(x[i]);
+    const double e2 = s2.next(e1);
+    const double prev = e3;
+    e3 = Stages == 3 ? s3.next(e2) : e2;
+    out[i] = reading(e1, e2, e3, prev);
   }
-}
-
-// DEMA, TEMA and TRIX: two or three exponential averages chained in one
-// pass, the same recurrence as floor_ema per stage, and the output formula.
-[[gnu::noinline]] void floor_dema(const double* x, std::size_t n, std::size_t p, double* out) {
-  const double a = 2.0 / (static_cast<double>(p) + 1.0);
-  const double b = 1.0 - a;
-  double e1 = x[0];
-  double e2 = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    e1 = e1 * b + x[i] * a;
-    e2 = e2 * b + e1 * a;
-    out[i] = (e1 + e1) - e2;
-  }
-}
-
-// Three exponential averages chained, out[i] = reading(e1, e2, e3, e3 before
-// the bar).
-template <class Reading>
-[[gnu::always_inline]] inline void chain_of_three(const double* x, std::size_t n, std::size_t p, double* out,
-                                                  Reading reading) {
-  const double a = 2.0 / (static_cast<double>(p) + 1.0);
-  const double b = 1.0 - a;
-  double e1 = x[0];
-  double e2 = x[0];
-  double e3 = x[0];
-  for (std::size_t i = 0; i < n; ++i) {
+  const double a = s1.a;
+  const double b = s1.b;
+  double e1 = s1.value;
+  double e2 = s2.value;
+  for (std::size_t i = warm; i < n; ++i) {
+    finite &= std::isfinite(x[i]);
     const double prev = e3;
     e1 = e1 * b + x[i] * a;
     e2 = e2 * b + e1 * a;
-    e3 = e3 * b + e2 * a;
+    if constexpr (Stages == 3) {
+      e3 = e3 * b + e2 * a;
+    } else {
+      e3 = e2;
+    }
     out[i] = reading(e1, e2, e3, prev);
   }
+  return finite;
 }
 
-[[gnu::noinline]] void floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
-  chain_of_three(x, n, p, out, [](double e1, double e2, double e3, double) { return (3.0 * e1 - 3.0 * e2) + e3; });
+// DEMA: 2 * e1 - e2, NaN until e2 is defined.
+[[gnu::noinline]] bool floor_dema(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<2>(x, n, p, out, [](double e1, double e2, double, double) {
+    return !std::isnan(e2) ? (e1 + e1) - e2 : std::numeric_limits<double>::quiet_NaN();
+  });
 }
 
-[[gnu::noinline]] void floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
-  chain_of_three(x, n, p, out, [](double, double, double e3, double prev) { return (e3 - prev) / prev; });
+// TEMA: 3 * e1 - 3 * e2 + e3, NaN until e3 is defined.
+[[gnu::noinline]] bool floor_tema(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<3>(x, n, p, out, [](double e1, double e2, double e3, double) {
+    return !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : std::numeric_limits<double>::quiet_NaN();
+  });
 }
 
-// TRIMA: a running mean of a running mean (two sums, two quotients per
-// bar), the inner means waiting in a ring for the bar at which they leave.
-[[gnu::noinline]] void floor_trima(const double* x, std::size_t n, std::size_t p, double* out) {
+// TRIX: the change of e3 against the bar before, (e3 - prev) / prev, 0 where
+// prev is 0, NaN until both are defined.
+[[gnu::noinline]] bool floor_trix(const double* x, std::size_t n, std::size_t p, double* out) {
+  return chained_averages<3>(x, n, p, out, [](double, double, double e3, double prev) {
+    return !std::isnan(prev) && !std::isnan(e3) ? (prev == 0.0 ? 0.0 : (e3 - prev) / prev)
+                                                : std::numeric_limits<double>::quiet_NaN();
+  });
+}
+
+// TRIMA: a running mean of a running mean (window p / 2 + 1 of the values,
+// then window p - p / 2 of those means; each sum adds the newest value, then
+// drops the one leaving), NaN while a window is not full; the inner means
+// wait in a ring for the bar at which they leave. Answers whether every
+// value was finite.
+[[gnu::noinline]] bool floor_trima(const double* x, std::size_t n, std::size_t p, double* out) {
   const std::size_t p1 = p / 2 + 1;
   const std::size_t p2 = p - p / 2;
   const double pf1 = static_cast<double>(p1);
   const double pf2 = static_cast<double>(p2);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> ring(p2, 0.0);
   double s1 = 0.0;
   double s2 = 0.0;
   std::size_t slot = 0;
-  for (std::size_t i = p1; i < n; ++i) {
+  bool finite = true;
+  // Bars until both windows are full: the inner means from bar p1 - 1, the
+  // outer window full of them from bar p1 + p2 - 2.
+  const std::size_t warm = std::min(n, std::max({p1 + p2 - 2, p1, p2}));
+  for (std::size_t i = 0; i < warm; ++i) {
+    finite &= std::isfinite(x[i]);
+    s1 += x[i];
+    if (i >= p1) s1 -= x[i - p1];
+    const double m = i + 1 >= p1 ? s1 / pf1 : 0.0;
+    s2 += m;
+    if (i >= p2) s2 -= ring[slot];
+    ring[slot] = m;
+    if (++slot == p2) slot = 0;
+    out[i] = i + 2 >= p1 + p2 ? s2 / pf2 : nan;
+  }
+  for (std::size_t i = warm; i < n; ++i) {
+    finite &= std::isfinite(x[i]);
     s1 += x[i];
     s1 -= x[i - p1];
     const double m = s1 / pf1;
@@ -348,69 +432,242 @@ template <class Reading>
     if (++slot == p2) slot = 0;
     out[i] = s2 / pf2;
   }
+  return finite;
 }
 
-// Variance and LinReg: each window's two sums recomputed per bar (the
-// widest window loop over the whole series), after one check that every
-// value is finite (both refuse non-finite input).
+// The recomputed windows: the windows ending at bars p - 1 .. n - 1 (NaN
+// before), in strips of Shape::kVectors vectors of 8 consecutive windows side
+// by side, each lane the scalar loop of one window over its values oldest
+// first (the strip's vectors independent, enough of them to cover the
+// latency of the loop's chain); the windows a whole strip does not fill one
+// at a time. The floors run at the widest vectors the processor has
+// (target clones), as the calls do.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// E[x^2] - E[x]^2 from the sums of x and x^2.
-struct FloorVariance {
-  double pd;
-  static double weight(std::size_t) { return 0.0; }
-  template <class V>
-  [[gnu::always_inline]] static void add_term(const V& x, const V&, V& squares) {
-    squares += x * x;
+using v8d = double __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline v8d load8(const double* p) {
+  v8d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline v8d splat8(double x) { return v8d{} + x; }
+
+using v8l = long long __attribute__((vector_size(64)));
+
+// With Check, also whether every value is finite (the calls of WMA, variance
+// and LinReg refuse non-finite input): x - x is +0 for a finite x and NaN
+// otherwise, or-ed over each strip's newest values (every value once, while
+// the strip has them in cache).
+template <bool Check, class Shape>
+[[gnu::always_inline]] inline bool window_floor(const double* x, std::size_t n, std::size_t p, double* out,
+                                                const Shape& shape) {
+  constexpr std::size_t kStrip = Shape::kVectors * 8;
+  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
+  v8l bad = {};
+  std::uint64_t bad_bits = 0;
+  if constexpr (Check) {
+    for (std::size_t i = 0; i + 1 < p; ++i) bad_bits |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
   }
-  template <class V>
-  [[gnu::always_inline]] void reading(const V& sum, const V& squares, V& out) const {
-    const V pv = k::broadcast<V>(pd);
-    const V mean = sum / pv;
-    out = squares / pv - mean * mean;
+  std::size_t e = p - 1;
+  for (; e + kStrip <= n; e += kStrip) {
+    if constexpr (Check) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < Shape::kVectors; ++j) {
+        const v8d v = load8(x + e + 8 * j);
+        bad |= reinterpret_cast<v8l>(v - v);
+      }
+    }
+    shape.strip(x + (e + 1 - p), p, out + e);
+  }
+  for (; e < n; ++e) {
+    if constexpr (Check) bad_bits |= std::bit_cast<std::uint64_t>(x[e] - x[e]);
+    out[e] = shape.one(x + (e + 1 - p), p);
+  }
+  for (std::size_t l = 0; l < 8; ++l) bad_bits |= static_cast<std::uint64_t>(bad[l]);
+  return bad_bits == 0;
+}
+
+// The population standard deviation by the running-mean update (for the
+// k-th value d = x - mean, mean = d / k + mean, m2 += (x - mean) * d),
+// sqrt(m2 / p), NaN where the window's mean is NaN. d / k is d times the
+// exact reciprocal of k where k is a power of two.
+struct StdDevWindows {
+  static constexpr std::size_t kVectors = 6;
+  double pf;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d mean[kVectors], m2[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) mean[j] = m2[j] = splat8(0.0);
+    // k counted up in a vector (exact: whole numbers).
+    v8d kd = splat8(0.0);
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double* xk = w + (k - 1);
+      kd += 1.0;
+      if ((k & (k - 1)) == 0) {
+        const v8d inv = splat8(1.0 / static_cast<double>(k));
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kVectors; ++j) {
+          const v8d v = load8(xk + 8 * j);
+          const v8d d = v - mean[j];
+          mean[j] = d * inv + mean[j];
+          m2[j] += (v - mean[j]) * d;
+        }
+      } else {
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kVectors; ++j) {
+          const v8d v = load8(xk + 8 * j);
+          const v8d d = v - mean[j];
+          mean[j] = d / kd + mean[j];
+          m2[j] += (v - mean[j]) * d;
+        }
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d var = m2[j] / splat8(pf);
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < 8; ++l)
+        o[8 * j + l] = std::isnan(mean[j][l]) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(var[l]);
+    }
+  }
+  double one(const double* w, std::size_t p) const {
+    double mean = 0.0, m2 = 0.0;
+    for (std::size_t k = 1; k <= p; ++k) {
+      const double d = w[k - 1] - mean;
+      mean = d / static_cast<double>(k) + mean;
+      m2 += (w[k - 1] - mean) * d;
+    }
+    return std::isnan(mean) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(m2 / pf);
   }
 };
+
+// The weighted average: the sum of (k + 1) * x over the window (oldest
+// value weighing 1) over the triangle number p (p + 1) / 2.
+struct WmaWindows {
+  static constexpr std::size_t kVectors = 6;
+  double denom;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d acc[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) acc[j] = splat8(0.0);
+    // The weight k + 1 counted up in a vector (exact: whole numbers).
+    v8d wk = splat8(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      wk += 1.0;
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kVectors; ++j) acc[j] += wk * load8(w + k + 8 * j);
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d r = acc[j] / splat8(denom);
+      std::memcpy(o + 8 * j, &r, sizeof r);
+    }
+  }
+  double one(const double* w, std::size_t p) const {
+    double acc = 0.0;
+    for (std::size_t k = 0; k < p; ++k) acc += static_cast<double>(k + 1) * w[k];
+    return acc / denom;
+  }
+};
+
+// Two sums over the window, oldest value first: of the values y, and of
+// Reading::term(y, weight(k)) (k places after the window's first; whole
+// numbers, weight(k + 1) = weight(k) + Reading::kStep); then
+// Reading::value(sum, terms) is the window's value.
+template <class Reading>
+struct PairSumWindows {
+  static constexpr std::size_t kVectors = 6;
+  Reading r;
+  [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
+    v8d sum[kVectors], terms[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) sum[j] = terms[j] = splat8(0.0);
+    // The weights step by Reading::kStep (exact: whole numbers).
+    v8d wk = splat8(r.weight(0));
+    for (std::size_t k = 0; k < p; ++k, wk += Reading::kStep) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kVectors; ++j) {
+        const v8d y = load8(w + k + 8 * j);
+        sum[j] += y;
+        terms[j] += Reading::term(y, wk);
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      const v8d v = r.value(sum[j], terms[j]);
+      std::memcpy(o + 8 * j, &v, sizeof v);
+    }
+  }
+  double one(const double* w, std::size_t p) const {
+    v8d sum = splat8(0.0), terms = splat8(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      const v8d y = splat8(w[k]);
+      sum += y;
+      terms += Reading::term(y, splat8(r.weight(k)));
+    }
+    return r.value(sum, terms)[0];
+  }
+};
+
+// The variance: E[x^2] - E[x]^2 from the sums of x and x^2.
+struct VarianceReading {
+  double pf;
+  static double weight(std::size_t) { return 0.0; }
+  static constexpr double kStep = 0.0;
+  [[gnu::always_inline]] static v8d term(v8d y, v8d) { return y * y; }
+  [[gnu::always_inline]] v8d value(v8d sum, v8d squares) const {
+    const v8d mean = sum / splat8(pf);
+    return squares / splat8(pf) - mean * mean;
+  }
+};
+
 // The least-squares line of the sums of y and y * x (x = p - 1 .. 0 from the
 // oldest value), read at x = at.
-struct FloorLinReg {
+struct LinRegReading {
   std::size_t p;
   double pf, sx, den, at;
-  double weight(std::size_t j) const { return static_cast<double>(p - 1 - j); }
-  template <class V>
-  [[gnu::always_inline]] static void add_term(const V& y, const V& x, V& sxy) {
-    sxy += y * x;
-  }
-  template <class V>
-  [[gnu::always_inline]] void reading(const V& sy, const V& sxy, V& out) const {
-    const V pfv = k::broadcast<V>(pf);
-    const V sxv = k::broadcast<V>(sx);
-    const V slope = (sxy * pfv - sy * sxv) / k::broadcast<V>(den);
-    const V intercept = (sy - sxv * slope) / pfv;
-    out = intercept + slope * k::broadcast<V>(at);
+  double weight(std::size_t k) const { return static_cast<double>(p - 1 - k); }
+  static constexpr double kStep = -1.0;
+  [[gnu::always_inline]] static v8d term(v8d y, v8d x) { return y * x; }
+  [[gnu::always_inline]] v8d value(v8d sy, v8d sxy) const {
+    const v8d slope = (sxy * splat8(pf) - sy * splat8(sx)) / splat8(den);
+    const v8d intercept = (sy - splat8(sx) * slope) / splat8(pf);
+    return intercept + slope * splat8(at);
   }
 };
-#pragma GCC diagnostic pop
 
-// WMA: the weighted windows (the widest window loop over the whole series)
-// after one check that every value is finite (the call refuses non-finite
-// input too).
-[[gnu::noinline]] void floor_wma(const double* x, std::size_t n, std::size_t p, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::wma_windows(x, n - p + 1, p, out + p - 1);
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
+                                                                                      std::size_t p, double* out) {
+  window_floor<false>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
 }
 
-[[gnu::noinline]] void floor_variance(const double* x, std::size_t n, std::size_t p, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::run_widest<k::WindowLoop<k::PairSums<FloorVariance>>>(x, n - p + 1, p, out + p - 1,
-                                                           FloorVariance{static_cast<double>(p)});
+// The moving standard deviation, WMA, variance and LinReg refuse non-finite
+// input: the finite check rides along (answers whether every value was
+// finite).
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_checked_std_dev(const double* x,
+                                                                                              std::size_t n,
+                                                                                              std::size_t p,
+                                                                                              double* out) {
+  return window_floor<true>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
 }
 
-[[gnu::noinline]] void floor_linreg(const double* x, std::size_t n, std::size_t p, std::size_t offset, double* out) {
-  if (!ic::all_finite_values(SeriesView(x, n))) return;
-  FloorLinReg fit{p, static_cast<double>(p), 0.0, 0.0,
-                  static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_wma(const double* x, std::size_t n,
+                                                                                  std::size_t p, double* out) {
+  return window_floor<true>(x, n, p, out, WmaWindows{static_cast<double>(p * (p + 1) / 2)});
+}
+
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_variance(const double* x, std::size_t n,
+                                                                                       std::size_t p, double* out) {
+  return window_floor<true>(x, n, p, out, PairSumWindows<VarianceReading>{{static_cast<double>(p)}});
+}
+
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_linreg(const double* x, std::size_t n,
+                                                                                     std::size_t p, std::size_t offset,
+                                                                                     double* out) {
+  LinRegReading fit{p, static_cast<double>(p), 0.0, 0.0,
+                    static_cast<double>(static_cast<std::int64_t>(p) - 1 - static_cast<std::int64_t>(offset))};
   double sxx = 0.0;
   for (std::size_t j = 0; j < p; ++j) {
     const double xj = static_cast<double>(p - 1 - j);
@@ -418,20 +675,126 @@ struct FloorLinReg {
     sxx += xj * xj;
   }
   fit.den = sxx * fit.pf - fit.sx * fit.sx;
-  std::fill_n(out, p - 1, std::numeric_limits<double>::quiet_NaN());
-  k::run_widest<k::WindowLoop<k::PairSums<FloorLinReg>>>(x, n - p + 1, p, out + p - 1, fit);
+  return window_floor<true>(x, n, p, out, PairSumWindows<LinRegReading>{fit});
+}
+#pragma GCC diagnostic pop
+
+// Williams %R: the highest high and lowest low of the trailing window (the
+// first p - 1 bars over the bars so far), each the bar's own value then the
+// window's values oldest first taken when strictly greater (smaller), and
+// (hh - close) / (hh - ll) * -100, 0 where |hh - ll| <= 1e-10 or NaN.
+[[gnu::always_inline]] inline double williams_reading(double hh, double ll, double close) {
+  const double range = hh - ll;
+  return std::fabs(range) > 1e-10 ? (hh - close) / range * -100.0 : 0.0;
+}
+
+// The plain window scan: strips of 32 bars (4 vectors of 8), each window
+// value folded into the 32 bars' extremes side by side (vectors of the widest
+// width the processor runs, enough of them to cover the latency of the
+// compares).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_williams_r_scan(
+    const double* h, const double* l, const double* c, std::size_t n, std::size_t p, double* out) {
+  constexpr std::size_t kVectors = 4;
+  constexpr std::size_t kStrip = 8 * kVectors;
+  std::size_t i = 0;
+  // Bars whose window is partial, and any bars a whole strip does not fill.
+  const auto one_bar = [&](std::size_t e) {
+    const std::size_t s = e + 1 > p ? e + 1 - p : 0;
+    double hh = h[e];
+    double ll = l[e];
+    for (std::size_t j = s; j <= e; ++j) {
+      hh = h[j] > hh ? h[j] : hh;
+      ll = l[j] < ll ? l[j] : ll;
+    }
+    out[e] = williams_reading(hh, ll, c[e]);
+  };
+  for (; i < n && i + 1 < p; ++i) one_bar(i);
+  for (; i + kStrip <= n; i += kStrip) {
+    v8d hh[kVectors], ll[kVectors];
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < kVectors; ++b) {
+      hh[b] = load8(h + i + 8 * b);
+      ll[b] = load8(l + i + 8 * b);
+    }
+    const double* hw = h + (i + 1 - p);
+    const double* lw = l + (i + 1 - p);
+    for (std::size_t j = 0; j < p; ++j) {
+#pragma GCC unroll 8
+      for (std::size_t b = 0; b < kVectors; ++b) {
+        const v8d x = load8(hw + j + 8 * b);
+        const v8d y = load8(lw + j + 8 * b);
+        hh[b] = x > hh[b] ? x : hh[b];
+        ll[b] = y < ll[b] ? y : ll[b];
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t b = 0; b < kVectors; ++b) {
+      const v8d range = hh[b] - ll[b];
+      const v8d magnitude = range < 0.0 ? -range : range;
+      const v8d reading = (hh[b] - load8(c + i + 8 * b)) / range * -100.0;
+      const v8d r = magnitude > 1e-10 ? reading : splat8(0.0);
+      std::memcpy(out + i + 8 * b, &r, sizeof r);
+    }
+  }
+  for (; i < n; ++i) one_bar(i);
+}
+#pragma GCC diagnostic pop
+
+// The monotonic queues: indices of the window's candidates for the highest
+// high and the lowest low (NaN never enters; a newer value evicts older ones
+// it equals or beats, so the front is the oldest best, the fold's tie), and
+// the bar's own value when it is NaN.
+[[gnu::noinline]] void floor_williams_r_queue(const double* h, const double* l, const double* c, std::size_t n,
+                                              std::size_t p, double* out) {
+  std::vector<std::size_t> hq(n), lq(n);
+  std::size_t hf = 0, hb = 0, lf = 0, lb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (h[i] == h[i]) {
+      while (hb > hf && !(h[hq[hb - 1]] > h[i])) --hb;
+      hq[hb++] = i;
+    }
+    if (l[i] == l[i]) {
+      while (lb > lf && !(l[lq[lb - 1]] < l[i])) --lb;
+      lq[lb++] = i;
+    }
+    const std::size_t s = i + 1 > p ? i + 1 - p : 0;
+    while (hf < hb && hq[hf] < s) ++hf;
+    while (lf < lb && lq[lf] < s) ++lf;
+    const double hh = h[i] == h[i] ? h[hq[hf]] : h[i];
+    const double ll = l[i] == l[i] ? l[lq[lf]] : l[i];
+    out[i] = williams_reading(hh, ll, c[i]);
+  }
 }
 
 // --- floors of the record section ---------------------------------------
 
-// MACD: two exponential averages, their difference, its exponential average
-// and the histogram; prev * (1 - a) + x * a each.
-[[gnu::noinline]] void floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
-  const double af = 2.0 / 13.0, bf = 1.0 - af;
-  const double as = 2.0 / 27.0, bs = 1.0 - as;
-  const double ag = 2.0 / 10.0, bg = 1.0 - ag;
-  double f = x[0], s = x[0], g = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
+// --- floors of the record section ---------------------------------------
+
+// MACD: the exponential averages (12) and (26) of the values, their
+// difference, its exponential average (9) from the difference's first
+// defined bar and the histogram; prev * (1 - a) + x * a each once seeded.
+// Answers whether every value was finite (the call refuses non-finite
+// input; x - x is +0 for a finite x, NaN otherwise).
+[[gnu::noinline]] bool floor_macd(const double* x, std::size_t n, double* line, double* sig, double* hist) {
+  std::uint64_t bad = 0;
+  EmaWarmUp fast(12, false), slow(26, false), signal(9, true);
+  const std::size_t warm = std::min(n, std::size_t{26 + 9 - 1});
+  for (std::size_t i = 0; i < warm; ++i) {
+    bad |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
+    const double m = fast.next(x[i]) - slow.next(x[i]);
+    const double g = signal.next(m);
+    line[i] = m;
+    sig[i] = g;
+    hist[i] = m - g;
+  }
+  const double af = fast.a, bf = fast.b;
+  const double as = slow.a, bs = slow.b;
+  const double ag = signal.a, bg = signal.b;
+  double f = fast.value, s = slow.value, g = signal.value;
+  for (std::size_t i = warm; i < n; ++i) {
+    bad |= std::bit_cast<std::uint64_t>(x[i] - x[i]);
     f = f * bf + x[i] * af;
     s = s * bs + x[i] * as;
     const double m = f - s;
@@ -440,124 +803,348 @@ struct FloorLinReg {
     sig[i] = g;
     hist[i] = m - g;
   }
+  return bad == 0;
 }
 
-// Bollinger bands: the deviation of every window (the widest window loop,
-// the divisions of the running-mean update fixed by the formula), the
-// running mean and the two bands.
+// Bollinger bands: after one check that every value is finite (the call
+// refuses non-finite input), the deviation of every window (floor_std_dev),
+// the running mean (the sum adds the newest value, then drops the one
+// leaving) and the bands mean +- 2 * deviation.
 [[gnu::noinline]] void floor_bb(const double* x, std::size_t n, std::size_t p, double* upper, double* middle,
                                 double* lower) {
-  k::std_dev_windows(x, n - p + 1, p, upper + p - 1);
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(x[i]);
+  if (!finite) return;
+  floor_std_dev(x, n, p, upper);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < p; ++i) sum += x[i];
-  const double pf = static_cast<double>(p);
-  for (std::size_t i = p - 1; i < n; ++i) {
+  for (std::size_t i = 0; i + 1 < p; ++i) {
     sum += x[i];
+    middle[i] = lower[i] = nan;
+  }
+  const double pf = static_cast<double>(p);
+  const auto bands = [&](std::size_t i) {
     const double mid = sum / pf;
-    sum -= x[i + 1 - p];
     const double sd = upper[i];
     middle[i] = mid;
     upper[i] = sd * 2.0 + mid;
     lower[i] = mid - sd * 2.0;
+  };
+  sum += x[p - 1];
+  bands(p - 1);
+  for (std::size_t i = p; i < n; ++i) {
+    sum += x[i];
+    sum -= x[i - p];
+    bands(i);
   }
 }
 
-// ADX as the record section times it: the true range computed in the loop,
-// Wilder averages of the range and both movements, the DI lines, DX and its
-// Wilder average (four divisions of averages and three of readings).
+// ADX: per bar the true range and the directional movements (bar 0: high -
+// low, no movement), their three Wilder averages (the running mean of the
+// first p bars, then (prev * (p - 1) + x) / p), the DI lines (0 where the
+// average range is not positive), DX (0 where the DI sum is not positive)
+// and its Wilder average: three lines.
 [[gnu::noinline]] void floor_adx_with_range(const double* h, const double* l, const double* c, std::size_t n,
                                             std::size_t p, double* plus, double* minus, double* adx) {
-  AdxAverages avg(p);
-  plus[0] = minus[0] = adx[0] = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double tr = k::true_range_at(h, l, c, i);
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  double s_tr = 0.0, s_p = 0.0, s_m = 0.0, s_dx = 0.0;
+  double sum_tr = 0.0, sum_p = 0.0, sum_m = 0.0, sum_dx = 0.0;
+  const auto movement = [&](std::size_t i, double& tr, double& pdm, double& mdm) {
+    tr = floor_true_range(h, l, c, i);
     const double up = h[i] - h[i - 1];
     const double down = l[i - 1] - l[i];
     // The movements as bit masks, not branches (their direction is a coin
     // toss).
     const std::uint64_t pm = std::uint64_t{0} - static_cast<std::uint64_t>((up > 0.0) & (up > down));
     const std::uint64_t mm = std::uint64_t{0} - static_cast<std::uint64_t>((down > up) & (down > 0.0));
-    const double pdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(up) & pm);
-    const double mdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(down) & mm);
-    avg.step(tr, pdm, mdm, plus[i], minus[i], adx[i]);
+    pdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(up) & pm);
+    mdm = std::bit_cast<double>(std::bit_cast<std::uint64_t>(down) & mm);
+  };
+  const auto reading = [&](std::size_t i) {
+    const bool range = s_tr > 0.0;
+    const double pdi = range ? s_p / s_tr * 100.0 : 0.0;
+    const double mdi = range ? s_m / s_tr * 100.0 : 0.0;
+    plus[i] = pdi;
+    minus[i] = mdi;
+    const double sum = pdi + mdi;
+    return sum > 0.0 ? std::fabs(pdi - mdi) / sum * 100.0 : 0.0;
+  };
+  const std::size_t warm = std::min(n, p);
+  for (std::size_t i = 0; i < warm; ++i) {
+    double tr = h[0] - l[0], pdm = 0.0, mdm = 0.0;
+    if (i > 0) movement(i, tr, pdm, mdm);
+    const double bars = static_cast<double>(i + 1);
+    sum_tr += tr;
+    s_tr = sum_tr / bars;
+    sum_p += pdm;
+    s_p = sum_p / bars;
+    sum_m += mdm;
+    s_m = sum_m / bars;
+    sum_dx += reading(i);
+    s_dx = sum_dx / bars;
+    adx[i] = s_dx;
+  }
+  // From bar p on, the two movement averages share one two-lane division
+  // and the two DI lines another (the same operations in each lane).
+  v2f dm = {s_p, s_m};
+  for (std::size_t i = warm; i < n; ++i) {
+    double tr, pdm, mdm;
+    movement(i, tr, pdm, mdm);
+    s_tr = (s_tr * pm1 + tr) / pf;
+    dm = (dm * pm1 + v2f{pdm, mdm}) / pf;
+    const v2f di = s_tr > 0.0 ? dm / s_tr * 100.0 : splat2f(0.0);
+    plus[i] = di[0];
+    minus[i] = di[1];
+    const double sum = di[0] + di[1];
+    const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
+    s_dx = (s_dx * pm1 + dx) / pf;
+    adx[i] = s_dx;
   }
 }
 
-// Ultimate oscillator: per window (7, 14, 28) the mean buying pressure and
-// the mean true range (two divisions, NaN before the window is full) and
-// their ratio (one more; 0 where the mean range is exactly 0 or the window
-// holds no nonzero range), then the weighted reading (one more): ten
-// divisions a bar. The last 32 bars wait in rings for the bar at which they
-// leave their windows.
-[[gnu::noinline]] void floor_uo(const double* h, const double* l, const double* c, std::size_t n, double* out) {
-  const std::size_t ps[3] = {7, 14, 28};
+// Ultimate oscillator: per bar the buying pressure (the close over the true
+// low, the smaller of the low and the previous close, the bar's own close on
+// bar 0, a NaN low giving way) and the true range (bar 0: high - low); per
+// window (7, 14, 28) the mean pressure and the mean range (two divisions,
+// NaN before the window is full) and their ratio (one more; 0 where the mean
+// range is exactly 0 or the window holds no nonzero range), then the
+// weighted reading (one more): ten divisions a bar. In chunks of 256 bars
+// over buffers in the first-level cache, so that only the six moving sums
+// (add the newest value, then drop the one leaving; the last 32 bars in
+// rings) run bar after bar: the pressures and ranges, then the sums (and
+// beside them the first bar after the last nonzero range, i + 1 as a
+// double), then the readings; the first and last run 2 bars to a vector.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::noinline]] void floor_uo(const double* h, const double* l,
+                                                                                 const double* c, std::size_t n,
+                                                                                 double* out) {
+  constexpr std::size_t kChunk = 256;
+  constexpr std::size_t ps[3] = {7, 14, 28};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double bp_sum[3] = {}, tr_sum[3] = {};
-  double bp[32], tr[32];
-  // The first bar after the last nonzero true range.
-  std::size_t quiet_from = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double close = c[i == 0 ? 0 : i - 1];
-    const double true_low = std::isnan(l[i]) || close < l[i] ? close : l[i];
-    const double bp_i = c[i] - true_low;
-    const double tr_i = i == 0 ? h[0] - l[0] : k::true_range_at(h, l, c, i);
-    quiet_from = tr_i != 0.0 ? i + 1 : quiet_from;
-    double avg[3];
-    for (int w = 0; w < 3; ++w) {
-      bp_sum[w] += bp_i;
-      tr_sum[w] += tr_i;
-      if (i >= ps[w]) {
-        bp_sum[w] -= bp[(i - ps[w]) & 31];
-        tr_sum[w] -= tr[(i - ps[w]) & 31];
-      }
-      const double pf = static_cast<double>(ps[w]);
-      const bool full = i + 1 >= ps[w];
-      const double bp_avg = full ? bp_sum[w] / pf : nan;
-      const double tr_avg = full ? tr_sum[w] / pf : nan;
-      const bool flat = (tr_avg == 0.0) | ((quiet_from + ps[w] <= i + 1) & (tr_avg == tr_avg));
-      const double r = bp_avg / tr_avg;
-      avg[w] = flat ? 0.0 : r;
+  double bp_ring[32], tr_ring[32];
+  double quiet_from = 0.0;
+  double bp[kChunk], tr[kChunk], quiet[kChunk];
+  double bps[3][kChunk], trs[3][kChunk];
+  const v2f iota = {1.0, 2.0};
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t count = std::min(kChunk, n - first);
+    const std::size_t vec = count / 2 * 2;
+    std::size_t k = first == 0 ? 1 : 0;
+    if (first == 0) {
+      const double true_low = std::isnan(l[0]) || c[0] < l[0] ? c[0] : l[0];
+      bp[0] = c[0] - true_low;
+      tr[0] = h[0] - l[0];
     }
-    bp[i & 31] = bp_i;
-    tr[i & 31] = tr_i;
-    out[i] = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+    // From bar 1 on; the vector loop starts at the chunk's first whole group.
+    for (; k < count && k % 2 != 0; ++k) {
+      const std::size_t i = first + k;
+      const double true_low = std::isnan(l[i]) || c[i - 1] < l[i] ? c[i - 1] : l[i];
+      bp[k] = c[i] - true_low;
+      tr[k] = floor_true_range(h, l, c, i);
+    }
+    for (; k < vec; k += 2) {
+      const std::size_t i = first + k;
+      const v2f hi = load2f(h + i);
+      const v2f lo = load2f(l + i);
+      const v2f prev_close = load2f(c + i - 1);
+      const v2f true_low = (lo != lo) | (prev_close < lo) ? prev_close : lo;
+      const v2f b = load2f(c + i) - true_low;
+      v2f hc = hi - prev_close;
+      hc = hc > 0.0 ? hc : 0.0;
+      v2f lc = prev_close - lo;
+      lc = lc > 0.0 ? lc : 0.0;
+      const v2f hl = hi - lo;
+      const v2f m = hl > hc ? hl : hc;
+      const v2f t = m > lc ? m : lc;
+      std::memcpy(bp + k, &b, sizeof b);
+      std::memcpy(tr + k, &t, sizeof t);
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double true_low = std::isnan(l[i]) || c[i - 1] < l[i] ? c[i - 1] : l[i];
+      bp[k] = c[i] - true_low;
+      tr[k] = floor_true_range(h, l, c, i);
+    }
+    for (k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      // The last nonzero range's i + 1: the running maximum, as masks.
+      const std::uint64_t nonzero = std::uint64_t{0} - static_cast<std::uint64_t>(tr[k] != 0.0);
+      quiet_from = std::max(quiet_from,
+                            std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(i + 1)) & nonzero));
+      quiet[k] = quiet_from;
+#pragma GCC unroll 3
+      for (std::size_t w = 0; w < 3; ++w) {
+        bp_sum[w] += bp[k];
+        tr_sum[w] += tr[k];
+        if (i >= ps[w]) {
+          bp_sum[w] -= bp_ring[(i - ps[w]) & 31];
+          tr_sum[w] -= tr_ring[(i - ps[w]) & 31];
+        }
+        bps[w][k] = bp_sum[w];
+        trs[w][k] = tr_sum[w];
+      }
+      bp_ring[i & 31] = bp[k];
+      tr_ring[i & 31] = tr[k];
+    }
+    const double first_end = static_cast<double>(first);
+    for (k = 0; k < vec; k += 2) {
+      const v2f end = first_end + static_cast<double>(k) + iota;
+      const v2f q = load2f(quiet + k);
+      v2f avg[3];
+#pragma GCC unroll 3
+      for (std::size_t w = 0; w < 3; ++w) {
+        const double pf = static_cast<double>(ps[w]);
+        const auto full = end >= pf;
+        const v2f bp_avg = full ? load2f(bps[w] + k) / pf : splat2f(nan);
+        const v2f tr_avg = full ? load2f(trs[w] + k) / pf : splat2f(nan);
+        const auto flat = (tr_avg == 0.0) | ((q + pf <= end) & (tr_avg == tr_avg));
+        const v2f r = bp_avg / tr_avg;
+        avg[w] = flat ? 0.0 : r;
+      }
+      const v2f o = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+      std::memcpy(out + first + k, &o, sizeof o);
+    }
+    for (; k < count; ++k) {
+      const double end = static_cast<double>(first + k + 1);
+      double avg[3];
+      for (std::size_t w = 0; w < 3; ++w) {
+        const double pf = static_cast<double>(ps[w]);
+        const bool full = end >= pf;
+        const double bp_avg = full ? bps[w][k] / pf : nan;
+        const double tr_avg = full ? trs[w][k] / pf : nan;
+        const bool flat = (tr_avg == 0.0) | ((quiet[k] + pf <= end) & (tr_avg == tr_avg));
+        const double r = bp_avg / tr_avg;
+        avg[w] = flat ? 0.0 : r;
+      }
+      out[first + k] = (4.0 * avg[0] + 2.0 * avg[1] + avg[2]) * 100.0 / 7.0;
+    }
   }
 }
+#pragma GCC diagnostic pop
 
-// Money flow index: typical price, raw flow split by direction, two moving
-// sums (the flows of the last 16 bars in rings), a sum whose window holds no
-// nonzero flow taken as exactly 0, and 100 - 100 / (1 + positive / negative)
-// with the ratio 0 or +inf where the negative sum is 0.
+// Money flow index: typical price, raw flow split by direction (bar 0
+// counts as rising), two moving sums (add the newest flow, then drop the one
+// 14 bars back), a sum whose window holds no nonzero flow (a NaN counts as
+// nonzero) taken as exactly 0 (a NaN sum stays NaN), and
+// 100 - 100 / (1 + positive / negative) with the ratio 0 or +inf where the
+// negative sum is 0. Two bars a step: their typical prices, flows and
+// readings side by side in two lanes (the directions are selects, not
+// branches: they are a coin toss), only the moving sums bar after bar, so
+// that the divisions of a pair overlap the chain of adds of the next.
 [[gnu::noinline]] void floor_mfi(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                                  double* out) {
   constexpr std::size_t p = 14;
-  double pos[16], neg[16];
-  double ps = 0.0, ns = 0.0, prev_tp = 0.0;
-  // The first bar after the last nonzero flow of each direction.
-  std::size_t pos_quiet = 0, neg_quiet = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double tp = (h[i] + l[i] + c[i]) / 3.0;
-    const double raw = tp * v[i];
-    // The direction as a bit mask, not a branch (it is a coin toss).
-    const std::uint64_t rising = std::uint64_t{0} - static_cast<std::uint64_t>((i == 0) | (tp >= prev_tp));
-    prev_tp = tp;
-    const double up = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & rising);
-    const double down = std::bit_cast<double>(std::bit_cast<std::uint64_t>(raw) & ~rising);
+  const double pf = static_cast<double>(p);
+  const double inf = std::numeric_limits<double>::infinity();
+  double pos_ring[16], neg_ring[16];
+  double ps = 0.0, ns = 0.0;
+  double pos_quiet = 0.0, neg_quiet = 0.0;
+  // Bar i's sums from its flows and, beside each, the first bar after its
+  // last nonzero flow (i + 1 as a double; the running maximum, as masks).
+  const auto sums_of_bar = [&](std::size_t i, double up, double down, double& sp, double& sn, double& qp,
+                               double& qn) {
     ps += up;
     ns += down;
     if (i >= p) {
-      ps -= pos[(i - p) & 15];
-      ns -= neg[(i - p) & 15];
+      ps -= pos_ring[(i - p) & 15];
+      ns -= neg_ring[(i - p) & 15];
     }
-    pos[i & 15] = up;
-    neg[i & 15] = down;
-    pos_quiet = up != 0.0 ? i + 1 : pos_quiet;
-    neg_quiet = down != 0.0 ? i + 1 : neg_quiet;
-    const std::size_t start = i + 1 > p ? i + 1 - p : 0;
-    const double pw = pos_quiet <= start && ps == ps ? 0.0 : ps;
-    const double nw = neg_quiet <= start && ns == ns ? 0.0 : ns;
-    const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : std::numeric_limits<double>::infinity());
-    out[i] = 100.0 - 100.0 / (1.0 + ratio);
+    pos_ring[i & 15] = up;
+    neg_ring[i & 15] = down;
+    const double end = static_cast<double>(i + 1);
+    const std::uint64_t up_mask = std::uint64_t{0} - static_cast<std::uint64_t>(up != 0.0);
+    const std::uint64_t down_mask = std::uint64_t{0} - static_cast<std::uint64_t>(down != 0.0);
+    pos_quiet = std::max(pos_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & up_mask));
+    neg_quiet = std::max(neg_quiet, std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) & down_mask));
+    sp = ps;
+    sn = ns;
+    qp = pos_quiet;
+    qn = neg_quiet;
+  };
+  const auto reading = [&](double end, double sp, double sn, double qp, double qn) {
+    const double start = end > pf ? end - pf : 0.0;
+    const double pw = qp <= start && sp == sp ? 0.0 : sp;
+    const double nw = qn <= start && sn == sn ? 0.0 : sn;
+    const double ratio = nw != 0.0 ? pw / nw : (pw == 0.0 ? 0.0 : inf);
+    return 100.0 - 100.0 / (1.0 + ratio);
+  };
+  if (n == 0) return;
+  double prev_tp = (h[0] + l[0] + c[0]) / 3.0;
+  {
+    double sp, sn, qp, qn;
+    sums_of_bar(0, prev_tp * v[0], 0.0, sp, sn, qp, qn);
+    out[0] = reading(1.0, sp, sn, qp, qn);
+  }
+  std::size_t i = 1;
+  // Bars whose window is not yet full, one at a time.
+  for (; i < n && i < p; ++i) {
+    const double tp = (h[i] + l[i] + c[i]) / 3.0;
+    const double raw = tp * v[i];
+    const bool rising = tp >= prev_tp;
+    prev_tp = tp;
+    double sp, sn, qp, qn;
+    sums_of_bar(i, rising ? raw : 0.0, rising ? 0.0 : raw, sp, sn, qp, qn);
+    out[i] = reading(static_cast<double>(i + 1), sp, sn, qp, qn);
+  }
+  // Every window full: two bars a step, the sums without a test (the flow
+  // leaving is the ring's slot about to be overwritten), the first bar after
+  // the last nonzero flow as the running maximum of the pair's i + 1 where
+  // the flow is nonzero, in two lanes.
+  std::size_t slot = i & 15;
+  v2f up_quiet = splat2f(pos_quiet);
+  v2f down_quiet = splat2f(neg_quiet);
+  const auto running_max = [](v2f candidate, v2f before) {
+    const v2f shifted = v2f{before[1], candidate[0]};
+    const v2f m = candidate > shifted ? candidate : shifted;
+    const v2f prior = splat2f(before[1]);
+    return m > prior ? m : prior;
+  };
+  const auto full_bar = [&](double up, double down) {
+    ps += up;
+    ps -= pos_ring[(slot - p) & 15];
+    ns += down;
+    ns -= neg_ring[(slot - p) & 15];
+    pos_ring[slot] = up;
+    neg_ring[slot] = down;
+    slot = (slot + 1) & 15;
+  };
+  for (; i + 2 <= n; i += 2) {
+    const v2f tp = ((load2f(h + i) + load2f(l + i)) + load2f(c + i)) / 3.0;
+    const v2f raw = tp * load2f(v + i);
+    const auto rising = tp >= v2f{prev_tp, tp[0]};
+    prev_tp = tp[1];
+    const v2f up = rising ? raw : 0.0;
+    const v2f down = rising ? 0.0 : raw;
+    full_bar(up[0], down[0]);
+    const double sp0 = ps;
+    const double sn0 = ns;
+    full_bar(up[1], down[1]);
+    const v2f end = v2f{static_cast<double>(i + 1), static_cast<double>(i + 2)};
+    up_quiet = running_max(up != 0.0 ? end : 0.0, up_quiet);
+    down_quiet = running_max(down != 0.0 ? end : 0.0, down_quiet);
+    const v2f start = end - pf;
+    const v2f sp = {sp0, ps};
+    const v2f sn = {sn0, ns};
+    const v2f pw = (up_quiet <= start) & (sp == sp) ? 0.0 : sp;
+    const v2f nw = (down_quiet <= start) & (sn == sn) ? 0.0 : sn;
+    const v2f q = pw / nw;
+    const v2f ratio = nw != 0.0 ? q : (pw == 0.0 ? splat2f(0.0) : splat2f(inf));
+    const v2f r = 100.0 - 100.0 / (1.0 + ratio);
+    std::memcpy(out + i, &r, sizeof r);
+  }
+  pos_quiet = up_quiet[1];
+  neg_quiet = down_quiet[1];
+  for (; i < n; ++i) {
+    const double tp = (h[i] + l[i] + c[i]) / 3.0;
+    const double raw = tp * v[i];
+    const bool rising = tp >= prev_tp;
+    prev_tp = tp;
+    double sp, sn, qp, qn;
+    sums_of_bar(i, rising ? raw : 0.0, rising ? 0.0 : raw, sp, sn, qp, qn);
+    out[i] = reading(static_cast<double>(i + 1), sp, sn, qp, qn);
   }
 }
 
@@ -658,10 +1245,10 @@ int main(int argc, char** argv) {
   };
   const Series tr = *vol::true_range::tr(h, l, c);
   floor_row.operator()<1>("fresh line: one series written once", [&](auto d) { std::fill(d[0], d[0] + n, 1.0); });
-  floor_row.operator()<1>("floor: Wilder average (14), 1 line", [&](auto d) { floor_wilder(tr.data(), n, 14, d[0]); });
+  floor_row.operator()<1>("chain alone: Wilder average (14), 1 line", [&](auto d) { floor_wilder(tr.data(), n, 14, d[0]); });
   floor_row.operator()<2>("floor: ATR (14), 2 lines",
                           [&](auto d) { floor_atr(h.data(), l.data(), c.data(), n, 14, d[0], d[1]); });
-  floor_row.operator()<3>("floor: Keltner (20), 3 lines",
+  floor_row.operator()<3>("chain alone: Keltner (20), 3 lines",
                           [&](auto d) { floor_keltner(h.data(), l.data(), c.data(), n, 20, d[0], d[1], d[2]); });
   floor_row.operator()<1>("floor: exponential average (20), 1 line", [&](auto d) { floor_ema(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: DEMA (20), 2 chained averages, 1 line",
@@ -680,12 +1267,17 @@ int main(int argc, char** argv) {
                           [&](auto d) { floor_variance(c.data(), n, 20, d[0]); });
   floor_row.operator()<1>("floor: LinReg (14) windows + finite check, 1 line",
                           [&](auto d) { floor_linreg(c.data(), n, 14, 13, d[0]); });
-  floor_row.operator()<1>("floor: Williams %R (14) window extremes, 1 line", [&](auto d) {
-    (void)ic::momentum::williams_r_into(h, l, c, ic::momentum::WilliamsRConfig{14}, std::span<double>(d[0], n));
+  // Williams %R: the faster of the two natural loops is the floor.
+  const double wr_scan = best_fresh_ms<1>(repeats, n, [&](auto d) {
+    floor_williams_r_scan(h.data(), l.data(), c.data(), n, 14, d[0]);
   });
-  floor_row.operator()<1>("floor: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
-  floor_row.operator()<3>("floor: ADX (14), 3 lines",
-                          [&](auto d) { floor_adx(h.data(), l.data(), tr.data(), n, 14, d[0], d[1], d[2]); });
+  const double wr_queue = best_fresh_ms<1>(repeats, n, [&](auto d) {
+    floor_williams_r_queue(h.data(), l.data(), c.data(), n, 14, d[0]);
+  });
+  row("Williams %R (14): window scan, 1 line", wr_scan, n);
+  row("Williams %R (14): monotonic queues, 1 line", wr_queue, n);
+  row("floor: Williams %R (14) window extremes, 1 line", std::min(wr_scan, wr_queue), n);
+  floor_row.operator()<1>("chain alone: RSI (14) averages and reading, 1 line", [&](auto d) { floor_rsi(c.data(), n, 14, d[0]); });
 
   // Record lines: the floors against the calls writing through Lines<InPlaceFinite, K>.
   namespace mom = indicators_core::momentum;
@@ -700,21 +1292,75 @@ int main(int argc, char** argv) {
     });
   };
 
-  // The single-line floors against the calls' values, bit for bit (NaN as
-  // NaN): a floor that computed less than the formula would show here.
+  // The floors against the calls' values, bit for bit (NaN as NaN), every
+  // line: a floor that computed less than the formula would show here.
   std::printf("\nfloors against the calls' values (%zu bars):\n\n", n);
-  const auto check = [&](const char* what, auto floor, auto call) {
-    Series want(n, -1.0);
-    Series got(n, -2.0);
-    floor(want.data());
-    call(std::span<double>(got));
+  const auto differing = [&](const Series& want, const Series& got) {
     std::size_t differ = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const bool both_nan = std::isnan(want[i]) && std::isnan(got[i]);
       differ += !both_nan && std::bit_cast<std::uint64_t>(want[i]) != std::bit_cast<std::uint64_t>(got[i]);
     }
+    return differ;
+  };
+  const auto report = [](const char* what, std::size_t differ) {
     std::printf("| %-28s | %s |\n", what, differ == 0 ? "same bits" : ("DIFFERS at " + std::to_string(differ)).c_str());
   };
+  const auto check = [&](const char* what, auto floor, auto call) {
+    Series want(n, -1.0);
+    Series got(n, -2.0);
+    floor(want.data());
+    call(std::span<double>(got));
+    report(what, differing(want, got));
+  };
+  // K lines: floor(std::array<double*, K>) against call(Lines<InPlaceFinite, K>&).
+  const auto check_lines = [&]<std::size_t K>(const char* what, auto floor, auto call) {
+    std::array<Series, K> want, got;
+    std::array<double*, K> wd{}, gd{};
+    for (std::size_t j = 0; j < K; ++j) {
+      want[j].assign(n, -1.0);
+      got[j].assign(n, -2.0);
+      wd[j] = want[j].data();
+      gd[j] = got[j].data();
+    }
+    floor(wd);
+    ic::Lines<ic::InPlaceFinite, K> lines(gd, n);
+    call(lines);
+    std::size_t differ = 0;
+    for (std::size_t j = 0; j < K; ++j) differ += differing(want[j], got[j]);
+    report(what, differ);
+  };
+  check("EMA(20)", [&](double* d) { floor_ema(cp, n, 20, d); },
+        [&](std::span<double> o) { ic::ema_into(b.close, 20, o); });
+  check("DEMA(20)", [&](double* d) { floor_dema(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::dema::dema_into(b.close, 20, o); });
+  check("TEMA(20)", [&](double* d) { floor_tema(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::tema::tema_into(b.close, 20, o); });
+  check("TRIX(15)", [&](double* d) { floor_trix(cp, n, 15, d); },
+        [&](std::span<double> o) { (void)ic::trend::trix::trix_into(b.close, 15, o); });
+  check("TRIMA(20)", [&](double* d) { floor_trima(cp, n, 20, d); },
+        [&](std::span<double> o) { (void)ic::trend::tma::tma_into(b.close, 20, o); });
+  check("Williams %R(14), scan", [&](double* d) { floor_williams_r_scan(hp, lp, cp, n, 14, d); },
+        [&](std::span<double> o) {
+          (void)mom::williams_r_into(b.high, b.low, b.close, mom::WilliamsRConfig{14}, o);
+        });
+  check("Williams %R(14), queues", [&](double* d) { floor_williams_r_queue(hp, lp, cp, n, 14, d); },
+        [&](std::span<double> o) {
+          (void)mom::williams_r_into(b.high, b.low, b.close, mom::WilliamsRConfig{14}, o);
+        });
+  check("StdDev(20)", [&](double* d) { floor_checked_std_dev(cp, n, 20, d); }, [&](std::span<double> o) {
+    (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, o);
+  });
+  check_lines.operator()<3>("MACD(12,26,9)", [&](auto d) { floor_macd(cp, n, d[0], d[1], d[2]); },
+                            [&](auto& lines) { (void)mom::macd_into(b.close, std::nullopt, lines); });
+  check_lines.operator()<3>("Bollinger(20,2)", [&](auto d) { floor_bb(cp, n, 20, d[0], d[1], d[2]); },
+                            [&](auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); });
+  check_lines.operator()<2>("ATR(14)", [&](auto d) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }, [&](auto& lines) {
+    (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
+  });
+  check_lines.operator()<3>(
+      "ADX(14)", [&](auto d) { floor_adx_with_range(hp, lp, cp, n, 14, d[0], d[1], d[2]); },
+      [&](auto& lines) { (void)ic::trend::adx::adx_into(b.high, b.low, b.close, std::nullopt, lines); });
   check("MFI(14)", [&](double* d) { floor_mfi(hp, lp, cp, vp, n, d); },
         [&](std::span<double> o) { ic::volume::mfi::mfi_into(b.high, b.low, b.close, b.volume, std::nullopt, o); });
   check("Ultimate osc(7,14,28)", [&](double* d) { floor_uo(hp, lp, cp, n, d); },
@@ -741,7 +1387,7 @@ int main(int argc, char** argv) {
        time_lines.operator()<3>(
            [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
   pair("StdDev(20), 1 line",
-       time_lines.operator()<1>([&](auto d, auto&) { k::std_dev_windows(cp, n - 19, 20, d[0] + 19); }),
+       time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev(cp, n, 20, d[0]); }),
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
        }));

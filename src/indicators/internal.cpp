@@ -76,28 +76,51 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// x - x is +0 (all bits clear) for every finite x and NaN otherwise, so the
+// bits of those differences, or-ed together, stay clear exactly while every
+// value is finite: the or of v[0 .. n) into *bits, two vectors a step.
+struct FiniteBits {
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* v, std::size_t n, std::uint64_t* bits) {
+    using M = kernels::MaskOf<V>;
+    constexpr std::size_t W = kernels::kLanes<V>;
+    M bad0 = {};
+    M bad1 = {};
+    std::size_t i = 0;
+    for (; i + 2 * W <= n; i += 2 * W) {
+      const V x0 = kernels::load<V>(v + i);
+      const V x1 = kernels::load<V>(v + i + W);
+      bad0 |= reinterpret_cast<M>(x0 - x0);
+      bad1 |= reinterpret_cast<M>(x1 - x1);
+    }
+    const M bad = bad0 | bad1;
+    std::uint64_t acc = 0;
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < W; ++l) acc |= static_cast<std::uint64_t>(bad[l]);
+    for (; i < n; ++i) acc |= std::bit_cast<std::uint64_t>(v[i] - v[i]);
+    *bits = acc;
+  }
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
 bool all_finite_values(SeriesView values) noexcept {
-  // x - x is +0 (all bits clear) for every finite x and NaN otherwise, so
-  // the bits of those differences, or-ed together, stay clear exactly while
-  // every value is finite. Checked once per chunk, so that a bad value near
-  // the start ends the scan early.
+  // In the widest vectors the processor runs, a chunk at a time, so that a
+  // bad value near the start ends the scan early.
   constexpr std::size_t kChunk = 1024;
   const double* v = values.data();
   const std::size_t n = values.size();
   for (std::size_t start = 0; start < n; start += kChunk) {
-    const std::size_t end = std::min(n, start + kChunk);
-    kernels::v2m bad0 = {0, 0};
-    kernels::v2m bad1 = {0, 0};
-    std::size_t i = start;
-    for (; i + 4 <= end; i += 4) {
-      const v2d x0 = load2(v + i);
-      const v2d x1 = load2(v + i + 2);
-      bad0 |= reinterpret_cast<kernels::v2m>(x0 - x0);
-      bad1 |= reinterpret_cast<kernels::v2m>(x1 - x1);
-    }
-    bool finite = (bad0[0] | bad0[1] | bad1[0] | bad1[1]) == 0;
-    for (; i < end; ++i) finite = finite && std::isfinite(v[i]);
-    if (!finite) return false;
+    std::uint64_t bits = 0;
+    kernels::run_widest<FiniteBits>(v + start, std::min(kChunk, n - start), &bits);
+    if (bits != 0) return false;
   }
   return true;
 }
@@ -161,8 +184,12 @@ struct WmaKernel {
     V acc[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) acc[j] = broadcast<V>(0.0);
+    // The weight k + 1 counted up in a vector (exact: whole numbers), not
+    // broadcast anew for every k.
+    const V one = broadcast<V>(1.0);
+    V w = broadcast<V>(0.0);
     for (std::size_t k = 0; k < period; ++k) {
-      const V w = broadcast<V>(static_cast<double>(k + 1));
+      w += one;
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) acc[j] += w * load<V>(s + k + W * j);
     }
@@ -183,8 +210,13 @@ struct StdDevKernel {
     V sq[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
+    // k counted up in a vector (exact: whole numbers), not broadcast anew
+    // for every k.
+    const V one = broadcast<V>(1.0);
+    V kd = broadcast<V>(0.0);
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
+      kd += one;
       if ((k & (k - 1)) == 0) {
         const V inv = broadcast<V>(1.0 / static_cast<double>(k));
 #pragma GCC unroll 16
@@ -195,7 +227,6 @@ struct StdDevKernel {
           sq[j] += (x - mean[j]) * d;
         }
       } else {
-        const V kd = broadcast<V>(static_cast<double>(k));
 #pragma GCC unroll 16
         for (std::size_t j = 0; j < L; ++j) {
           const V x = load<V>(xk + W * j);

@@ -196,7 +196,8 @@ struct WindowLoop {
 // Two sums over each window, side by side in lanes (each lane the scalar
 // loop of one window, oldest value first): `sum` of the values y, and
 // `terms`, to which Shape::add_term(y, w, terms) adds the term of y with
-// w = shape.weight(k) for the value k places after the window's first; then
+// w = shape.weight(k) for the value k places after the window's first (whole
+// numbers, weight(k + 1) = weight(k) + Shape::kWeightStep); then
 // shape.reading(sum, terms, out) writes the window's value. A WindowLoop
 // kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
 template <class Shape>
@@ -208,8 +209,11 @@ struct PairSums {
     V terms[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) sum[j] = terms[j] = broadcast<V>(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-      const V w = broadcast<V>(shape.weight(k));
+    // The weights step by Shape::kWeightStep from weight(0), in a vector
+    // (exact: whole numbers), not broadcast anew for every k.
+    const V step = broadcast<V>(Shape::kWeightStep);
+    V w = broadcast<V>(shape.weight(0));
+    for (std::size_t k = 0; k < p; ++k, w += step) {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) {
         const V y = load<V>(s + k + W * j);

@@ -525,19 +525,50 @@ TEST(PerfEquivalence, PriceAndVolumeLines) {
 }
 
 TEST(PerfEquivalence, FiniteCheckFindsEveryBadValue) {
-  for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{1023}, std::size_t{1024}, std::size_t{2051}}) {
-    Series v(n, 1.5);
-    EXPECT_TRUE(all_finite_values(v));
-    for (double bad : {NaN, -NaN, inf, -inf}) {
-      for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
-        Series w = v;
-        w[at] = bad;
+  for_widths([] {
+    for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{1023}, std::size_t{1024}, std::size_t{2051}}) {
+      Series v(n, 1.5);
+      EXPECT_TRUE(all_finite_values(v));
+      for (double bad : {NaN, -NaN, inf, -inf}) {
+        for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+          Series w = v;
+          w[at] = bad;
+          EXPECT_FALSE(all_finite_values(w)) << n << " at " << at;
+        }
+      }
+    }
+    // Every position of the vectors and of the scalar tail after them.
+    for (std::size_t n = 1; n <= 40; ++n) {
+      for (std::size_t at = 0; at < n; ++at) {
+        Series w(n, -2.5);
+        w[at] = inf;
         EXPECT_FALSE(all_finite_values(w)) << n << " at " << at;
       }
     }
-  }
-  EXPECT_TRUE(all_finite_values(Series{}));
-  EXPECT_TRUE(all_finite_values(Series{-0.0, 0.0, 1e308, -1e308, 5e-324}));
+    EXPECT_TRUE(all_finite_values(Series{}));
+    EXPECT_TRUE(all_finite_values(Series{-0.0, 0.0, 1e308, -1e308, 5e-324}));
+  });
+}
+
+// Williams %R runs its full windows in vectors of the active width: every
+// width gives the reference's bits (NaN, ties and flat ranges included).
+TEST(PerfEquivalence, WilliamsRAtEveryWidth) {
+  for_widths([] {
+    for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
+      if (p == 0) return;
+      EXPECT_TRUE(same_result(momentum::williams_r(b.high, b.low, b.close, momentum::WilliamsRConfig{u32(p)}),
+                              ref::williams_r(b.high, b.low, b.close, p)))
+          << label;
+    });
+    // Flat stretches: the range is 0 (reads 0) for whole vectors of bars.
+    Series flat(300, 10.0);
+    for (std::size_t i = 150; i < 300; ++i) flat[i] = 10.0 + static_cast<double>(i % 7);
+    for (std::size_t p : {1, 2, 14, 32, 33}) {
+      EXPECT_TRUE(same_result(momentum::williams_r(flat, flat, flat, momentum::WilliamsRConfig{u32(p)}),
+                              ref::williams_r(flat, flat, flat, p)))
+          << "flat, period " << p;
+    }
+  });
 }
 
 namespace {

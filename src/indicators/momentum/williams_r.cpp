@@ -11,6 +11,65 @@ namespace indicators_core::momentum {
 
 namespace {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The readings of `count` consecutive bars whose windows are full, in the
+// widest vectors the processor runs: h and l point to the first bar's window
+// (p values), c to its close. Each lane folds one bar's window exactly as
+// TrailingExtremes does (the bar's own value, then the window's values
+// oldest first taken when strictly better), so every width gives the same
+// bits; kLanes bars a vector, kVectors vectors of bars side by side to cover
+// the latency of the compares.
+struct FullWindowReadings {
+  static constexpr std::size_t kVectors = 4;
+
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* h, const double* l, const double* c, std::size_t p,
+                                           double* o) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    V hh[L];
+    V ll[L];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) {
+      hh[j] = kernels::load<V>(h + (p - 1) + W * j);
+      ll[j] = kernels::load<V>(l + (p - 1) + W * j);
+    }
+    for (std::size_t k = 0; k < p; ++k) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < L; ++j) {
+        const V x = kernels::load<V>(h + k + W * j);
+        const V y = kernels::load<V>(l + k + W * j);
+        hh[j] = x > hh[j] ? x : hh[j];
+        ll[j] = y < ll[j] ? y : ll[j];
+      }
+    }
+    const V zero = kernels::broadcast<V>(0.0);
+    const V tiny = kernels::broadcast<V>(1e-10);
+    const V minus_hundred = kernels::broadcast<V>(-100.0);
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) {
+      const V range = hh[j] - ll[j];
+      const V magnitude = range < zero ? -range : range;
+      const V reading = (hh[j] - kernels::load<V>(c + W * j)) / range * minus_hundred;
+      // A flat (or NaN) range reads 0.
+      kernels::store(o + W * j, magnitude > tiny ? reading : zero);
+    }
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t count,
+                                         std::size_t p, double* o) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    std::size_t k = 0;
+    for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(h + k, l + k, c + k, p, o + k);
+    for (; count - k >= W; k += W) block<V, 1>(h + k, l + k, c + k, p, o + k);
+    for (; k < count; ++k) block<kernels::v1d, 1>(h + k, l + k, c + k, p, o + k);
+  }
+};
+
+#pragma GCC diagnostic pop
+
 template <class Writer>
 std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
                                                const std::optional<WilliamsRConfig>& config, Writer& out) {
@@ -24,7 +83,14 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
   const double* c = closes.data();
+  // Short windows: the bars whose window is full in the vector loop.
+  const bool scan = p <= kernels::kScanMaxPeriod;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    if (scan && first + 1 >= p) {
+      kernels::run_widest<FullWindowReadings>(highs.data() + (first + 1 - p), lows.data() + (first + 1 - p),
+                                              c + first, count, p, dst);
+      return;
+    }
     double hh[kernels::kBlockBars];
     double ll[kernels::kBlockBars];
     for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {

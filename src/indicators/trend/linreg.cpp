@@ -26,6 +26,7 @@ struct Fit {
   double at;
 
   double weight(std::size_t k) const { return static_cast<double>(p - 1 - k); }
+  static constexpr double kWeightStep = -1.0;
   template <class V>
   [[gnu::always_inline]] static void add_term(const V& y, const V& x, V& sxy) {
     sxy += y * x;

@@ -16,6 +16,7 @@ namespace {
 struct VarianceShape {
   double pd;
   static double weight(std::size_t) { return 0.0; }
+  static constexpr double kWeightStep = 0.0;
   template <class V>
   [[gnu::always_inline]] static void add_term(const V& x, const V&, V& squares) {
     squares += x * x;
