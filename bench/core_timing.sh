@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build/bench}"
 bars="${2:-1000000}"
 repeats="${3:-7}"
-"${CXX:-g++}" -O2 -DNDEBUG -std=c++23 -ffp-contract=off -fno-fast-math -Isrc \
+"${CXX:-g++}" -O2 -DNDEBUG -std=c++23 -ffp-contract=off -fno-fast-math -Wno-psabi -Isrc \
   bench/core_timing.cpp "$build/libindicators_core.a" "$build/libvelmora_core.a" \
   -o "$build/core_timing"
 "$build/core_timing" "$bars" "$repeats"
