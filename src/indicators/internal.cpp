@@ -556,17 +556,21 @@ namespace {
 // The checked true range in vectors of the active width: every lane makes the
 // two-lane block's selects in the same order, so every width writes the same
 // bits. With `rule`, a non-finite range (an overflowing high - low) is
-// stored as NaN by the same loop.
+// stored as NaN by the same loop. The bars left over after the wide vectors
+// run in pairs and single lanes of the same step inside the same function:
+// a call out to the two-lane block from here would run plain SSE code with
+// the wide registers' upper halves still dirty, which costs far more than
+// the few bars it computes.
 struct CheckedTrueRange {
   template <class V>
-  [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t first,
-                                         std::size_t count, double* dst, bool rule, bool* finite) {
+  [[gnu::always_inline]] static std::size_t steps(const double* h, const double* l, const double* c,
+                                                  std::size_t first, std::size_t k, std::size_t count, double* dst,
+                                                  bool rule, bool& ok) {
     using M = decltype(V{} > V{});
     constexpr std::size_t W = kernels::kLanes<V>;
     const V zero = kernels::broadcast<V>(0.0);
     const V nan = kernels::broadcast<V>(kNaN);
     M bad = {};
-    std::size_t k = 0;
     for (; k + W <= count; k += W) {
       const std::size_t i = first + k;
       const V high = kernels::load<V>(h + i);
@@ -584,12 +588,18 @@ struct CheckedTrueRange {
       if (rule) r = (r - r) == zero ? r : nan;
       kernels::store(dst + k, r);
     }
-    bool ok = true;
+#pragma GCC unroll 8
     for (std::size_t lane = 0; lane < W; ++lane) ok = ok && bad[lane] == 0;
-    if (k < count) ok = true_range_block<true>(h, l, c, first + k, count - k, dst + k) && ok;
-    if (rule) {
-      for (; k < count; ++k) dst[k] = std::isfinite(dst[k]) ? dst[k] : kNaN;
-    }
+    return k;
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t first,
+                                         std::size_t count, double* dst, bool rule, bool* finite) {
+    bool ok = true;
+    std::size_t k = steps<V>(h, l, c, first, 0, count, dst, rule, ok);
+    if constexpr (kernels::kLanes<V> > 2) k = steps<v2d>(h, l, c, first, k, count, dst, rule, ok);
+    steps<kernels::v1d>(h, l, c, first, k, count, dst, rule, ok);
     *finite = ok;
   }
 };

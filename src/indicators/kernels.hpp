@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
@@ -393,16 +394,40 @@ inline void fold_block(const double* w, std::size_t len, const double* init, dou
   for (std::size_t q = 0; q < kPairs; ++q) store2(out + 2 * q, acc[q]);
 }
 
+// The last `count` (< kBlockBars) of the kBlockBars consecutive windows of
+// `len` values ending with the window that starts at w_last: the windows of
+// a short block at the end of a series, computed as the whole block that
+// ends with them (its earlier windows, already known, are folded again and
+// dropped), so that they too run side by side rather than as one long chain
+// of dependent picks each. Every window folds exactly as in fold_block; the
+// block reads nothing past the last window. init_last is the fold start of
+// the last window, at the same offset from the others' as the windows'.
+template <class Better>
+inline void fold_last(const double* w_last, std::size_t len, const double* init_last, std::size_t count,
+                      double* out) {
+  double block[kBlockBars];
+  fold_block<Better>(w_last - (kBlockBars - 1), len, init_last - (kBlockBars - 1), block);
+  std::memcpy(out, block + (kBlockBars - count), count * sizeof(double));
+}
+
 // The trailing extremes of TrailingExtreme for blocks of bars: block(i,
 // count, out) writes the extremes of bars i .. i + count - 1 (count <=
 // kBlockBars), blocks asked for in order from bar 0. Short windows are
 // folded directly: the newest value, then every window value oldest first
-// taken when strictly better, which is the same fold.
+// taken when strictly better, which is the same fold. The windows of the
+// first bars all start at bar 0: their fold is the newest value unless the
+// fold of the values before it (kept from bar to bar, oldest first, from
+// -inf) is strictly better, which is the same value as folding the whole
+// window anew.
 template <class Better>
 class TrailingExtremes {
  public:
   TrailingExtremes(const double* values, std::size_t n, std::size_t period)
-      : values_(values), period_(period), scan_(period <= kScanMaxPeriod), queue_(values, scan_ ? 0 : n, period) {}
+      : values_(values),
+        period_(period),
+        scan_(period <= kScanMaxPeriod),
+        queue_(values, scan_ ? 0 : n, period),
+        prefix_(Better{}(1.0, 0.0) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity()) {}
 
   // True when bars i .. i + count - 1 are a whole block of full, folded
   // windows: then `window` is where the first one starts and `init` holds the
@@ -425,8 +450,23 @@ class TrailingExtremes {
       fold_block<Better>(window, period_, init, out);
       return;
     }
+    // A short block of full windows with a whole block's bars before its
+    // end: folded as the block that ends with it.
+    const std::size_t last = i + count - 1;
+    if (period_ > 0 && count < kBlockBars && last + 2 >= period_ + kBlockBars) {
+      fold_last<Better>(values_ + (last + 1 - period_), period_, values_ + last, count, out);
+      return;
+    }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t e = i + k;
+      if (e < period_ && e == prefix_end_) {
+        // Window 0 .. e: the values before e are folded into prefix_.
+        const double x = values_[e];
+        out[k] = Better::pick(prefix_, x);
+        prefix_ = Better::pick(x, prefix_);
+        ++prefix_end_;
+        continue;
+      }
       // Window e + 1 - min(e + 1, p) .. e; empty when p = 0.
       const std::size_t len = period_ < e + 1 ? period_ : e + 1;
       out[k] = fold<Better>(values_ + (e + 1 - len), len, values_[e]);
@@ -438,6 +478,10 @@ class TrailingExtremes {
   std::size_t period_;
   bool scan_;
   TrailingExtreme<Better> queue_;
+  // The fold of values 0 .. prefix_end_ - 1 from the worst value (-inf for
+  // Greater, +inf for Less).
+  double prefix_;
+  std::size_t prefix_end_ = 0;
 };
 
 // The extremes of rolling_max / momentum::detail::rolling_min for blocks of
@@ -464,15 +508,27 @@ class FullWindowExtremes {
     return true;
   }
 
+  // Blocks are asked for in order; the first may start past bar 0 (a
+  // caller that writes the warm-up's NaN itself), the queue then taking the
+  // bars before it first.
   void block(std::size_t i, std::size_t count, double* out) {
     if (!scan_) {
+      for (; next_ < i; ++next_) queue_step(next_);
       for (std::size_t k = 0; k < count; ++k) out[k] = queue_step(i + k);
+      next_ = i + count;
       return;
     }
     const double* window;
     const double* init;
     if (full_block(i, count, window, init)) {
       fold_block<Better>(window, window_, init, out);
+      return;
+    }
+    // A short block of full windows with a whole block's bars before its
+    // end: folded as the block that ends with it.
+    const std::size_t last = i + count - 1;
+    if (count < kBlockBars && last + 2 >= window_ + kBlockBars) {
+      fold_last<Better>(values_ + (last + 1 - window_), window_, empty_block_ + (kBlockBars - 1), count, out);
       return;
     }
     for (std::size_t k = 0; k < count; ++k) {
@@ -499,6 +555,7 @@ class FullWindowExtremes {
   double empty_;
   bool scan_;
   IndexRing queue_;
+  std::size_t next_ = 0;  // the next bar the queue takes
   double empty_block_[kBlockBars];
 };
 

@@ -356,6 +356,48 @@ TEST(PerfEquivalence, RangeOscillators) {
   });
 }
 
+// Window extremes where ties are the rule: values drawn from +-0, +-1, +-inf
+// and NaN, so that which of two equal values a fold keeps (+0 or -0) shows in
+// the bits. Covers the warm-up bars (windows growing from bar 0), whole
+// blocks of full windows and the short block at the end of a series, for
+// short windows (folded) and long ones (a queue), at every vector width.
+TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, inf, -inf, NaN};
+  const auto tied = [&](std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
+    Series out(n);
+    for (double& x : out) x = values[pick(rng)];
+    return out;
+  };
+  for_widths([&] {
+    for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 23, 40, 41, 99, 100, 101, 130}) {
+      const Series h = tied(n, 3 * n + 1);
+      const Series l = tied(n, 3 * n + 2);
+      const Series c = tied(n, 3 * n + 3);
+      for (std::size_t p : {1, 2, 3, 7, 8, 9, 14, 25, 32, 33, 40}) {
+        const std::string label = "n=" + std::to_string(n) + " period=" + std::to_string(p);
+        EXPECT_TRUE(same_bits(moving_max_internal(h, p), ref::trailing_extreme(h, p, true))) << label;
+        EXPECT_TRUE(same_bits(moving_min_internal(l, p), ref::trailing_extreme(l, p, false))) << label;
+        EXPECT_TRUE(same_bits(rolling_max(h, p), ref::rolling_extreme(h, p, true))) << label;
+        EXPECT_TRUE(same_bits(momentum::detail::rolling_min(l, p), ref::rolling_extreme(l, p, false))) << label;
+        const auto stoch = momentum::stochastic_oscillator(h, l, c, momentum::StochConfig{u32(p), u32(3)});
+        const auto want_stoch = ref::stochastic(h, l, c, p, 3);
+        EXPECT_TRUE(same_bits(stoch.k, want_stoch.k)) << label;
+        EXPECT_TRUE(same_bits(stoch.d, want_stoch.d)) << label;
+        EXPECT_TRUE(same_result(momentum::williams_r(h, l, c, momentum::WilliamsRConfig{u32(p)}),
+                                ref::williams_r(h, l, c, p)))
+            << label;
+        const auto aroon = trend::aroon::aroon(h, l, trend::aroon::AroonConfig{u32(p)});
+        ASSERT_TRUE(aroon.has_value());
+        const auto want_aroon = ref::aroon(h, l, static_cast<std::uint32_t>(p));
+        EXPECT_TRUE(same_bits(aroon->up, want_aroon.up)) << label;
+        EXPECT_TRUE(same_bits(aroon->down, want_aroon.down)) << label;
+      }
+    }
+  });
+}
+
 TEST(PerfEquivalence, DirectionalMovement) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});

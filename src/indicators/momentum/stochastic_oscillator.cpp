@@ -45,6 +45,10 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
   // for the bar at which each leaves the %D window.
   const std::size_t mask = with_d ? std::bit_ceil(dp) - 1 : 0;
   const auto recent = std::make_unique_for_overwrite<double[]>(mask + 1);
+  // The bars before the first full window read NaN on both lines; the
+  // blocks start at the first full window, so that every block but a short
+  // last one folds whole windows side by side.
+  lines.fill(first_k, kNaN);
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* k, double* d) {
         kernels::RunningMean mean = running;
@@ -59,17 +63,15 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
             const std::size_t at = b0 + b;
             double k_value = kNaN;
             double d_value = kNaN;
-            if (i >= first_k) {
-              const double range = hh[b] - ll[b];
-              if (range > 1e-10) k_value = (c[i] - ll[b]) / range * 100.0;
-              if (with_d) {
-                // Position j = i - (kp - 1) in the %K line from index kp - 1.
-                const std::size_t j = i - first_k;
-                mean.add(k_value);
-                if (j >= dp) mean.remove(recent[(j - dp) & mask]);
-                recent[j & mask] = k_value;
-                if (j + 1 >= dp) d_value = mean.mean();
-              }
+            const double range = hh[b] - ll[b];
+            if (range > 1e-10) k_value = (c[i] - ll[b]) / range * 100.0;
+            if (with_d) {
+              // Position j = i - (kp - 1) in the %K line from index kp - 1.
+              const std::size_t j = i - first_k;
+              mean.add(k_value);
+              if (j >= dp) mean.remove(recent[(j - dp) & mask]);
+              recent[j & mask] = k_value;
+              if (j + 1 >= dp) d_value = mean.mean();
             }
             k[at] = Lines::finish(k_value);
             d[at] = Lines::finish(d_value);

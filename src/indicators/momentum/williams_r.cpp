@@ -86,15 +86,13 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   // Short windows: the bars whose window is full in the vector loop.
   const bool scan = p <= kernels::kScanMaxPeriod;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    if (scan && first + 1 >= p) {
-      kernels::run_widest<FullWindowReadings>(highs.data() + (first + 1 - p), lows.data() + (first + 1 - p),
-                                              c + first, count, p, dst);
-      return;
-    }
+    // The bars before p - 1 (windows still short) go through the blocks;
+    // with short windows, the rest through the vector loop.
+    const std::size_t short_bars = !scan ? count : (first + 1 >= p ? 0 : std::min(count, p - 1 - first));
     double hh[kernels::kBlockBars];
     double ll[kernels::kBlockBars];
-    for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
-      const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
+    for (std::size_t b0 = 0; b0 < short_bars; b0 += kernels::kBlockBars) {
+      const std::size_t bars = std::min(kernels::kBlockBars, short_bars - b0);
       highest.block(first + b0, bars, hh);
       lowest.block(first + b0, bars, ll);
       for (std::size_t b = 0; b < bars; ++b) {
@@ -102,6 +100,11 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
         // A flat (or NaN) range reads 0.
         dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
       }
+    }
+    if (short_bars < count) {
+      const std::size_t start = first + short_bars;
+      kernels::run_widest<FullWindowReadings>(highs.data() + (start + 1 - p), lows.data() + (start + 1 - p), c + start,
+                                              count - short_bars, p, dst + short_bars);
     }
   });
   return std::nullopt;
