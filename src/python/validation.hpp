@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/config.hpp"
+
 namespace velmora::validation {
 
 struct NamedSeries {
@@ -25,5 +27,15 @@ std::optional<std::string> validate_non_empty(std::size_t length, std::string_vi
 
 // "{name} must be greater than zero" when value is 0.
 std::optional<std::string> validate_positive(std::uint64_t value, std::string_view name);
+
+// The same check for the positional parameter `A` (a module function's
+// Arg) whose row in the parameter table `Params` declares `.positive()`:
+// the table says which parameters refuse 0, the parameter gives the name.
+template <const auto& Params, class A>
+std::optional<std::string> validate_positive(const A&, std::uint64_t value) {
+  static_assert(velmora_core::row(Params, A::name).must_be_positive,
+                "the parameter's row in its table does not declare .positive()");
+  return validate_positive(value, A::name);
+}
 
 }  // namespace velmora::validation
