@@ -3,7 +3,7 @@
 // market-trend classifier.
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "indicators/internal.hpp"

@@ -2,7 +2,6 @@
 // Chaikin money flow, on-balance volume, volume price trend, negative volume
 // index, force index, ease of movement, money flow index, VWAP and anchored
 // VWAP, volume profile and volume surge.
-#include <cmath>
 #include <memory>
 #include <new>
 #include <optional>
