@@ -22,6 +22,9 @@ struct NamedSeries {
 // the first: "{name} must not be empty", "{name} has length {len}, expected {first_len}".
 std::optional<std::string> validate_arrays(std::initializer_list<NamedSeries> series);
 
+// The same checks over a list whose length is known only at run time.
+std::optional<std::string> validate_array_list(std::span<const NamedSeries> series);
+
 // "{name} must not be empty" when length is 0.
 std::optional<std::string> validate_non_empty(std::size_t length, std::string_view name);
 
