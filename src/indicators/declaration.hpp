@@ -206,15 +206,22 @@ constexpr std::array<Row, row_count<D>()> rows_of(std::string_view category) {
   return out;
 }
 
-template <class... D>
-constexpr auto rows_of(Family<D...>, std::string_view category) {
-  std::array<Row, (row_count<D>() + ... + 0)> out{};
+// The rows of several lists, one list after the other.
+template <std::size_t... N>
+constexpr auto join(const std::array<Row, N>&... parts) {
+  std::array<Row, (N + ... + 0)> out{};
   std::size_t n = 0;
   auto append = [&](const auto& rows) {
     for (const Row& r : rows) out[n++] = r;
   };
-  (append(rows_of<D>(category)), ...);
+  (append(parts), ...);
   return out;
+}
+
+// The rows of a family: its declarations' rows in family order.
+template <class... D>
+constexpr auto rows_of(Family<D...>, std::string_view category) {
+  return join(rows_of<D>(category)...);
 }
 
 }  // namespace indicators_core::declare

@@ -17,18 +17,8 @@
 namespace indicators_core::registry {
 namespace {
 
+using declare::join;
 using declare::Row;
-
-template <std::size_t... N>
-constexpr auto join(const std::array<Row, N>&... parts) {
-  std::array<Row, (N + ... + 0)> out{};
-  std::size_t k = 0;
-  auto append = [&](const auto& part) {
-    for (const Row& row : part) out[k++] = row;
-  };
-  (append(parts), ...);
-  return out;
-}
 
 template <class F>
 constexpr auto rows_of(std::string_view category) {

@@ -5,7 +5,6 @@
 // prices refused with the validation message, errors as values).
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "python/families.hpp"
 #include "python/fundamental_road.hpp"

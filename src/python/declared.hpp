@@ -107,7 +107,8 @@ constexpr std::array<std::string_view, name_count<D>()> names_of() {
 
 // Checks the inputs as the module functions do (one series: not empty;
 // several: not empty, equal lengths, named in the message); false with the
-// exception set.
+// exception set. At most kMaxInputs series.
+inline constexpr std::size_t kMaxInputs = 5;
 bool inputs_valid(std::span<const std::span<const double>> series, std::span<const std::string_view> names);
 
 // Computes D over `args` (the input series, then the configuration if D
@@ -169,6 +170,7 @@ struct Standard;
 
 template <class D, std::size_t... I>
 struct Standard<D, std::index_sequence<I...>> {
+  static_assert(sizeof...(I) >= 1 && sizeof...(I) <= kMaxInputs, "a standard body reads one to five series");
   static PyObject* with_config(Arg<input_name<D, I>(), Series>... in, Arg<"config", OptConfig> config) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;

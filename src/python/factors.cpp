@@ -2,12 +2,9 @@
 // emptiness test), refuses an empty list, computes, and hands the points to
 // Python as a list of {"date", "symbol", "value"} dicts (an empty result as
 // an empty float64 array).
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "factors/factors.hpp"
 #include "python/families.hpp"

@@ -1,8 +1,10 @@
-// The module functions each binding file provides: a family's table declares
+// The module functions each binding file provides: a family's table states
 // each of its functions once (signature text, body, documentation), or
-// binds an indicator declaration. The module order (module_order.hpp) fixes
-// the order and gives each function its family; each family table checks
-// at compile time that it provides exactly its functions of that list.
+// derives them from indicator declarations (declared.hpp) or fundamental
+// strategy definitions (fundamental_road.hpp). The module order
+// (module_order.hpp) fixes the order and gives each function its family;
+// each family table checks at compile time that it provides exactly its
+// functions of that list.
 #pragma once
 
 #include <array>

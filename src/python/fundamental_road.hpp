@@ -3,11 +3,15 @@
 // then every list is read into records in parameter order, the first empty
 // list is refused, the configuration is read, and the strategy runs.
 //
-//   PyObject* dividend_strategy(Records points, OptJson config) {
-//     return fundamentals::screen<FundamentalPoint, DividendConfig>(
+// Most module functions are derived from the strategy definitions
+// (`Declared` below). A hand-written body, for a computation whose call
+// differs, goes through the same road:
+//
+//   PyObject* top_quartile_strategy(Arg<"points", Records> points, Arg<"config", OptJson> config) {
+//     return fundamentals::screen<FundamentalPoint, TopQuartileConfig>(
 //         std::move(points), "points", std::move(config),
-//         [](std::span<const FundamentalPoint> records, const DividendConfig& cfg) {
-//           return shareholder::dividend_signals(records, cfg);  // one 0/1 per record
+//         [](std::span<const FundamentalPoint> records, const TopQuartileConfig& cfg) {
+//           return top_quartile(records, cfg);  // one 0/1 per record
 //         });
 //   }
 #pragma once

@@ -3,7 +3,6 @@
 // strategy families' tables.
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "python/families.hpp"
 #include "python/module_order.hpp"

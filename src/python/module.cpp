@@ -1,5 +1,6 @@
-// Module definition, the order of the module functions and module execution.
-#include <array>
+// Module definition: the method records in module order (module_order.hpp)
+// and module execution.
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -1,9 +1,7 @@
 // Module functions of the momentum indicators.
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 

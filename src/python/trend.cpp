@@ -3,7 +3,7 @@
 // market-trend classifier.
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "indicators/internal.hpp"
@@ -76,13 +76,14 @@ PyObject* primitive_out(const Series& values, std::size_t p) {
 
 // Lenient profile: an empty series, then a period of 0, each with the frame's
 // own message; non-finite values pass to the primitive. `Params` is the
-// function's parameter table, whose "period" row holds the default.
+// function's parameter table, whose "period" row holds the default and
+// declares the zero check.
 template <const auto& Params, Primitive Fn>
 PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
-  if (auto e = validation::validate_positive(p, "period")) return convert::err(*e);
+  if (auto e = validation::validate_positive<Params>(period, p)) return convert::err(*e);
   return primitive_out<Fn>(values, p);
 }
 

@@ -5,7 +5,11 @@
 namespace velmora::validation {
 
 std::optional<std::string> validate_arrays(std::initializer_list<NamedSeries> series) {
-  if (series.size() == 0) return std::nullopt;
+  return validate_array_list(std::span<const NamedSeries>(series.begin(), series.size()));
+}
+
+std::optional<std::string> validate_array_list(std::span<const NamedSeries> series) {
+  if (series.empty()) return std::nullopt;
   const auto& first = *series.begin();
   if (first.series.empty()) return std::string(first.name) + " must not be empty";
   for (auto it = series.begin() + 1; it != series.end(); ++it) {

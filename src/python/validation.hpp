@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/config.hpp"
+
 namespace velmora::validation {
 
 struct NamedSeries {
@@ -20,10 +22,23 @@ struct NamedSeries {
 // the first: "{name} must not be empty", "{name} has length {len}, expected {first_len}".
 std::optional<std::string> validate_arrays(std::initializer_list<NamedSeries> series);
 
+// The same checks over a list whose length is known only at run time.
+std::optional<std::string> validate_array_list(std::span<const NamedSeries> series);
+
 // "{name} must not be empty" when length is 0.
 std::optional<std::string> validate_non_empty(std::size_t length, std::string_view name);
 
 // "{name} must be greater than zero" when value is 0.
 std::optional<std::string> validate_positive(std::uint64_t value, std::string_view name);
+
+// The same check for the positional parameter `A` (a module function's
+// Arg) whose row in the parameter table `Params` declares `.positive()`:
+// the table says which parameters refuse 0, the parameter gives the name.
+template <const auto& Params, class A>
+std::optional<std::string> validate_positive(const A&, std::uint64_t value) {
+  static_assert(velmora_core::row(Params, A::name).must_be_positive,
+                "the parameter's row in its table does not declare .positive()");
+  return validate_positive(value, A::name);
+}
 
 }  // namespace velmora::validation

@@ -2,7 +2,6 @@
 // Chaikin money flow, on-balance volume, volume price trend, negative volume
 // index, force index, ease of movement, money flow index, VWAP and anchored
 // VWAP, volume profile and volume surge.
-#include <cmath>
 #include <memory>
 #include <new>
 #include <optional>
@@ -48,7 +47,7 @@ PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> 
                                 Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   const std::uint32_t p = period.value_or(vol::chaikin_money_flow::default_period);
-  if (auto e = validation::validate_positive(p, "period")) return raise_first(e);
+  if (auto e = validation::validate_positive<vol::chaikin_money_flow::params>(period, p)) return raise_first(e);
   return convert::f64_out(vol::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p));
 }
 
@@ -83,7 +82,7 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
     return raise_first(e);
   }
   const std::uint32_t p = period.value_or(vol::ease_of_movement::default_period);
-  if (auto e = validation::validate_positive(p, "period")) return raise_first(e);
+  if (auto e = validation::validate_positive<vol::ease_of_movement::params>(period, p)) return raise_first(e);
   return convert::f64_out(vol::ease_of_movement::ease_of_movement(highs, lows, volumes, p));
 }
 
@@ -128,7 +127,7 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
     return raise_first(e);
   }
   const std::uint32_t b = bins.value_or(vol::volume_profile::default_bins);
-  if (auto e = validation::validate_positive(b, "bins")) return raise_first(e);
+  if (auto e = validation::validate_positive<vol::volume_profile::params>(bins, b)) return raise_first(e);
   std::optional<indicators_core::Result<vol::VolumeProfileResult>> r;
   try {
     r.emplace(vol::volume_profile::volume_profile(highs, lows, volumes, b));

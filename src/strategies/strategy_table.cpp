@@ -1,7 +1,8 @@
 // The registration table of the technical strategies: buy_and_hold, then
 // the categories composite, momentum, patterns, statistics, trend, volatility
 // and volume, each listing its strategies in module-name order in its own
-// table.cpp. A new strategy is one definition file plus one row there.
+// table.cpp. A new strategy is one definition file (its descriptor, with
+// the series it reads) plus its prototype and row there.
 #include <vector>
 
 #include "strategies/framework/registry.hpp"

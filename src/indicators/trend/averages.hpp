@@ -13,14 +13,14 @@
 
 namespace indicators_core::trend::averages {
 
-// The parameters of `ema` (defaults, registry schema).
-inline constexpr std::array ema_params{velmora_core::param<std::uint32_t>("period").fallback(12u)};
+// The parameters of `ema` (defaults, zero check, registry schema).
+inline constexpr std::array ema_params{velmora_core::param<std::uint32_t>("period").fallback(12u).positive()};
 
-// The parameters of `sma` (defaults, registry schema).
-inline constexpr std::array sma_params{velmora_core::param<std::uint32_t>("period").fallback(2u)};
+// The parameters of `sma` (defaults, zero check, registry schema).
+inline constexpr std::array sma_params{velmora_core::param<std::uint32_t>("period").fallback(2u).positive()};
 
-// The parameters of `rma` (defaults, registry schema).
-inline constexpr std::array rma_params{velmora_core::param<std::uint32_t>("period").fallback(4u)};
+// The parameters of `rma` (defaults, zero check, registry schema).
+inline constexpr std::array rma_params{velmora_core::param<std::uint32_t>("period").fallback(4u).positive()};
 
 // The parameters of `smoothed_moving_average` (defaults, registry schema).
 inline constexpr std::array smoothed_moving_average_params{velmora_core::param<std::uint32_t>("period").fallback(14u)};
@@ -28,14 +28,14 @@ inline constexpr std::array smoothed_moving_average_params{velmora_core::param<s
 // The parameters of `wma` (defaults, registry schema).
 inline constexpr std::array wma_params{velmora_core::param<std::uint32_t>("period").fallback(14u)};
 
-// The parameters of `moving_max` (defaults, registry schema).
-inline constexpr std::array moving_max_params{velmora_core::param<std::uint32_t>("period").fallback(4u)};
+// The parameters of `moving_max` (defaults, zero check, registry schema).
+inline constexpr std::array moving_max_params{velmora_core::param<std::uint32_t>("period").fallback(4u).positive()};
 
-// The parameters of `moving_min` (defaults, registry schema).
-inline constexpr std::array moving_min_params{velmora_core::param<std::uint32_t>("period").fallback(4u)};
+// The parameters of `moving_min` (defaults, zero check, registry schema).
+inline constexpr std::array moving_min_params{velmora_core::param<std::uint32_t>("period").fallback(4u).positive()};
 
-// The parameters of `moving_sum` (defaults, registry schema).
-inline constexpr std::array moving_sum_params{velmora_core::param<std::uint32_t>("period").fallback(4u)};
+// The parameters of `moving_sum` (defaults, zero check, registry schema).
+inline constexpr std::array moving_sum_params{velmora_core::param<std::uint32_t>("period").fallback(4u).positive()};
 
 }  // namespace indicators_core::trend::averages
 

@@ -22,7 +22,7 @@ Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, 
                           std::uint32_t period);
 
 // The parameters of `chaikin_money_flow` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period).positive()};
 
 }  // namespace indicators_core::volume::chaikin_money_flow
 

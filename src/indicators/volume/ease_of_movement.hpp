@@ -24,7 +24,7 @@ inline constexpr double kRangeThreshold = 1e-10;
 Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period);
 
 // The parameters of `ease_of_movement` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period).positive()};
 
 }  // namespace indicators_core::volume::ease_of_movement
 

@@ -41,7 +41,7 @@ Result<VolumeProfileResult> volume_profile(SeriesView highs, SeriesView lows, Se
                                            std::uint32_t bins);
 
 // The parameters of `volume_profile` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins).positive()};
 
 }  // namespace volume_profile
 }  // namespace indicators_core::volume

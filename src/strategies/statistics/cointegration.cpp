@@ -1,7 +1,6 @@
 // Pair trading on the z-score of the hedged spread between the closes and a
 // second series passed in the configuration.
 #include <algorithm>
-#include <cmath>
 
 #include "indicators/statistics/cointegration.hpp"
 #include "strategies/framework/checks.hpp"

@@ -1,7 +1,6 @@
 // Pair trading on the rolling correlation between the closes and a second
 // series passed in the configuration: buy when it rises through the entry
 // level, sell when it falls through the exit level.
-#include <cmath>
 
 #include "indicators/statistics/correlation.hpp"
 #include "strategies/framework/checks.hpp"

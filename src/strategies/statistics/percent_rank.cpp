@@ -1,6 +1,5 @@
 // Ranks each close against the preceding window and trades the rank's
 // crossings of two percentile levels.
-#include <cmath>
 
 #include "indicators/statistics/percent_rank.hpp"
 #include "strategies/framework/checks.hpp"

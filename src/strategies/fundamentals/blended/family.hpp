@@ -2,7 +2,6 @@
 // portfolio strategies, in table order.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "strategies/fundamentals/blended/portfolio.hpp"

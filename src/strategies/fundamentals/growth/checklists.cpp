@@ -1,7 +1,6 @@
 // Growth checklists: a few criteria on a filing's own figures, counted
 // against `minCriteriaMet`. No filing is compared with another or with an
 // earlier one; thresholds "in millions" become absolute amounts once per call.
-#include <cstdint>
 #include <string>
 #include <vector>
 

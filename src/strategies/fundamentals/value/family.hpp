@@ -2,7 +2,6 @@
 // table order.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "strategies/fundamentals/descriptor.hpp"
