@@ -4,9 +4,10 @@
 //
 //   PyObject* rsi(Arg<"closings", Series> closings, Arg<"config", OptConfig> config);
 //
-// and its family's table row `bind<"rsi(closings, config=None)", &rsi>()`
-// declares the module function: the signature text (checked against the
-// parameters at compile time), the body and how heavy it is. One
+// and a row of its family's table binds it: `bind<"rsi(closings, config=None)", &rsi>()`
+// gives the signature text (checked against the parameters at compile time),
+// the body and how heavy it is (indicators and fundamental strategies make
+// these rows from their declarations: python/declared.hpp). One
 // non-template dispatcher matches Python arguments to the parameters (by
 // position and keyword), converts them in order (attaching the note
 // "while processing '{name}'" to a conversion error) and calls the body.
