@@ -262,8 +262,12 @@ bool converts_inertly(PyObject* o) {
   return true;
 }
 
-}  // namespace
-
+// Memory for the copies a call that releases the lock makes of the arrays
+// it would read in place: for every slot flagged in `series` that holds such an array,
+// spare[slot] gets room for its values, its pages faulted in without the
+// interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
+// more in all; nothing is converted and no Python code runs, and the copies
+// are still made under the lock as the arguments are converted.
 void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare) {
   constexpr std::size_t kMinBytes = std::size_t{1} << 20;
   if (!ensure_numpy()) {
@@ -297,6 +301,10 @@ void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, s
   PyEval_RestoreThread(state);
 }
 
+// One past the last slot whose conversion can run Python code (0 when none
+// can): everything but omitted arguments, None, exact bools, ints, floats
+// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
+// scalars.
 std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
   if (!ensure_numpy()) {
     PyErr_Clear();
@@ -307,8 +315,6 @@ std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
   }
   return 0;
 }
-
-namespace {
 
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
@@ -322,10 +328,6 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
   }
   return out;
 }
-
-}  // namespace
-
-namespace {
 
 // Matches positional and keyword arguments to slots (borrowed references;
 // nullptr for an empty slot). False with TypeError set on failure.
@@ -382,10 +384,6 @@ bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** sl
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The number of bars `o` holds as an input, read without running Python
 // code: an array's size, a list's or tuple's length, the longest such value

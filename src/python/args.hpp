@@ -505,9 +505,6 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots);
 // array) is copied at once, and so is every series of a call that releases
 // the lock (`owned`), whose computation runs without it.
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned);
-inline bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out) {
-  return convert_slots(plan, slots, out, releases_lock(plan, slots));
-}
 
 template <class F>
 struct FnTraits;
@@ -529,20 +526,6 @@ class WorkScope {
  private:
   bool outer_;
 };
-
-// One past the last slot whose conversion can run Python code (0 when none
-// can): everything but omitted arguments, None, exact bools, ints, floats
-// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
-// scalars.
-std::size_t last_active_slot(PyObject* const* slots, std::size_t n);
-
-// Memory for the copies a call that releases the lock makes of the arrays
-// it would read in place: for every slot flagged in `series` that holds such an array,
-// spare[slot] gets room for its values, its pages faulted in without the
-// interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
-// more in all; nothing is converted and no Python code runs, and the copies
-// are still made under the lock as the arguments are converted.
-void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare);
 
 template <class A>
 inline constexpr bool is_arg = false;
