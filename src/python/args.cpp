@@ -264,41 +264,22 @@ bool converts_inertly(PyObject* o) {
 
 // Memory for the copies a call that releases the lock makes of the arrays
 // it would read in place: for every slot flagged in `series` that holds such an array,
-// spare[slot] gets room for its values, its pages faulted in without the
-// interpreter lock (see mapped_buffer). Only when the arrays hold 1 MiB or
-// more in all; nothing is converted and no Python code runs, and the copies
-// are still made under the lock as the arguments are converted.
+// spare[slot] gets room for its values (map_spares). Nothing is converted
+// and no Python code runs, and the copies are still made under the lock as
+// the arguments are converted.
 void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare) {
-  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
   if (!ensure_numpy()) {
     PyErr_Clear();  // reported by the conversion
     return;
   }
-  std::vector<std::size_t> sizes(n);
-  std::size_t bytes = 0;
+  std::size_t sizes[kMaxParams] = {};
   for (std::size_t i = 0; i < n; ++i) {
     if (!series[i] || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
     auto* arr = reinterpret_cast<PyArrayObject*>(slots[i]);
     if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) continue;
     sizes[i] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-    bytes += sizes[i] * sizeof(double);
   }
-  if (bytes < kMinBytes) return;
-  PyThreadState* state = PyEval_SaveThread();
-#ifdef VELMORA_LOCK_TIMING
-  const std::uint64_t start = thread_cpu_ns();
-#endif
-  try {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (sizes[i] > 0) spare[i] = mapped_buffer(sizes[i]);
-    }
-  } catch (const std::bad_alloc&) {
-    // The copies then take their memory as they are made.
-  }
-#ifdef VELMORA_LOCK_TIMING
-  unlocked_cpu_ns += thread_cpu_ns() - start;
-#endif
-  PyEval_RestoreThread(state);
+  map_spares(std::span<const std::size_t>(sizes, n), spare);
 }
 
 // One past the last slot whose conversion can run Python code (0 when none
@@ -425,6 +406,21 @@ std::uint64_t window_of(PyObject* o, bool nested = false) {
 }
 
 }  // namespace
+
+void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare) {
+  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  std::size_t bytes = 0;
+  for (std::size_t size : sizes) bytes += size * sizeof(double);
+  if (bytes < kMinBytes) return;
+  LockReleased released;
+  try {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (sizes[i] > 0) spare[i] = mapped_buffer(sizes[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    // The copies then take their memory as they are made.
+  }
+}
 
 bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
   if (plan.work == Work::light) return false;

@@ -358,32 +358,49 @@ std::uint64_t thread_cpu_ns() noexcept;
 inline thread_local std::uint64_t unlocked_cpu_ns = 0;
 #endif
 
+// The interpreter lock released for the life of the object and taken back
+// when it ends (also by an exception). Built with VELMORA_LOCK_TIMING
+// defined, the thread's CPU time spent meanwhile is summed per thread (see
+// lock_timing.cpp), so that a benchmark can tell the part of a call that
+// holds the lock.
+class LockReleased {
+ public:
+  LockReleased() = default;
+  ~LockReleased() {
+#ifdef VELMORA_LOCK_TIMING
+    unlocked_cpu_ns += thread_cpu_ns() - start_;
+#endif
+    PyEval_RestoreThread(state_);
+  }
+  LockReleased(const LockReleased&) = delete;
+  LockReleased& operator=(const LockReleased&) = delete;
+
+ private:
+  PyThreadState* state_ = PyEval_SaveThread();
+#ifdef VELMORA_LOCK_TIMING
+  std::uint64_t start_ = thread_cpu_ns();
+#endif
+};
+
+// Memory for copies of arrays about to be made with the lock held: when the
+// `sizes` (in doubles, 0 for none) come to 1 MiB or more in all, spare[i]
+// gets room for sizes[i] values with its pages already faulted in (see
+// mapped_buffer), made without the interpreter lock. Smaller copies, and
+// any when memory runs short, take their memory as they are made.
+void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare);
+
 }  // namespace args
 
 // Runs f, a computation over owned data that touches no Python object,
 // without the interpreter lock when the calling module function's call
 // releases it (releases_lock; its inputs are then owned copies); with the
 // lock otherwise. The lock
-// is taken back before anything else happens, also when f throws.
-//
-// Built with VELMORA_LOCK_TIMING defined, the thread's CPU time spent here
-// without the lock is summed per thread (see lock_timing.cpp), so that a
-// benchmark can tell the part of a call that holds the lock.
+// is taken back before anything else happens, also when f throws
+// (args::LockReleased).
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
   if (!args::inputs_owned) return f();
-  struct Release {
-    PyThreadState* state = PyEval_SaveThread();
-#ifdef VELMORA_LOCK_TIMING
-    std::uint64_t start = args::thread_cpu_ns();
-    ~Release() {
-      args::unlocked_cpu_ns += args::thread_cpu_ns() - start;
-      PyEval_RestoreThread(state);
-    }
-#else
-    ~Release() { PyEval_RestoreThread(state); }
-#endif
-  } release;
+  args::LockReleased released;
   return f();
 }
 

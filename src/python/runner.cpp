@@ -5,14 +5,12 @@
 #include <cstring>
 #include <expected>
 #include <iterator>
-#include <new>
 
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
-#include "python/mapped_buffer.hpp"
 #include "strategies/framework/registry.hpp"
 
 namespace velmora {
@@ -194,15 +192,12 @@ class InPlaceChecks {
 struct SpareBuffers {
   std::vector<double> buffers[kSeriesCount];
 
-  // Below this many bytes in all, the memory is taken as the copies are made.
-  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
-
   // Sizes the buffers for the plain float arrays under the keys of the
   // series in `reads` of `dict` (an exact dict) and faults their pages in
-  // without the lock. No Python code runs and no exception is left set.
+  // without the lock (args::map_spares). No Python code runs and no
+  // exception is left set.
   void prepare(PyObject* dict, SeriesSet reads) {
     std::size_t sizes[kSeriesCount] = {};
-    std::size_t bytes = 0;
     Py_ssize_t pos = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
@@ -218,18 +213,8 @@ struct SpareBuffers {
       PyArrayObject* arr = k < kSeriesCount && reads.contains(SeriesSet::at(k)) ? plain_float_array(value) : nullptr;
       if (arr == nullptr) continue;
       sizes[k] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-      bytes += sizes[k] * sizeof(double);
     }
-    if (bytes < kMinBytes) return;
-    unlocked([&] {
-      try {
-        for (std::size_t k = 0; k < kSeriesCount; ++k) {
-          if (sizes[k] > 0) buffers[k] = mapped_buffer(sizes[k]);
-        }
-      } catch (const std::bad_alloc&) {
-        // The copies then take their memory as they are made.
-      }
-    });
+    args::map_spares(sizes, buffers);
   }
 };
 
