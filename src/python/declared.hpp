@@ -41,10 +41,8 @@ namespace decl = indicators_core::declare;
 // ---------------------------------------------------------------------------
 // Texts made at compile time.
 
-struct Param {
-  std::string_view name;
-  bool optional = false;
-};
+// A parameter of a signature text: its name and whether it is written "=None".
+using Param = sig::Param;
 
 // Writes "id(a, b, c=None)" to out (when not null); answers its length.
 constexpr std::size_t write_signature(std::string_view id, const Param* params, std::size_t n, char* out) {
@@ -207,12 +205,16 @@ struct Standard<D, std::index_sequence<I...>> {
 template <class A>
 inline constexpr Param param_of = Param{A::name, !A::required};
 
+// The parameters of a hand-written body, read from its Arg<...> parameters.
+template <auto Fn>
+inline constexpr auto body_params = []<class... P>(std::tuple<P...>*) {
+  return std::array<Param, sizeof...(P)>{param_of<P>...};
+}(static_cast<typename args::FnTraits<decltype(Fn)>::Args*>(nullptr));
+
 template <class D, auto Fn, std::size_t A>
 struct HandSignature {
   static constexpr std::string_view id = names_of<D>()[A];
-  static constexpr auto params = []<class... P>(std::tuple<P...>*) {
-    return std::array<Param, sizeof...(P)>{param_of<P>...};
-  }(static_cast<typename args::FnTraits<decltype(Fn)>::Args*>(nullptr));
+  static constexpr auto params = body_params<Fn>;
 };
 
 template <class D, template <std::size_t> class Sig, auto Fn, std::size_t... A>

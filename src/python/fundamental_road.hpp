@@ -264,9 +264,7 @@ inline constexpr bool standard = requires { StandardForm<std::remove_cv_t<declty
 template <class D, auto Fn>
 struct Signature {
   static constexpr std::string_view id = D::function;
-  static constexpr auto params = []<class... P>(std::tuple<P...>*) {
-    return std::array<declared::Param, sizeof...(P)>{declared::param_of<P>...};
-  }(static_cast<typename args::FnTraits<decltype(Fn)>::Args*>(nullptr));
+  static constexpr auto params = declared::body_params<Fn>;
 };
 
 template <class D, auto Fn>
