@@ -263,23 +263,23 @@ bool converts_inertly(PyObject* o) {
 }
 
 // Memory for the copies a call that releases the lock makes of the arrays
-// it would read in place: for every slot flagged in `series` that holds such an array,
-// spare[slot] gets room for its values (map_spares). Nothing is converted
-// and no Python code runs, and the copies are still made under the lock as
-// the arguments are converted.
-void prepare_copies(PyObject* const* slots, const bool* series, std::size_t n, std::vector<double>* spare) {
+// it would read in place: for every series slot of `plan` (a kind that can
+// be owned) that holds such an array, spare[slot] gets room for its values
+// (map_spares). Nothing is converted and no Python code runs, and the
+// copies are still made under the lock as the arguments are converted.
+void prepare_copies(const CallPlan& plan, PyObject* const* slots, std::vector<double>* spare) {
   if (!ensure_numpy()) {
     PyErr_Clear();  // reported by the conversion
     return;
   }
   std::size_t sizes[kMaxParams] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!series[i] || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
+  for (std::size_t i = 0; i < plan.size; ++i) {
+    if (plan.kinds[i]->own == nullptr || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
     auto* arr = reinterpret_cast<PyArrayObject*>(slots[i]);
     if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) continue;
     sizes[i] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   }
-  map_spares(std::span<const std::size_t>(sizes, n), spare);
+  map_spares(std::span<const std::size_t>(sizes, plan.size), spare);
 }
 
 // One past the last slot whose conversion can run Python code (0 when none
@@ -455,9 +455,7 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
   std::optional<Spares> spares;
   if (owned) {
     spares.emplace();
-    bool is_series[kMaxParams] = {};
-    for (std::size_t i = 0; i < n; ++i) is_series[i] = plan.kinds[i]->own != nullptr;
-    prepare_copies(slots, is_series, n, spares->of);
+    prepare_copies(plan, slots, spares->of);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *plan.kinds[i];
