@@ -146,13 +146,8 @@ struct Field {
     return f;
   }
 
-  // The declared default as the member's value type.
+  // The declared default of an unsigned integer field.
   constexpr std::uint32_t default_u32() const { return static_cast<std::uint32_t>(fallback_value.integer); }
-  constexpr std::int32_t default_i32() const { return static_cast<std::int32_t>(fallback_value.integer); }
-  constexpr double default_f64() const {
-    return fallback_value.kind == FieldDefault::Kind::number ? fallback_value.number
-                                                             : static_cast<double>(fallback_value.integer);
-  }
 };
 
 template <class R, class T>
