@@ -146,13 +146,8 @@ struct Field {
     return f;
   }
 
-  // The declared default as the member's value type.
+  // The declared default of an unsigned integer field.
   constexpr std::uint32_t default_u32() const { return static_cast<std::uint32_t>(fallback_value.integer); }
-  constexpr std::int32_t default_i32() const { return static_cast<std::int32_t>(fallback_value.integer); }
-  constexpr double default_f64() const {
-    return fallback_value.kind == FieldDefault::Kind::number ? fallback_value.number
-                                                             : static_cast<double>(fallback_value.integer);
-  }
 };
 
 template <class R, class T>
@@ -174,14 +169,10 @@ constexpr Field<R> field(std::string_view key, std::optional<T> R::*member, std:
 using Param = Field<NoRecord>;
 template <class T>
 constexpr Param param(std::string_view key, std::string_view description = {}) {
-  if constexpr (std::is_same_v<T, std::uint32_t>) return {key, FieldKind::u32, {.u32 = nullptr}, description};
-  else if constexpr (std::is_same_v<T, std::int32_t>) return {key, FieldKind::i32, {.i32 = nullptr}, description};
-  else if constexpr (std::is_same_v<T, double>) return {key, FieldKind::f64, {.f64 = nullptr}, description};
-  else if constexpr (std::is_same_v<T, bool>) return {key, FieldKind::boolean, {.boolean = nullptr}, description};
-  else {
-    static_assert(std::is_same_v<T, std::string>, "unsupported parameter type");
-    return {key, FieldKind::text, {.text = nullptr}, description};
-  }
+  static_assert(std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, double> ||
+                    std::is_same_v<T, bool> || std::is_same_v<T, std::string>,
+                "unsupported parameter type");
+  return field(key, static_cast<std::optional<T> NoRecord::*>(nullptr), description);
 }
 
 // The row of `key` in a table; a key the table does not hold does not

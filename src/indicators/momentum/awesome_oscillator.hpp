@@ -27,7 +27,6 @@ struct AwesomeOscillatorConfig {
   }
 };
 
-
 // First value at max(fast, slow) - 1. Errors: InvalidPeriod(0) (fast, then
 // slow), then LengthMismatch for lows of another length than highs.
 Result<Series> awesome_oscillator(SeriesView highs, SeriesView lows,

@@ -30,7 +30,6 @@ struct ChaikinOscillatorConfig {
   }
 };
 
-
 struct ChaikinOscillatorResult {
   Series ad_result;   // accumulation/distribution line
   Series cmo_result;  // EMA(ad, fast) - EMA(ad, slow)

@@ -42,7 +42,6 @@ struct IchimokuCloudConfig {
   }
 };
 
-
 // A series of `lead` zeros followed by `tail`: the leading spans are shifted
 // forward by the medium window, which may be far longer than the data, so the
 // zeros in front are counted rather than stored.

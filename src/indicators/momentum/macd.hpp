@@ -31,7 +31,6 @@ struct MACDConfig {
   }
 };
 
-
 struct MACDResult {
   Series macd;
   Series signal;

@@ -20,8 +20,10 @@ inline constexpr std::uint32_t kQstickDefaultPeriod = 14;
 struct MomentumIndexConfig {
   std::optional<std::uint32_t> period;
   static constexpr std::string_view name = "MomentumIndexConfig";
-  static constexpr auto fields() { return std::array{
-     velmora_core::field("period", &MomentumIndexConfig::period).fallback(kMomentumIndexDefaultPeriod).positive()}; }
+  static constexpr auto fields() {
+    return std::array{
+        velmora_core::field("period", &MomentumIndexConfig::period).fallback(kMomentumIndexDefaultPeriod).positive()};
+  }
 };
 
 struct PriceRateOfChangeConfig {
@@ -40,7 +42,6 @@ struct QstickConfig {
     return std::array{velmora_core::field("period", &QstickConfig::period).fallback(kQstickDefaultPeriod).positive()};
   }
 };
-
 
 // out[i] = x[i] - x[i - (period - 1)] from index period - 1; NaN before, and
 // everywhere for a period of 0 or longer than the series. Never fails.

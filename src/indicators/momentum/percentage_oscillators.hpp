@@ -53,7 +53,6 @@ struct PercentageVolumeOscillatorConfig {
   }
 };
 
-
 struct PercentagePriceOscillatorResult {
   Series ppo_result;
   Series signal;

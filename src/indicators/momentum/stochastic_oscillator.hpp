@@ -27,7 +27,6 @@ struct StochConfig {
   }
 };
 
-
 struct StochResult {
   Series k;
   Series d;

@@ -31,7 +31,6 @@ struct UltimateOscillatorConfig {
   }
 };
 
-
 // (4 A1 + 2 A2 + A3) * 100 / 7 with Ak = SMA(BP, pk) / SMA(TR, pk) (0 where the
 // TR average is exactly 0). First value at max(p1, p2, p3) - 1; a zero period
 // gives all NaN; unequal input lengths give an empty series. Never fails.

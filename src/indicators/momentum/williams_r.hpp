@@ -23,7 +23,6 @@ struct WilliamsRConfig {
   }
 };
 
-
 // Trailing (partial at the start) windows, so values exist from index 0; a
 // range of 1e-10 or less gives 0. Errors: InvalidPeriod(0); LengthMismatch
 // (lows, then closes, against highs).

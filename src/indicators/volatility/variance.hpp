@@ -54,16 +54,10 @@ struct RollingVariance {
   static constexpr bool windowed = true;
 };
 
-// The indicator as the registry and the module function state it.
-struct Variance {
+// The same computation under its short id and name.
+struct Variance : RollingVariance {
   static constexpr std::string_view id = "variance";
   static constexpr std::string_view name = "Variance";
-  static constexpr std::string_view description = "Variance over a rolling window";
-  static constexpr std::array<std::string_view, 1> inputs{"values"};
-  using Config = VarianceConfig;
-  static constexpr auto compute_into = &variance::variance_into;
-  static constexpr bool heavy = true;
-  static constexpr bool windowed = true;
 };
 
 }  // namespace indicators_core::volatility

@@ -89,6 +89,9 @@ velmora_core::JsonValue defaults_document(velmora_core::JsonValue params, std::o
 
 // The definition of a descriptor, text for text.
 StrategyDefinition definition_of(const StrategyDescriptor& d);
+// The definition of these texts, copied.
+StrategyDefinition definition_of(std::string_view id, std::string_view name, std::string_view category,
+                                 std::span<const std::string_view> default_timeframes, std::string_view description);
 
 namespace detail {
 

@@ -21,12 +21,16 @@ JsonValue defaults_document(JsonValue params, std::optional<std::string_view> bo
   return JsonValue(std::move(doc));
 }
 
-StrategyDefinition definition_of(const StrategyDescriptor& d) {
-  StrategyDefinition out{std::string(d.id), std::string(d.name), std::string(d.category), {},
-                         std::string(d.description)};
-  out.default_timeframes.reserve(d.default_timeframes.size());
-  for (const auto tf : d.default_timeframes) out.default_timeframes.emplace_back(tf);
+StrategyDefinition definition_of(std::string_view id, std::string_view name, std::string_view category,
+                                 std::span<const std::string_view> default_timeframes, std::string_view description) {
+  StrategyDefinition out{std::string(id), std::string(name), std::string(category), {}, std::string(description)};
+  out.default_timeframes.reserve(default_timeframes.size());
+  for (const auto tf : default_timeframes) out.default_timeframes.emplace_back(tf);
   return out;
+}
+
+StrategyDefinition definition_of(const StrategyDescriptor& d) {
+  return definition_of(d.id, d.name, d.category, d.default_timeframes, d.description);
 }
 
 JsonValue definition_to_json(const StrategyDefinition& d) {

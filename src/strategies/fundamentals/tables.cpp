@@ -2,7 +2,6 @@
 // answers.
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 #include "core/numeric.hpp"
 #include "strategies/framework/registry.hpp"
@@ -21,10 +20,7 @@ const FundamentalDescriptor* find_descriptor(std::string_view function) {
 }
 
 velmora_core::JsonValue metadata_document(const FundamentalDescriptor& d) {
-  StrategyDefinition definition{std::string(d.id), std::string(d.name), std::string(d.category), {},
-                                std::string(d.description)};
-  for (std::string_view t : d.default_timeframes) definition.default_timeframes.emplace_back(t);
-  return definition_to_json(definition);
+  return definition_to_json(definition_of(d.id, d.name, d.category, d.default_timeframes, d.description));
 }
 
 namespace {

@@ -41,5 +41,4 @@ std::vector<double> risk_parity_strategy(PriceRows closes, const RiskParityConfi
 // columns (the first such row among equals), 0.0 elsewhere.
 std::vector<double> dual_momentum_strategy(PriceRows closes, const DualMomentumConfig& config = {});
 
-
 }  // namespace strategies_core::velmoras::portfolio

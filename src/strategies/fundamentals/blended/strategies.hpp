@@ -44,5 +44,4 @@ SignalSeries on_chain_confirmation_strategy(std::span<const OnChainDataPoint> on
                                             std::span<const Bar> prices,
                                             const OnChainConfirmationConfig& config = {});
 
-
 }  // namespace strategies_core::velmoras::strategies

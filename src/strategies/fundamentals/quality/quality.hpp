@@ -81,5 +81,4 @@ SignalSeries revenue_per_employee_strategy(std::span<const FundamentalPoint> poi
 SignalSeries rnd_intensity_tracker_strategy(std::span<const FundamentalPoint> points,
                                             const RndIntensityConfig& config = {});
 
-
 }  // namespace strategies_core::fundamentals::quality
