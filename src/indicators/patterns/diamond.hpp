@@ -25,15 +25,8 @@ Result<Series> diamond_internal(SeriesView opens, SeriesView highs, SeriesView l
                                 double tolerance, double breakout_threshold, bool bottom, std::uint32_t min_points,
                                 std::uint32_t lookback);
 
-// The parameters of `diamond_top` (defaults, registry schema).
-inline constexpr std::array top_params{
-    velmora_core::param<std::uint32_t>("minPoints").fallback(2u),
-    velmora_core::param<double>("tolerance").fallback(0.0005),
-    velmora_core::param<double>("breakoutThreshold").fallback(0.0),
-    velmora_core::param<std::uint32_t>("lookback").fallback(150u)};
-
-// The parameters of `diamond_bottom` (defaults, registry schema).
-inline constexpr std::array bottom_params{
+// The parameters of `diamond_top` and `diamond_bottom` (defaults, registry schema).
+inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("minPoints").fallback(2u),
     velmora_core::param<double>("tolerance").fallback(0.0005),
     velmora_core::param<double>("breakoutThreshold").fallback(0.0),
@@ -48,7 +41,7 @@ struct DiamondTop {
   static constexpr std::string_view id = "diamond_top";
   static constexpr std::string_view name = "Diamond Top";
   static constexpr std::string_view description = "Broadening then narrowing top with a breakdown";
-  static constexpr const auto& params = diamond::top_params;
+  static constexpr const auto& params = diamond::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 
@@ -57,7 +50,7 @@ struct DiamondBottom {
   static constexpr std::string_view id = "diamond_bottom";
   static constexpr std::string_view name = "Diamond Bottom";
   static constexpr std::string_view description = "Broadening then narrowing bottom with a breakout";
-  static constexpr const auto& params = diamond::bottom_params;
+  static constexpr const auto& params = diamond::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 

@@ -67,11 +67,8 @@ struct LineFit {
 // mean of the sampled prices. Every index must lie inside `values`.
 LineFit fit_line(std::span<const std::size_t> indices, SeriesView values);
 
-// The parameters of `find_peaks` (defaults, registry schema).
-inline constexpr std::array find_peaks_params{velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
-
-// The parameters of `find_troughs` (defaults, registry schema).
-inline constexpr std::array find_troughs_params{velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
+// The parameters of `find_peaks` and `find_troughs` (defaults, registry schema).
+inline constexpr std::array find_extremes_params{velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
 
 // The parameters of `zig_zag_filter` (defaults, registry schema).
 inline constexpr std::array zig_zag_filter_params{
@@ -86,7 +83,7 @@ struct FindPeaks {
   static constexpr std::string_view id = "find_peaks";
   static constexpr std::string_view name = "Find Peaks";
   static constexpr std::string_view description = "Indices of local maxima within a lookaround";
-  static constexpr const auto& params = helpers::find_peaks_params;
+  static constexpr const auto& params = helpers::find_extremes_params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;
 };
@@ -96,7 +93,7 @@ struct FindTroughs {
   static constexpr std::string_view id = "find_troughs";
   static constexpr std::string_view name = "Find Troughs";
   static constexpr std::string_view description = "Indices of local minima within a lookaround";
-  static constexpr const auto& params = helpers::find_troughs_params;
+  static constexpr const auto& params = helpers::find_extremes_params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;
 };

@@ -28,13 +28,8 @@ Result<Series> rounding_internal(SeriesView opens, SeriesView highs, SeriesView 
 // fewer than three points or a (near) singular system.
 std::array<double, 3> fit_parabola(SeriesView y);
 
-// The parameters of `rounding_bottom` (defaults, registry schema).
-inline constexpr std::array bottom_params{
-    velmora_core::param<double>("curvatureTolerance").fallback(0.01),
-    velmora_core::param<std::uint32_t>("lookback").fallback(120u)};
-
-// The parameters of `rounding_top` (defaults, registry schema).
-inline constexpr std::array top_params{
+// The parameters of `rounding_bottom` and `rounding_top` (defaults, registry schema).
+inline constexpr std::array params{
     velmora_core::param<double>("curvatureTolerance").fallback(0.01),
     velmora_core::param<std::uint32_t>("lookback").fallback(120u)};
 
@@ -47,7 +42,7 @@ struct RoundingBottom {
   static constexpr std::string_view id = "rounding_bottom";
   static constexpr std::string_view name = "Rounding Bottom";
   static constexpr std::string_view description = "Saucer-shaped bottom from a quadratic fit of the closes";
-  static constexpr const auto& params = rounding::bottom_params;
+  static constexpr const auto& params = rounding::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 
@@ -56,7 +51,7 @@ struct RoundingTop {
   static constexpr std::string_view id = "rounding_top";
   static constexpr std::string_view name = "Rounding Top";
   static constexpr std::string_view description = "Dome-shaped top from a quadratic fit of the closes";
-  static constexpr const auto& params = rounding::top_params;
+  static constexpr const auto& params = rounding::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 

@@ -23,14 +23,8 @@ Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, Se
                                           double tolerance, bool bottom, std::uint32_t min_separation,
                                           std::uint32_t lookaround);
 
-// The parameters of `triple_top` (defaults, registry schema).
-inline constexpr std::array top_params{
-    velmora_core::param<double>("tolerance").fallback(0.03),
-    velmora_core::param<std::uint32_t>("minSeparation").fallback(8u),
-    velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
-
-// The parameters of `triple_bottom` (defaults, registry schema).
-inline constexpr std::array bottom_params{
+// The parameters of `triple_top` and `triple_bottom` (defaults, registry schema).
+inline constexpr std::array params{
     velmora_core::param<double>("tolerance").fallback(0.03),
     velmora_core::param<std::uint32_t>("minSeparation").fallback(8u),
     velmora_core::param<std::uint32_t>("lookaround").fallback(2u)};
@@ -44,7 +38,7 @@ struct TripleTop {
   static constexpr std::string_view id = "triple_top";
   static constexpr std::string_view name = "Triple Top";
   static constexpr std::string_view description = "Three similar peaks followed by a breakdown";
-  static constexpr const auto& params = triple_top_bottom::top_params;
+  static constexpr const auto& params = triple_top_bottom::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 
@@ -53,7 +47,7 @@ struct TripleBottom {
   static constexpr std::string_view id = "triple_bottom";
   static constexpr std::string_view name = "Triple Bottom";
   static constexpr std::string_view description = "Three similar troughs followed by a breakout";
-  static constexpr const auto& params = triple_top_bottom::bottom_params;
+  static constexpr const auto& params = triple_top_bottom::params;
   static constexpr declare::Body body = declare::Body::none;
 };
 
