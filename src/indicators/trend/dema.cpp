@@ -26,7 +26,7 @@ std::optional<IndicatorError> write_dema(SeriesView values, std::size_t p, Write
       dst[k] = !std::isnan(e[1]) ? (e[0] + e[0]) - e[1] : velmora_core::kNaN;
     });
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

@@ -62,7 +62,7 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
       dst[k] = !std::isnan(e[2]) ? (3.0 * e[0] - 3.0 * e[1]) + e[2] : velmora_core::kNaN;
     });
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

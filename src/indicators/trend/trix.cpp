@@ -36,7 +36,7 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
     prev = last;
     return ok;
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 
