@@ -501,29 +501,17 @@ Series rolling_max(SeriesView values, std::size_t window) {
   return out;
 }
 
-namespace {
-
-// The true ranges of bars first .. first + count - 1 into dst; with Check,
-// also whether every high, low and close of those bars is finite (x - x is
-// +0 for a finite x and NaN otherwise: or-ed bits stay clear while all are).
-template <bool Check>
-bool true_range_block(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
-                      double* dst) {
+void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
+                             std::size_t count, double* dst) {
   // Two bars per vector, written as selects: the gaps go either way at
   // random, and branches on them would mispredict half the time.
   const v2d zero = splat(0.0);
-  kernels::v2m bad = {0, 0};
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
     const v2d high = load2(h + i);
     const v2d low = load2(l + i);
     const v2d prev_close = load2(c + i - 1);
-    if constexpr (Check) {
-      const v2d close = load2(c + i);
-      bad |= reinterpret_cast<kernels::v2m>(high - high) | reinterpret_cast<kernels::v2m>(low - low) |
-             reinterpret_cast<kernels::v2m>(close - close);
-    }
     const v2d hl = high - low;
     v2d hc = high - prev_close;
     hc = hc > zero ? hc : zero;
@@ -532,20 +520,7 @@ bool true_range_block(const double* h, const double* l, const double* c, std::si
     const v2d m = hl > hc ? hl : hc;
     kernels::store2(dst + k, m > lc ? m : lc);
   }
-  bool finite = (bad[0] | bad[1]) == 0;
-  for (; k < count; ++k) {
-    const std::size_t i = first + k;
-    if constexpr (Check) finite = finite && std::isfinite(h[i]) && std::isfinite(l[i]) && std::isfinite(c[i]);
-    dst[k] = kernels::true_range_at(h, l, c, i);
-  }
-  return finite;
-}
-
-}  // namespace
-
-void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
-                             std::size_t count, double* dst) {
-  true_range_block<false>(h, l, c, first, count, dst);
+  for (; k < count; ++k) dst[k] = kernels::true_range_at(h, l, c, first + k);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -684,6 +685,59 @@ class ChainedEma {
  private:
   EmaStream ema_;
   bool started_ = false;
+};
+
+// D chained averages of one period over a series fed a chunk at a time: an
+// EmaStream of the values, then each a ChainedEma of the one before.
+// chunk(v, count, emit) calls emit(k, e) in order with e[0 .. D) the stages'
+// values after v[k], and answers whether every value it read is finite (the
+// check riding along the loops). Until the last stage is seeded the streams
+// take the values; then the D recursions run alone, in registers.
+template <std::size_t D>
+class EmaChain {
+  static_assert(D >= 2);
+
+ public:
+  explicit EmaChain(std::size_t period) : first_(period), rest_(chained(period, std::make_index_sequence<D - 1>{})) {}
+
+  template <class Emit>
+  bool chunk(const double* v, std::size_t count, Emit&& emit) {
+    FiniteTally tally;
+    double e[D];
+    std::size_t k = 0;
+    for (; k < count && !rest_[D - 2].seeded(); ++k) {
+      tally.see(v[k]);
+      e[0] = first_.next(v[k]);
+#pragma GCC unroll 8
+      for (std::size_t d = 1; d < D; ++d) e[d] = rest_[d - 1].next(e[d - 1]);
+      emit(k, e);
+    }
+    if (k == count) return tally.all_finite();
+    const EmaStep step = first_.step();
+    e[0] = first_.value();
+#pragma GCC unroll 8
+    for (std::size_t d = 1; d < D; ++d) e[d] = rest_[d - 1].value();
+    for (; k < count; ++k) {
+      tally.see(v[k]);
+      e[0] = step(e[0], v[k]);
+#pragma GCC unroll 8
+      for (std::size_t d = 1; d < D; ++d) e[d] = step(e[d], e[d - 1]);
+      emit(k, e);
+    }
+    first_.resume(e[0]);
+#pragma GCC unroll 8
+    for (std::size_t d = 1; d < D; ++d) rest_[d - 1].resume(e[d]);
+    return tally.all_finite();
+  }
+
+ private:
+  template <std::size_t... I>
+  static std::array<ChainedEma, D - 1> chained(std::size_t period, std::index_sequence<I...>) {
+    return {((void)I, ChainedEma(period))...};
+  }
+
+  EmaStream first_;
+  std::array<ChainedEma, D - 1> rest_;
 };
 
 }  // namespace indicators_core::kernels

@@ -162,14 +162,6 @@ class Lines {
     return run<false>(n_, c, std::make_index_sequence<K>{});
   }
 
-  // Line i from its first value; stable while the lines are written.
-  const double* data(std::size_t i) const {
-    if constexpr (kGrown) {
-      return lines_[i].data();
-    } else {
-      return lines_[i];
-    }
-  }
   Series& line(std::size_t i)
     requires kGrown
   {

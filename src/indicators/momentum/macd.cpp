@@ -22,9 +22,9 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
 
   // One pass: both averages, their difference, the signal average restarted
   // at the first defined difference, and the histogram. Once all three
-  // averages have their seeds, each is the bare recursion
-  // prev * (1 - a) + x * a of EmaStream, run here on plain doubles so that
-  // the three chains stay in registers.
+  // averages have their seeds, each is the bare recursion EmaStep of
+  // EmaStream, run here on plain doubles so that the three chains stay in
+  // registers.
   using velmora_core::kNaN;
   kernels::EmaStream fast_state(f);
   kernels::EmaStream slow_state(s);
@@ -35,13 +35,9 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
   double fast_value = 0.0;
   double slow_value = 0.0;
   double signal_value = 0.0;
-  const auto weights = [](std::size_t period) {
-    const double a = 2.0 / (static_cast<double>(period) + 1.0);
-    return std::pair<double, double>{a, 1.0 - a};
-  };
-  const auto [fa, fb] = weights(f);
-  const auto [sa, sb] = weights(s);
-  const auto [ga, gb] = weights(g);
+  const kernels::EmaStep fast_step(f);
+  const kernels::EmaStep slow_step(s);
+  const kernels::EmaStep signal_step(g);
   const double* v = values.data();
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
@@ -80,15 +76,15 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
         for (; k + 2 <= count; k += 2) {
           const double x0 = v[first + k];
           const double x1 = v[first + k + 1];
-          a = a * fb + x0 * fa;
-          b = b * sb + x0 * sa;
+          a = fast_step(a, x0);
+          b = slow_step(b, x0);
           const double m0 = a - b;
-          sg = sg * gb + m0 * ga;
+          sg = signal_step(sg, m0);
           const double sg0 = sg;
-          a = a * fb + x1 * fa;
-          b = b * sb + x1 * sa;
+          a = fast_step(a, x1);
+          b = slow_step(b, x1);
           const double m1 = a - b;
-          sg = sg * gb + m1 * ga;
+          sg = signal_step(sg, m1);
           const LinePair m = {m0, m1};
           const LinePair s2 = {sg0, sg};
           const LinePair lines_m = Lines::finish2(m);
@@ -100,13 +96,13 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
         }
         for (; k < count; ++k) {
           const double x = v[first + k];
-          a = a * fb + x * fa;
-          b = b * sb + x * sa;
+          a = fast_step(a, x);
+          b = slow_step(b, x);
           // Seeded on finite values, neither average is ever NaN (at worst
           // infinite), so the difference needs no test; and a NaN difference
           // or signal makes the histogram NaN by itself.
           const double m = a - b;
-          sg = sg * gb + m * ga;
+          sg = signal_step(sg, m);
           line[k] = Lines::finish(m);
           sig[k] = Lines::finish(sg);
           hist[k] = Lines::finish(m - sg);

@@ -11,7 +11,7 @@ namespace indicators_core::trend::detail {
 
 std::optional<IndicatorError> period_and_finite(SeriesView values, std::size_t period) {
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
-  if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!all_finite({values})) return non_finite_error().error();
   return std::nullopt;
 }
 
@@ -20,7 +20,7 @@ std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t pe
   Lines<InPlace> writer(out);
   const std::size_t n = values.size();
   if (period > n) {
-    if (!all_finite({values})) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    if (!all_finite({values})) return non_finite_error().error();
     writer.fill(n, velmora_core::kNaN);
     return std::nullopt;
   }
@@ -28,7 +28,7 @@ std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t pe
   const bool finite = write_checked_windows(values, period, writer, [&](std::size_t first, std::size_t count, double* dst) {
     kernels::wma_windows(v + (first + 1 - period), count, period, dst);
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

@@ -17,38 +17,16 @@ namespace {
 template <class Writer>
 std::optional<IndicatorError> write_dema(SeriesView values, std::size_t p, Writer& out) {
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
-  kernels::EmaStream first_state(p);
-  kernels::ChainedEma second_state(p);
+  kernels::EmaChain<2> chain(p);
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    // The finiteness of the chunk's values is tallied as the loops read
-    // them; a chunk with a bad value ends the writing (its values are
-    // dropped with the whole result).
-    kernels::FiniteTally tally;
-    std::size_t k = 0;
-    // Until both averages are seeded the streams take the values.
-    for (; k < count && !second_state.seeded(); ++k) {
-      tally.see(v[first + k]);
-      const double e1 = first_state.next(v[first + k]);
-      const double e2 = second_state.next(e1);
-      dst[k] = !std::isnan(e2) ? (e1 + e1) - e2 : velmora_core::kNaN;
-    }
-    if (k == count) return tally.all_finite();
-    // Then the two recursions alone, in registers.
-    const kernels::EmaStep step = first_state.step();
-    double e1 = first_state.value();
-    double e2 = second_state.value();
-    for (; k < count; ++k) {
-      tally.see(v[first + k]);
-      e1 = step(e1, v[first + k]);
-      e2 = step(e2, e1);
-      dst[k] = !std::isnan(e2) ? (e1 + e1) - e2 : velmora_core::kNaN;
-    }
-    first_state.resume(e1);
-    second_state.resume(e2);
-    return tally.all_finite();
+    // A chunk with a bad value ends the writing (its values are dropped with
+    // the whole result).
+    return chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[2]) {
+      dst[k] = !std::isnan(e[1]) ? (e[0] + e[0]) - e[1] : velmora_core::kNaN;
+    });
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

@@ -77,7 +77,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   }();
   if (degenerate) {
     // Too short, or no fit: NaN throughout, once the values pass the check.
-    if (!all_finite_values(values)) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    if (!all_finite_values(values)) return non_finite_error().error();
     out.fill(n, velmora_core::kNaN);
     return std::nullopt;
   }
@@ -85,7 +85,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
     kernels::run_widest<kernels::WindowLoop<kernels::PairSums<Fit>>>(v + (first + 1 - p), count, p, dst, fit);
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

@@ -53,43 +53,16 @@ namespace {
 template <class Writer>
 std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Writer& out) {
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
-  kernels::EmaStream s1(p);
-  kernels::ChainedEma s2(p);
-  kernels::ChainedEma s3(p);
+  kernels::EmaChain<3> chain(p);
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    // The finiteness of the chunk's values is tallied as the loops read
-    // them; a chunk with a bad value ends the writing (its values are
-    // dropped with the whole result).
-    kernels::FiniteTally tally;
-    std::size_t k = 0;
-    // Until the three averages are seeded the streams take the values.
-    for (; k < count && !s3.seeded(); ++k) {
-      tally.see(v[first + k]);
-      const double e1 = s1.next(v[first + k]);
-      const double e2 = s2.next(e1);
-      const double e3 = s3.next(e2);
-      dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
-    }
-    if (k == count) return tally.all_finite();
-    // Then the three recursions alone, in registers.
-    const kernels::EmaStep step = s1.step();
-    double e1 = s1.value();
-    double e2 = s2.value();
-    double e3 = s3.value();
-    for (; k < count; ++k) {
-      tally.see(v[first + k]);
-      e1 = step(e1, v[first + k]);
-      e2 = step(e2, e1);
-      e3 = step(e3, e2);
-      dst[k] = !std::isnan(e3) ? (3.0 * e1 - 3.0 * e2) + e3 : velmora_core::kNaN;
-    }
-    s1.resume(e1);
-    s2.resume(e2);
-    s3.resume(e3);
-    return tally.all_finite();
+    // A chunk with a bad value ends the writing (its values are dropped with
+    // the whole result).
+    return chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3]) {
+      dst[k] = !std::isnan(e[2]) ? (3.0 * e[0] - 3.0 * e[1]) + e[2] : velmora_core::kNaN;
+    });
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

@@ -92,7 +92,7 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
     slot_state = slot;
     return tally.all_finite();
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

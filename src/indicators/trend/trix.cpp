@@ -18,9 +18,7 @@ namespace {
 template <class Writer>
 std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Writer& out) {
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
-  kernels::EmaStream s1(p);
-  kernels::ChainedEma s2(p);
-  kernels::ChainedEma s3(p);
+  kernels::EmaChain<3> chain(p);
   // The value before bar 0 is undefined (NaN), so bar 0 reads NaN.
   double prev = velmora_core::kNaN;
   const auto change = [](double prev, double cur) {
@@ -28,40 +26,17 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
   };
   const double* v = values.data();
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    // The finiteness of the chunk's values is tallied as the loops read
-    // them; a chunk with a bad value ends the writing (its values are
-    // dropped with the whole result).
-    kernels::FiniteTally tally;
-    std::size_t k = 0;
-    // Until the three averages are seeded the streams take the values.
-    for (; k < count && !s3.seeded(); ++k) {
-      tally.see(v[first + k]);
-      const double cur = s3.next(s2.next(s1.next(v[first + k])));
-      dst[k] = change(prev, cur);
-      prev = cur;
-    }
-    if (k == count) return tally.all_finite();
-    // Then the three recursions alone, in registers.
-    const kernels::EmaStep step = s1.step();
-    double e1 = s1.value();
-    double e2 = s2.value();
-    double e3 = s3.value();
+    // A chunk with a bad value ends the writing (its values are dropped with
+    // the whole result). The last value in a local, clear of the stores.
     double last = prev;
-    for (; k < count; ++k) {
-      tally.see(v[first + k]);
-      e1 = step(e1, v[first + k]);
-      e2 = step(e2, e1);
-      e3 = step(e3, e2);
-      dst[k] = change(last, e3);
-      last = e3;
-    }
-    s1.resume(e1);
-    s2.resume(e2);
-    s3.resume(e3);
+    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3]) {
+      dst[k] = change(last, e[2]);
+      last = e[2];
+    });
     prev = last;
-    return tally.all_finite();
+    return ok;
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

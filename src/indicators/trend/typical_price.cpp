@@ -46,7 +46,7 @@ std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView l
     if (typical_prices(h + first, l + first, c + first, count, dst)) return true;
     return chunk_finite(h + first, count) && chunk_finite(l + first, count) && chunk_finite(c + first, count);
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 

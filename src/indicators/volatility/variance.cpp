@@ -44,7 +44,7 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
   const std::size_t n = values.size();
   const std::size_t p = period;
   if (p > n) {
-    if (!all_finite_values(values)) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+    if (!all_finite_values(values)) return non_finite_error().error();
     out.fill(n, velmora_core::kNaN);
     return std::nullopt;
   }
@@ -53,7 +53,7 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
     kernels::run_widest<kernels::WindowLoop<kernels::PairSums<VarianceShape>>>(v + (first + 1 - p), count, p, dst,
                                                                                VarianceShape{static_cast<double>(p)});
   });
-  if (!finite) return IndicatorError{Computation{std::string(kNonFiniteText)}};
+  if (!finite) return non_finite_error().error();
   return std::nullopt;
 }
 
