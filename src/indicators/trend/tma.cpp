@@ -74,6 +74,34 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
       const double pf2 = second_state.divisor();
       double sum1 = first_state.sum();
       double sum2 = second_state.sum();
+      // Two bars a step: the sums run bar after bar as below, and the two
+      // quotients of each average come from one vector division, which
+      // halves the divisions that bound the loop (each lane divides exactly
+      // the sum a single bar would).
+      using kernels::v2d;
+      const v2d divisor1 = kernels::splat(pf1);
+      const v2d divisor2 = kernels::splat(pf2);
+      for (; k + 2 <= count; k += 2) {
+        const std::size_t i = first_bar + k;
+        tally.see(v[i]);
+        tally.see(v[i + 1]);
+        sum1 += v[i];
+        sum1 -= v[i - p1];
+        const double first_sum = sum1;
+        sum1 += v[i + 1];
+        sum1 -= v[i + 1 - p1];
+        const v2d s1 = v2d{first_sum, sum1} / divisor1;
+        sum2 += s1[0];
+        sum2 -= ring[slot];
+        ring[slot] = s1[0];
+        if (++slot == p2) slot = 0;
+        const double second_sum = sum2;
+        sum2 += s1[1];
+        sum2 -= ring[slot];
+        ring[slot] = s1[1];
+        if (++slot == p2) slot = 0;
+        kernels::store2(dst + k, v2d{second_sum, sum2} / divisor2);
+      }
       for (; k < count; ++k) {
         const std::size_t i = first_bar + k;
         tally.see(v[i]);
