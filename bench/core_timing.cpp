@@ -421,7 +421,31 @@ template <std::size_t Stages, class Reading>
     if (++slot == p2) slot = 0;
     out[i] = i + 2 >= p1 + p2 ? s2 / pf2 : nan;
   }
-  for (std::size_t i = warm; i < n; ++i) {
+  // Then two bars a step, the two quotients of each mean from one vector
+  // division (the divisions bound a loop that divides bar by bar).
+  using v2 = double __attribute__((vector_size(16)));
+  std::size_t i = warm;
+  for (; i + 2 <= n; i += 2) {
+    finite &= std::isfinite(x[i]) & std::isfinite(x[i + 1]);
+    s1 += x[i];
+    s1 -= x[i - p1];
+    const double s1_first = s1;
+    s1 += x[i + 1];
+    s1 -= x[i + 1 - p1];
+    const v2 m = v2{s1_first, s1} / v2{pf1, pf1};
+    s2 += m[0];
+    s2 -= ring[slot];
+    ring[slot] = m[0];
+    if (++slot == p2) slot = 0;
+    const double s2_first = s2;
+    s2 += m[1];
+    s2 -= ring[slot];
+    ring[slot] = m[1];
+    if (++slot == p2) slot = 0;
+    const v2 o = v2{s2_first, s2} / v2{pf2, pf2};
+    std::memcpy(out + i, &o, sizeof o);
+  }
+  for (; i < n; ++i) {
     finite &= std::isfinite(x[i]);
     s1 += x[i];
     s1 -= x[i - p1];
