@@ -1457,5 +1457,43 @@ int main(int argc, char** argv) {
   time_row("aroon_into(25), 2 lines", time_lines.operator()<2>([&](auto, auto& lines) {
              (void)ic::trend::aroon::aroon_into(b.high, b.low, std::nullopt, lines);
            }));
+
+  // The lines that read each input once and write their result once, set
+  // against the memory bandwidth: each written into the same line again and
+  // again (its pages mapped, as the result buffers of the module are), with
+  // the bytes read and written per call.
+  std::printf("\none pass, into a line already mapped, %zu bars, best of %d (thread CPU time)\n\n", n, repeats);
+  std::printf("| %-44s | %12s | %10s |\n", "pass", "time", "GB/s");
+  std::printf("|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(), std::string(12, '-').c_str());
+  Series warm(n, 0.0);
+  const auto bandwidth_row = [&](const char* name, std::size_t series_moved, const std::function<void()>& pass) {
+    pass();
+    const double ms = best_ms(repeats, pass);
+    const double bytes = static_cast<double>(series_moved * n * sizeof(double));
+    std::printf("| %-44s | %9.2f ms | %10.1f |\n", name, ms, bytes / (ms * 1e-3) / 1e9);
+    sink(warm);
+  };
+  bandwidth_row("memcpy of one series (1 read, 1 write)", 2,
+                [&] { std::memcpy(warm.data(), c.data(), c.size_bytes()); });
+  bandwidth_row("plain (h + l + c) / 3 (3 reads, 1 write)", 4, [&] {
+    // Two bars a step (the compiler at -O2 leaves a loop of unknown length
+    // scalar, and then its divisions bound it).
+    double* d = warm.data();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      k::store2(d + i, (k::load2(&h[i]) + k::load2(&l[i]) + k::load2(&c[i])) / k::splat(3.0));
+    }
+    for (; i < n; ++i) d[i] = (h[i] + l[i] + c[i]) / 3.0;
+  });
+  bandwidth_row("typical_price_into (3 reads, 1 write)", 4,
+                [&] { (void)ic::trend::typical_price::typical_price_into(h, l, c, warm); });
+  bandwidth_row("tr_into (3 reads, 1 write)", 4, [&] {
+    ic::Lines<ic::InPlaceFinite> line(warm);
+    (void)vol::true_range::tr_into(h, l, c, line);
+  });
+  bandwidth_row("balance_of_power_into (4 reads, 1 write)", 5,
+                [&] { (void)ic::trend::balance_of_power::balance_of_power_into(o, h, l, c, warm); });
+  bandwidth_row("accumulation_distribution_into (4 r., 1 w.)", 5,
+                [&] { ic::volume::accumulation_distribution_into(h, l, c, v, warm); });
   return 0;
 }
