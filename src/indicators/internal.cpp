@@ -136,8 +136,7 @@ Series make_series(std::size_t n, double fill) { return Series(n, fill); }
 
 Series reserved_series(std::size_t n) {
   Series out;
-  out.reserve(n);
-  advise_huge_pages(out.data(), n * sizeof(double));
+  out.reserve(n);  // a long series: a pool block, advised when it was made
   return out;
 }
 

@@ -13,9 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/block_pool.hpp"
+
 namespace indicators_core {
 
-using Series = std::vector<double>;
+// A series of values; a long one lives in a block of the thread's pool (see
+// core/block_pool.hpp), so a loop of calls reuses its pages.
+using Series = velmora_core::PooledVector<double>;
 using SeriesView = std::span<const double>;
 
 // Simple moving average (running sum; NaN inside a window gives NaN).
@@ -65,8 +69,8 @@ Series make_series(std::size_t n, double fill);
 // before they are appended. Nothing fills the whole series ahead of the
 // computation, and no value is written to it twice.
 //
-// An empty series with room for n values (advised for huge pages when large,
-// see advise_huge_pages).
+// An empty series with room for n values (a long one in a block of the
+// thread's pool, advised for huge pages when the block was made).
 Series reserved_series(std::size_t n);
 // For a large buffer (4 MiB or more) on a system that grants transparent huge
 // pages on request: asks for them. Pure advice: touches no page and never

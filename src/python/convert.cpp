@@ -441,62 +441,6 @@ PyObject* f64_out(std::span<const double> values) {
 
 namespace {
 
-// Large result buffers kept for reuse. A freshly allocated buffer of many
-// megabytes costs a page fault and a zeroed page per 4 KiB (or 2 MiB) on its
-// first write, and the heap hands such buffers back to the system as soon as
-// they are freed at its top, so a loop of calls would pay that on every
-// call. Buffers of results that die go to this small cache instead, and the
-// next large result of no more than their size (and at least half of it)
-// takes one back, its pages already mapped. The cache holds at most
-// kKeptBytes (so very long series are never kept) and is guarded by the
-// interpreter lock: every take and give happens while it is held.
-class ResultBuffers {
- public:
-  static constexpr std::size_t kMinBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
-
-  struct Buffer {
-    void* data;
-    std::size_t bytes;
-  };
-
-  Buffer take(std::size_t bytes) {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (kept_[i].bytes >= bytes && kept_[i].bytes / 2 <= bytes) {
-        const Buffer b = kept_[i];
-        kept_[i] = kept_[--count_];
-        kept_bytes_ -= b.bytes;
-        return b;
-      }
-    }
-    void* data = std::malloc(bytes);
-    if (data != nullptr) indicators_core::advise_huge_pages(data, bytes);
-    return {data, bytes};
-  }
-
-  void give(Buffer b) {
-    while (count_ > 0 && (count_ == kSlots || kept_bytes_ + b.bytes > kKeptBytes)) {
-      // The oldest kept buffer makes room.
-      kept_bytes_ -= kept_[0].bytes;
-      std::free(kept_[0].data);
-      std::copy(kept_ + 1, kept_ + count_, kept_);
-      --count_;
-    }
-    if (b.bytes > kKeptBytes) {
-      std::free(b.data);
-      return;
-    }
-    kept_[count_++] = b;
-    kept_bytes_ += b.bytes;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 8;
-  Buffer kept_[kSlots] = {};
-  std::size_t count_ = 0;
-  std::size_t kept_bytes_ = 0;
-};
-
 // A one-dimensional float64 array over n values at `data`, which `base`
 // keeps alive; the array takes over the reference to `base` (dropped when
 // the array cannot be made).
@@ -515,58 +459,72 @@ PyObject* array_over(void* data, std::size_t n, PyObject* base) {
   return arr;
 }
 
-ResultBuffers& result_buffers() {
-  static ResultBuffers* buffers = new ResultBuffers();  // never destroyed: arrays may outlive module teardown
-  return *buffers;
-}
+// A pool block a result array lives in (see core/block_pool.hpp): the array
+// dies on whichever thread drops its last reference, and the block joins
+// that thread's pool, its pages still mapped for the next long result or
+// intermediate series.
+struct ResultBlock {
+  void* data;
+  std::size_t bytes;
+};
 
-}  // namespace
-
-PyObject* f64_new(std::size_t n, std::span<double>& data) {
-  const std::size_t bytes = n * sizeof(double);
-  if (bytes < ResultBuffers::kMinBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
-    PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
-    if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
-    return arr;
-  }
+// Hands a vector's memory over to a new array (the capsule owns the vector).
+template <class Vector>
+PyObject* handed_over(Vector&& values, const char* name) {
   if (!ensure_numpy()) return nullptr;
-  auto* buffer = new ResultBuffers::Buffer(result_buffers().take(bytes));
-  if (buffer->data == nullptr) {
-    delete buffer;
-    return PyErr_NoMemory();
-  }
-  PyObject* base = PyCapsule_New(buffer, "velmora.result", [](PyObject* capsule) {
-    auto* b = static_cast<ResultBuffers::Buffer*>(PyCapsule_GetPointer(capsule, "velmora.result"));
-    result_buffers().give(*b);
-    delete b;
-  });
-  if (!base) {
-    result_buffers().give(*buffer);
-    delete buffer;
-    return nullptr;
-  }
-  double* values = static_cast<double*>(buffer->data);
-  PyObject* arr = array_over(values, n, base);
-  if (arr != nullptr) data = {values, n};
-  return arr;
-}
-
-PyObject* f64_out(std::vector<double>&& values) {
-  // A short series costs less to copy into an array of its own than to hand
-  // over (which needs a capsule and a second allocation); a long one is
-  // handed over, so that it is never copied.
-  constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
-  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
-  if (!ensure_numpy()) return nullptr;
-  auto* owned = new std::vector<double>(std::move(values));
-  PyObject* base = PyCapsule_New(owned, "velmora.buffer", [](PyObject* capsule) {
-    delete static_cast<std::vector<double>*>(PyCapsule_GetPointer(capsule, "velmora.buffer"));
+  auto* owned = new Vector(std::move(values));
+  PyObject* base = PyCapsule_New(owned, name, [](PyObject* capsule) {
+    delete static_cast<Vector*>(PyCapsule_GetPointer(capsule, PyCapsule_GetName(capsule)));
   });
   if (!base) {
     delete owned;
     return nullptr;
   }
   return array_over(owned->data(), owned->size(), base);
+}
+
+// A short series costs less to copy into an array of its own than to hand
+// over (which needs a capsule and a second allocation); a long one is handed
+// over, so that it is never copied.
+constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
+
+}  // namespace
+
+PyObject* f64_new(std::size_t n, std::span<double>& data) {
+  const std::size_t bytes = n * sizeof(double);
+  if (bytes < velmora_core::kPooledBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
+    PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+    if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+    return arr;
+  }
+  if (!ensure_numpy()) return nullptr;
+  void* block = velmora_core::take_block(bytes);
+  if (block == nullptr) return PyErr_NoMemory();
+  auto* owned = new ResultBlock{block, bytes};
+  PyObject* base = PyCapsule_New(owned, "velmora.result", [](PyObject* capsule) {
+    auto* b = static_cast<ResultBlock*>(PyCapsule_GetPointer(capsule, "velmora.result"));
+    velmora_core::release_block(b->data, b->bytes);
+    delete b;
+  });
+  if (!base) {
+    velmora_core::release_block(block, bytes);
+    delete owned;
+    return nullptr;
+  }
+  double* values = static_cast<double*>(block);
+  PyObject* arr = array_over(values, n, base);
+  if (arr != nullptr) data = {values, n};
+  return arr;
+}
+
+PyObject* f64_out(std::vector<double>&& values) {
+  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
+  return handed_over(std::move(values), "velmora.buffer");
+}
+
+PyObject* f64_out(velmora_core::PooledVector<double>&& values) {
+  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
+  return handed_over(std::move(values), "velmora.series");
 }
 
 using indicators_core::finite_or_nan;
@@ -583,6 +541,11 @@ PyObject* f64_out_finite(std::span<const double> values) {
 void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
 
 PyObject* f64_out_finite(std::vector<double>&& values) {
+  nan_for_non_finite(values);
+  return f64_out(std::move(values));
+}
+
+PyObject* f64_out_finite(velmora_core::PooledVector<double>&& values) {
   nan_for_non_finite(values);
   return f64_out(std::move(values));
 }

@@ -118,12 +118,12 @@ PyResult<OptConfig> to_config(PyObject* object) {
 
 PyObject* indicator_error(const indicators_core::IndicatorError& error) { return convert::err(error.message()); }
 
-PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result) {
+PyObject* result_or_err(const indicators_core::Result<indicators_core::Series>& result) {
   if (!result) return indicator_error(result.error());
   return convert::f64_out(*result);
 }
 
-PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result) {
+PyObject* result_or_err(indicators_core::Result<indicators_core::Series>&& result) {
   if (!result) return indicator_error(result.error());
   return convert::f64_out(std::move(*result));
 }
@@ -231,8 +231,8 @@ PyObject* record_out(std::initializer_list<NamedField> fields) {
   }
   // The long series handed over are rewritten in place first; in a heavy
   // call this runs without the lock, like the computation that made them.
-  const auto handed_over = [](const NamedField& f) -> std::vector<double>* {
-    auto* const* owned = std::get_if<std::vector<double>*>(&f.value);
+  const auto handed_over = [](const NamedField& f) -> indicators_core::Series* {
+    auto* const* owned = std::get_if<indicators_core::Series*>(&f.value);
     return owned && (*owned)->size() * sizeof(double) >= kCopyBytes ? *owned : nullptr;
   };
   if (std::any_of(fields.begin(), fields.end(), [&](const NamedField& f) { return handed_over(f) != nullptr; })) {
@@ -253,7 +253,7 @@ PyObject* record_out(std::initializer_list<NamedField> fields) {
       item = convert::f64_out_finite(*series);
     } else if (auto* long_series = handed_over(f)) {
       item = convert::f64_out(std::move(*long_series));
-    } else if (auto* const* owned = std::get_if<std::vector<double>*>(&f.value)) {
+    } else if (auto* const* owned = std::get_if<indicators_core::Series*>(&f.value)) {
       item = convert::f64_out_finite(std::span<const double>(**owned));
     } else {
       item = convert::json_to_py(std::get<JsonValue>(f.value));

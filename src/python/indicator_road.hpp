@@ -104,10 +104,10 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
 PyObject* indicator_error(const indicators_core::IndicatorError& error);
 
 // A fallible series: the float64 array or the error.
-PyObject* result_or_err(const indicators_core::Result<std::vector<double>>& result);
+PyObject* result_or_err(const indicators_core::Result<indicators_core::Series>& result);
 // The same for a result the caller gives up (a temporary): the array takes
 // over the vector's memory instead of copying it.
-PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result);
+PyObject* result_or_err(indicators_core::Result<indicators_core::Series>&& result);
 
 // A record of named series (or other values) as a dict whose keys come in
 // byte order. A series becomes a float64 array in which every non-finite
@@ -117,10 +117,11 @@ PyObject* result_or_err(indicators_core::Result<std::vector<double>>&& result);
 // array's memory (no copy); one passed as an lvalue is copied.
 struct NamedField {
   std::string_view key;
-  std::variant<std::span<const double>, std::vector<double>*, JsonValue> value;
+  std::variant<std::span<const double>, indicators_core::Series*, JsonValue> value;
 
   NamedField(std::string_view k, const std::vector<double>& series) : key(k), value(std::span<const double>(series)) {}
-  NamedField(std::string_view k, std::vector<double>&& series) : key(k), value(&series) {}
+  NamedField(std::string_view k, const indicators_core::Series& series) : key(k), value(std::span<const double>(series)) {}
+  NamedField(std::string_view k, indicators_core::Series&& series) : key(k), value(&series) {}
   NamedField(std::string_view k, JsonValue v) : key(k), value(std::move(v)) {}
   NamedField(std::string_view k, double x) : key(k), value(JsonValue(x)) {}
 };

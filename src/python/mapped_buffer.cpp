@@ -12,7 +12,9 @@
 namespace velmora {
 
 std::vector<double> mapped_buffer(std::size_t n) {
-  std::vector<double> buffer = indicators_core::reserved_series(n);
+  std::vector<double> buffer;
+  buffer.reserve(n);
+  indicators_core::advise_huge_pages(buffer.data(), n * sizeof(double));
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   static const std::uintptr_t page = [] {
     const long size = ::sysconf(_SC_PAGESIZE);

@@ -26,7 +26,7 @@ using indicators::record_out;
 PyObject* larsson_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto result = mom::larsson(highs, lows);
-  std::vector<double> states(result.signal.begin(), result.signal.end());
+  indicators_core::Series states(result.signal.begin(), result.signal.end());
   return record_out({{"v1", std::move(result.v1)}, {"v2", std::move(result.v2)}, {"signal", std::move(states)}});
 }
 

@@ -35,8 +35,8 @@ using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
 PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
 
 // Integer series (trend signs) reach Python as floats.
-std::vector<double> ints_as_floats(const std::vector<std::int32_t>& xs) {
-  return std::vector<double>(xs.begin(), xs.end());
+indicators_core::Series ints_as_floats(const std::vector<std::int32_t>& xs) {
+  return indicators_core::Series(xs.begin(), xs.end());
 }
 
 // The primitives that also write their result straight into an array NumPy

@@ -42,9 +42,9 @@ PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
 // order. A null inside a band is a band value that is not defined (NaN), so
 // the output of bollinger_bands reads back unchanged.
 
-std::expected<std::vector<double>, std::string> read_band(const JsonValue& value) {
+std::expected<indicators_core::Series, std::string> read_band(const JsonValue& value) {
   if (!value.is_array()) return std::unexpected(velmora_core::wrong_type_reason(value, "a sequence"));
-  std::vector<double> band;
+  indicators_core::Series band;
   band.reserve(value.as_array().size());
   for (const JsonValue& element : value.as_array()) {
     if (element.is_null()) {
@@ -65,7 +65,7 @@ struct BandsRecord {
   static constexpr std::string_view name = "BBResult";
   vol::BBResult bands;
 
-  template <std::vector<double> vol::BBResult::*Band>
+  template <indicators_core::Series vol::BBResult::*Band>
   static constexpr velmora_core::RecordField<BandsRecord> band(std::string_view key) {
     return {key, true, [](BandsRecord& record, JsonValue& value) -> std::expected<void, std::string> {
               auto values = read_band(value);

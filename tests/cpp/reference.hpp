@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/block_pool.hpp"
+
 namespace reference {
 
-using Series = std::vector<double>;
+// The library's series container, so that results compare directly.
+using Series = velmora_core::PooledVector<double>;
 
 // --- Moving-window primitives ----------------------------------------------
 

@@ -58,7 +58,7 @@ std::vector<double> wave(std::size_t n, double phase) {
   return out;
 }
 
-void expect_same(const std::vector<double>& a, const std::vector<double>& b) {
+void expect_same(const ic::Series& a, const ic::Series& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (std::isnan(a[i]) && std::isnan(b[i])) continue;

@@ -87,7 +87,7 @@ TEST(MomentumCores, IchimokuLeadingSpansCountTheirShift) {
   EXPECT_EQ(cloud.ssa[std::size_t{kHuge} + 3], 0.0);  // kijun never fills
   EXPECT_EQ(cloud.ssb[std::size_t{kHuge} + 2], 10.0);
   EXPECT_EQ(cloud.ssb[std::size_t{kHuge} + 3], 11.0);
-  EXPECT_EQ(cloud.lagging_span, (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(cloud.lagging_span, (Series{0, 0, 0, 0}));
 
   const auto small = ichimoku_cloud(kHighs, kLows, kCloses,
                                     IchimokuCloudConfig{.short_period = 2, .medium_period = 2, .long_period = 3,
@@ -98,9 +98,9 @@ TEST(MomentumCores, IchimokuLeadingSpansCountTheirShift) {
 }
 
 TEST(MomentumCores, AveragePriceReducer) {
-  EXPECT_EQ(average_price_reducer(kHighs, kLows, 2), (std::vector<double>{0, 9.5, 10.5, 11.5}));
-  EXPECT_EQ(average_price_reducer(kHighs, kLows, 0), (std::vector<double>{0, 0, 0, 0}));
-  EXPECT_EQ(average_price_reducer(kHighs, kLows, kHuge), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(average_price_reducer(kHighs, kLows, 2), (Series{0, 9.5, 10.5, 11.5}));
+  EXPECT_EQ(average_price_reducer(kHighs, kLows, 0), (Series{0, 0, 0, 0}));
+  EXPECT_EQ(average_price_reducer(kHighs, kLows, kHuge), (Series{0, 0, 0, 0}));
   const std::vector<double> highs{NaN, NaN, 5};
   const std::vector<double> lows{NaN, NaN, 3};
   const Series out = average_price_reducer(highs, lows, 2);
@@ -128,7 +128,7 @@ TEST(MomentumCores, AccumulationDistribution) {
   const std::vector<double> v{100, 30, 50, 10};
   const Series ad = volume::accumulation_distribution(h, l, c, v);
   const double second = 0.0 + ((11.5 - 9.0) - (12.0 - 11.5)) / 3.0 * 30.0;
-  EXPECT_EQ(ad, (std::vector<double>{0.0, second, second, second}));
+  EXPECT_EQ(ad, (Series{0.0, second, second, second}));
   const std::vector<double> v_nan{100, NaN, 50, 10};
   const Series poisoned = volume::accumulation_distribution(h, l, c, v_nan);
   EXPECT_EQ(poisoned[0], 0.0);

@@ -17,7 +17,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::size_t kHuge = 4294967295u;
 
 // Exact comparison that treats NaN as equal to NaN and tells signed zeros apart.
-void expect_series(const Series& got, const std::vector<double>& want) {
+void expect_series(const Series& got, const Series& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (std::isnan(want[i])) {

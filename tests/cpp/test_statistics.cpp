@@ -86,8 +86,8 @@ TEST(StatisticsDirect, HugePeriodsNeitherAllocateNorRead) {
 }
 
 TEST(StatisticsBreadth, AdvanceDeclineLineFollowsTheShorterInput) {
-  EXPECT_EQ(market::advance_decline_line(vector<double>{10, 5, 7}, vector<double>{5, 10}), (vector<double>{1.0, 0.0}));
-  EXPECT_EQ(market::advance_decline_line(vector<double>{1}, vector<double>{0, 9, 9}), (vector<double>{1.0}));
+  EXPECT_EQ(market::advance_decline_line(vector<double>{10, 5, 7}, vector<double>{5, 10}), (Series{1.0, 0.0}));
+  EXPECT_EQ(market::advance_decline_line(vector<double>{1}, vector<double>{0, 9, 9}), (Series{1.0}));
 }
 
 TEST(StatisticsBreadth, McClellanLengthMessagesInOrder) {

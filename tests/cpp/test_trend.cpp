@@ -118,7 +118,7 @@ TEST(TrendCore, SuperTrendDirectionsAreIntegers) {
   auto r = super_trend::super_trend(flat, flat, flat, 2);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->direction, (std::vector<std::int32_t>{0, -1, -1, -1}));
-  EXPECT_EQ(r->super_trend, (std::vector<double>{0.0, 1.0, 1.0, 1.0}));
+  EXPECT_EQ(r->super_trend, (Series{0.0, 1.0, 1.0, 1.0}));
 }
 
 TEST(TrendCore, ParabolicSarFactorSequence) {

@@ -45,7 +45,7 @@ std::string error_of(const R& r) {
   return r ? std::string("<no error>") : r.error().message();
 }
 
-void expect_series(const Series& got, const std::vector<double>& want) {
+void expect_series(const Series& got, const Series& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (std::isnan(want[i])) {

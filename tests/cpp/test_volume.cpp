@@ -87,8 +87,8 @@ TEST(VolumeDirect, ZeroPeriodsGiveAnEmptySeries) {
 TEST(VolumeDirect, ZeroPeriodsThatAreComputedThrough) {
   // Every window sum is 0: VWAP and MFI answer 0, the surge flags are false.
   const vector<double> p{3.0, 4.0, 5.0};
-  EXPECT_EQ(vwap::vwap(p, p, p, kThree, with(&VWAPConfig::period, 0u)), (vector<double>{0.0, 0.0, 0.0}));
-  EXPECT_EQ(mfi::mfi(p, p, p, kThree, with(&MFIConfig::period, 0u)), (vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(vwap::vwap(p, p, p, kThree, with(&VWAPConfig::period, 0u)), (Series{0.0, 0.0, 0.0}));
+  EXPECT_EQ(mfi::mfi(p, p, p, kThree, with(&MFIConfig::period, 0u)), (Series{0.0, 0.0, 0.0}));
   auto surge = with(&VolumeSurgeConfig::period, 0u);
   surge.multiplier = 0.0;
   EXPECT_EQ(volume_surge::volume_surge(kThree, surge), (vector<bool>{false, false, false}));
@@ -130,8 +130,8 @@ TEST(VolumeProfileDirect, LongerLowsAndVolumesReadOnlyTheBars) {
   const vector<double> volumes{10.0, 20.0, 1e9};
   auto r = volume_profile::volume_profile(vector<double>{2.0, 4.0}, lows, volumes, 3);
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->price_levels, (vector<double>{1.0, 2.0, 3.0}));
-  EXPECT_EQ(r->volumes, (vector<double>{5.0, 5.0, 20.0}));
+  EXPECT_EQ(r->price_levels, (Series{1.0, 2.0, 3.0}));
+  EXPECT_EQ(r->volumes, (Series{5.0, 5.0, 20.0}));
 }
 
 TEST(VolumeProfileDirect, ZeroBins) {
@@ -142,7 +142,7 @@ TEST(VolumeProfileDirect, ZeroBins) {
   const vector<double> flat_prices{2.0, 2.0};
   auto flat = volume_profile::volume_profile(flat_prices, flat_prices, kTwo, 0);
   ASSERT_TRUE(flat);
-  EXPECT_EQ(flat->volumes, (vector<double>{3.0}));
+  EXPECT_EQ(flat->volumes, (Series{3.0}));
   auto none = volume_profile::volume_profile(kEmpty, kEmpty, kEmpty, 0);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->price_levels.empty() && none->volumes.empty());

@@ -21,7 +21,7 @@ namespace {
 // and lows before it looks for swings.
 constexpr double kPatternDeviation = 0.005;
 
-std::vector<double> rsi_of(std::span<const double> closes, std::uint32_t period) {
+indicators_core::Series rsi_of(std::span<const double> closes, std::uint32_t period) {
   return indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{period});
 }
 
@@ -37,7 +37,7 @@ SignalSeries qarp_strategy(std::span<const FundamentalPoint> points, std::span<c
   const std::vector<double> closes = bar_closes(prices);
   const auto channel = indicators_core::volatility::donchian_channel::dc(closes, *c.donchian_period);
   if (!channel) return no_signals(n);
-  const std::vector<double>& upper = channel->upper;
+  const indicators_core::Series& upper = channel->upper;
 
   const AsOfIndex roe(factors_core::quality::return_on_equity(points));
   const AsOfIndex de(factors_core::quality::debt_to_equity(points));
@@ -66,7 +66,7 @@ SignalSeries composite_value_momentum_strategy(std::span<const FundamentalPoint>
   const std::size_t slow_period = *c.ma_slow_period;
 
   const std::vector<double> closes = bar_closes(prices);
-  const std::vector<double> rsi = rsi_of(closes, *c.rsi_period);
+  const indicators_core::Series rsi = rsi_of(closes, *c.rsi_period);
   const auto fast = guarded_sma(closes, *c.ma_fast_period);
   if (!fast) return no_signals(n);
   const auto slow = guarded_sma(closes, slow_period);
@@ -121,7 +121,7 @@ SignalSeries growth_quality_strategy(std::span<const FundamentalPoint> points, s
   const std::vector<double> times = bar_times(prices);
   const std::vector<double> closes = bar_closes(prices);
   // No warm-up guard of its own: the RSI is NaN before index rsiPeriod - 1.
-  const std::vector<double> rsi = rsi_of(closes, *c.rsi_period);
+  const indicators_core::Series rsi = rsi_of(closes, *c.rsi_period);
 
   SignalSeries out(n, 0);
   for (std::size_t k = 0; k < n; ++k) {

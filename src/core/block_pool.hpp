@@ -1,0 +1,84 @@
+// Recycling of large memory blocks, one pool per thread.
+//
+// A freshly allocated block of many megabytes costs a page fault (and a
+// zeroed page) per page at its first write, and the heap hands such blocks
+// back to the system as soon as they are freed, so a loop of calls over long
+// series would fault in every page of every large buffer again on every call.
+// Blocks of kPooledBytes and more that are freed go to a small pool of the
+// freeing thread instead, and the next large request of no more than a kept
+// block's size (and at least half of it) takes that block back, its pages
+// still mapped. The pool keeps at most kPoolSlots blocks and kPoolKeptBytes
+// bytes per thread (the oldest block is released to make room), and a block
+// larger than that budget is never kept. No locks: a block freed on another
+// thread simply joins that thread's pool. A thread's kept blocks are released
+// when it ends.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace velmora_core {
+
+// Blocks from this size on go through the pool; smaller ones never do.
+inline constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kPoolSlots = 8;
+inline constexpr std::size_t kPoolKeptBytes = std::size_t{64} << 20;
+
+// A block of at least `bytes` (>= kPooledBytes), aligned for any scalar
+// type, or nullptr when the system has no memory for it. Only
+// release_block frees it, with the same `bytes`.
+void* take_block(std::size_t bytes) noexcept;
+// Gives back a block of take_block(bytes) (nothing for nullptr).
+void release_block(void* block, std::size_t bytes) noexcept;
+
+// Drops every block the calling thread's pool keeps (for tests and for
+// callers that want the memory back now).
+void release_kept_blocks() noexcept;
+// Blocks and bytes the calling thread's pool keeps.
+struct PoolFigures {
+  std::size_t blocks;
+  std::size_t bytes;
+};
+PoolFigures kept_blocks() noexcept;
+
+// A standard allocator whose large allocations go through the pool and
+// small ones through plain operator new.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned for scalar types only");
+
+  PoolAllocator() noexcept = default;
+  template <class U>
+  constexpr PoolAllocator(const PoolAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kPooledBytes) return static_cast<T*>(::operator new(bytes));
+    void* block = take_block(bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kPooledBytes) {
+      ::operator delete(p, bytes);
+    } else {
+      release_block(p, bytes);
+    }
+  }
+
+  template <class U>
+  friend constexpr bool operator==(const PoolAllocator&, const PoolAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+// A vector whose long storage comes from the pool.
+template <class T>
+using PooledVector = std::vector<T, PoolAllocator<T>>;
+
+}  // namespace velmora_core
