@@ -8,6 +8,17 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_POOL_ASAN 1
+#endif
+#endif
+#if defined(VELMORA_POOL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace velmora_core {
 
 namespace {
@@ -16,34 +27,61 @@ namespace {
 // taken for less than its size goes back to the pool with all of it.
 constexpr std::size_t kHeader = 64;
 
+void* usable(void* block) noexcept { return static_cast<unsigned char*>(block) + kHeader; }
+void* header_of(void* data) noexcept { return static_cast<unsigned char*>(data) - kHeader; }
+
 struct Kept {
-  void* block;  // the start of the allocation (the header)
+  void* block;        // the start of the allocation (the header)
   std::size_t bytes;  // usable bytes
 };
 
+// Under the address sanitizer a kept block is out of bounds, as freed memory
+// would be: a use after release is reported although the block stays mapped.
+void mark_kept([[maybe_unused]] Kept k) noexcept {
+#if defined(VELMORA_POOL_ASAN)
+  ASAN_POISON_MEMORY_REGION(usable(k.block), k.bytes);
+#endif
+}
+void mark_taken([[maybe_unused]] Kept k) noexcept {
+#if defined(VELMORA_POOL_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(usable(k.block), k.bytes);
+#endif
+}
+
+void free_kept(Kept k) noexcept {
+  mark_taken(k);
+  std::free(k.block);
+}
+
 // The pool of one thread: kept blocks oldest first. Trivially destructible,
-// so it stays usable for the whole life of the thread: after the thread's
+// so it stays usable for the whole life of the thread: once the thread's
 // Reaper has run (the thread is ending), blocks are freed instead of kept.
 struct Pool {
   Kept kept[kPoolSlots];
   std::size_t count;
   std::size_t bytes;
   bool closed;
+
+  void remove(std::size_t i) noexcept {
+    bytes -= kept[i].bytes;
+    for (std::size_t j = i + 1; j < count; ++j) kept[j - 1] = kept[j];
+    --count;
+  }
+  void drop_all() noexcept {
+    for (std::size_t i = 0; i < count; ++i) free_kept(kept[i]);
+    count = 0;
+    bytes = 0;
+  }
 };
 
 thread_local constinit Pool pool{};
 
-void drop_all(Pool& p) noexcept {
-  for (std::size_t i = 0; i < p.count; ++i) std::free(p.kept[i].block);
-  p.count = 0;
-  p.bytes = 0;
-}
-
-// Releases the thread's kept blocks when the thread ends.
+// Releases the thread's kept blocks when the thread ends; made by the
+// thread's first kept block.
 struct Reaper {
   bool armed = false;
   ~Reaper() {
-    drop_all(pool);
+    pool.drop_all();
     pool.closed = true;
   }
 };
@@ -52,7 +90,7 @@ thread_local Reaper reaper;
 
 // Huge pages for the whole pages of a large fresh block, where the system
 // grants them on request. Only advice: nothing is touched.
-void advise_huge(void* data, std::size_t bytes) noexcept {
+void advise_huge([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::size_t kMinBytes = std::size_t{1} << 22;
   if (bytes < kMinBytes) return;
@@ -65,14 +103,8 @@ void advise_huge(void* data, std::size_t bytes) noexcept {
   begin = (begin + page - 1) & ~(page - 1);
   end &= ~(page - 1);
   if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
 #endif
 }
-
-void* usable(void* block) noexcept { return static_cast<unsigned char*>(block) + kHeader; }
-void* header_of(void* data) noexcept { return static_cast<unsigned char*>(data) - kHeader; }
 
 }  // namespace
 
@@ -85,11 +117,10 @@ void* take_block(std::size_t bytes) noexcept {
     if (size >= bytes && size / 2 <= bytes && (best == p.count || size < p.kept[best].bytes)) best = i;
   }
   if (best < p.count) {
-    void* block = p.kept[best].block;
-    p.bytes -= p.kept[best].bytes;
-    for (std::size_t i = best + 1; i < p.count; ++i) p.kept[i - 1] = p.kept[i];
-    --p.count;
-    return usable(block);
+    const Kept taken = p.kept[best];
+    p.remove(best);
+    mark_taken(taken);
+    return usable(taken.block);
   }
   if (bytes > static_cast<std::size_t>(-1) - kHeader) return nullptr;
   void* block = std::malloc(bytes + kHeader);
@@ -101,26 +132,24 @@ void* take_block(std::size_t bytes) noexcept {
 
 void release_block(void* data, std::size_t) noexcept {
   if (data == nullptr) return;
-  void* block = header_of(data);
-  const std::size_t bytes = *static_cast<const std::size_t*>(block);
+  const Kept k{header_of(data), *static_cast<const std::size_t*>(header_of(data))};
   Pool& p = pool;
-  if (p.closed || bytes > kPoolKeptBytes) {
-    std::free(block);
+  if (p.closed || k.bytes > kPoolKeptBytes) {
+    std::free(k.block);
     return;
   }
-  if (!reaper.armed) reaper.armed = true;  // constructs the thread's Reaper
-  while (p.count > 0 && (p.count == kPoolSlots || p.bytes + bytes > kPoolKeptBytes)) {
-    // The oldest kept block makes room.
-    std::free(p.kept[0].block);
-    p.bytes -= p.kept[0].bytes;
-    for (std::size_t i = 1; i < p.count; ++i) p.kept[i - 1] = p.kept[i];
-    --p.count;
+  reaper.armed = true;
+  // The oldest kept blocks make room.
+  while (p.count > 0 && (p.count == kPoolSlots || p.bytes + k.bytes > kPoolKeptBytes)) {
+    free_kept(p.kept[0]);
+    p.remove(0);
   }
-  p.kept[p.count++] = {block, bytes};
-  p.bytes += bytes;
+  p.kept[p.count++] = k;
+  p.bytes += k.bytes;
+  mark_kept(k);
 }
 
-void release_kept_blocks() noexcept { drop_all(pool); }
+void release_kept_blocks() noexcept { pool.drop_all(); }
 
 PoolFigures kept_blocks() noexcept { return {pool.count, pool.bytes}; }
 

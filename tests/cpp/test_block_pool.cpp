@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/block_pool.hpp"
+#include "indicators/internal.hpp"
+
+using namespace velmora_core;
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// Each test starts and ends with an empty pool on its thread.
+class BlockPool : public ::testing::Test {
+ protected:
+  void SetUp() override { release_kept_blocks(); }
+  void TearDown() override { release_kept_blocks(); }
+};
+
+}  // namespace
+
+TEST_F(BlockPool, ReleasedBlockServesRequestsFromHalfItsSizeToAllOfIt) {
+  for (const std::size_t want : {4 * MiB, 2 * MiB, 3 * MiB}) {
+    void* block = take_block(4 * MiB);
+    ASSERT_NE(block, nullptr);
+    release_block(block, 4 * MiB);
+    EXPECT_EQ(take_block(want), block) << want;
+    // Taken for less, the block still goes back whole.
+    release_block(block, want);
+    EXPECT_EQ(kept_blocks().bytes, 4 * MiB);
+    release_kept_blocks();
+  }
+  void* block = take_block(4 * MiB);
+  release_block(block, 4 * MiB);
+  for (const std::size_t want : {4 * MiB + 8, 2 * MiB - 8}) {
+    void* other = take_block(want);
+    EXPECT_NE(other, block) << want;
+    release_block(other, want);
+  }
+}
+
+TEST_F(BlockPool, TakesTheSmallestFittingBlock) {
+  void* big = take_block(6 * MiB);
+  void* small = take_block(4 * MiB);
+  void* mid = take_block(5 * MiB);
+  release_block(big, 6 * MiB);
+  release_block(small, 4 * MiB);
+  release_block(mid, 5 * MiB);
+  EXPECT_EQ(take_block(3 * MiB), small);
+  EXPECT_EQ(take_block(3 * MiB), mid);
+  EXPECT_EQ(take_block(3 * MiB), big);
+  EXPECT_EQ(kept_blocks().blocks, 0u);
+  for (void* b : {small, mid, big}) release_block(b, 3 * MiB);
+}
+
+TEST_F(BlockPool, KeepsAFewBlocksWithinItsBudgetReleasingTheOldest) {
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < kPoolSlots + 2; ++i) blocks.push_back(take_block(MiB));
+  for (void* b : blocks) release_block(b, MiB);
+  EXPECT_EQ(kept_blocks().blocks, kPoolSlots);
+  EXPECT_EQ(kept_blocks().bytes, kPoolSlots * MiB);
+  // The two released first are gone; the others come back.
+  std::vector<void*> taken;
+  for (std::size_t i = 0; i < kPoolSlots; ++i) taken.push_back(take_block(MiB));
+  std::sort(taken.begin(), taken.end());
+  std::sort(blocks.begin() + 2, blocks.end());
+  EXPECT_TRUE(std::equal(taken.begin(), taken.end(), blocks.begin() + 2));
+  for (void* b : taken) release_block(b, MiB);
+  release_kept_blocks();
+
+  void* first = take_block(kPoolKeptBytes / 2);
+  void* second = take_block(kPoolKeptBytes / 2);
+  void* third = take_block(kPoolKeptBytes / 2);
+  release_block(first, kPoolKeptBytes / 2);
+  release_block(second, kPoolKeptBytes / 2);
+  release_block(third, kPoolKeptBytes / 2);  // the budget drops `first`
+  EXPECT_EQ(kept_blocks().bytes, kPoolKeptBytes);
+  EXPECT_EQ(kept_blocks().blocks, 2u);
+
+  void* huge = take_block(kPoolKeptBytes + MiB);
+  ASSERT_NE(huge, nullptr);
+  release_block(huge, kPoolKeptBytes + MiB);  // never kept, and evicts nothing
+  EXPECT_EQ(kept_blocks().bytes, kPoolKeptBytes);
+}
+
+TEST_F(BlockPool, BlockReleasedOnAnotherThreadJoinsThatThreadsPool) {
+  void* block = take_block(2 * MiB);
+  std::memset(block, 0x5a, 2 * MiB);
+  std::size_t kept_there = 0;
+  std::thread([&] {
+    release_block(block, 2 * MiB);
+    kept_there = kept_blocks().blocks;
+  }).join();  // the thread's end releases what it kept
+  EXPECT_EQ(kept_there, 1u);
+  EXPECT_EQ(kept_blocks().blocks, 0u);
+}
+
+TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
+  {
+    indicators_core::Series small(MiB / sizeof(double) - 1, 1.0);
+    indicators_core::Series large(MiB / sizeof(double), 2.0);
+  }
+  EXPECT_EQ(kept_blocks().blocks, 1u);
+  EXPECT_EQ(kept_blocks().bytes, MiB);
+  // A series that grows moves through blocks of the pool and keeps its values.
+  indicators_core::Series grown;
+  for (std::size_t i = 0; i < 3 * MiB / sizeof(double); ++i) grown.push_back(static_cast<double>(i));
+  for (std::size_t i = 0; i < grown.size(); i += 4099) ASSERT_EQ(grown[i], static_cast<double>(i));
+  const std::size_t kept = kept_blocks().blocks;
+  indicators_core::Series copy = grown;
+  EXPECT_EQ(copy, grown);
+  EXPECT_LE(kept_blocks().blocks, kept);
+}
