@@ -78,6 +78,9 @@ def main() -> None:
     ap.add_argument("--warmup", type=int, default=3)
     ap.add_argument("--limit", type=float, default=2.0, help="skip a call whose first run takes longer (seconds)")
     ap.add_argument("--only", help="comma-separated names (functions or strategy:<id>)")
+    ap.add_argument("--skip", default="strategy:volatility_adjusted",
+                    help="comma-separated names left out (default: the strategy whose work grows quadratically)")
+    ap.add_argument("--from", dest="start", help="start at this name (resuming a run)")
     ap.add_argument("--no-strategies", action="store_true")
     ap.add_argument("--time", action="store_true", help="print the best wall time per call")
     ap.add_argument("--save", help="write the figures as JSON")
@@ -101,6 +104,11 @@ def main() -> None:
             if only is None or key in only:
                 cases.append((key, lambda sid=sid: velmora.run_strategy(sid, d)))
 
+    skip = set(args.skip.split(",")) if args.skip else set()
+    cases = [c for c in cases if c[0] not in skip]
+    if args.start:
+        names = [c[0] for c in cases]
+        cases = cases[names.index(args.start):]
     previous = json.load(open(args.against)) if args.against else {}
     print(describe_machine())
     print(load())

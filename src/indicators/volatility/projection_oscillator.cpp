@@ -6,9 +6,10 @@
 
 namespace indicators_core::volatility::projection_oscillator {
 
-std::vector<std::pair<double, double>> moving_least_square(std::size_t period, std::span<const std::uint64_t> x,
-                                                           SeriesView y) {
-  std::vector<std::pair<double, double>> out;
+velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::size_t period,
+                                                                         std::span<const std::uint64_t> x,
+                                                                         SeriesView y) {
+  velmora_core::PooledVector<std::pair<double, double>> out;
   out.reserve(y.size());
   // While the window still starts at position 0 its sums are prefix sums: the
   // same additions in the same order as summing the window afresh, so they
@@ -60,7 +61,7 @@ Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesV
   if (s == 0) return detail::zero_period_error();
 
   const std::size_t n = highs.size();
-  std::vector<std::uint64_t> x(n);
+  velmora_core::PooledVector<std::uint64_t> x(n);
   for (std::size_t i = 0; i < n; ++i) x[i] = i;
   const auto fit_high = moving_least_square(p, x, highs);
   const auto fit_low = moving_least_square(p, x, lows);
