@@ -103,9 +103,9 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
   Lines<InPlaceFinite, K> lines(data, n);
   const auto got = into(lines);
   const auto want = vectors();
-  ASSERT_EQ(got.has_value(), want.has_value()) << label;
+  ASSERT_EQ(!got.has_value(), want.has_value()) << label;
   if (!want) {
-    EXPECT_EQ(got.error().message(), want.error().message()) << label;
+    EXPECT_EQ(got->message(), want.error().message()) << label;
     return;
   }
   for (std::size_t i = 0; i < K; ++i) {
@@ -201,7 +201,7 @@ TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
               n,
               [&](auto& l) {
                 momentum::stochastic_oscillator_into(b.high, b.low, closes, cfg, l);
-                return Result<void>{};
+                return std::optional<IndicatorError>{};
               },
               [&] { return Result<momentum::StochResult>(momentum::stochastic_oscillator(b.high, b.low, closes, cfg)); },
               {&momentum::StochResult::k, &momentum::StochResult::d},
@@ -233,9 +233,9 @@ TEST(RecordLines, TrueRangeAsItsVector) {
         Lines<InPlaceFinite> out(data, n);
         const auto got = tr::tr_into(*h, *l, *c, out);
         const auto want = tr::tr(*h, *l, *c);
-        ASSERT_EQ(got.has_value(), want.has_value()) << label;
+        ASSERT_EQ(!got.has_value(), want.has_value()) << label;
         if (!want) {
-          EXPECT_EQ(got.error().message(), want.error().message()) << label;
+          EXPECT_EQ(got->message(), want.error().message()) << label;
           continue;
         }
         EXPECT_TRUE(written_as_plain_numbers(line, *want)) << label;
@@ -257,9 +257,9 @@ TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
           std::vector<double> line(n, 12345.0);
           const auto got = vol::moving_standard_deviation::mstd_into(values, vol::MSTDConfig{p}, line);
           const auto want = vol::moving_standard_deviation::mstd(values, vol::MSTDConfig{p});
-          ASSERT_EQ(got.has_value(), want.has_value()) << label;
+          ASSERT_EQ(!got.has_value(), want.has_value()) << label;
           if (!want) {
-            EXPECT_EQ(got.error().message(), want.error().message()) << label;
+            EXPECT_EQ(got->message(), want.error().message()) << label;
             continue;
           }
           ASSERT_EQ(line.size(), want->size()) << label;
