@@ -54,8 +54,7 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 
 PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                       Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
-    return convert::err(*e);
+  if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });

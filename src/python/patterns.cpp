@@ -25,10 +25,6 @@ std::optional<std::string> validate_ohlc(const Series& opens, const Series& high
   return validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
 }
 
-std::optional<std::string> validate_hlc(const Series& highs, const Series& lows, const Series& closes) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
-}
-
 PyObject* indices_out(const pat::helpers::IndexList& indices) {
   std::vector<std::uint32_t> out;
   out.reserve(indices.size());
@@ -154,7 +150,7 @@ PyObject* wedges_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<
 PyObject* break_of_structure_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
                                 Arg<"lookaround", OptU32> lookaround, Arg<"mode", OptText> mode,
                                 Arg<"trendline_points", OptU32> trendline_points) {
-  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
                                                                    trendline_points); }));
 }
@@ -164,7 +160,7 @@ PyObject* power_of_three_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
                             Arg<"accumulation_threshold", OptF64> accumulation_threshold,
                             Arg<"manipulation_threshold", OptF64> manipulation_threshold,
                             Arg<"manipulation_bars", OptU32> manipulation_bars) {
-  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   return result_or_err(unlocked([&] { return pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
                                                            accumulation_threshold, manipulation_threshold,
                                                            manipulation_bars); }));

@@ -24,12 +24,8 @@ namespace vol = indicators_core::volatility;
 
 namespace {
 
-PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
-
-std::optional<std::string> validate_bars(const Series& highs, const Series& lows, const Series& closes,
-                                         std::string_view closes_name) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, closes_name}});
-}
+using validation::raise_first;
+using validation::validate_bars;
 
 PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
   if (!r) return indicator_error(r.error());

@@ -21,15 +21,11 @@ namespace vol = indicators_core::volume;
 
 namespace {
 
-PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
+using validation::raise_first;
+using validation::validate_bars;
 
 std::optional<std::string> validate_closes_volumes(const Series& closings, const Series& volumes) {
   return validation::validate_arrays({{closings, "closings"}, {volumes, "volumes"}});
-}
-
-std::optional<std::string> validate_bars(const Series& highs, const Series& lows, const Series& closings,
-                                         const Series& volumes) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}});
 }
 
 // ---------------------------------------------------------------------------
