@@ -81,24 +81,6 @@ TEST(Composite2StrategySchemas, DefaultsDocumentsArePinned) {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<double> zigzag(std::size_t n) {
-  std::vector<double> out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 + static_cast<double>(i % 7) * 1.5 - static_cast<double>(i % 3);
-  return out;
-}
-
-StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) return std::unexpected(StrategyError::not_found(std::string(id)));
-  return d->run(input, std::move(config));
-}
-
-velmora_core::JsonValue config_of(std::string_view text) { return *velmora_core::parse_json(text); }
-
 // Every level wide open, so any crossing with a defined oscillator signals.
 const char* open_levels(std::string_view id) {
   return id == "vwap_rsi_breakout" ? R"({"oversold":100.0,"overbought":0.0})"

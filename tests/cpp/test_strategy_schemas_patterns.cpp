@@ -239,8 +239,6 @@ TEST(PatternStrategySchemas, RegistrationOrder) {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 SignalSeries run_candles(const std::string& pattern, const std::vector<std::array<double, 4>>& rows) {
   StrategyInput input;
   input.opens.emplace();

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -183,8 +182,6 @@ std::vector<Expected> expected_documents() {
 
 // ---------------------------------------------------------------------------
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 const std::string kNonFinite = "Input contains a non-finite value (NaN or Infinity)";
 
 // A gentle zig-zag around 100, long enough for every default warm-up.
@@ -192,13 +189,6 @@ std::vector<double> prices(std::size_t n) {
   std::vector<double> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 + 5.0 * std::sin(0.3 * static_cast<double>(i)) + 0.1 * i;
   return out;
-}
-
-StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) throw std::runtime_error("no strategy " + std::string(id));
-  return d->run(input, std::move(config));
 }
 
 StrategyInput closes_only(std::vector<double> closes) {

@@ -16,11 +16,11 @@
 using namespace strategies_core;
 using schema_support::bound;
 using schema_support::find_descriptor;
+using schema_support::kInf;
+using schema_support::kNaN;
+using schema_support::run;
 
 namespace {
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 const std::string kU32 = R"("type":["integer","null"],"format":"uint32","minimum":0.0)";
 const std::string kF64 = R"("type":["number","null"],"format":"double")";
@@ -151,13 +151,6 @@ std::vector<Expected> expected_documents() {
               prop("period", kU32) + "," + prop("threshold", kF64)),
        defaults({period_row, bound("threshold", "0.1", "5.0", "0.1")}, R"("period":20,"threshold":2.0)")},
   };
-}
-
-StrategyResult<SignalSeries> run(std::string_view id, StrategyInput input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) throw std::runtime_error("no strategy " + std::string(id));
-  return d->run(input, std::move(config));
 }
 
 std::string error_of(std::string_view id, StrategyInput input,

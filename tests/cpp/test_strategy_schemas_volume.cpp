@@ -110,9 +110,6 @@ TEST(StrategySchemasVolume, DefaultsDocumentsArePinned) {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 using Signals = std::vector<int>;
 
 // Runs a volume strategy with a configuration given as JSON text (empty: no
