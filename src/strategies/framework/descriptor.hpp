@@ -41,6 +41,11 @@
 
 namespace strategies_core {
 
+// The default timeframes of most strategies (intraday) and of the slower
+// ones (swing), named once for every definition.
+inline constexpr std::array<std::string_view, 3> kIntradayTimeframes{"15m", "1h", "4h"};
+inline constexpr std::array<std::string_view, 3> kSwingTimeframes{"1h", "4h", "1d"};
+
 using DefaultsFn = velmora_core::JsonValue (*)();
 using SchemaFn = std::string_view (*)();
 

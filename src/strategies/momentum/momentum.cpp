@@ -16,7 +16,7 @@ struct Momentum {
   static constexpr std::string_view name = "Momentum Trend";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when momentum crosses below oversold level and sell signals when momentum crosses "
       "above overbought level";

@@ -17,7 +17,7 @@ struct Aroon {
   static constexpr std::string_view name = "Aroon Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when Aroon Up crosses over overbought level and sell signals when Aroon Down crosses "
       "under oversold level";

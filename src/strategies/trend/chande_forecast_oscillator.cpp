@@ -66,7 +66,7 @@ struct ChandeForecastOscillator {
   static constexpr std::string_view name = "Chande Forecast Oscillator Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when CFO crosses under oversold level and sell signals when CFO crosses over overbought "
       "level";

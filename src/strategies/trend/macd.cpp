@@ -42,7 +42,7 @@ struct Macd {
   static constexpr std::string_view name = "MACD Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = kMacdDescription;
   static constexpr std::string_view bounds = R"([
 		{"param_name": "fastPeriod", "min": 5.0, "max": 20.0, "step": 1.0},
@@ -63,7 +63,7 @@ struct MacdCrossover {
   static constexpr std::string_view name = "MACD Crossover Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = kMacdDescription;
   static constexpr std::string_view bounds = R"([
 		{"param_name": "fastPeriod", "min": 5.0, "max": 20.0, "step": 1.0},
@@ -84,7 +84,7 @@ struct AbsolutePriceOscillator {
   static constexpr std::string_view name = "Absolute Price Oscillator Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when APO crosses above zero and sell signals when APO crosses below zero";
   static constexpr std::string_view bounds = R"([
