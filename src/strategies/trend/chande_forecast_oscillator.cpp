@@ -70,11 +70,7 @@ struct ChandeForecastOscillator {
   static constexpr std::string_view description =
       "Generates buy signals when CFO crosses under oversold level and sell signals when CFO crosses over overbought "
       "level";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 30.0, "step": 1.0},
-		{"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0},
-		{"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodLevelBounds;
 
   static Config defaults() { return {14, 70.0, 30.0}; }
 

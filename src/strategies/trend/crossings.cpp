@@ -52,9 +52,7 @@ struct Vortex {
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when VI+ crosses above VI- and sell signals when VI+ crosses below VI-";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 

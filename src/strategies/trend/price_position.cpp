@@ -50,9 +50,7 @@ struct PivotPoints {
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description = "Generates signals based on price position relative to pivot levels";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {20, 20, 20}; }
 

@@ -34,9 +34,7 @@ struct WmaMomentum {
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when WMA is increasing and sell signals when WMA is decreasing";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 

@@ -22,7 +22,7 @@ struct AccumulationDistribution {
   static constexpr std::string_view description =
       "Generates buy signals when AD line and price are both increasing, sell signals on divergence between AD and "
       "price";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {20}; }
 

@@ -20,7 +20,7 @@ struct EaseOfMovement {
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when EOM crosses above zero, sell signals when EOM crosses below zero";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 

@@ -20,7 +20,7 @@ struct VolumeWeightedAveragePrice {
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above VWAP and sell signals when price crosses below VWAP";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 
