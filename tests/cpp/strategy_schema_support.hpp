@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/json.hpp"
 #include "strategies/framework/registry.hpp"
 
@@ -60,6 +62,39 @@ inline std::string prop(const std::string& key, const std::string& type) { retur
 inline std::string bound(const std::string& name, const char* min, const char* max, const char* step) {
   return std::string(R"({"max":)") + max + R"(,"min":)" + min + R"(,"param_name":")" + name + R"(","step":)" + step +
          "}";
+}
+
+// The pinned documents of one strategy: its schema text and its defaults
+// document.
+struct Expected {
+  const char* id;
+  std::string schema;
+  std::string defaults;
+};
+
+// Each strategy of `expected` is registered with exactly its pinned schema
+// text (built once: later calls hand back the same text), the output
+// "signal" and, when one is given, the category.
+inline void expect_schemas(const std::vector<Expected>& expected, std::string_view category = {}) {
+  for (const auto& e : expected) {
+    const auto* d = find_descriptor(e.id);
+    ASSERT_NE(d, nullptr) << e.id;
+    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
+    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
+    EXPECT_EQ(d->output, "signal") << e.id;
+    if (!category.empty()) {
+      EXPECT_EQ(d->category, category) << e.id;
+    }
+  }
+}
+
+// Each strategy of `expected` writes exactly its pinned defaults document.
+inline void expect_defaults(const std::vector<Expected>& expected) {
+  for (const auto& e : expected) {
+    const auto* d = find_descriptor(e.id);
+    ASSERT_NE(d, nullptr) << e.id;
+    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
+  }
 }
 
 }  // namespace schema_support

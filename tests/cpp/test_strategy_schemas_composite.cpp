@@ -35,12 +35,6 @@ std::string defaults(const std::vector<std::string>& rows, const std::string& pa
   return R"({"optimization_bounds":)" + bounds(rows) + R"(,"params":)" + params + "}";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   const std::string rsi_macd_schema =
       schema("RsiMacdConfig", "RSI MACD Strategy configuration",
@@ -154,22 +148,11 @@ std::vector<Expected> expected_documents() {
 }  // namespace
 
 TEST(CompositeStrategySchemas, TextsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    // Built once: later calls hand back the same text.
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-  }
+  expect_schemas(expected_documents());
 }
 
 TEST(CompositeStrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 TEST(CompositeStrategySchemas, RsiMacdRecordIsShared) {

@@ -27,12 +27,6 @@ std::string schema(const std::string& title, const std::string& doc,
          props + R"(},"additionalProperties":false})";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   return {
       {"vwap_rsi_breakout",
@@ -60,23 +54,11 @@ std::vector<Expected> expected_documents() {
 }  // namespace
 
 TEST(Composite2StrategySchemas, TextsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    // Built once: later calls hand back the same text.
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-    EXPECT_EQ(d->category, "composite") << e.id;
-  }
+  expect_schemas(expected_documents(), "composite");
 }
 
 TEST(Composite2StrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 namespace {

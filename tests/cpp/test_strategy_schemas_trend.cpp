@@ -40,12 +40,6 @@ std::string defaults(const std::vector<std::string>& bounds, const std::string& 
   return R"({"optimization_bounds":[)" + list + R"(],"params":)" + params + "}";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   const auto period = prop("period", kU32);
   const auto fast = prop("fastPeriod", kU32);
@@ -202,21 +196,11 @@ StrategyInput closes_only(std::vector<double> closes) {
 TEST(TrendStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   ASSERT_EQ(docs.size(), 29u);
-  for (const auto& e : docs) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->category, "trend") << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-  }
+  expect_schemas(docs, "trend");
 }
 
 TEST(TrendStrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 TEST(TrendStrategyRuns, NonFiniteClosesAreRefused) {
