@@ -21,13 +21,9 @@
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/vectors.hpp"
 
 namespace indicators_core::kernels {
-
-// Two doubles in one SSE2 register. Arithmetic is lane-wise IEEE, each lane
-// exactly the scalar operation (we never contract into fused multiply-adds),
-// so windows computed side by side in lanes keep every bit.
-using v2d = double __attribute__((vector_size(16)));
 
 // Lane masks, as the comparisons of two v2d give them (all bits set where
 // the comparison holds).
@@ -85,9 +81,7 @@ Width active_width() noexcept;
 void force_width(Width width) noexcept;
 const char* width_name(Width width) noexcept;
 
-// The vector types of the widths and their lane masks.
-using v4d = double __attribute__((vector_size(32)));
-using v8d = double __attribute__((vector_size(64)));
+// The lane masks of the vector types (vectors.hpp) and their lane counts.
 template <class V>
 using MaskOf = decltype(V{} > V{});
 template <class V>
@@ -151,10 +145,6 @@ void run_widest(Args... args) {
 #endif
   run_width2<Loop>(args...);
 }
-
-// One lane: the scalar form of a window loop, for the windows left over
-// after the vectors.
-using v1d = double __attribute__((vector_size(8)));
 
 // The windows of `count` consecutive bars, side by side in lanes. The window
 // of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].

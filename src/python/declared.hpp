@@ -128,8 +128,8 @@ PyObject* compute_and_write(std::size_t n, const A&... args) {
       if (!out) return nullptr;
       if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
         into(out.lines());
-      } else if (auto r = into(out.lines()); !r) {
-        return indicators::indicator_error(r.error());
+      } else if (auto e = into(out.lines())) {
+        return indicators::indicator_error(*e);
       }
       return out.record();
     } else {

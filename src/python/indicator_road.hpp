@@ -138,7 +138,7 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
 //
 //   RecordLines<2> out({"tr_line", "atr_line"}, n);
 //   if (!out) return nullptr;
-//   if (auto r = atr_into(h, l, c, cfg, out.lines()); !r) return indicator_error(r.error());
+//   if (auto e = atr_into(h, l, c, cfg, out.lines())) return indicator_error(*e);
 //   return out.record();
 template <std::size_t K>
 class RecordLines {

@@ -9,8 +9,9 @@ namespace indicators_core::trend::aroon {
 namespace {
 
 template <class Lines>
-Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config, Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                                          Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows})) return e;
   const std::size_t p = config ? config->period.value_or(AroonConfig::default_period) : AroonConfig::default_period;
   const double pf = static_cast<double>(p);
   const std::size_t n = highs.size();
@@ -52,19 +53,19 @@ Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<
         prev_state = prev;
         held_state = held;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
   Lines<Grown, 2> lines(highs.size());
-  if (auto r = write_aroon(highs, lows, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_aroon(highs, lows, config, lines)) return std::unexpected(std::move(*e));
   return AroonResult{std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
-Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
-                        Lines<InPlaceFinite, 2>& lines) {
+std::optional<IndicatorError> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                                         Lines<InPlaceFinite, 2>& lines) {
   return write_aroon(highs, lows, config, lines);
 }
 
