@@ -201,11 +201,22 @@ struct WmaKernel {
 
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
-// reciprocal, so those steps skip the division.
+// reciprocal, so those steps skip the division; in the widths with FMA the
+// other steps, and the final division by p, take the exactly rounded
+// quotient of kernels::exact_quotient instead, and a block where a dividend
+// fell outside its range is computed again with the true divisions.
 struct StdDevKernel {
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
     constexpr std::size_t W = kLanes<V>;
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
+        // The block reads s[0 .. period - 1 + W * L).
+        const bool done = no_small_values<V>(s, period - 1 + W * L) ? without_divider<V, L, false>(s, period, o, p)
+                                                                     : without_divider<V, L, true>(s, period, o, p);
+        if (done) return;
+      }
+    }
     V mean[L];
     V sq[L];
 #pragma GCC unroll 16
@@ -246,6 +257,104 @@ struct StdDevKernel {
       store(o + W * j, r);
     }
   }
+
+  // True when none of v[0 .. n) (n >= lanes) is smaller than 2^-905 in
+  // magnitude (zeros included; NaN passes). A window of such values has no
+  // delta below kExactQuotientMin but 0: x is a multiple of 2^-957, and
+  // either |mean| >= 2^-906, a multiple of 2^-958, so that a non-zero
+  // x - mean is at least 2^-958, or |mean| < 2^-906 and
+  // |x - mean| > 2^-905 - 2^-906.
+  template <class V>
+  [[gnu::always_inline]] static bool no_small_values(const double* v, std::size_t n) {
+    constexpr std::size_t W = kLanes<V>;
+    using M = kernels::MaskOf<V>;
+    const M magnitude_bits = ~reinterpret_cast<M>(broadcast<V>(-0.0));
+    const V least = broadcast<V>(0x1p-905);
+    M small = {};
+    std::size_t i = 0;
+    for (; i + W <= n; i += W) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + i)) & magnitude_bits) < least;
+    if (i < n) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + n - W)) & magnitude_bits) < least;
+    return !any_lane<V>(small);
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static bool any_lane(const kernels::MaskOf<V>& m) {
+    std::uint64_t any = 0;
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes<V>; ++l) any |= static_cast<std::uint64_t>(m[l]);
+    return any != 0;
+  }
+
+  // The same steps with every division by k (and by p) as exact_quotient
+  // (p < 2^50); writes the block and answers true unless a lane's dividend
+  // left the quotient's range, then writes nothing. Small non-zero deltas
+  // are watched at every step when the block's values hold small ones
+  // (WatchSmall; else no_small_values rules them out). Large ones need no
+  // watch: a delta d above
+  // 2^1000 at a step k >= 3 (the steps that are not powers of two) leaves
+  // x - mean at about d (k - 1) / k, and the product with d overflows, so the
+  // sum of squares ends infinite or NaN, as it does after an infinite or NaN
+  // delta; the final check of the sum of squares as the last dividend (and of
+  // the mean being finite) sees them all.
+  template <class V, std::size_t L, bool WatchSmall>
+    requires kernels::kHasExactQuotient<V>
+  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
+    constexpr std::size_t W = kLanes<V>;
+    using M = kernels::MaskOf<V>;
+    V mean[L];
+    V sq[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
+    kernels::SmallDividends<V> small;
+    const V one = broadcast<V>(1.0);
+    V kd = broadcast<V>(0.0);
+    for (std::size_t k = 1; k <= period; ++k) {
+      const double* xk = s + (k - 1);
+      kd += one;
+      // +0 plus the (positive) reciprocal is the reciprocal: one broadcast.
+      const V inv = V{} + 1.0 / static_cast<double>(k);
+      if ((k & (k - 1)) == 0) {
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          mean[j] = d * inv + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      } else {
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          if constexpr (WatchSmall) small.see(d);
+          V q;
+          kernels::exact_quotient(d, kd, inv, q);
+          mean[j] = q + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      }
+    }
+    M bad = {};
+    if constexpr (WatchSmall) small.mark_seen(bad);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      kernels::mark_outside_exact_quotient(sq[j], bad);
+      bad |= mean[j] - mean[j] != broadcast<V>(0.0);
+    }
+    if (any_lane<V>(bad)) return false;
+    const V pv = broadcast<V>(p);
+    const V inv_p = broadcast<V>(1.0 / p);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      V var;
+      V r;
+      kernels::exact_quotient(sq[j], pv, inv_p, var);
+      kernels::square_root(var, r);
+      store(o + W * j, r);
+    }
+    return true;
+  }
+
 };
 
 #pragma GCC diagnostic pop
