@@ -212,8 +212,14 @@ struct StdDevKernel {
     if constexpr (kernels::kHasExactQuotient<V>) {
       if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
         // The block reads s[0 .. period - 1 + W * L).
-        const bool done = no_small_values<V>(s, period - 1 + W * L) ? without_divider<V, L, false>(s, period, o, p)
-                                                                     : without_divider<V, L, true>(s, period, o, p);
+        bool done;
+        if (no_small_values<V>(s, period - 1 + W * L)) {
+          done = without_divider<V, L, false>(s, period, o, p);
+        } else if constexpr (L == kChains) {
+          done = without_divider<V, L, true>(s, period, o, p);
+        } else {
+          done = false;
+        }
         if (done) return;
       }
     }
@@ -286,16 +292,16 @@ struct StdDevKernel {
   }
 
   // The same steps with every division by k (and by p) as exact_quotient
-  // (p < 2^50); writes the block and answers true unless a lane's dividend
-  // left the quotient's range, then writes nothing. Small non-zero deltas
-  // are watched at every step when the block's values hold small ones
-  // (WatchSmall; else no_small_values rules them out). Large ones need no
-  // watch: a delta d above
-  // 2^1000 at a step k >= 3 (the steps that are not powers of two) leaves
-  // x - mean at about d (k - 1) / k, and the product with d overflows, so the
-  // sum of squares ends infinite or NaN, as it does after an infinite or NaN
-  // delta; the final check of the sum of squares as the last dividend (and of
-  // the mean being finite) sees them all.
+  // (1 <= p < 2^50); writes the block and answers true, or answers false and
+  // writes nothing when a lane's dividend may have left the quotient's
+  // range. Small non-zero deltas are watched at every step where the block's
+  // values hold small ones (WatchSmall; else no_small_values rules them
+  // out). Large ones need no watch: a delta d above 2^1000 at a step k >= 3
+  // (the steps that are not powers of two) leaves x - mean at about
+  // d (k - 1) / k, and the product with d overflows, so the sum of squares
+  // ends infinite or NaN, as it does after an infinite or NaN delta or mean.
+  // The sum of squares is the last dividend, and its range check sees them
+  // all.
   template <class V, std::size_t L, bool WatchSmall>
     requires kernels::kHasExactQuotient<V>
   [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
@@ -337,10 +343,7 @@ struct StdDevKernel {
     M bad = {};
     if constexpr (WatchSmall) small.mark_seen(bad);
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) {
-      kernels::mark_outside_exact_quotient(sq[j], bad);
-      bad |= mean[j] - mean[j] != broadcast<V>(0.0);
-    }
+    for (std::size_t j = 0; j < L; ++j) kernels::mark_outside_exact_quotient(sq[j], bad);
     if (any_lane<V>(bad)) return false;
     const V pv = broadcast<V>(p);
     const V inv_p = broadcast<V>(1.0 / p);

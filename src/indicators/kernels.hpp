@@ -71,11 +71,13 @@ inline constexpr std::size_t kChains = 6;
 // The loops that recompute a window for every bar run many windows side by
 // side, one window per lane. They are written once over a vector type V and
 // compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
-// 4 lanes (AVX2) and 8 lanes (AVX-512), the wider forms in functions of their
+// 4 lanes (AVX2 with FMA) and 8 lanes (AVX-512), the wider forms in functions of their
 // own target; the processor's capabilities choose one at run time. A lane
 // performs exactly the operations of the scalar loop of its window in every
-// width (no fused multiply-add is ever formed: contraction is off), so the
-// width changes the speed and never a bit of the result.
+// width (no fused multiply-add is ever formed: contraction is off; the
+// explicit ones of exact_quotient give the very quotient of the division
+// they stand for), so the width changes the speed and never a bit of the
+// result.
 
 enum class Width : unsigned char { k2 = 2, k4 = 4, k8 = 8 };
 
@@ -160,7 +162,7 @@ inline constexpr bool kHasExactQuotient = kLanes<V> == 4 || kLanes<V> == 8;
 // a helper draws the compiler's ABI note even where it is inlined.)
 template <class V>
   requires kHasExactQuotient<V>
-[[gnu::always_inline]] inline void exact_quotient(V a, V k, V y, V& quotient) {
+[[gnu::always_inline]] inline void exact_quotient(const V& a, const V& k, const V& y, V& quotient) {
   const V q = a * y;
   if constexpr (kLanes<V> == 4) {
     quotient = __builtin_ia32_vfnmaddpd256(__builtin_ia32_vfmsubpd256(q, k, a), y, q);
@@ -174,7 +176,7 @@ template <class V>
 // or NaN lane gives NaN, without touching errno).
 template <class V>
   requires kHasExactQuotient<V>
-[[gnu::always_inline]] inline void square_root(V x, V& root) {
+[[gnu::always_inline]] inline void square_root(const V& x, V& root) {
   if constexpr (kLanes<V> == 4) {
     root = __builtin_ia32_sqrtpd256(x);
   } else {
@@ -189,7 +191,7 @@ inline constexpr bool kHasExactQuotient = false;
 // Sets in `outside` the lanes where a lies outside the range exact_quotient
 // covers (NaN and the infinities included).
 template <class V>
-[[gnu::always_inline]] inline void mark_outside_exact_quotient(V a, MaskOf<V>& outside) {
+[[gnu::always_inline]] inline void mark_outside_exact_quotient(const V& a, MaskOf<V>& outside) {
   using M = MaskOf<V>;
   const V magnitude = reinterpret_cast<V>(reinterpret_cast<M>(a) & ~reinterpret_cast<M>(broadcast<V>(-0.0)));
   outside |= ~(((magnitude >= broadcast<V>(kExactQuotientMin)) & (magnitude <= broadcast<V>(kExactQuotientMax))) |
@@ -206,7 +208,7 @@ class SmallDividends {
  public:
   using M = MaskOf<V>;
   [[gnu::always_inline]] SmallDividends() : least_(M{} + std::numeric_limits<long long>::max()) {}
-  [[gnu::always_inline]] void see(V a) {
+  [[gnu::always_inline]] void see(const V& a) {
     typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
     U u = reinterpret_cast<U>(a);
     u = u + u + static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
