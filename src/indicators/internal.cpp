@@ -280,15 +280,7 @@ struct StdDevKernel {
     std::size_t i = 0;
     for (; i + W <= n; i += W) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + i)) & magnitude_bits) < least;
     if (i < n) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + n - W)) & magnitude_bits) < least;
-    return !any_lane<V>(small);
-  }
-
-  template <class V>
-  [[gnu::always_inline]] static bool any_lane(const kernels::MaskOf<V>& m) {
-    std::uint64_t any = 0;
-#pragma GCC unroll 8
-    for (std::size_t l = 0; l < kLanes<V>; ++l) any |= static_cast<std::uint64_t>(m[l]);
-    return any != 0;
+    return !kernels::any_lane(small);
   }
 
   // The same steps with every division by k (and by p) as exact_quotient
@@ -344,7 +336,7 @@ struct StdDevKernel {
     if constexpr (WatchSmall) small.mark_seen(bad);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) kernels::mark_outside_exact_quotient(sq[j], bad);
-    if (any_lane<V>(bad)) return false;
+    if (kernels::any_lane(bad)) return false;
     const V pv = broadcast<V>(p);
     const V inv_p = broadcast<V>(1.0 / p);
 #pragma GCC unroll 16

@@ -198,6 +198,15 @@ template <class V>
                (a == broadcast<V>(0.0)));
 }
 
+// True when any lane of the mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
+  std::uint64_t any = 0;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < sizeof(M) / sizeof(std::uint64_t); ++l) any |= static_cast<std::uint64_t>(m[l]);
+  return any != 0;
+}
+
 // Watches a stream of dividends for the non-zero ones below
 // kExactQuotientMin in magnitude (subnormals included), without a branch:
 // the bits of a doubled (the sign shifted out), less one, order the
