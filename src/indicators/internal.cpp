@@ -3,9 +3,11 @@
 // exact order of floating-point operations. Where a window is recomputed for
 // every bar (weighted average, standard deviation), several windows run side
 // by side in the lanes of vectors as wide as the processor offers: each lane
-// performs exactly the operations of the scalar loop, in the same order, so
-// only the overlap of the independent dependency chains changes, never a bit
-// of the result. Results are written once (see append_computed).
+// performs exactly the operations of the scalar loop, in the same order (a
+// division by a whole count may be the exactly rounded quotient of
+// kernels::exact_quotient, the same number), so only the overlap of the
+// independent dependency chains changes, never a bit of the result. Results
+// are written once (see append_computed).
 #include "indicators/internal.hpp"
 
 #include <algorithm>

@@ -71,8 +71,9 @@ inline constexpr std::size_t kChains = 6;
 // The loops that recompute a window for every bar run many windows side by
 // side, one window per lane. They are written once over a vector type V and
 // compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
-// 4 lanes (AVX2 with FMA) and 8 lanes (AVX-512), the wider forms in functions of their
-// own target; the processor's capabilities choose one at run time. A lane
+// 4 lanes (AVX2 with FMA) and 8 lanes (AVX-512), the wider forms in
+// functions of their own target; the processor's capabilities choose one at
+// run time. A lane
 // performs exactly the operations of the scalar loop of its window in every
 // width (no fused multiply-add is ever formed: contraction is off; the
 // explicit ones of exact_quotient give the very quotient of the division
