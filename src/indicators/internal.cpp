@@ -204,9 +204,9 @@ struct WmaKernel {
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
 // reciprocal, so those steps skip the division; in the widths with FMA the
-// other steps, and the final division by p, take the exactly rounded
-// quotient of kernels::exact_quotient instead, and a block where a dividend
-// fell outside its range is computed again with the true divisions.
+// other steps take the exactly rounded quotient of kernels::exact_quotient
+// instead, and a block where a delta may have left its range is computed
+// again with the true divisions.
 struct StdDevKernel {
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
@@ -285,17 +285,16 @@ struct StdDevKernel {
     return !kernels::any_lane(small);
   }
 
-  // The same steps with every division by k (and by p) as exact_quotient
-  // (1 <= p < 2^50); writes the block and answers true, or answers false and
-  // writes nothing when a lane's dividend may have left the quotient's
-  // range. Small non-zero deltas are watched at every step where the block's
-  // values hold small ones (WatchSmall; else no_small_values rules them
-  // out). Large ones need no watch: a delta d above 2^1000 at a step k >= 3
-  // (the steps that are not powers of two) leaves x - mean at about
-  // d (k - 1) / k, and the product with d overflows, so the sum of squares
-  // ends infinite or NaN, as it does after an infinite or NaN delta or mean.
-  // The sum of squares is the last dividend, and its range check sees them
-  // all.
+  // The same steps with every division by k as exact_quotient (p < 2^50);
+  // writes the block and answers true, or answers false and writes nothing
+  // when a lane's delta may have left the quotient's range. Small non-zero
+  // deltas are watched at every step where the block's values hold small
+  // ones (WatchSmall; else no_small_values rules them out). Large ones need
+  // no watch: a delta d above 2^1000 at a step k >= 3 (the steps that are not
+  // powers of two) leaves x - mean at about d (k - 1) / k, and the product
+  // with d overflows, so the sum of squares ends infinite or NaN, as it does
+  // after an infinite or NaN delta or mean; one check of the sums of squares
+  // being finite sees them all.
   template <class V, std::size_t L, bool WatchSmall>
     requires kernels::kHasExactQuotient<V>
   [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
@@ -337,16 +336,15 @@ struct StdDevKernel {
     M bad = {};
     if constexpr (WatchSmall) small.mark_seen(bad);
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) kernels::mark_outside_exact_quotient(sq[j], bad);
+    // sq - sq: +0 (no bit set) when sq is finite, NaN otherwise.
+    for (std::size_t j = 0; j < L; ++j) bad |= reinterpret_cast<M>(sq[j] - sq[j]);
     if (kernels::any_lane(bad)) return false;
-    const V pv = broadcast<V>(p);
-    const V inv_p = broadcast<V>(1.0 / p);
+    // One true division per window (+0 plus p is p: one broadcast).
+    const V pv = V{} + p;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
-      V var;
       V r;
-      kernels::exact_quotient(sq[j], pv, inv_p, var);
-      kernels::square_root(var, r);
+      kernels::square_root(sq[j] / pv, r);
       store(o + W * j, r);
     }
     return true;

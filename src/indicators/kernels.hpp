@@ -189,16 +189,6 @@ template <class V>
 inline constexpr bool kHasExactQuotient = false;
 #endif
 
-// Sets in `outside` the lanes where a lies outside the range exact_quotient
-// covers (NaN and the infinities included).
-template <class V>
-[[gnu::always_inline]] inline void mark_outside_exact_quotient(const V& a, MaskOf<V>& outside) {
-  using M = MaskOf<V>;
-  const V magnitude = reinterpret_cast<V>(reinterpret_cast<M>(a) & ~reinterpret_cast<M>(broadcast<V>(-0.0)));
-  outside |= ~(((magnitude >= broadcast<V>(kExactQuotientMin)) & (magnitude <= broadcast<V>(kExactQuotientMax))) |
-               (a == broadcast<V>(0.0)));
-}
-
 // True when any lane of the mask is set.
 template <class M>
 [[gnu::always_inline]] inline bool any_lane(const M& m) {

@@ -1,10 +1,10 @@
 // The division by a whole number without the divider (kernels::exact_quotient)
 // and the moving standard deviation built on it. The quotient must carry the
-// very bits of a / k wherever its range check lets it be used, and the range
-// checks must turn away every dividend it is not proven for; the window loop
-// must give the bits of the plain loop with true divisions at every vector
-// width, above all on the data that drive it to its fallbacks (tiny,
-// subnormal and huge deltas, overflowing sums of squares, zeros).
+// very bits of a / k over the whole range it is used in, and the watch for
+// small dividends must flag exactly those below it; the window loop must give
+// the bits of the plain loop with true divisions at every vector width, above
+// all on the data that drive it to its fallbacks (tiny, subnormal and huge
+// deltas, overflowing sums of squares, zeros).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -59,12 +59,11 @@ bool supports(kernels::Width width) {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // For every i: quotient[i] = exact_quotient(a[i], k[i], RN(1 / k[i])), and
-// the range checks' verdicts on a[i]: outside (the full range) and small (a
-// non-zero value below kExactQuotientMin). n is a multiple of 8.
+// the small-dividend watch's verdict on a[i] alone. n is a multiple of 8.
 struct QuotientLoop {
   template <class V>
   [[gnu::always_inline]] static void run(const double* a, const double* k, std::size_t n, double* quotient,
-                                         bool* outside, bool* small) {
+                                         bool* small) {
     if constexpr (kernels::kHasExactQuotient<V>) {
       constexpr std::size_t W = kernels::kLanes<V>;
       using M = kernels::MaskOf<V>;
@@ -74,14 +73,11 @@ struct QuotientLoop {
         V q;
         kernels::exact_quotient(av, kv, kernels::broadcast<V>(1.0) / kv, q);
         kernels::store(quotient + i, q);
-        M out = {};
-        kernels::mark_outside_exact_quotient(av, out);
         kernels::SmallDividends<V> watch;
         watch.see(av);
         M seen = {};
         watch.mark_seen(seen);
         for (std::size_t l = 0; l < W; ++l) {
-          outside[i + l] = out[l] != 0;
           small[i + l] = seen[l] != 0;
         }
       }
@@ -93,7 +89,6 @@ struct QuotientLoop {
 
 struct Verdicts {
   std::vector<double> quotient;
-  std::vector<bool> outside;
   std::vector<bool> small;
 };
 
@@ -101,16 +96,14 @@ Verdicts run_quotients(kernels::Width width, const std::vector<double>& a, const
   const std::size_t n = a.size();
   Verdicts v;
   v.quotient.assign(n, -1.0);
-  std::unique_ptr<bool[]> outside(new bool[n]());
   std::unique_ptr<bool[]> small(new bool[n]());
 #if defined(__x86_64__) || defined(__i386__)
   if (width == kernels::Width::k8) {
-    kernels::run_width8<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), outside.get(), small.get());
+    kernels::run_width8<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), small.get());
   } else {
-    kernels::run_width4<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), outside.get(), small.get());
+    kernels::run_width4<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), small.get());
   }
 #endif
-  v.outside.assign(outside.get(), outside.get() + n);
   v.small.assign(small.get(), small.get() + n);
   return v;
 }
@@ -131,8 +124,8 @@ bool in_range(double a) {
 }
 
 // Checks every (a, k) pair: inside the range the quotient is a / k bit for
-// bit; the range check marks exactly the dividends outside it, the small
-// watch exactly the non-zero ones below kExactQuotientMin.
+// bit; the small watch marks exactly the non-zero dividends below
+// kExactQuotientMin.
 void expect_quotients(const std::vector<double>& a, const std::vector<double>& k, const std::string& what) {
   std::vector<double> aa = a;
   std::vector<double> kk = k;
@@ -148,8 +141,8 @@ void expect_quotients(const std::vector<double>& a, const std::vector<double>& k
     for (std::size_t i = 0; i < aa.size(); ++i) {
       const bool inside = in_range(aa[i]);
       const bool small = aa[i] != 0.0 && std::fabs(aa[i]) < kernels::kExactQuotientMin;
-      if (v.outside[i] == inside || v.small[i] != small) {
-        if (++misjudged <= 5) ADD_FAILURE() << "range verdict on " << aa[i] << " (k = " << kk[i] << ")";
+      if (v.small[i] != small) {
+        if (++misjudged <= 5) ADD_FAILURE() << "small-dividend verdict on " << aa[i] << " (k = " << kk[i] << ")";
       }
       if (inside && !same_value(v.quotient[i], aa[i] / kk[i])) {
         if (++wrong <= 5) {
