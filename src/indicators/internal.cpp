@@ -305,13 +305,14 @@ struct StdDevKernel {
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
     kernels::SmallDividends<V> small;
-    const V one = broadcast<V>(1.0);
-    V kd = broadcast<V>(0.0);
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
-      kd += one;
-      // +0 plus the (positive) reciprocal is the reciprocal: one broadcast.
-      const V inv = V{} + 1.0 / static_cast<double>(k);
+      // k and its reciprocal broadcast anew at every step (+0 plus a
+      // positive number is that number): no register held across the steps
+      // for counting, which the 4-lane loop would have to spill.
+      const double kf = static_cast<double>(k);
+      const V kd = V{} + kf;
+      const V inv = V{} + 1.0 / kf;
       if ((k & (k - 1)) == 0) {
 #pragma GCC unroll 16
         for (std::size_t j = 0; j < L; ++j) {
