@@ -213,7 +213,10 @@ struct StdDevKernel {
     constexpr std::size_t W = kLanes<V>;
     if constexpr (kernels::kHasExactQuotient<V>) {
       if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
-        // The block reads s[0 .. period - 1 + W * L).
+        // The block reads s[0 .. period - 1 + W * L). The watched loop runs
+        // the whole blocks only; a short block at the end of a series with
+        // small values takes the divisions (one copy of the loop fewer per
+        // length).
         bool done;
         if (no_small_values<V>(s, period - 1 + W * L)) {
           done = without_divider<V, L, false>(s, period, o, p);
@@ -280,7 +283,9 @@ struct StdDevKernel {
     const V least = broadcast<V>(0x1p-905);
     M small = {};
     std::size_t i = 0;
-    for (; i + W <= n; i += W) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + i)) & magnitude_bits) < least;
+    for (; i + W <= n; i += W) {
+      small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + i)) & magnitude_bits) < least;
+    }
     if (i < n) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + n - W)) & magnitude_bits) < least;
     return !kernels::any_lane(small);
   }
@@ -336,8 +341,8 @@ struct StdDevKernel {
     }
     M bad = {};
     if constexpr (WatchSmall) small.mark_seen(bad);
-#pragma GCC unroll 16
     // sq - sq: +0 (no bit set) when sq is finite, NaN otherwise.
+#pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) bad |= reinterpret_cast<M>(sq[j] - sq[j]);
     if (kernels::any_lane(bad)) return false;
     // One true division per window (+0 plus p is p: one broadcast).
@@ -350,7 +355,6 @@ struct StdDevKernel {
     }
     return true;
   }
-
 };
 
 #pragma GCC diagnostic pop

@@ -342,7 +342,9 @@ TEST(ExactQuotientStdDev, TinyAndSubnormalDeltas) {
   std::vector<double> near_threshold = walk(300, 6, 0x1p-905, 0x1p-930);
   cases.push_back(near_threshold);
   for_widths([&] {
-    for (std::size_t c = 0; c < cases.size(); ++c) expect_std_dev(cases[c], "tiny case " + std::to_string(c), short_periods());
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      expect_std_dev(cases[c], "tiny case " + std::to_string(c), short_periods());
+    }
   });
 }
 
@@ -373,7 +375,9 @@ TEST(ExactQuotientStdDev, ConstantsZerosAndHugeValues) {
   specials[150] = -inf;
   cases.push_back(specials);
   for_widths([&] {
-    for (std::size_t c = 0; c < cases.size(); ++c) expect_std_dev(cases[c], "case " + std::to_string(c), short_periods());
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      expect_std_dev(cases[c], "case " + std::to_string(c), short_periods());
+    }
   });
 }
 
