@@ -13,11 +13,16 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
@@ -62,11 +67,14 @@ inline constexpr std::size_t kChains = 6;
 // The loops that recompute a window for every bar run many windows side by
 // side, one window per lane. They are written once over a vector type V and
 // compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
-// 4 lanes (AVX2) and 8 lanes (AVX-512), the wider forms in functions of their
-// own target; the processor's capabilities choose one at run time. A lane
+// 4 lanes (AVX2 with FMA) and 8 lanes (AVX-512), the wider forms in
+// functions of their own target; the processor's capabilities choose one at
+// run time. A lane
 // performs exactly the operations of the scalar loop of its window in every
-// width (no fused multiply-add is ever formed: contraction is off), so the
-// width changes the speed and never a bit of the result.
+// width (no fused multiply-add is ever formed: contraction is off; the
+// explicit ones of exact_quotient give the very quotient of the division
+// they stand for), so the width changes the speed and never a bit of the
+// result.
 
 enum class Width : unsigned char { k2 = 2, k4 = 4, k8 = 8 };
 
@@ -112,6 +120,105 @@ template <class V>
   return r;
 }
 
+// --- Division by a whole number without the divider ---------------------------
+//
+// RN(a / k) for a whole number 1 <= k < kExactQuotientCountLimit, from the
+// rounded reciprocal y = RN(1 / k) (one true division per k) and one fused
+// correction:
+//   q = RN(a * y),  r = RN(q * k - a),  q' = RN(q - r * y) == RN(a / k).
+// Why it is exact: q lies within about 2^-52 (relative) of a / k, so
+// r = k * (q - a / k) is a multiple of 2^(e_q - 53) with at most about 4.3 k
+// units, representable exactly (q normal). Then q - r * y equals
+// a / k - (q - a / k) * eps with |eps| <= 2^-53, within |a / k| * 2^-104.9 of
+// a / k. a / k is never a rounding midpoint (k times a 53-bit significand
+// would need more than 53 significant bits), and a quotient that is not a
+// midpoint lies at least 2^(e - 54) / k from every midpoint, more than that
+// error while k < 2^50: the single rounding of the last step lands where the
+// division does. a = +0 / -0 gives +0 / -0. It holds for a == 0 and for
+// kExactQuotientMin <= |a| <= kExactQuotientMax; smaller non-zero values
+// (subnormal quotients), larger ones, infinities and NaN need the true
+// division. The fused steps are explicit single roundings (contraction stays
+// off), and need a processor with FMA: the 4- and 8-lane widths.
+inline constexpr double kExactQuotientCountLimit = 0x1p50;
+inline constexpr double kExactQuotientMin = 0x1p-960;
+inline constexpr double kExactQuotientMax = 0x1p1000;
+
+// True for the vector types exact_quotient (and square_root) take: the
+// widths whose target has FMA. Written with the compiler's builtins rather
+// than the <immintrin.h> wrappers: those carry a target of their own and so
+// cannot be inlined into the target-free templates of the window loops,
+// while a builtin needs its instruction set only where it is finally
+// compiled, inside run_width4 / run_width8.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+template <class V>
+inline constexpr bool kHasExactQuotient = kLanes<V> == 4 || kLanes<V> == 8;
+
+// (Results go out through a reference: a wide vector returned by value from
+// a helper draws the compiler's ABI note even where it is inlined.)
+template <class V>
+  requires kHasExactQuotient<V>
+[[gnu::always_inline]] inline void exact_quotient(const V& a, const V& k, const V& y, V& quotient) {
+  const V q = a * y;
+  if constexpr (kLanes<V> == 4) {
+    quotient = __builtin_ia32_vfnmaddpd256(__builtin_ia32_vfmsubpd256(q, k, a), y, q);
+  } else {
+    const V r = __builtin_ia32_vfmsubpd512_mask(q, k, a, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+    quotient = __builtin_ia32_vfnmaddpd512_mask(r, y, q, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+  }
+}
+
+// The lane-wise square root, correctly rounded as std::sqrt is (a negative
+// or NaN lane gives NaN, without touching errno).
+template <class V>
+  requires kHasExactQuotient<V>
+[[gnu::always_inline]] inline void square_root(const V& x, V& root) {
+  if constexpr (kLanes<V> == 4) {
+    root = __builtin_ia32_sqrtpd256(x);
+  } else {
+    root = __builtin_ia32_sqrtpd512_mask(x, x, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+  }
+}
+#else
+template <class V>
+inline constexpr bool kHasExactQuotient = false;
+#endif
+
+// True when any lane of the mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
+  std::uint64_t any = 0;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < sizeof(M) / sizeof(std::uint64_t); ++l) any |= static_cast<std::uint64_t>(m[l]);
+  return any != 0;
+}
+
+// Watches a stream of dividends for the non-zero ones below
+// kExactQuotientMin in magnitude (subnormals included), without a branch:
+// the bits of a doubled (the sign shifted out), less one, order the
+// magnitudes as unsigned numbers with 0 at the top; plus 2^63 that is the
+// order of signed numbers, and the lowest of them is kept.
+template <class V>
+class SmallDividends {
+ public:
+  using M = MaskOf<V>;
+  [[gnu::always_inline]] SmallDividends() : least_(M{} + std::numeric_limits<long long>::max()) {}
+  [[gnu::always_inline]] void see(const V& a) {
+    typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
+    U u = reinterpret_cast<U>(a);
+    u = u + u + static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
+    const M key = reinterpret_cast<M>(u);
+    least_ = key < least_ ? key : least_;
+  }
+  // Sets in `outside` the lanes where a small non-zero dividend was seen.
+  [[gnu::always_inline]] void mark_seen(M& outside) const { outside |= least_ < kThreshold; }
+
+ private:
+  static constexpr long long kThreshold =
+      static_cast<long long>(2 * std::bit_cast<std::uint64_t>(kExactQuotientMin) - 1) +
+      std::numeric_limits<long long>::min();
+  M least_;
+};
+
 // Runs Loop::run<V>(args...) with V of the active width. Loop::run must be
 // always_inline, so that it is compiled for each width's target.
 #if defined(__x86_64__) || defined(__i386__)
@@ -120,7 +227,7 @@ template <class Loop, class... Args>
   Loop::template run<v8d>(args...);
 }
 template <class Loop, class... Args>
-[[gnu::target("avx2")]] void run_width4(Args... args) {
+[[gnu::target("avx2,fma")]] void run_width4(Args... args) {
   Loop::template run<v4d>(args...);
 }
 #endif
