@@ -429,12 +429,14 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
 // The folds of `count` consecutive windows of `len` values side by side, one
 // window per lane, in the widest vectors the processor runs: window k
 // (k = 0 .. count-1) is w[k .. k + len), folded oldest first from init[k]
-// (FromInit) or from `start`, exactly as fold() folds it. A run that does
-// not fill its last vector computes the last whole vector of windows again
-// (the same values, stored twice) rather than one window at a time.
+// (FromInit) or from `start`, exactly as fold() folds it. Blocks of up to
+// kVectors vectors keep that many chains of compares in flight; the windows
+// left after the whole blocks go in one block of as many vectors as they
+// need, ending with the last window (the windows it shares with the block
+// before are computed again: the same values, stored twice).
 template <class Better, bool FromInit>
 struct WindowFolds {
-  static constexpr std::size_t kVectors = 4;
+  static constexpr std::size_t kVectors = 8;
 
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* w, std::size_t len, const double* init, double start,
@@ -453,6 +455,14 @@ struct WindowFolds {
 
   static const double* at(const double* init, std::size_t k) { return FromInit ? init + k : nullptr; }
 
+  // The block of `vectors` (1 .. kVectors) vectors from window k.
+  template <class V, std::size_t... L>
+  [[gnu::always_inline]] static void some(std::size_t vectors, const double* w, std::size_t k, std::size_t len,
+                                          const double* init, double start, double* out,
+                                          std::index_sequence<L...>) {
+    ((vectors == L + 1 ? block<V, L + 1>(w + k, len, at(init, k), start, out + k) : void()), ...);
+  }
+
   template <class V>
   [[gnu::always_inline]] static void run(const double* w, std::size_t count, std::size_t len, const double* init,
                                          double start, double* out) {
@@ -467,10 +477,16 @@ struct WindowFolds {
     }
     std::size_t k = 0;
     for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(w + k, len, at(init, k), start, out + k);
-    for (; count - k >= W; k += W) block<V, 1>(w + k, len, at(init, k), start, out + k);
     if (k < count) {
-      const std::size_t last = count - W;
-      block<V, 1>(w + last, len, at(init, last), start, out + last);
+      const std::size_t vectors = (count - k + W - 1) / W;
+      if (vectors * W <= count) {
+        some<V>(vectors, w, count - vectors * W, len, init, start, out, std::make_index_sequence<kVectors>{});
+      } else {
+        // Fewer windows than the vectors hold (a short run): whole vectors
+        // from the first window, and the last vector ending with the last.
+        some<V>(vectors - 1, w, 0, len, init, start, out, std::make_index_sequence<kVectors>{});
+        block<V, 1>(w + (count - W), len, at(init, count - W), start, out + (count - W));
+      }
     }
   }
 };
@@ -513,8 +529,20 @@ class TrailingExtremes {
   void chunk(std::size_t i, std::size_t count, double* out) {
     const std::size_t full_from = period_ > 0 ? period_ - 1 : 0;
     const std::size_t short_bars = !scan_ ? count : (i >= full_from ? 0 : std::min(count, full_from - i));
-    for (std::size_t k = 0; k < short_bars; k += kBlockBars) {
-      block(i + k, std::min(kBlockBars, short_bars - k), out + k);
+    if (scan_ && i == prefix_end_) {
+      // Windows 0 .. e: the prefix fold carried in a register.
+      double prefix = prefix_;
+      for (std::size_t k = 0; k < short_bars; ++k) {
+        const double x = values_[i + k];
+        out[k] = Better::pick(prefix, x);
+        prefix = Better::pick(x, prefix);
+      }
+      prefix_ = prefix;
+      prefix_end_ += short_bars;
+    } else {
+      for (std::size_t k = 0; k < short_bars; k += kBlockBars) {
+        block(i + k, std::min(kBlockBars, short_bars - k), out + k);
+      }
     }
     if (short_bars < count) {
       const std::size_t e = i + short_bars;
