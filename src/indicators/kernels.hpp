@@ -162,7 +162,8 @@ using v1d = double __attribute__((vector_size(8)));
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
 // independent chains in flight, then single vectors, pairs and single lanes
-// take the rest.
+// take the rest. Kernel::kRecomputable states that a block reads nothing it
+// writes, so that a window may be computed twice.
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
@@ -175,6 +176,15 @@ struct WindowLoop {
     // whole vectors as it holds, then pairs in one block, so that the last
     // windows too keep several chains in flight.
     k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
+    if constexpr (requires { requires Kernel::kRecomputable; }) {
+      // A kernel that reads nothing it writes takes the windows left (fewer
+      // than a vector's worth) in one vector ending with the last window,
+      // computing windows already written again (the same values).
+      if (k < count && count >= W) {
+        Kernel::template block<V, 1>(s + (count - W), p, o + (count - W), extra...);
+        return;
+      }
+    }
     if constexpr (W > 2) {
       k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
@@ -204,6 +214,7 @@ struct WindowLoop {
 // kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
 template <class Shape>
 struct PairSums {
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape) {
     constexpr std::size_t W = kLanes<V>;
