@@ -69,6 +69,9 @@ struct ChunkReadings {
   bool active[3];
   // Per bar: the first bar after the last nonzero true range.
   const double* quiet_from;
+  // i + 1 of the first bar whose windows are all full (never, when one is
+  // not active).
+  std::size_t full_from;
   // Bar first + k is the k-th of the chunk; count bars.
   std::size_t first;
   std::size_t count;
@@ -115,6 +118,12 @@ struct ReadingsLoop {
 
   template <class V>
   [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k) {
+    // Bars none of which has a full (active) window of every length read
+    // NaN: no division needed.
+    if (r.first + k + kernels::kLanes<V> < r.full_from) {
+      kernels::store<V>(r.dst + k, c.nan);
+      return;
+    }
     // i + 1 of each lane's bar (exact as a double for any series length).
     const V end = kernels::broadcast<V>(static_cast<double>(r.first + k + 1)) + c.lane;
     const V quiet = kernels::load<V>(r.quiet_from + k);
@@ -338,6 +347,7 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       r.active[w] = active[w];
     }
     r.quiet_from = quiet_at;
+    r.full_from = steady_from;
     r.first = first;
     r.count = count;
     r.dst = dst;
