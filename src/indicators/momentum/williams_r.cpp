@@ -23,7 +23,7 @@ namespace {
 // bits; kLanes bars a vector, kVectors vectors of bars side by side to cover
 // the latency of the compares.
 struct FullWindowReadings {
-  static constexpr std::size_t kVectors = 8;
+  static constexpr std::size_t kVectors = 4;
 
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* h, const double* l, const double* c, std::size_t p,
