@@ -29,7 +29,16 @@ Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<
   double table[kTableMax + 1];
   const std::size_t table_size = p <= kTableMax ? p + 1 : 0;
   const auto reading = [pf](std::size_t held) { return Lines::finish((pf - static_cast<double>(held)) / pf * 100.0); };
-  for (std::size_t h = 0; h < table_size; ++h) table[h] = reading(h);
+  std::size_t h = 0;
+  for (; h + 2 <= table_size; h += 2) {
+    // Two counts a step, each lane the operations of reading().
+    const LinePair pv = {pf, pf};
+    const LinePair held = {static_cast<double>(h), static_cast<double>(h + 1)};
+    const LinePair r = Lines::finish2((pv - held) / pv * LinePair{100.0, 100.0});
+    table[h] = r[0];
+    table[h + 1] = r[1];
+  }
+  for (; h < table_size; ++h) table[h] = reading(h);
   // The two extremes side by side in the lanes of a vector ({highs, lows}),
   // with their counters: the counters restart through a mask, not a branch,
   // since the extremes change at random bars.
