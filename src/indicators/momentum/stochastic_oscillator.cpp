@@ -62,6 +62,23 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
         // %K of the chunk's bars (each bar on its own), two at a time;
         // NaN where the range is 1e-10 or less (or NaN).
         alignas(64) double k_at[kChunkValues];
+        // %D: the running sum bar after bar (the value leaving the window
+        // from this chunk's %K or, before the chunk, from `recent`), stored
+        // as the sum while no NaN is in the window and NaN otherwise; the
+        // divisions by dp, which do not depend on the previous bar, follow
+        // two at a time. The sum rides along the %K loop as the plain add and
+        // subtract of RunningMean, so that its chain runs under the %K
+        // divisions; should a NaN be in sight, %D is done again the
+        // NaN-counting way.
+        alignas(64) double d_at[kChunkValues];
+        const std::size_t j0 = first - first_k;  // position of the chunk's first bar in the %K line
+        double sum = running.sum();
+        const auto add_d = [&](std::size_t b) {
+          const std::size_t j = j0 + b;
+          sum += k_at[b];
+          if (j >= dp) sum -= b >= dp ? k_at[b - dp] : recent[(j - dp) & mask];
+          d_at[b] = j + 1 >= dp ? sum : kNaN;
+        };
         using kernels::v2d;
         const v2d tiny = kernels::splat(1e-10);
         const v2d hundred = kernels::splat(100.0);
@@ -75,47 +92,31 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
           const v2d k_value = range > tiny ? value : nan;
           nan_seen |= k_value != k_value;
           kernels::store2(k_at + b, k_value);
+          if (with_d) {
+            add_d(b);
+            add_d(b + 1);
+          }
         }
         bool any_nan = (nan_seen[0] | nan_seen[1]) != 0;
         for (; b < count; ++b) {
           const double range = hh[b] - ll[b];
           k_at[b] = range > 1e-10 ? (c[first + b] - ll[b]) / range * 100.0 : kNaN;
           any_nan = any_nan || std::isnan(k_at[b]);
+          if (with_d) add_d(b);
         }
-        // %D: the running sum bar after bar (the value leaving the window
-        // from this chunk's %K or, before the chunk, from `recent`), stored
-        // as the sum while no NaN is in the window and NaN otherwise; the
-        // divisions by dp, which do not depend on the previous bar, follow
-        // two at a time.
-        alignas(64) double d_at[kChunkValues];
-        const std::size_t j0 = first - first_k;  // position of the chunk's first bar in the %K line
         if (with_d) {
-          kernels::RunningMean mean = running;
-          b = 0;
-          if (mean.clean() && !any_nan) {
-            // No NaN in sight: the plain add and subtract of RunningMean.
-            double sum = mean.sum();
-            for (; b < count && b < dp; ++b) {
-              const std::size_t j = j0 + b;
-              sum += k_at[b];
-              if (j >= dp) sum -= recent[(j - dp) & mask];
-              d_at[b] = j + 1 >= dp ? sum : kNaN;
-            }
-            for (; b < count; ++b) {
-              sum += k_at[b];
-              sum -= k_at[b - dp];
-              d_at[b] = sum;
-            }
-            mean.resume(sum);
+          if (running.clean() && !any_nan) {
+            running.resume(sum);
           } else {
-            for (; b < count; ++b) {
+            kernels::RunningMean mean = running;
+            for (b = 0; b < count; ++b) {
               const std::size_t j = j0 + b;
               mean.add(k_at[b]);
               if (j >= dp) mean.remove(b >= dp ? k_at[b - dp] : recent[(j - dp) & mask]);
               d_at[b] = j + 1 >= dp && mean.clean() ? mean.sum() : kNaN;
             }
+            running = mean;
           }
-          running = mean;
           for (b = count > dp ? count - dp : 0; b < count; ++b) recent[(j0 + b) & mask] = k_at[b];
         } else {
           std::fill_n(d_at, count, kNaN);
