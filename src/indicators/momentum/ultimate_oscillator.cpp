@@ -118,12 +118,6 @@ struct ReadingsLoop {
 
   template <class V>
   [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k) {
-    // Bars none of which has a full (active) window of every length read
-    // NaN: no division needed.
-    if (r.first + k + kernels::kLanes<V> < r.full_from) {
-      kernels::store<V>(r.dst + k, c.nan);
-      return;
-    }
     // i + 1 of each lane's bar (exact as a double for any series length).
     const V end = kernels::broadcast<V>(static_cast<double>(r.first + k + 1)) + c.lane;
     const V quiet = kernels::load<V>(r.quiet_from + k);
@@ -141,6 +135,9 @@ struct ReadingsLoop {
     std::size_t k = 0;
     if (r.count >= W) {
       const Consts<V> c(r);
+      // Vectors of bars none of which has a full (active) window of every
+      // length read NaN: no division needed.
+      for (; r.count - k >= W && r.first + k + W < r.full_from; k += W) kernels::store<V>(r.dst + k, c.nan);
       for (; r.count - k >= W; k += W) block<V>(r, c, k);
     }
     if constexpr (W > 2) {
