@@ -259,7 +259,8 @@ void run_widest(Args... args) {
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
 // independent chains in flight, then single vectors, pairs and single lanes
-// take the rest.
+// take the rest. Kernel::kRecomputable states that a block reads nothing it
+// writes, so that a window may be computed twice.
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
@@ -272,6 +273,15 @@ struct WindowLoop {
     // whole vectors as it holds, then pairs in one block, so that the last
     // windows too keep several chains in flight.
     k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
+    if constexpr (requires { requires Kernel::kRecomputable; }) {
+      // A kernel that reads nothing it writes takes the windows left (fewer
+      // than a vector's worth) in one vector ending with the last window,
+      // computing windows already written again (the same values).
+      if (k < count && count >= W) {
+        Kernel::template block<V, 1>(s + (count - W), p, o + (count - W), extra...);
+        return;
+      }
+    }
     if constexpr (W > 2) {
       k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
@@ -301,6 +311,7 @@ struct WindowLoop {
 // kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
 template <class Shape>
 struct PairSums {
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape) {
     constexpr std::size_t W = kLanes<V>;
@@ -399,9 +410,10 @@ class WilderAverage {
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
 class IndexRing {
  public:
+  // A ring for no entries (one that is never used) allocates nothing.
   explicit IndexRing(std::size_t max_entries)
       : mask_(std::bit_ceil(std::max<std::size_t>(max_entries, 1)) - 1),
-        slots_(std::make_unique_for_overwrite<std::size_t[]>(mask_ + 1)) {}
+        slots_(max_entries > 0 ? std::make_unique_for_overwrite<std::size_t[]>(mask_ + 1) : nullptr) {}
 
   bool empty() const { return head_ == tail_; }
   std::size_t front() const { return slots_[head_ & mask_]; }
@@ -421,12 +433,13 @@ class IndexRing {
 // at a time: the window of bar i is values[max(0, i-p+1) .. i] (empty when
 // p = 0); NaN window values are skipped, a NaN newest value gives NaN, and
 // the newest value stays unless a window value is strictly better. Bars must
-// be fed in order 0, 1, 2, ...; the ring needs min(p, n) + 1 entries.
+// be fed in order 0, 1, 2, ...; the ring needs min(p, n) + 1 entries
+// (none for n = 0: no bar to feed).
 template <class Better>
 class TrailingExtreme {
  public:
   TrailingExtreme(const double* values, std::size_t n, std::size_t period)
-      : values_(values), period_(period), queue_(std::min(period, n) + 1) {}
+      : values_(values), period_(period), queue_(n > 0 ? std::min(period, n) + 1 : 0) {}
 
   double at(std::size_t i) {
     const double x = values_[i];
@@ -455,11 +468,21 @@ struct Greater {
   bool operator()(double a, double b) const { return a > b; }
   static double pick(double x, double acc) { return x > acc ? x : acc; }
   static v2d pick(v2d x, v2d acc) { return x > acc ? x : acc; }
+  // pick() in every lane of a vector of any width, in place.
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x > acc ? x : acc;
+  }
 };
 struct Less {
   bool operator()(double a, double b) const { return a < b; }
   static double pick(double x, double acc) { return x < acc ? x : acc; }
   static v2d pick(v2d x, v2d acc) { return x < acc ? x : acc; }
+  // pick() in every lane of a vector of any width, in place.
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x < acc ? x : acc;
+  }
 };
 
 // Windows up to this long are folded value by value (a few predictable
@@ -508,6 +531,76 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
   std::memcpy(out, block + (kBlockBars - count), count * sizeof(double));
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The folds of `count` consecutive windows of `len` values side by side, one
+// window per lane, in the widest vectors the processor runs: window k
+// (k = 0 .. count-1) is w[k .. k + len), folded oldest first from init[k]
+// (FromInit) or from `start`, exactly as fold() folds it. Blocks of up to
+// kVectors vectors keep that many chains of compares in flight; the windows
+// left after the whole blocks go in one block of as many vectors as they
+// need, ending with the last window (the windows it shares with the block
+// before are computed again: the same values, stored twice).
+template <class Better, bool FromInit>
+struct WindowFolds {
+  static constexpr std::size_t kVectors = 8;
+
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* w, std::size_t len, const double* init, double start,
+                                           double* out) {
+    constexpr std::size_t W = kLanes<V>;
+    V acc[L];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) acc[j] = FromInit ? load<V>(init + W * j) : broadcast<V>(start);
+    for (std::size_t k = 0; k < len; ++k) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < L; ++j) Better::pick_lanes(load<V>(w + k + W * j), acc[j]);
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) store(out + W * j, acc[j]);
+  }
+
+  static const double* at(const double* init, std::size_t k) { return FromInit ? init + k : nullptr; }
+
+  // The block of `vectors` (1 .. kVectors) vectors from window k.
+  template <class V, std::size_t... L>
+  [[gnu::always_inline]] static void some(std::size_t vectors, const double* w, std::size_t k, std::size_t len,
+                                          const double* init, double start, double* out,
+                                          std::index_sequence<L...>) {
+    ((vectors == L + 1 ? block<V, L + 1>(w + k, len, at(init, k), start, out + k) : void()), ...);
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* w, std::size_t count, std::size_t len, const double* init,
+                                         double start, double* out) {
+    constexpr std::size_t W = kLanes<V>;
+    if (count < W) {
+      if constexpr (W > 2) {
+        run<v2d>(w, count, len, init, start, out);
+      } else {
+        for (std::size_t k = 0; k < count; ++k) out[k] = fold<Better>(w + k, len, FromInit ? init[k] : start);
+      }
+      return;
+    }
+    std::size_t k = 0;
+    for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(w + k, len, at(init, k), start, out + k);
+    if (k < count) {
+      const std::size_t vectors = (count - k + W - 1) / W;
+      if (vectors * W <= count) {
+        some<V>(vectors, w, count - vectors * W, len, init, start, out, std::make_index_sequence<kVectors>{});
+      } else {
+        // Fewer windows than the vectors hold (a short run): whole vectors
+        // from the first window, and the last vector ending with the last.
+        some<V>(vectors - 1, w, 0, len, init, start, out, std::make_index_sequence<kVectors>{});
+        block<V, 1>(w + (count - W), len, at(init, count - W), start, out + (count - W));
+      }
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
 // The trailing extremes of TrailingExtreme for blocks of bars: block(i,
 // count, out) writes the extremes of bars i .. i + count - 1 (count <=
 // kBlockBars), blocks asked for in order from bar 0. Short windows are
@@ -535,6 +628,35 @@ class TrailingExtremes {
     window = values_ + (i + 1 - period_);
     init = values_ + i;
     return true;
+  }
+
+  // The extremes of bars i .. i + count - 1, chunks asked for in order from
+  // bar 0 (as blocks, which they may follow or precede): the bars whose
+  // windows are still short (every bar, with long windows) block by block,
+  // the rest folded side by side in the widest vectors (the same fold).
+  void chunk(std::size_t i, std::size_t count, double* out) {
+    const std::size_t full_from = period_ > 0 ? period_ - 1 : 0;
+    const std::size_t short_bars = !scan_ ? count : (i >= full_from ? 0 : std::min(count, full_from - i));
+    if (scan_ && i == prefix_end_) {
+      // Windows 0 .. e: the prefix fold carried in a register.
+      double prefix = prefix_;
+      for (std::size_t k = 0; k < short_bars; ++k) {
+        const double x = values_[i + k];
+        out[k] = Better::pick(prefix, x);
+        prefix = Better::pick(x, prefix);
+      }
+      prefix_ = prefix;
+      prefix_end_ += short_bars;
+    } else {
+      for (std::size_t k = 0; k < short_bars; k += kBlockBars) {
+        block(i + k, std::min(kBlockBars, short_bars - k), out + k);
+      }
+    }
+    if (short_bars < count) {
+      const std::size_t e = i + short_bars;
+      run_widest<WindowFolds<Better, true>>(values_ + (e + 1 - period_), count - short_bars, period_, values_ + e,
+                                            0.0, out + short_bars);
+    }
   }
 
   void block(std::size_t i, std::size_t count, double* out) {
@@ -594,7 +716,7 @@ class FullWindowExtremes {
         window_(window),
         empty_(empty),
         scan_(window <= kScanMaxPeriod),
-        queue_(scan_ ? 1 : std::min(window, n) + 1) {
+        queue_(scan_ ? 0 : std::min(window, n) + 1) {
     for (double& x : empty_block_) x = empty;
   }
 
@@ -604,6 +726,23 @@ class FullWindowExtremes {
     window = values_ + (i + 1 - window_);
     init = empty_block_;
     return true;
+  }
+
+  // The extremes of bars i .. i + count - 1, in order as blocks are (which
+  // they may follow or precede): with short windows, NaN for the bars
+  // before the first full window and the rest folded side by side in the
+  // widest vectors (the same fold); long windows through the queue.
+  void chunk(std::size_t i, std::size_t count, double* out) {
+    if (!scan_) {
+      block(i, count, out);
+      return;
+    }
+    const std::size_t warm = i + 1 >= window_ ? 0 : std::min(count, window_ - 1 - i);
+    std::fill_n(out, warm, velmora_core::kNaN);
+    if (warm < count) {
+      run_widest<WindowFolds<Better, false>>(values_ + (i + warm + 1 - window_), count - warm, window_, nullptr, empty_,
+                                             out + warm);
+    }
   }
 
   // Blocks are asked for in order; the first may start past bar 0 (a

@@ -421,6 +421,47 @@ Bars bars_with_flats(std::size_t n, std::uint64_t seed, Dirt dirt) {
 
 }  // namespace
 
+// Short series at every vector width: full windows numbering around the
+// vector widths and the blocks of the window folds (one block of vectors,
+// then the windows left in one block that ends with the last window), %D
+// windows shorter and longer than a chunk's %K values, Aroon periods with
+// and without the table of readings, a NaN in the first window and flat
+// bars (the stochastic's 0/0 rule).
+TEST(PerfEquivalence, ShortSeriesRangeOscillatorsAtEveryWidth) {
+  for_widths([] {
+    for (std::size_t p : {1, 3, 14, 25, 70}) {
+      for (std::size_t full : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 71}) {
+        const std::size_t n = p - 1 + full;
+        for (int kind = 0; kind < 3; ++kind) {
+          Bars b = kind == 2 ? bars_with_flats(n, 5 * n + p, Dirt::kClean) : bars(n, 5 * n + p, Dirt::kClean);
+          if (kind == 1) {
+            b.low[0] = NaN;
+            if (n > 1) b.high[1] = NaN;
+          }
+          const std::string label =
+              "n=" + std::to_string(n) + " period=" + std::to_string(p) + " kind=" + std::to_string(kind);
+          for (std::size_t dp : {std::size_t{3}, std::size_t{70}}) {
+            const auto got = momentum::stochastic_oscillator(b.high, b.low, b.close, momentum::StochConfig{u32(p), u32(dp)});
+            const auto want = ref::stochastic(b.high, b.low, b.close, p, dp);
+            EXPECT_TRUE(same_bits(got.k, want.k)) << label << " d=" << dp;
+            EXPECT_TRUE(same_bits(got.d, want.d)) << label << " d=" << dp;
+          }
+          EXPECT_TRUE(same_result(momentum::williams_r(b.high, b.low, b.close, momentum::WilliamsRConfig{u32(p)}),
+                                  ref::williams_r(b.high, b.low, b.close, p)))
+              << label;
+          for (std::size_t ap : {p, n, n + 1}) {
+            const auto aroon = trend::aroon::aroon(b.high, b.low, trend::aroon::AroonConfig{u32(ap)});
+            ASSERT_TRUE(aroon.has_value());
+            const auto want_aroon = ref::aroon(b.high, b.low, static_cast<std::uint32_t>(ap));
+            EXPECT_TRUE(same_bits(aroon->up, want_aroon.up)) << label << " aroon period=" << ap;
+            EXPECT_TRUE(same_bits(aroon->down, want_aroon.down)) << label << " aroon period=" << ap;
+          }
+        }
+      }
+    }
+  });
+}
+
 TEST(PerfEquivalence, PriceAndVolumeLines) {
   for_widths([] {
     for (std::size_t n : lengths()) {

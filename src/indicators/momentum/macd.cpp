@@ -47,6 +47,18 @@ std::optional<IndicatorError> write_macd(SeriesView values, const std::optional<
           kernels::EmaStream fast = fast_state;
           kernels::EmaStream slow = slow_state;
           kernels::ChainedEma signal = signal_state;
+          // Until the longer average has its seed the difference is NaN, the
+          // signal average takes nothing and every line reads NaN: the two
+          // averages take the values, and nothing else runs.
+          const std::size_t both_from = (f > s ? f : s) - 1;
+          for (; k < count && first + k < both_from; ++k) {
+            const double x = v[first + k];
+            fast.next(x);
+            slow.next(x);
+            line[k] = kNaN;
+            sig[k] = kNaN;
+            hist[k] = kNaN;
+          }
           for (; k < count && !seeded; ++k) {
             const double x = v[first + k];
             const double a = fast.next(x);

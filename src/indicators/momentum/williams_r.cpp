@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
@@ -57,14 +58,39 @@ struct FullWindowReadings {
     }
   }
 
+  // The block of `vectors` (1 .. kVectors) vectors from bar k.
+  template <class V, std::size_t... L>
+  [[gnu::always_inline]] static void some(std::size_t vectors, const double* h, const double* l, const double* c,
+                                          std::size_t k, std::size_t p, double* o, std::index_sequence<L...>) {
+    ((vectors == L + 1 ? block<V, L + 1>(h + k, l + k, c + k, p, o + k) : void()), ...);
+  }
+
+  // Whole blocks, then the bars left in one block of as many vectors as
+  // they need, ending with the last bar (the bars it shares with the block
+  // before are computed again: the same values, stored twice).
   template <class V>
   [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t count,
                                          std::size_t p, double* o) {
     constexpr std::size_t W = kernels::kLanes<V>;
+    if (count < W) {
+      if constexpr (W > 2) {
+        run<kernels::v2d>(h, l, c, count, p, o);
+      } else {
+        for (std::size_t k = 0; k < count; ++k) block<kernels::v1d, 1>(h + k, l + k, c + k, p, o + k);
+      }
+      return;
+    }
     std::size_t k = 0;
     for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(h + k, l + k, c + k, p, o + k);
-    for (; count - k >= W; k += W) block<V, 1>(h + k, l + k, c + k, p, o + k);
-    for (; k < count; ++k) block<kernels::v1d, 1>(h + k, l + k, c + k, p, o + k);
+    if (k < count) {
+      const std::size_t vectors = (count - k + W - 1) / W;
+      if (vectors * W <= count) {
+        some<V>(vectors, h, l, c, count - vectors * W, p, o, std::make_index_sequence<kVectors>{});
+      } else {
+        some<V>(vectors - 1, h, l, c, 0, p, o, std::make_index_sequence<kVectors>{});
+        block<V, 1>(h + (count - W), l + (count - W), c + (count - W), p, o + (count - W));
+      }
+    }
   }
 };
 
@@ -89,16 +115,15 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
     // The bars before p - 1 (windows still short) go through the blocks;
     // with short windows, the rest through the vector loop.
     const std::size_t short_bars = !scan ? count : (first + 1 >= p ? 0 : std::min(count, p - 1 - first));
-    double hh[kernels::kBlockBars];
-    double ll[kernels::kBlockBars];
-    for (std::size_t b0 = 0; b0 < short_bars; b0 += kernels::kBlockBars) {
-      const std::size_t bars = std::min(kernels::kBlockBars, short_bars - b0);
-      highest.block(first + b0, bars, hh);
-      lowest.block(first + b0, bars, ll);
-      for (std::size_t b = 0; b < bars; ++b) {
+    if (short_bars > 0) {
+      alignas(64) double hh[kChunkValues];
+      alignas(64) double ll[kChunkValues];
+      highest.chunk(first, short_bars, hh);
+      lowest.chunk(first, short_bars, ll);
+      for (std::size_t b = 0; b < short_bars; ++b) {
         const double range = hh[b] - ll[b];
         // A flat (or NaN) range reads 0.
-        dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
+        dst[b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b]) / range * -100.0 : 0.0;
       }
     }
     if (short_bars < count) {
