@@ -467,12 +467,18 @@ struct KindOps {
   bool holds_bars;
 };
 
+// A kind may convert straight into the value (`convert_to`) instead of
+// answering one that is then moved there.
 template <class K>
 bool convert_into(PyObject* object, void* out) {
-  auto r = Kind<K>::convert(object);
-  if (!r) return false;
-  *static_cast<K*>(out) = std::move(*r);
-  return true;
+  if constexpr (requires(K& value) { Kind<K>::convert_to(object, value); }) {
+    return Kind<K>::convert_to(object, *static_cast<K*>(out));
+  } else {
+    auto r = Kind<K>::convert(object);
+    if (!r) return false;
+    *static_cast<K*>(out) = std::move(*r);
+    return true;
+  }
 }
 
 inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }

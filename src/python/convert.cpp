@@ -99,25 +99,47 @@ std::optional<JsonValue> convert_items(PyObject* iterable) {
 // need no probing (their conversion runs no Python code and raises nothing
 // on the way); nullopt for every other object, also when an int does not
 // fit in 64 bits, so that the general road decides those.
-std::optional<JsonValue> convert_exact(PyObject* object) {
+bool exact_into(PyObject* object, JsonValue& out) {
   PyTypeObject* type = Py_TYPE(object);
-  if (type == &PyFloat_Type) return JsonValue(PyFloat_AsDouble(object));
+  if (type == &PyFloat_Type) {
+    out = JsonValue(PyFloat_AsDouble(object));
+    return true;
+  }
   if (type == &PyLong_Type) {
     int overflow = 0;
     const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
-    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) return JsonValue(static_cast<std::int64_t>(v));
+    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) {
+      out = JsonValue(static_cast<std::int64_t>(v));
+      return true;
+    }
     PyErr_Clear();
-    return std::nullopt;
+    return false;
   }
   if (type == &PyUnicode_Type) {
-    auto text = utf8_of(object);
-    if (!text) return std::nullopt;
-    return JsonValue(std::move(*text));
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (!data) {
+      PyErr_Clear();
+      return false;
+    }
+    out = JsonValue(std::string(data, static_cast<std::size_t>(size)));
+    return true;
   }
-  if (object == Py_None) return JsonValue();
-  if (object == Py_True) return JsonValue(true);
-  if (object == Py_False) return JsonValue(false);
-  return std::nullopt;
+  if (object == Py_None) {
+    out = JsonValue();
+    return true;
+  }
+  if (object == Py_True || object == Py_False) {
+    out = JsonValue(object == Py_True);
+    return true;
+  }
+  return false;
+}
+
+std::optional<JsonValue> convert_exact(PyObject* object) {
+  std::optional<JsonValue> out(std::in_place);
+  if (!exact_into(object, *out)) return std::nullopt;
+  return out;
 }
 
 // Containers nested deeper than this are left to the general road, whose
@@ -334,10 +356,11 @@ PyObject* array_to_py(const JsonArray& a) {
 }
 
 // Upper-cases one character (UTF-8 sequence) by the Unicode default mapping.
-void append_upper(std::string& out, std::string_view ch) {
+template <class Out>
+void append_upper(Out& out, std::string_view ch) {
   if (ch.size() == 1) {
     const char c = ch[0];
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
     return;
   }
   PyRef s(PyUnicode_DecodeUTF8(ch.data(), static_cast<Py_ssize_t>(ch.size()), "strict"));
@@ -345,10 +368,10 @@ void append_upper(std::string& out, std::string_view ch) {
   std::optional<std::string> text = upper ? utf8_of(upper.get()) : std::nullopt;
   if (!text) {
     PyErr_Clear();
-    out += ch;
+    out.append(ch);
     return;
   }
-  out += *text;
+  out.append(*text);
 }
 
 std::size_t utf8_length(unsigned char lead) {
@@ -359,17 +382,26 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;
 }
 
-}  // namespace
-
-std::string convert::camel_key(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
+// The camelCase rule, written to `out` (a std::string or a KeyText).
+template <class Out>
+void write_camel(std::string_view key, Out& out) {
   bool after_underscore = false;
   for (std::size_t i = 0; i < key.size();) {
-    const std::size_t len = std::min(utf8_length(static_cast<unsigned char>(key[i])), key.size() - i);
-    if (key[i] == '_') {
-      after_underscore = true;
-    } else if (after_underscore) {
+    const auto lead = static_cast<unsigned char>(key[i]);
+    if (lead < 0x80) {
+      if (lead == '_') {
+        after_underscore = true;
+      } else if (after_underscore) {
+        out.push_back((lead >= 'a' && lead <= 'z') ? static_cast<char>(lead - 'a' + 'A') : static_cast<char>(lead));
+        after_underscore = false;
+      } else {
+        out.push_back(static_cast<char>(lead));
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t len = std::min(utf8_length(lead), key.size() - i);
+    if (after_underscore) {
       append_upper(out, key.substr(i, len));
       after_underscore = false;
     } else {
@@ -377,7 +409,21 @@ std::string convert::camel_key(std::string_view key) {
     }
     i += len;
   }
+}
+
+}  // namespace
+
+std::string convert::camel_key(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  write_camel(key, out);
   return out;
+}
+
+bool convert::camel_key(std::string_view key, KeyText& out) {
+  out.clear();
+  write_camel(key, out);
+  return !out.overflowed();
 }
 
 namespace convert {
@@ -391,6 +437,8 @@ PyObject* err(std::string_view message) {
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
 std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
+
+bool simple_to_json(PyObject* object, JsonValue& out) { return exact_into(object, out); }
 
 std::optional<std::string_view> exact_str_text(PyObject* object) {
   if (!PyUnicode_CheckExact(object)) return std::nullopt;

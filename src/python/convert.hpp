@@ -1,7 +1,9 @@
 // Conversions between Python objects and owned C++ data.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -40,6 +42,9 @@ std::optional<JsonValue> any_to_json(PyObject* object);
 // runs no Python code and cannot fail; nullopt (nothing raised) for any
 // other object, also an int outside the 64-bit range.
 std::optional<JsonValue> simple_to_json(PyObject* object);
+// The same written to `out`; false (nothing raised, `out` unchanged) where
+// the other answers nullopt.
+bool simple_to_json(PyObject* object, JsonValue& out);
 
 // The UTF-8 text of an exact str, viewed in the str's own cache (valid while
 // the str lives); nullopt (nothing raised) for any other object or a str
@@ -96,9 +101,47 @@ PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
 
+// A short key text of at most kKeyBytes bytes, held in place (no heap); a
+// text that does not fit is marked overflowed.
+class KeyText {
+ public:
+  static constexpr std::size_t kKeyBytes = 39;
+
+  void clear() { size_ = 0; }
+  void push_back(char c) {
+    if (size_ < kKeyBytes) {
+      data_[size_++] = c;
+    } else {
+      size_ = kOverflowed;
+    }
+  }
+  void append(std::string_view text) {
+    if (size_ <= kKeyBytes && text.size() <= kKeyBytes - size_) {
+      std::memcpy(data_ + size_, text.data(), text.size());
+      size_ = static_cast<std::uint8_t>(size_ + text.size());
+    } else {
+      size_ = kOverflowed;
+    }
+  }
+  bool assign(std::string_view text) {
+    clear();
+    append(text);
+    return !overflowed();
+  }
+  bool overflowed() const { return size_ == kOverflowed; }
+  std::string_view view() const { return {data_, overflowed() ? std::size_t{0} : std::size_t{size_}}; }
+
+ private:
+  static constexpr std::uint8_t kOverflowed = kKeyBytes + 1;
+  std::uint8_t size_ = 0;
+  char data_[kKeyBytes];
+};
+
 // A key in camelCase: every underscore dropped and the character after it
 // upper-cased ("k_period" -> "kPeriod").
 std::string camel_key(std::string_view key);
+// The same into `out`; false when the key does not fit there.
+bool camel_key(std::string_view key, KeyText& out);
 
 // Rewrites every object key containing an underscore to camelCase, at every
 // depth; on collisions the greatest incoming key wins.
