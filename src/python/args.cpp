@@ -310,14 +310,15 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
   return out;
 }
 
-// Matches positional and keyword arguments to slots (borrowed references;
-// nullptr for an empty slot). False with TypeError set on failure.
-bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** slots) {
+// Matches positional and keyword arguments (the fast convention: `given`
+// positional ones, then one per name of `kwnames`) to slots (borrowed
+// references; nullptr for an empty slot). False with TypeError set on
+// failure.
+bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObject* kwnames, PyObject** slots) {
   // The name and a parameter as C text, made only for a message.
   const auto fn = [&] { return std::string(plan.name); };
   const auto param = [&](std::size_t p) { return std::string(plan.params[p]); };
   const std::size_t n = plan.size;
-  const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
   if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
@@ -329,12 +330,13 @@ bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** sl
     }
     return false;
   }
-  for (Py_ssize_t i = 0; i < given; ++i) slots[i] = PyTuple_GetItem(args, i);
-  if (kwargs && PyDict_Size(kwargs) > 0) {
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+  for (Py_ssize_t i = 0; i < given; ++i) slots[i] = args[i];
+  const Py_ssize_t keywords = kwnames ? PyTuple_Size(kwnames) : 0;
+  for (Py_ssize_t i = 0; i < keywords; ++i) {
+    PyObject* key = PyTuple_GetItem(kwnames, i);
+    if (!key) return false;
+    PyObject* value = args[given + i];
+    {
       PyRef text(PyObject_Str(key));
       if (!text) return false;
       Py_ssize_t size = 0;
@@ -471,10 +473,10 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
   return true;
 }
 
-PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept {
+PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return guarded([&]() -> PyObject* {
     PyObject* slots[kMaxParams] = {};
-    if (!match(plan, args, kwargs, slots)) return nullptr;
+    if (!match(plan, args, nargs, kwnames, slots)) return nullptr;
     return plan.call(plan, slots);
   });
 }

@@ -507,10 +507,12 @@ struct CallPlan {
   PyObject* (*call)(const CallPlan& plan, PyObject** slots);
 };
 
-// The entry behind every module function with parameters: matches the
-// arguments to slots by position and keyword (TypeError as CPython words
-// it), then runs plan.call; no C++ exception leaves it.
-PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept;
+// The entry behind every module function with parameters, called by the
+// fast convention (the positional arguments, then the keyword arguments
+// named by `kwnames`, in one array): matches the arguments to slots by
+// position and keyword (TypeError as CPython words it), then runs
+// plan.call; no C++ exception leaves it.
+PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
 // True when the call of `plan` with these (matched, not yet converted)
 // arguments copies its series and computes without the lock, by the policy
@@ -615,7 +617,9 @@ struct Bound {
 
   static constexpr CallPlan plan{Sig::name, names.data(), kinds.data(), Sig::size, Sig::required, W, &call};
 
-  static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) { return dispatch(plan, args, kwargs); }
+  static PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return dispatch(plan, args, nargs, kwnames);
+  }
   static PyObject* noargs_entry(PyObject*, PyObject*) {
     return guarded([] { return Fn(); });
   }
@@ -644,7 +648,7 @@ inline Binding bind(std::string_view doc = {}) {
   } else {
     return Binding{B::Sig::name, B::Sig::text, doc,
                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&B::entry)),
-                   METH_VARARGS | METH_KEYWORDS | METH_STATIC};
+                   METH_FASTCALL | METH_KEYWORDS | METH_STATIC};
   }
 }
 
