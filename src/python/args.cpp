@@ -282,21 +282,6 @@ void prepare_copies(const CallPlan& plan, PyObject* const* slots, std::vector<do
   map_spares(std::span<const std::size_t>(sizes, plan.size), spare);
 }
 
-// One past the last slot whose conversion can run Python code (0 when none
-// can): everything but omitted arguments, None, exact bools, ints, floats
-// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
-// scalars.
-std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
-  if (!ensure_numpy()) {
-    PyErr_Clear();
-    return n;
-  }
-  for (std::size_t j = n; j > 0; --j) {
-    if (!converts_inertly(slots[j - 1])) return j;
-  }
-  return 0;
-}
-
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -443,13 +428,6 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
 
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
   const std::size_t n = plan.size;
-  std::size_t own_before = 0;  // series at slots below this are copied
-  if (owned) {
-    own_before = n;
-  } else if (n > 1 && std::any_of(plan.kinds, plan.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
-    const std::size_t active_end = last_active_slot(slots, n);
-    own_before = active_end > 0 ? active_end - 1 : 0;
-  }
   // Memory prepared for the copies, made only by a call that releases the lock.
   struct Spares {
     std::vector<double> of[kMaxParams];
@@ -459,15 +437,36 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
     spares.emplace();
     prepare_copies(plan, slots, spares->of);
   }
+  // The slots of the series read in place so far, not yet copied.
+  std::size_t in_place[kMaxParams];
+  std::size_t in_place_count = 0;
+  const auto copy_in_place = [&] {
+    std::vector<double> none;
+    for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]], &none);
+    in_place_count = 0;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *plan.kinds[i];
-    if (!kind.convert(slots[i], out[i])) {
-      add_note(plan.params[i]);
-      return false;
+    if (kind.convert_inert == nullptr || !kind.convert_inert(slots[i], out[i])) {
+      if (in_place_count > 0) {
+        if (!ensure_numpy()) {
+          PyErr_Clear();  // reported by the conversion
+          copy_in_place();
+        } else if (!converts_inertly(slots[i])) {
+          copy_in_place();
+        }
+      }
+      if (!kind.convert(slots[i], out[i])) {
+        add_note(plan.params[i]);
+        return false;
+      }
     }
-    if (i < own_before && kind.own != nullptr) {
-      std::vector<double> none;
-      kind.own(out[i], spares ? &spares->of[i] : &none);
+    if (kind.own != nullptr) {
+      if (owned) {
+        kind.own(out[i], &spares->of[i]);
+      } else {
+        in_place[in_place_count++] = i;
+      }
     }
   }
   return true;

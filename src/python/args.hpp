@@ -459,6 +459,10 @@ struct KindOps {
   // Converts the argument into the value at `out` (a K); false with the
   // exception set.
   bool (*convert)(PyObject* object, void* out);
+  // Converts the argument when that runs no Python code and cannot fail
+  // (the common config dict); false, with nothing raised, when `convert`
+  // must decide. nullptr for the kinds without such a conversion.
+  bool (*convert_inert)(PyObject* object, void* out);
   // Copies a borrowed series into owned memory (`spare` when it holds room
   // for it); nullptr for other kinds.
   void (*own)(void* value, std::vector<double>* spare);
@@ -490,7 +494,22 @@ template <class T>
 inline constexpr bool bars_free<std::optional<T>> = bars_free<T>;
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
+bool convert_inert_into(PyObject* object, void* out) {
+  return Kind<K>::convert_inert(object, *static_cast<K*>(out));
+}
+
+template <class K>
+constexpr bool (*inert_conversion())(PyObject*, void*) {
+  if constexpr (requires(K& value) { Kind<K>::convert_inert(nullptr, value); }) {
+    return &convert_inert_into<K>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, inert_conversion<K>(),
+                                  std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -525,10 +544,11 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots);
 
 // Converts every slot into the value at out[i] in parameter order, with the
 // note "while processing '{name}'" on failure. A series read in place must
-// keep the values it had when its turn came: one converted before an
-// argument whose conversion can run Python code (which could write to the
-// array) is copied at once, and so is every series of a call that releases
-// the lock (`owned`), whose computation runs without it.
+// keep the values it had when its turn came: the series read in place so
+// far are copied before the conversion of an argument that can run Python
+// code (which could write to the arrays), and every series of a call that
+// releases the lock (`owned`), whose computation runs without it, is
+// copied as it is converted.
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned);
 
 template <class F>

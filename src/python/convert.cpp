@@ -96,44 +96,14 @@ std::optional<JsonValue> convert_items(PyObject* iterable) {
 }
 
 // The converted value of an object of one of the exact built-in types that
-// need no probing (their conversion runs no Python code and raises nothing
-// on the way); nullopt for every other object, also when an int does not
-// fit in 64 bits, so that the general road decides those.
+// need no probing (convert::visit_simple); nullopt for every other object,
+// also when an int does not fit in 64 bits, so that the general road
+// decides those.
 bool exact_into(PyObject* object, JsonValue& out) {
-  PyTypeObject* type = Py_TYPE(object);
-  if (type == &PyFloat_Type) {
-    out = JsonValue(PyFloat_AsDouble(object));
+  return convert::visit_simple(object, [&](auto value) {
+    out = JsonValue(value);
     return true;
-  }
-  if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
-    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) {
-      out = JsonValue(static_cast<std::int64_t>(v));
-      return true;
-    }
-    PyErr_Clear();
-    return false;
-  }
-  if (type == &PyUnicode_Type) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-    if (!data) {
-      PyErr_Clear();
-      return false;
-    }
-    out = JsonValue(std::string(data, static_cast<std::size_t>(size)));
-    return true;
-  }
-  if (object == Py_None) {
-    out = JsonValue();
-    return true;
-  }
-  if (object == Py_True || object == Py_False) {
-    out = JsonValue(object == Py_True);
-    return true;
-  }
-  return false;
+  });
 }
 
 std::optional<JsonValue> convert_exact(PyObject* object) {
@@ -382,7 +352,7 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;
 }
 
-// The camelCase rule, written to `out` (a std::string or a KeyText).
+// The camelCase rule, written to `out` (a std::string or a ShortText).
 template <class Out>
 void write_camel(std::string_view key, Out& out) {
   bool after_underscore = false;
@@ -420,7 +390,7 @@ std::string convert::camel_key(std::string_view key) {
   return out;
 }
 
-bool convert::camel_key(std::string_view key, KeyText& out) {
+bool convert::camel_key(std::string_view key, ShortText& out) {
   out.clear();
   write_camel(key, out);
   return !out.overflowed();
@@ -435,10 +405,6 @@ PyObject* err(std::string_view message) {
 }
 
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
-
-std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
-
-bool simple_to_json(PyObject* object, JsonValue& out) { return exact_into(object, out); }
 
 std::optional<std::string_view> exact_str_text(PyObject* object) {
   if (!PyUnicode_CheckExact(object)) return std::nullopt;

@@ -25,7 +25,8 @@ bool check_positive(const JsonValue& normalized, std::span<const std::string_vie
 bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys) {
   for (std::string_view key : keys) {
     for (const auto& entry : entries) {
-      if (entry.key.view() == key && entry.value.is_u64() && entry.value.as_u64() == 0) {
+      if (entry.key.view() != key) continue;
+      if (const JsonValue value = entry.value.json(); value.is_u64() && value.as_u64() == 0) {
         convert::err(velmora_core::snake_key(key) + " must be greater than zero");
         return false;
       }
@@ -49,7 +50,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   const auto n = static_cast<std::size_t>(size);
   struct Key {
     std::string_view incoming;  // the dict's own key
-    convert::KeyText key;       // rewritten
+    convert::ShortText key;       // rewritten
     PyObject* value;
   };
   std::array<Key, kFew> keys;
@@ -84,7 +85,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
     if (i + 1 < n && keys[order[i + 1]].key.view() == k.key.view()) continue;
     OptConfig::Entry& entry = out.add_entry();
     entry.key = k.key;
-    if (!convert::simple_to_json(k.value, entry.value)) {
+    if (!entry.value.assign(k.value)) {
       out.clear_entries();
       return false;
     }
@@ -97,10 +98,14 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
 
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 
-bool to_config(PyObject* object, OptConfig& out) {
+bool to_flat_config(PyObject* object, OptConfig& out) {
   out.clear();
   if (object == nullptr || object == Py_None) return true;
-  if (PyDict_CheckExact(object) && flat_entries(object, out)) return true;
+  return PyDict_CheckExact(object) && flat_entries(object, out);
+}
+
+bool to_config(PyObject* object, OptConfig& out) {
+  if (to_flat_config(object, out)) return true;
   auto json = convert::any_to_json(object);
   if (!json) return false;
   out = OptConfig(std::move(json));

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <new>
+#include <type_traits>
 #include <string>
 #include <optional>
 #include <span>
@@ -42,30 +42,29 @@ namespace velmora::indicators {
 // record through the same reader, with the same messages.
 class OptConfig {
  public:
-  // The most entries, and the longest key, of the flat form.
+  // The most entries of the flat form.
   static constexpr std::size_t kFewEntries = 8;
-  using KeyText = convert::KeyText;
 
+  // One key (camelCase) and its value; plain bytes, copied as such.
   struct Entry {
-    KeyText key;
-    JsonValue value;
+    convert::ShortText key;
+    convert::SimpleValue value;
   };
+  static_assert(std::is_trivially_copyable_v<Entry>);
 
   OptConfig() {}
   explicit OptConfig(std::optional<JsonValue> json) : json_(std::move(json)) {}
-  OptConfig(OptConfig&& other) noexcept : json_(std::move(other.json_)), flat_(other.flat_) { take_entries(other); }
+  OptConfig(OptConfig&& other) noexcept : json_(std::move(other.json_)) { take_entries(other); }
   OptConfig& operator=(OptConfig&& other) noexcept {
     if (this != &other) {
-      clear();
       json_ = std::move(other.json_);
-      flat_ = other.flat_;
       take_entries(other);
     }
     return *this;
   }
   OptConfig(const OptConfig&) = delete;
   OptConfig& operator=(const OptConfig&) = delete;
-  ~OptConfig() { clear_entries(); }
+  ~OptConfig() = default;
 
   bool present() const { return flat_ || json_.has_value(); }
   bool flat() const { return flat_; }
@@ -74,29 +73,27 @@ class OptConfig {
 
   // Absent again.
   void clear() {
-    clear_entries();
     json_.reset();
+    count_ = 0;
     flat_ = false;
   }
   // Builds the flat form: a new last entry (at most kFewEntries), then
   // set_flat() once they are all there.
-  Entry& add_entry() { return *::new (static_cast<void*>(&entries_[count_++])) Entry{}; }
+  Entry& add_entry() { return entries_[count_++]; }
   void set_flat() { flat_ = true; }
-  void clear_entries() {
-    for (std::size_t i = 0; i < count_; ++i) entries_[i].~Entry();
-    count_ = 0;
-  }
+  void clear_entries() { count_ = 0; }
 
  private:
   void take_entries(OptConfig& other) {
-    for (std::size_t i = 0; i < other.count_; ++i) ::new (static_cast<void*>(&entries_[i])) Entry(std::move(other.entries_[i]));
+    std::copy_n(other.entries_, other.count_, entries_);
     count_ = other.count_;
-    other.clear_entries();
+    flat_ = other.flat_;
+    other.count_ = 0;
     other.flat_ = false;
   }
 
   std::optional<JsonValue> json_;
-  // Only the first count_ entries are alive.
+  // Only the first count_ entries are written.
   union {
     Entry entries_[kFewEntries];
   };
@@ -104,9 +101,13 @@ class OptConfig {
   bool flat_ = false;
 };
 
-// Converts a `config` argument into `out` (absent before); false with an
-// exception set (a value the JSON conversion refuses).
+// Converts a `config` argument into `out`; false with an exception set (a
+// value the JSON conversion refuses).
 bool to_config(PyObject* object, OptConfig& out);
+// The same for None, an omitted argument and a dict that takes the flat
+// form, a conversion that runs no Python code and cannot fail; false, with
+// nothing raised and `out` absent, for any other value.
+bool to_flat_config(PyObject* object, OptConfig& out);
 
 // Refuses the integer 0 under any key of a row declared positive (in table
 // order; named in snake_case in the message), then reads the record; absent
@@ -138,7 +139,7 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   R record{};
   const auto slots = velmora_core::field_slots(record);
   for (const auto& [key, value] : config.entries()) {
-    if (auto r = velmora_core::read_keyed_field(key.view(), value, slots); !r) {
+    if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
       invalid_config(r.error());
       return py_error;
     }
@@ -226,5 +227,6 @@ namespace velmora::args {
 template <>
 struct Kind<indicators::OptConfig> {
   static bool convert_to(PyObject* o, indicators::OptConfig& out) { return indicators::to_config(o, out); }
+  static bool convert_inert(PyObject* o, indicators::OptConfig& out) { return indicators::to_flat_config(o, out); }
 };
 }  // namespace velmora::args
