@@ -127,6 +127,21 @@ std::optional<std::vector<double>> sequence_floats(PyObject* object) {
 
 }  // namespace
 
+bool to_series(PyObject* object, Series& out) {
+  // The common argument, a float64 array read in place, straight into `out`.
+  if (ensure_numpy() && PyArray_CheckExact(object)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(arr) == 1 && readable_in_place(arr)) {
+      out.view(object, static_cast<const double*>(PyArray_DATA(arr)), static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+      return true;
+    }
+  }
+  auto r = to_series(object);
+  if (!r) return false;
+  out = std::move(*r);
+  return true;
+}
+
 PyResult<Series> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {

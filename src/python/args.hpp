@@ -49,11 +49,16 @@ class Series {
   // A view of `size` values at `data`, kept alive by a new reference to `array`.
   static Series borrow(PyObject* array, const double* data, std::size_t size) {
     Series s;
-    Py_INCREF(array);
-    s.hold_ = PyRef(array);
-    s.data_ = data;
-    s.size_ = size;
+    s.view(array, data, size);
     return s;
+  }
+  // This series becomes such a view.
+  void view(PyObject* array, const double* data, std::size_t size) {
+    Py_INCREF(array);
+    hold_ = PyRef(array);
+    owned_ = std::vector<double>();
+    data_ = data;
+    size_ = size;
   }
   Series(Series&& other) noexcept { *this = std::move(other); }
   Series& operator=(Series&& other) noexcept {
@@ -407,6 +412,8 @@ auto unlocked(F&& f) -> decltype(f()) {
 namespace args {
 
 PyResult<Series> to_series(PyObject* object);
+// The same into `out`; false with the exception set.
+bool to_series(PyObject* object, Series& out);
 PyResult<Matrix> to_matrix(PyObject* object);
 PyResult<U32> to_u32(PyObject* object);
 PyResult<F64> to_f64(PyObject* object);
@@ -446,7 +453,7 @@ struct Kind<std::optional<T>> {
     return std::optional<T>(std::move(*r));
   }
 };
-template <> struct Kind<Series> { static PyResult<Series> convert(PyObject* o) { return to_series(o ? o : Py_None); } };
+template <> struct Kind<Series> { static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); } };
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
 template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };
