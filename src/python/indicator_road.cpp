@@ -23,10 +23,20 @@ bool check_positive(const JsonValue& normalized, std::span<const std::string_vie
 }
 
 bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys) {
+  // The entries holding the integer 0 (most often none), then the first
+  // key of the table among them.
+  if (keys.empty()) return true;
+  std::array<bool, OptConfig::kFewEntries> zero{};
+  bool any_zero = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JsonValue value = entries[i].value.json();
+    zero[i] = value.is_u64() && value.as_u64() == 0;
+    any_zero = any_zero || zero[i];
+  }
+  if (!any_zero) return true;
   for (std::string_view key : keys) {
-    for (const auto& entry : entries) {
-      if (entry.key.view() != key) continue;
-      if (const JsonValue value = entry.value.json(); value.is_u64() && value.as_u64() == 0) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (zero[i] && entries[i].key.view() == key) {
         convert::err(velmora_core::snake_key(key) + " must be greater than zero");
         return false;
       }
