@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -443,13 +444,14 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
 
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
   const std::size_t n = plan.size;
-  // Memory prepared for the copies, made only by a call that releases the lock.
+  // Memory prepared for the copies, made only by a call that releases the
+  // lock (a long computation: the allocation is nothing next to it).
   struct Spares {
     std::vector<double> of[kMaxParams];
   };
-  std::optional<Spares> spares;
+  std::unique_ptr<Spares> spares;
   if (owned) {
-    spares.emplace();
+    spares = std::make_unique<Spares>();
     prepare_copies(plan, slots, spares->of);
   }
   // The slots of the series read in place so far, not yet copied.
