@@ -47,6 +47,31 @@ bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const s
 
 namespace {
 
+// The camelCase rewrite of `text`, the text of the str `key`: kept for the
+// last few keys, found by the address of their str and checked by text (the
+// rewrite depends on the text alone), so that the literal keys a caller
+// passes call after call are rewritten once. False when the rewrite does not
+// fit in `out`.
+bool camel_of(PyObject* key, std::string_view text, convert::ShortText& out) {
+  struct Rewrite {
+    convert::ShortText incoming;
+    convert::ShortText camel;
+  };
+  static std::array<Rewrite, 64> kept;  // used under the interpreter lock
+  Rewrite& r = kept[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kept.size()];
+  if (!text.empty() && r.incoming.view() == text) {
+    out = r.camel;
+    return true;
+  }
+  if (!convert::camel_key(text, out)) return false;
+  if (r.incoming.assign(text)) {
+    r.camel = out;
+  } else {
+    r.incoming.clear();
+  }
+  return true;
+}
+
 // Writes the entries of a dict of a few simple values into `out` and
 // answers true, or answers false (nothing raised, `out` left without
 // entries) when the dict needs the JSON road. Keys come in camelCase, as
@@ -75,7 +100,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
     Key& k = keys[count];
     k.incoming = *text;
     k.value = value;
-    const bool fits = text->find('_') == std::string_view::npos ? k.key.assign(*text) : convert::camel_key(*text, k.key);
+    const bool fits = text->find('_') == std::string_view::npos ? k.key.assign(*text) : camel_of(key, *text, k.key);
     if (!fits) return false;
     // Byte order of the rewritten keys, equal ones by their incoming keys;
     // the last of each run wins.
