@@ -180,6 +180,8 @@ using kernels::store;
 // ...: each lane sums (k + 1) * x over its window, oldest first, and divides
 // by the triangle number.
 struct WmaKernel {
+  // Reads the series, writes only the output.
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double denom) {
     constexpr std::size_t W = kLanes<V>;
@@ -208,6 +210,8 @@ struct WmaKernel {
 // instead, and a block where a delta may have left its range is computed
 // again with the true divisions.
 struct StdDevKernel {
+  // Reads the series, writes only the output.
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
     constexpr std::size_t W = kLanes<V>;
