@@ -261,10 +261,12 @@ bool inert_scalar(PyObject* o) {
          type == &PyUnicode_Type;
 }
 
-// True when converting `o` to any argument kind runs no Python code.
+// True when converting `o` to any argument kind runs no Python code. An
+// array of a subclass is not: a cast makes an array of its type, running
+// its __array_finalize__.
 bool converts_inertly(PyObject* o) {
   if (o == nullptr || inert_scalar(o)) return true;
-  if (PyArray_Check(o)) {
+  if (PyArray_CheckExact(o)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(o);
     return PyArray_ISNUMBER(arr) || PyArray_ISBOOL(arr);
   }
