@@ -327,3 +327,16 @@ def test_dict_read_in_place_agrees_with_the_json_road(config):
 def test_zero_checks_agree_on_both_roads(config):
     so = lambda c: velmora.stochastic_oscillator(CLOSES, CLOSES, CLOSES, c)  # noqa: E731
     assert _outcome(so, config) == _outcome(so, _Subclassed(config))
+
+
+def test_keys_made_call_after_call_are_rewritten_by_their_text():
+    # Keys built at run time are freed after each call, so a later key of
+    # another text often takes the same address: its rewrite must follow its
+    # own text ("k_period" -> kPeriod, "d_period" -> dPeriod, ...).
+    so = lambda c: velmora.stochastic_oscillator(CLOSES, CLOSES, CLOSES, c)  # noqa: E731
+    texts = ["k_period", "d_period", "k_perioe", "s" * 30 + "_k", "s" * 45 + "_k", "k_p\u00e9riod"]
+    for round_ in range(40):
+        for text in texts:
+            key = "".join(list(text))  # a new str of that text each time
+            config = {key: 0}
+            assert _outcome(so, config) == _outcome(so, _Subclassed(config)), (round_, text)
