@@ -188,6 +188,8 @@ class SimpleValue {
       return true;
     });
   }
+  // True for the integer 0 (not False, not 0.0).
+  bool is_integer_zero() const { return kind_ == Kind::integer && integer_ == 0; }
   // The value as any_to_json converts the object.
   JsonValue json() const {
     switch (kind_) {

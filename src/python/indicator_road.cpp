@@ -29,8 +29,7 @@ bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const s
   std::array<bool, OptConfig::kFewEntries> zero{};
   bool any_zero = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const JsonValue value = entries[i].value.json();
-    zero[i] = value.is_u64() && value.as_u64() == 0;
+    zero[i] = entries[i].value.is_integer_zero();
     any_zero = any_zero || zero[i];
   }
   if (!any_zero) return true;

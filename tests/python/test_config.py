@@ -322,7 +322,8 @@ def test_dict_read_in_place_agrees_with_the_json_road(config):
 @pytest.mark.parametrize(
     "config",
     [{"k_period": 0, "dPeriod": 0}, {"dPeriod": 0, "kPeriod": 3}, {"k_period": 5, "kPeriod": 0}, {"kPeriod": 5, "k_period": 0},
-     {"d_period": 2, "k_period": 5, "smooth": 1}],
+     {"d_period": 2, "k_period": 5, "smooth": 1}, {"kPeriod": 0.0}, {"kPeriod": False}, {"k_period": -0},
+     {"kPeriod": "0"}],
 )
 def test_zero_checks_agree_on_both_roads(config):
     so = lambda c: velmora.stochastic_oscillator(CLOSES, CLOSES, CLOSES, c)  # noqa: E731
