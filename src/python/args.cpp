@@ -322,7 +322,6 @@ bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObje
   const auto fn = [&] { return std::string(plan.name); };
   const auto param = [&](std::size_t p) { return std::string(plan.params[p]); };
   const std::size_t n = plan.size;
-  if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
     if (plan.required == n) {
@@ -339,25 +338,23 @@ bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObje
     PyObject* key = PyTuple_GetItem(kwnames, i);
     if (!key) return false;
     PyObject* value = args[given + i];
-    {
-      PyRef text(PyObject_Str(key));
-      if (!text) return false;
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
-      if (!data) return false;
-      const std::string_view k(data, static_cast<std::size_t>(size));
-      std::size_t p = 0;
-      while (p < n && plan.params[p] != k) ++p;
-      if (p == n) {
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
-        return false;
-      }
-      if (slots[p] != nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), param(p).c_str());
-        return false;
-      }
-      slots[p] = value;
+    PyRef text(PyObject_Str(key));
+    if (!text) return false;
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
+    if (!data) return false;
+    const std::string_view k(data, static_cast<std::size_t>(size));
+    std::size_t p = 0;
+    while (p < n && plan.params[p] != k) ++p;
+    if (p == n) {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
+      return false;
     }
+    if (slots[p] != nullptr) {
+      PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), param(p).c_str());
+      return false;
+    }
+    slots[p] = value;
   }
   std::vector<std::string_view> missing;
   for (std::size_t p = 0; p < plan.required; ++p) {
