@@ -1,4 +1,4 @@
-// Pieces the pattern detector tests share: price paths drawn through
+// Helpers the pattern detector tests share: price paths drawn through
 // vertices, and the marks and error texts of a detector's result.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Pieces the strategy schema tests share: finding and running a registered
+// Helpers the strategy schema tests share: finding and running a registered
 // strategy, writing the expected schema and defaults texts, and inputs.
 #pragma once
 
