@@ -11,9 +11,11 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "indicators/internal.hpp"
+#include "indicators/kernels.hpp"
 
 namespace test_data {
 
@@ -143,6 +145,19 @@ inline ::testing::AssertionResult same_bits(const Series& got, const Series& wan
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Runs body() once per vector width of the window loops that this processor
+// runs, then restores the widest.
+template <class Body>
+void for_widths(Body body) {
+  namespace kernels = indicators_core::kernels;
+  for (kernels::Width w : kernels::supported_widths()) {
+    kernels::force_width(w);
+    SCOPED_TRACE(std::string("vector width ") + kernels::width_name(w));
+    body();
+  }
+  kernels::force_width(kernels::widest_width());
 }
 
 }  // namespace test_data

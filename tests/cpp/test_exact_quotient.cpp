@@ -19,6 +19,7 @@
 
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
+#include "random_series.hpp"
 #include "reference.hpp"
 
 using namespace indicators_core;
@@ -28,23 +29,9 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool same_value(double got, double want) {
-  if (std::isnan(want)) return std::isnan(got);
-  return std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
-}
-
-::testing::AssertionResult same_bits(const std::vector<double>& got, const std::vector<double>& want) {
-  if (got.size() != want.size()) {
-    return ::testing::AssertionFailure() << "length " << got.size() << ", expected " << want.size();
-  }
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (!same_value(got[i], want[i])) {
-      return ::testing::AssertionFailure() << "first difference at index " << i << " of " << got.size() << ": got "
-                                           << got[i] << ", expected " << want[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using test_data::for_widths;
+using test_data::same_bits;
+using test_data::same_value;
 
 bool supports(kernels::Width width) {
   for (kernels::Width w : kernels::supported_widths()) {
@@ -259,18 +246,6 @@ TEST(ExactQuotient, RangeEdgesZerosAndSpecials) {
 }
 
 // --- The moving standard deviation on it --------------------------------------
-
-// Runs body() once per vector width this processor runs, then restores the
-// widest.
-template <class Body>
-void for_widths(Body body) {
-  for (kernels::Width w : kernels::supported_widths()) {
-    kernels::force_width(w);
-    SCOPED_TRACE(std::string("vector width ") + kernels::width_name(w));
-    body();
-  }
-  kernels::force_width(kernels::widest_width());
-}
 
 // Series lengths that leave every remainder of the blocks (48 windows at
 // most) and one long series.

@@ -55,18 +55,6 @@ using namespace test_data;
 
 namespace {
 
-// Runs body() once per vector width of the window loops that this processor
-// runs, then restores the widest.
-template <class Body>
-void for_widths(Body body) {
-  for (kernels::Width w : kernels::supported_widths()) {
-    kernels::force_width(w);
-    SCOPED_TRACE(std::string("vector width ") + kernels::width_name(w));
-    body();
-  }
-  kernels::force_width(kernels::widest_width());
-}
-
 // Runs check(values, period, label) over every length, data kind, seed and
 // period.
 template <class Check>
