@@ -534,14 +534,41 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// The blocks of a loop over `count` consecutive items (at least a vector's
+// worth), V's lanes an item each: blocks of kVectors vectors, then the items
+// left in one block of as many vectors as they need, ending with the last
+// item (the items it shares with the block before are computed again: the
+// same values, stored twice); a run shorter than those vectors (a short
+// series) takes whole vectors from the first item and one vector ending with
+// the last. block.template operator()<L>(k) computes the L vectors from item
+// k and must read nothing it writes.
+template <class V, std::size_t kVectors, class Block>
+[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
+  constexpr std::size_t W = kLanes<V>;
+  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
+  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
+                        __attribute__((always_inline)) {
+    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
+  };
+  std::size_t k = 0;
+  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
+  if (k == count) return;
+  const std::size_t vectors = (count - k + W - 1) / W;
+  if (vectors * W <= count) {
+    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
+  } else {
+    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
+    block.template operator()<1>(count - W);
+  }
+}
+
 // The folds of `count` consecutive windows of `len` values side by side, one
 // window per lane, in the widest vectors the processor runs: window k
 // (k = 0 .. count-1) is w[k .. k + len), folded oldest first from init[k]
 // (FromInit) or from `start`, exactly as fold() folds it. Blocks of up to
 // kVectors vectors keep that many chains of compares in flight; the windows
 // left after the whole blocks go in one block of as many vectors as they
-// need, ending with the last window (the windows it shares with the block
-// before are computed again: the same values, stored twice).
+// need, ending with the last window (blocks_ending_with_last).
 template <class Better, bool FromInit>
 struct WindowFolds {
   static constexpr std::size_t kVectors = 8;
@@ -561,16 +588,6 @@ struct WindowFolds {
     for (std::size_t j = 0; j < L; ++j) store(out + W * j, acc[j]);
   }
 
-  static const double* at(const double* init, std::size_t k) { return FromInit ? init + k : nullptr; }
-
-  // The block of `vectors` (1 .. kVectors) vectors from window k.
-  template <class V, std::size_t... L>
-  [[gnu::always_inline]] static void some(std::size_t vectors, const double* w, std::size_t k, std::size_t len,
-                                          const double* init, double start, double* out,
-                                          std::index_sequence<L...>) {
-    ((vectors == L + 1 ? block<V, L + 1>(w + k, len, at(init, k), start, out + k) : void()), ...);
-  }
-
   template <class V>
   [[gnu::always_inline]] static void run(const double* w, std::size_t count, std::size_t len, const double* init,
                                          double start, double* out) {
@@ -583,19 +600,9 @@ struct WindowFolds {
       }
       return;
     }
-    std::size_t k = 0;
-    for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(w + k, len, at(init, k), start, out + k);
-    if (k < count) {
-      const std::size_t vectors = (count - k + W - 1) / W;
-      if (vectors * W <= count) {
-        some<V>(vectors, w, count - vectors * W, len, init, start, out, std::make_index_sequence<kVectors>{});
-      } else {
-        // Fewer windows than the vectors hold (a short run): whole vectors
-        // from the first window, and the last vector ending with the last.
-        some<V>(vectors - 1, w, 0, len, init, start, out, std::make_index_sequence<kVectors>{});
-        block<V, 1>(w + (count - W), len, at(init, count - W), start, out + (count - W));
-      }
-    }
+    blocks_ending_with_last<V, kVectors>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
+      block<V, L>(w + k, len, FromInit ? init + k : nullptr, start, out + k);
+    });
   }
 };
 

@@ -58,16 +58,8 @@ struct FullWindowReadings {
     }
   }
 
-  // The block of `vectors` (1 .. kVectors) vectors from bar k.
-  template <class V, std::size_t... L>
-  [[gnu::always_inline]] static void some(std::size_t vectors, const double* h, const double* l, const double* c,
-                                          std::size_t k, std::size_t p, double* o, std::index_sequence<L...>) {
-    ((vectors == L + 1 ? block<V, L + 1>(h + k, l + k, c + k, p, o + k) : void()), ...);
-  }
-
-  // Whole blocks, then the bars left in one block of as many vectors as
-  // they need, ending with the last bar (the bars it shares with the block
-  // before are computed again: the same values, stored twice).
+  // Whole blocks, then the bars left in one block ending with the last bar
+  // (kernels::blocks_ending_with_last).
   template <class V>
   [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t count,
                                          std::size_t p, double* o) {
@@ -80,17 +72,10 @@ struct FullWindowReadings {
       }
       return;
     }
-    std::size_t k = 0;
-    for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(h + k, l + k, c + k, p, o + k);
-    if (k < count) {
-      const std::size_t vectors = (count - k + W - 1) / W;
-      if (vectors * W <= count) {
-        some<V>(vectors, h, l, c, count - vectors * W, p, o, std::make_index_sequence<kVectors>{});
-      } else {
-        some<V>(vectors - 1, h, l, c, 0, p, o, std::make_index_sequence<kVectors>{});
-        block<V, 1>(h + (count - W), l + (count - W), c + (count - W), p, o + (count - W));
-      }
-    }
+    kernels::blocks_ending_with_last<V, kVectors>(count, [&]<std::size_t L>(std::size_t k)
+                                                             __attribute__((always_inline)) {
+      block<V, L>(h + k, l + k, c + k, p, o + k);
+    });
   }
 };
 
