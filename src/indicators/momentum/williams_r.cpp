@@ -88,7 +88,7 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   if (auto mismatch = check_equal_lengths({highs, lows, closes})) return mismatch;
 
-  // One pass, block by block, over the trailing extremes of
+  // One pass, chunk by chunk, over the trailing extremes of
   // moving_max_internal and moving_min_internal.
   const std::size_t n = highs.size();
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
@@ -97,8 +97,9 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   // Short windows: the bars whose window is full in the vector loop.
   const bool scan = p <= kernels::kScanMaxPeriod;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    // The bars before p - 1 (windows still short) go through the blocks;
-    // with short windows, the rest through the vector loop.
+    // The bars before p - 1 (windows still short), and every bar with long
+    // windows, take the extremes' chunks; with short windows, the rest go
+    // through the vector loop.
     const std::size_t short_bars = !scan ? count : (first + 1 >= p ? 0 : std::min(count, p - 1 - first));
     if (short_bars > 0) {
       alignas(64) double hh[kChunkValues];
