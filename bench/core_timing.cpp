@@ -1476,7 +1476,7 @@ int main(int argc, char** argv) {
   if (fused_floors) {
     // The floors with the quotients from the reciprocal and one FMA
     // correction, as the library's AVX2 / AVX-512 window loops compute them.
-    pair("Bollinger, recip. + FMA",
+    pair("Bollinger(20,2), recip. + FMA",
          time_lines.operator()<3>([&](auto d, auto&) { floor_bb<true>(cp, n, 20, d[0], d[1], d[2]); }),
          time_lines.operator()<3>(
              [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
