@@ -85,15 +85,22 @@ FLOOR_ROWS = {
     # Rows of core_timing's "record lines" table (floor in its second column):
     # Wilder's average divides once per bar on its chain, and the standard
     # deviation, Bollinger bands and the ultimate oscillator divide per
-    # window value or per window, where TA-Lib keeps running sums.
+    # window value or per window, where TA-Lib keeps running sums. A tuple
+    # names the rows to use in turn: the deviations' quotients from the
+    # reciprocal and an FMA correction where the machine has FMA (the rows
+    # then exist), else their plain division loops.
     "ATR(14)": "ATR(14), 2 lines",
     "ADX(14)": "ADX(14), 3 lines",
-    "Bollinger(20,2)": "Bollinger(20,2), 3 lines",
-    "StdDev(20)": "StdDev(20), 1 line",
+    "Bollinger(20,2)": ("Bollinger(20,2), recip. + FMA", "Bollinger(20,2), 3 lines"),
+    "StdDev(20)": ("StdDev(20), recip. + FMA", "StdDev(20), 1 line"),
     "Ultimate osc(7,14,28)": "Ultimate osc(7,14,28), 1 line",
     "MFI(14)": "MFI(14), 1 line",
 }
 FLOORS: dict[str, float] = {}  # case name -> floor seconds, from --floors
+
+
+def floor_candidates(rows: str | tuple[str, ...]) -> tuple[str, ...]:
+    return rows if isinstance(rows, tuple) else (rows,)
 
 
 def load_floors(path: str) -> None:
@@ -103,14 +110,15 @@ def load_floors(path: str) -> None:
     with open(path, encoding="utf-8") as f:
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
-            named = cells[0].startswith("floor:") or cells[0] in FLOOR_ROWS.values()
+            named = cells[0].startswith("floor:") or any(cells[0] in floor_candidates(r) for r in FLOOR_ROWS.values())
             if len(cells) >= 2 and named and cells[1].endswith(" ms"):
                 times[cells[0]] = float(cells[1][:-3]) / 1e3
-    for case, floor_row in FLOOR_ROWS.items():
-        if floor_row in times:
-            FLOORS[case] = times[floor_row]
+    for case, rows in FLOOR_ROWS.items():
+        found = [times[row] for row in floor_candidates(rows) if row in times]
+        if found:
+            FLOORS[case] = found[0]
         else:
-            NOTES.append(f"no '{floor_row}' row in {path}")
+            NOTES.append(f"no '{floor_candidates(rows)[-1]}' row in {path}")
 
 
 # --------------------------------------------------------------------------

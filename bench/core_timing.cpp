@@ -516,10 +516,38 @@ template <bool Check, class Shape>
 // The population standard deviation by the running-mean update (for the
 // k-th value d = x - mean, mean = d / k + mean, m2 += (x - mean) * d),
 // sqrt(m2 / p), NaN where the window's mean is NaN. d / k is d times the
-// exact reciprocal of k where k is a power of two.
+// exact reciprocal of k where k is a power of two. This is the formula's
+// plain loop, with true divisions. With Fused (AVX-512 only) every other
+// d / k and m2 / p is the correctly rounded quotient from the reciprocal
+// y = 1 / k and one fused correction, q = d * y, q - (q * k - d) * y, which
+// is the quotient bit for bit while the dividends stay between 2^-960 and
+// 2^1000 (or are 0), as they do on these bars (the values are checked
+// against the call's below); the library watches that range and falls back
+// to the division outside it, which this floor does not.
+template <bool Fused = false>
 struct StdDevWindows {
   static constexpr std::size_t kVectors = 6;
   double pf;
+  // a / k, y being 1 / k.
+  [[gnu::always_inline]] static v8d quotient(v8d a, v8d k, v8d y) {
+    if constexpr (Fused) {
+      const v8d q = a * y;
+      const v8d r = __builtin_ia32_vfmsubpd512_mask(q, k, a, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+      return __builtin_ia32_vfnmaddpd512_mask(r, y, q, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+    } else {
+      (void)y;
+      return a / k;
+    }
+  }
+  static double quotient(double a, double k) {
+    if constexpr (Fused) {
+      const double y = 1.0 / k;
+      const double q = a * y;
+      return std::fma(-std::fma(q, k, -a), y, q);
+    } else {
+      return a / k;
+    }
+  }
   [[gnu::always_inline]] void strip(const double* w, std::size_t p, double* o) const {
     v8d mean[kVectors], m2[kVectors];
 #pragma GCC unroll 8
@@ -539,18 +567,19 @@ struct StdDevWindows {
           m2[j] += (v - mean[j]) * d;
         }
       } else {
+        const v8d y = splat8(1.0 / static_cast<double>(k));
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < kVectors; ++j) {
           const v8d v = load8(xk + 8 * j);
           const v8d d = v - mean[j];
-          mean[j] = d / kd + mean[j];
+          mean[j] = quotient(d, kd, y) + mean[j];
           m2[j] += (v - mean[j]) * d;
         }
       }
     }
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < kVectors; ++j) {
-      const v8d var = m2[j] / splat8(pf);
+      const v8d var = quotient(m2[j], splat8(pf), splat8(1.0 / pf));
 #pragma GCC unroll 8
       for (std::size_t l = 0; l < 8; ++l)
         o[8 * j + l] = std::isnan(mean[j][l]) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(var[l]);
@@ -560,10 +589,10 @@ struct StdDevWindows {
     double mean = 0.0, m2 = 0.0;
     for (std::size_t k = 1; k <= p; ++k) {
       const double d = w[k - 1] - mean;
-      mean = d / static_cast<double>(k) + mean;
+      mean = ((k & (k - 1)) == 0 ? d / static_cast<double>(k) : quotient(d, static_cast<double>(k))) + mean;
       m2 += (w[k - 1] - mean) * d;
     }
-    return std::isnan(mean) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(m2 / pf);
+    return std::isnan(mean) ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(quotient(m2, pf));
   }
 };
 
@@ -664,7 +693,13 @@ struct LinRegReading {
 
 [[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] void floor_std_dev(const double* x, std::size_t n,
                                                                                       std::size_t p, double* out) {
-  window_floor<false>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
+  window_floor<false>(x, n, p, out, StdDevWindows<>{static_cast<double>(p)});
+}
+
+// The same with the quotients from the reciprocal and one FMA correction.
+[[gnu::noinline, gnu::target("avx512f")]] void floor_std_dev_fused(const double* x, std::size_t n, std::size_t p,
+                                                                  double* out) {
+  window_floor<false>(x, n, p, out, StdDevWindows<true>{static_cast<double>(p)});
 }
 
 // The moving standard deviation, WMA, variance and LinReg refuse non-finite
@@ -674,7 +709,12 @@ struct LinRegReading {
                                                                                               std::size_t n,
                                                                                               std::size_t p,
                                                                                               double* out) {
-  return window_floor<true>(x, n, p, out, StdDevWindows{static_cast<double>(p)});
+  return window_floor<true>(x, n, p, out, StdDevWindows<>{static_cast<double>(p)});
+}
+
+[[gnu::noinline, gnu::target("avx512f")]] bool floor_checked_std_dev_fused(const double* x, std::size_t n,
+                                                                          std::size_t p, double* out) {
+  return window_floor<true>(x, n, p, out, StdDevWindows<true>{static_cast<double>(p)});
 }
 
 [[gnu::noinline, gnu::target_clones("avx512f", "avx2", "default")]] bool floor_wma(const double* x, std::size_t n,
@@ -831,15 +871,21 @@ struct LinRegReading {
 }
 
 // Bollinger bands: after one check that every value is finite (the call
-// refuses non-finite input), the deviation of every window (floor_std_dev),
-// the running mean (the sum adds the newest value, then drops the one
-// leaving) and the bands mean +- 2 * deviation.
+// refuses non-finite input), the deviation of every window (floor_std_dev,
+// or floor_std_dev_fused with Fused), the running mean (the sum adds the
+// newest value, then drops the one leaving) and the bands
+// mean +- 2 * deviation.
+template <bool Fused = false>
 [[gnu::noinline]] void floor_bb(const double* x, std::size_t n, std::size_t p, double* upper, double* middle,
                                 double* lower) {
   bool finite = true;
   for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(x[i]);
   if (!finite) return;
-  floor_std_dev(x, n, p, upper);
+  if constexpr (Fused) {
+    floor_std_dev_fused(x, n, p, upper);
+  } else {
+    floor_std_dev(x, n, p, upper);
+  }
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double sum = 0.0;
   for (std::size_t i = 0; i + 1 < p; ++i) {
@@ -1316,6 +1362,9 @@ int main(int argc, char** argv) {
     });
   };
 
+  // The floors with quotients from the reciprocal run where AVX-512 does.
+  const bool fused_floors = __builtin_cpu_supports("avx512f");
+
   // The floors against the calls' values, bit for bit (NaN as NaN), every
   // line: a floor that computed less than the formula would show here.
   std::printf("\nfloors against the calls' values (%zu bars):\n\n", n);
@@ -1379,6 +1428,15 @@ int main(int argc, char** argv) {
                             [&](auto& lines) { (void)mom::macd_into(b.close, std::nullopt, lines); });
   check_lines.operator()<3>("Bollinger(20,2)", [&](auto d) { floor_bb(cp, n, 20, d[0], d[1], d[2]); },
                             [&](auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); });
+  if (fused_floors) {
+    check("StdDev(20), recip. + FMA", [&](double* d) { floor_checked_std_dev_fused(cp, n, 20, d); },
+          [&](std::span<double> o) {
+            (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, o);
+          });
+    check_lines.operator()<3>(
+        "Bollinger(20,2), recip. + FMA", [&](auto d) { floor_bb<true>(cp, n, 20, d[0], d[1], d[2]); },
+        [&](auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); });
+  }
   check_lines.operator()<2>("ATR(14)", [&](auto d) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }, [&](auto& lines) {
     (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
   });
@@ -1415,6 +1473,19 @@ int main(int argc, char** argv) {
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
        }));
+  if (fused_floors) {
+    // The floors with the quotients from the reciprocal and one FMA
+    // correction, as the library's AVX2 / AVX-512 window loops compute them.
+    pair("Bollinger(20,2), recip. + FMA",
+         time_lines.operator()<3>([&](auto d, auto&) { floor_bb<true>(cp, n, 20, d[0], d[1], d[2]); }),
+         time_lines.operator()<3>(
+             [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
+    pair("StdDev(20), recip. + FMA",
+         time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev_fused(cp, n, 20, d[0]); }),
+         time_lines.operator()<1>([&](auto d, auto&) {
+           (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
+         }));
+  }
   pair("Variance(20), 1 line",
        time_lines.operator()<1>([&](auto d, auto&) { floor_variance(cp, n, 20, d[0]); }),
        time_lines.operator()<1>([&](auto d, auto&) {

@@ -18,9 +18,9 @@
 //   positional parameters; neither: no schema;
 // - `compute` (inputs..., config) -> Series, Result<Series>, a record or
 //   Result<record>; or `compute_into` (inputs..., config, out) writing one
-//   series (std::span<double>, answering std::optional<IndicatorError>) or
-//   the K lines of a record (Lines<InPlaceFinite, K>&, answering void or
-//   Result<void>);
+//   series (std::span<double>) or the K lines of a record
+//   (Lines<InPlaceFinite, K>&), answering void or
+//   std::optional<IndicatorError>;
 // - `outputs`: the keys of a record result: {key, &Record::member} rows for
 //   `compute`, the line keys in order for `compute_into`;
 // - `aliases`: second names ({id, name, description, flags}; an empty name is

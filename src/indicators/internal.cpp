@@ -3,9 +3,11 @@
 // exact order of floating-point operations. Where a window is recomputed for
 // every bar (weighted average, standard deviation), several windows run side
 // by side in the lanes of vectors as wide as the processor offers: each lane
-// performs exactly the operations of the scalar loop, in the same order, so
-// only the overlap of the independent dependency chains changes, never a bit
-// of the result. Results are written once (see append_computed).
+// performs exactly the operations of the scalar loop, in the same order (a
+// division by a whole count may be the exactly rounded quotient of
+// kernels::exact_quotient, the same number), so only the overlap of the
+// independent dependency chains changes, never a bit of the result. Results
+// are written once (see append_computed).
 #include "indicators/internal.hpp"
 
 #include <algorithm>
@@ -177,6 +179,8 @@ using kernels::store;
 // ...: each lane sums (k + 1) * x over its window, oldest first, and divides
 // by the triangle number.
 struct WmaKernel {
+  // Reads the series, writes only the output.
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double denom) {
     constexpr std::size_t W = kLanes<V>;
@@ -200,11 +204,33 @@ struct WmaKernel {
 
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
-// reciprocal, so those steps skip the division.
+// reciprocal, so those steps skip the division; in the widths with FMA the
+// other steps take the exactly rounded quotient of kernels::exact_quotient
+// instead, and a block where a delta may have left its range is computed
+// again with the true divisions.
 struct StdDevKernel {
+  // Reads the series, writes only the output.
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
     constexpr std::size_t W = kLanes<V>;
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
+        // The block reads s[0 .. period - 1 + W * L). The watched loop runs
+        // the whole blocks only; a short block at the end of a series with
+        // small values takes the divisions (one copy of the loop fewer per
+        // length).
+        bool done;
+        if (no_small_values<V>(s, period - 1 + W * L)) {
+          done = without_divider<V, L, false>(s, period, o, p);
+        } else if constexpr (L == kChains) {
+          done = without_divider<V, L, true>(s, period, o, p);
+        } else {
+          done = false;
+        }
+        if (done) return;
+      }
+    }
     V mean[L];
     V sq[L];
 #pragma GCC unroll 16
@@ -244,6 +270,93 @@ struct StdDevKernel {
       for (std::size_t l = 0; l < W; ++l) r[l] = std::isnan(mean[j][l]) ? kNaN : std::sqrt(var[l]);
       store(o + W * j, r);
     }
+  }
+
+  // True when none of v[0 .. n) (n >= lanes) is smaller than 2^-905 in
+  // magnitude (zeros included; NaN passes). A window of such values has no
+  // delta below kExactQuotientMin but 0: x is a multiple of 2^-957, and
+  // either |mean| >= 2^-906, a multiple of 2^-958, so that a non-zero
+  // x - mean is at least 2^-958, or |mean| < 2^-906 and
+  // |x - mean| > 2^-905 - 2^-906.
+  template <class V>
+  [[gnu::always_inline]] static bool no_small_values(const double* v, std::size_t n) {
+    constexpr std::size_t W = kLanes<V>;
+    using M = kernels::MaskOf<V>;
+    const M magnitude_bits = ~reinterpret_cast<M>(broadcast<V>(-0.0));
+    const V least = broadcast<V>(0x1p-905);
+    M small = {};
+    std::size_t i = 0;
+    for (; i + W <= n; i += W) {
+      small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + i)) & magnitude_bits) < least;
+    }
+    if (i < n) small |= reinterpret_cast<V>(reinterpret_cast<M>(load<V>(v + n - W)) & magnitude_bits) < least;
+    return !kernels::any_lane(small);
+  }
+
+  // The same steps with every division by k as exact_quotient (p < 2^50);
+  // writes the block and answers true, or answers false and writes nothing
+  // when a lane's delta may have left the quotient's range. Small non-zero
+  // deltas are watched at every step where the block's values hold small
+  // ones (WatchSmall; else no_small_values rules them out). Large ones need
+  // no watch: a delta d above 2^1000 at a step k >= 3 (the steps that are not
+  // powers of two) leaves x - mean at about d (k - 1) / k, and the product
+  // with d overflows, so the sum of squares ends infinite or NaN, as it does
+  // after an infinite or NaN delta or mean; one check of the sums of squares
+  // being finite sees them all.
+  template <class V, std::size_t L, bool WatchSmall>
+    requires kernels::kHasExactQuotient<V>
+  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
+    constexpr std::size_t W = kLanes<V>;
+    using M = kernels::MaskOf<V>;
+    V mean[L];
+    V sq[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
+    kernels::SmallDividends<V> small;
+    for (std::size_t k = 1; k <= period; ++k) {
+      const double* xk = s + (k - 1);
+      // k and its reciprocal broadcast anew at every step (+0 plus a
+      // positive number is that number): no register held across the steps
+      // for counting, which the 4-lane loop would have to spill.
+      const double kf = static_cast<double>(k);
+      const V kd = V{} + kf;
+      const V inv = V{} + 1.0 / kf;
+      if ((k & (k - 1)) == 0) {
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          mean[j] = d * inv + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      } else {
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          const V x = load<V>(xk + W * j);
+          const V d = x - mean[j];
+          if constexpr (WatchSmall) small.see(d);
+          V q;
+          kernels::exact_quotient(d, kd, inv, q);
+          mean[j] = q + mean[j];
+          sq[j] += (x - mean[j]) * d;
+        }
+      }
+    }
+    M bad = {};
+    if constexpr (WatchSmall) small.mark_seen(bad);
+    // sq - sq: +0 (no bit set) when sq is finite, NaN otherwise.
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) bad |= reinterpret_cast<M>(sq[j] - sq[j]);
+    if (kernels::any_lane(bad)) return false;
+    // One true division per window (+0 plus p is p: one broadcast).
+    const V pv = V{} + p;
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      V r;
+      kernels::square_root(sq[j] / pv, r);
+      store(o + W * j, r);
+    }
+    return true;
   }
 };
 

@@ -16,7 +16,8 @@ Widths detect() noexcept {
   w.list[w.count++] = Width::k2;
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) w.list[w.count++] = Width::k4;
+  // The 4-lane loops are compiled for AVX2 with FMA (exact_quotient).
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) w.list[w.count++] = Width::k4;
   if (__builtin_cpu_supports("avx512f")) w.list[w.count++] = Width::k8;
 #endif
   return w;

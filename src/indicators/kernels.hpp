@@ -13,21 +13,22 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/vectors.hpp"
 
 namespace indicators_core::kernels {
-
-// Two doubles in one SSE2 register. Arithmetic is lane-wise IEEE, each lane
-// exactly the scalar operation (we never contract into fused multiply-adds),
-// so windows computed side by side in lanes keep every bit.
-using v2d = double __attribute__((vector_size(16)));
 
 // Lane masks, as the comparisons of two v2d give them (all bits set where
 // the comparison holds).
@@ -66,11 +67,14 @@ inline constexpr std::size_t kChains = 6;
 // The loops that recompute a window for every bar run many windows side by
 // side, one window per lane. They are written once over a vector type V and
 // compiled for 2 lanes (SSE2, every x86-64 and the portable path elsewhere),
-// 4 lanes (AVX2) and 8 lanes (AVX-512), the wider forms in functions of their
-// own target; the processor's capabilities choose one at run time. A lane
+// 4 lanes (AVX2 with FMA) and 8 lanes (AVX-512), the wider forms in
+// functions of their own target; the processor's capabilities choose one at
+// run time. A lane
 // performs exactly the operations of the scalar loop of its window in every
-// width (no fused multiply-add is ever formed: contraction is off), so the
-// width changes the speed and never a bit of the result.
+// width (no fused multiply-add is ever formed: contraction is off; the
+// explicit ones of exact_quotient give the very quotient of the division
+// they stand for), so the width changes the speed and never a bit of the
+// result.
 
 enum class Width : unsigned char { k2 = 2, k4 = 4, k8 = 8 };
 
@@ -85,9 +89,7 @@ Width active_width() noexcept;
 void force_width(Width width) noexcept;
 const char* width_name(Width width) noexcept;
 
-// The vector types of the widths and their lane masks.
-using v4d = double __attribute__((vector_size(32)));
-using v8d = double __attribute__((vector_size(64)));
+// The lane masks of the vector types (vectors.hpp) and their lane counts.
 template <class V>
 using MaskOf = decltype(V{} > V{});
 template <class V>
@@ -118,6 +120,105 @@ template <class V>
   return r;
 }
 
+// --- Division by a whole number without the divider ---------------------------
+//
+// RN(a / k) for a whole number 1 <= k < kExactQuotientCountLimit, from the
+// rounded reciprocal y = RN(1 / k) (one true division per k) and one fused
+// correction:
+//   q = RN(a * y),  r = RN(q * k - a),  q' = RN(q - r * y) == RN(a / k).
+// Why it is exact: q lies within about 2^-52 (relative) of a / k, so
+// r = k * (q - a / k) is a multiple of 2^(e_q - 53) with at most about 4.3 k
+// units, representable exactly (q normal). Then q - r * y equals
+// a / k - (q - a / k) * eps with |eps| <= 2^-53, within |a / k| * 2^-104.9 of
+// a / k. a / k is never a rounding midpoint (k times a 53-bit significand
+// would need more than 53 significant bits), and a quotient that is not a
+// midpoint lies at least 2^(e - 54) / k from every midpoint, more than that
+// error while k < 2^50: the single rounding of the last step lands where the
+// division does. a = +0 / -0 gives +0 / -0. It holds for a == 0 and for
+// kExactQuotientMin <= |a| <= kExactQuotientMax; smaller non-zero values
+// (subnormal quotients), larger ones, infinities and NaN need the true
+// division. The fused steps are explicit single roundings (contraction stays
+// off), and need a processor with FMA: the 4- and 8-lane widths.
+inline constexpr double kExactQuotientCountLimit = 0x1p50;
+inline constexpr double kExactQuotientMin = 0x1p-960;
+inline constexpr double kExactQuotientMax = 0x1p1000;
+
+// True for the vector types exact_quotient (and square_root) take: the
+// widths whose target has FMA. Written with the compiler's builtins rather
+// than the <immintrin.h> wrappers: those carry a target of their own and so
+// cannot be inlined into the target-free templates of the window loops,
+// while a builtin needs its instruction set only where it is finally
+// compiled, inside run_width4 / run_width8.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+template <class V>
+inline constexpr bool kHasExactQuotient = kLanes<V> == 4 || kLanes<V> == 8;
+
+// (Results go out through a reference: a wide vector returned by value from
+// a helper draws the compiler's ABI note even where it is inlined.)
+template <class V>
+  requires kHasExactQuotient<V>
+[[gnu::always_inline]] inline void exact_quotient(const V& a, const V& k, const V& y, V& quotient) {
+  const V q = a * y;
+  if constexpr (kLanes<V> == 4) {
+    quotient = __builtin_ia32_vfnmaddpd256(__builtin_ia32_vfmsubpd256(q, k, a), y, q);
+  } else {
+    const V r = __builtin_ia32_vfmsubpd512_mask(q, k, a, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+    quotient = __builtin_ia32_vfnmaddpd512_mask(r, y, q, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+  }
+}
+
+// The lane-wise square root, correctly rounded as std::sqrt is (a negative
+// or NaN lane gives NaN, without touching errno).
+template <class V>
+  requires kHasExactQuotient<V>
+[[gnu::always_inline]] inline void square_root(const V& x, V& root) {
+  if constexpr (kLanes<V> == 4) {
+    root = __builtin_ia32_sqrtpd256(x);
+  } else {
+    root = __builtin_ia32_sqrtpd512_mask(x, x, static_cast<__mmask8>(-1), _MM_FROUND_CUR_DIRECTION);
+  }
+}
+#else
+template <class V>
+inline constexpr bool kHasExactQuotient = false;
+#endif
+
+// True when any lane of the mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
+  std::uint64_t any = 0;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < sizeof(M) / sizeof(std::uint64_t); ++l) any |= static_cast<std::uint64_t>(m[l]);
+  return any != 0;
+}
+
+// Watches a stream of dividends for the non-zero ones below
+// kExactQuotientMin in magnitude (subnormals included), without a branch:
+// the bits of a doubled (the sign shifted out), less one, order the
+// magnitudes as unsigned numbers with 0 at the top; plus 2^63 that is the
+// order of signed numbers, and the lowest of them is kept.
+template <class V>
+class SmallDividends {
+ public:
+  using M = MaskOf<V>;
+  [[gnu::always_inline]] SmallDividends() : least_(M{} + std::numeric_limits<long long>::max()) {}
+  [[gnu::always_inline]] void see(const V& a) {
+    typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
+    U u = reinterpret_cast<U>(a);
+    u = u + u + static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
+    const M key = reinterpret_cast<M>(u);
+    least_ = key < least_ ? key : least_;
+  }
+  // Sets in `outside` the lanes where a small non-zero dividend was seen.
+  [[gnu::always_inline]] void mark_seen(M& outside) const { outside |= least_ < kThreshold; }
+
+ private:
+  static constexpr long long kThreshold =
+      static_cast<long long>(2 * std::bit_cast<std::uint64_t>(kExactQuotientMin) - 1) +
+      std::numeric_limits<long long>::min();
+  M least_;
+};
+
 // Runs Loop::run<V>(args...) with V of the active width. Loop::run must be
 // always_inline, so that it is compiled for each width's target.
 #if defined(__x86_64__) || defined(__i386__)
@@ -126,7 +227,7 @@ template <class Loop, class... Args>
   Loop::template run<v8d>(args...);
 }
 template <class Loop, class... Args>
-[[gnu::target("avx2")]] void run_width4(Args... args) {
+[[gnu::target("avx2,fma")]] void run_width4(Args... args) {
   Loop::template run<v4d>(args...);
 }
 #endif
@@ -152,17 +253,14 @@ void run_widest(Args... args) {
   run_width2<Loop>(args...);
 }
 
-// One lane: the scalar form of a window loop, for the windows left over
-// after the vectors.
-using v1d = double __attribute__((vector_size(8)));
-
 // The windows of `count` consecutive bars, side by side in lanes. The window
 // of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].
 // Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
 // independent chains in flight, then single vectors, pairs and single lanes
-// take the rest.
+// take the rest. Kernel::kRecomputable states that a block reads nothing it
+// writes, so that a window may be computed twice.
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
@@ -175,6 +273,15 @@ struct WindowLoop {
     // whole vectors as it holds, then pairs in one block, so that the last
     // windows too keep several chains in flight.
     k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
+    if constexpr (requires { requires Kernel::kRecomputable; }) {
+      // A kernel that reads nothing it writes takes the windows left (fewer
+      // than a vector's worth) in one vector ending with the last window,
+      // computing windows already written again (the same values).
+      if (k < count && count >= W) {
+        Kernel::template block<V, 1>(s + (count - W), p, o + (count - W), extra...);
+        return;
+      }
+    }
     if constexpr (W > 2) {
       k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
@@ -204,6 +311,7 @@ struct WindowLoop {
 // kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
 template <class Shape>
 struct PairSums {
+  static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape) {
     constexpr std::size_t W = kLanes<V>;
@@ -302,9 +410,10 @@ class WilderAverage {
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
 class IndexRing {
  public:
+  // A ring for no entries (one that is never used) allocates nothing.
   explicit IndexRing(std::size_t max_entries)
       : mask_(std::bit_ceil(std::max<std::size_t>(max_entries, 1)) - 1),
-        slots_(std::make_unique_for_overwrite<std::size_t[]>(mask_ + 1)) {}
+        slots_(max_entries > 0 ? std::make_unique_for_overwrite<std::size_t[]>(mask_ + 1) : nullptr) {}
 
   bool empty() const { return head_ == tail_; }
   std::size_t front() const { return slots_[head_ & mask_]; }
@@ -324,12 +433,13 @@ class IndexRing {
 // at a time: the window of bar i is values[max(0, i-p+1) .. i] (empty when
 // p = 0); NaN window values are skipped, a NaN newest value gives NaN, and
 // the newest value stays unless a window value is strictly better. Bars must
-// be fed in order 0, 1, 2, ...; the ring needs min(p, n) + 1 entries.
+// be fed in order 0, 1, 2, ...; the ring needs min(p, n) + 1 entries
+// (none for n = 0: no bar to feed).
 template <class Better>
 class TrailingExtreme {
  public:
   TrailingExtreme(const double* values, std::size_t n, std::size_t period)
-      : values_(values), period_(period), queue_(std::min(period, n) + 1) {}
+      : values_(values), period_(period), queue_(n > 0 ? std::min(period, n) + 1 : 0) {}
 
   double at(std::size_t i) {
     const double x = values_[i];
@@ -358,11 +468,21 @@ struct Greater {
   bool operator()(double a, double b) const { return a > b; }
   static double pick(double x, double acc) { return x > acc ? x : acc; }
   static v2d pick(v2d x, v2d acc) { return x > acc ? x : acc; }
+  // pick() in every lane of a vector of any width, in place.
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x > acc ? x : acc;
+  }
 };
 struct Less {
   bool operator()(double a, double b) const { return a < b; }
   static double pick(double x, double acc) { return x < acc ? x : acc; }
   static v2d pick(v2d x, v2d acc) { return x < acc ? x : acc; }
+  // pick() in every lane of a vector of any width, in place.
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x < acc ? x : acc;
+  }
 };
 
 // Windows up to this long are folded value by value (a few predictable
@@ -411,6 +531,83 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
   std::memcpy(out, block + (kBlockBars - count), count * sizeof(double));
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The blocks of a loop over `count` consecutive items (at least a vector's
+// worth), V's lanes an item each: blocks of kVectors vectors, then the items
+// left in one block of as many vectors as they need, ending with the last
+// item (the items it shares with the block before are computed again: the
+// same values, stored twice); a run shorter than those vectors (a short
+// series) takes whole vectors from the first item and one vector ending with
+// the last. block.template operator()<L>(k) computes the L vectors from item
+// k and must read nothing it writes.
+template <class V, std::size_t kVectors, class Block>
+[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
+  constexpr std::size_t W = kLanes<V>;
+  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
+  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
+                        __attribute__((always_inline)) {
+    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
+  };
+  std::size_t k = 0;
+  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
+  if (k == count) return;
+  const std::size_t vectors = (count - k + W - 1) / W;
+  if (vectors * W <= count) {
+    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
+  } else {
+    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
+    block.template operator()<1>(count - W);
+  }
+}
+
+// The folds of `count` consecutive windows of `len` values side by side, one
+// window per lane, in the widest vectors the processor runs: window k
+// (k = 0 .. count-1) is w[k .. k + len), folded oldest first from init[k]
+// (FromInit) or from `start`, exactly as fold() folds it. Blocks of up to
+// kVectors vectors keep that many chains of compares in flight; the windows
+// left after the whole blocks go in one block of as many vectors as they
+// need, ending with the last window (blocks_ending_with_last).
+template <class Better, bool FromInit>
+struct WindowFolds {
+  static constexpr std::size_t kVectors = 8;
+
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* w, std::size_t len, const double* init, double start,
+                                           double* out) {
+    constexpr std::size_t W = kLanes<V>;
+    V acc[L];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) acc[j] = FromInit ? load<V>(init + W * j) : broadcast<V>(start);
+    for (std::size_t k = 0; k < len; ++k) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < L; ++j) Better::pick_lanes(load<V>(w + k + W * j), acc[j]);
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < L; ++j) store(out + W * j, acc[j]);
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* w, std::size_t count, std::size_t len, const double* init,
+                                         double start, double* out) {
+    constexpr std::size_t W = kLanes<V>;
+    if (count < W) {
+      if constexpr (W > 2) {
+        run<v2d>(w, count, len, init, start, out);
+      } else {
+        for (std::size_t k = 0; k < count; ++k) out[k] = fold<Better>(w + k, len, FromInit ? init[k] : start);
+      }
+      return;
+    }
+    blocks_ending_with_last<V, kVectors>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
+      block<V, L>(w + k, len, FromInit ? init + k : nullptr, start, out + k);
+    });
+  }
+};
+
+#pragma GCC diagnostic pop
+
 // The trailing extremes of TrailingExtreme for blocks of bars: block(i,
 // count, out) writes the extremes of bars i .. i + count - 1 (count <=
 // kBlockBars), blocks asked for in order from bar 0. Short windows are
@@ -438,6 +635,35 @@ class TrailingExtremes {
     window = values_ + (i + 1 - period_);
     init = values_ + i;
     return true;
+  }
+
+  // The extremes of bars i .. i + count - 1, chunks asked for in order from
+  // bar 0 (as blocks, which they may follow or precede): the bars whose
+  // windows are still short (every bar, with long windows) block by block,
+  // the rest folded side by side in the widest vectors (the same fold).
+  void chunk(std::size_t i, std::size_t count, double* out) {
+    const std::size_t full_from = period_ > 0 ? period_ - 1 : 0;
+    const std::size_t short_bars = !scan_ ? count : (i >= full_from ? 0 : std::min(count, full_from - i));
+    if (scan_ && i == prefix_end_) {
+      // Windows 0 .. e: the prefix fold carried in a register.
+      double prefix = prefix_;
+      for (std::size_t k = 0; k < short_bars; ++k) {
+        const double x = values_[i + k];
+        out[k] = Better::pick(prefix, x);
+        prefix = Better::pick(x, prefix);
+      }
+      prefix_ = prefix;
+      prefix_end_ += short_bars;
+    } else {
+      for (std::size_t k = 0; k < short_bars; k += kBlockBars) {
+        block(i + k, std::min(kBlockBars, short_bars - k), out + k);
+      }
+    }
+    if (short_bars < count) {
+      const std::size_t e = i + short_bars;
+      run_widest<WindowFolds<Better, true>>(values_ + (e + 1 - period_), count - short_bars, period_, values_ + e,
+                                            0.0, out + short_bars);
+    }
   }
 
   void block(std::size_t i, std::size_t count, double* out) {
@@ -497,7 +723,7 @@ class FullWindowExtremes {
         window_(window),
         empty_(empty),
         scan_(window <= kScanMaxPeriod),
-        queue_(scan_ ? 1 : std::min(window, n) + 1) {
+        queue_(scan_ ? 0 : std::min(window, n) + 1) {
     for (double& x : empty_block_) x = empty;
   }
 
@@ -507,6 +733,23 @@ class FullWindowExtremes {
     window = values_ + (i + 1 - window_);
     init = empty_block_;
     return true;
+  }
+
+  // The extremes of bars i .. i + count - 1, in order as blocks are (which
+  // they may follow or precede): with short windows, NaN for the bars
+  // before the first full window and the rest folded side by side in the
+  // widest vectors (the same fold); long windows through the queue.
+  void chunk(std::size_t i, std::size_t count, double* out) {
+    if (!scan_) {
+      block(i, count, out);
+      return;
+    }
+    const std::size_t warm = i + 1 >= window_ ? 0 : std::min(count, window_ - 1 - i);
+    std::fill_n(out, warm, velmora_core::kNaN);
+    if (warm < count) {
+      run_widest<WindowFolds<Better, false>>(values_ + (i + warm + 1 - window_), count - warm, window_, nullptr, empty_,
+                                             out + warm);
+    }
   }
 
   // Blocks are asked for in order; the first may start past bar 0 (a

@@ -51,11 +51,12 @@
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/vectors.hpp"
 
 namespace indicators_core {
 
 // Two doubles side by side, for the lines that a loop stores two at a time.
-using LinePair = double __attribute__((vector_size(16)));
+using LinePair = kernels::v2d;
 
 // out[i] = in[i] where finite, NaN elsewhere (in == out is allowed). Two
 // values per step, without branches: x - x is +0 exactly for a finite x (NaN
@@ -110,7 +111,7 @@ class Lines {
   static double finish(double x) {
     if constexpr (kFiniteRule) {
       // As a one-lane vector the choice compiles to a compare and masks.
-      using v1d = double __attribute__((vector_size(8)));
+      using kernels::v1d;
       const v1d v = {x};
       const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
       return r[0];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,21 @@ std::optional<std::vector<double>> sequence_floats(PyObject* object) {
 
 }  // namespace
 
+bool to_series(PyObject* object, Series& out) {
+  // The common argument, a float64 array read in place, straight into `out`.
+  if (ensure_numpy() && PyArray_CheckExact(object)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(arr) == 1 && readable_in_place(arr)) {
+      out.view(object, static_cast<const double*>(PyArray_DATA(arr)), static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+      return true;
+    }
+  }
+  auto r = to_series(object);
+  if (!r) return false;
+  out = std::move(*r);
+  return true;
+}
+
 PyResult<Series> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
@@ -245,10 +261,12 @@ bool inert_scalar(PyObject* o) {
          type == &PyUnicode_Type;
 }
 
-// True when converting `o` to any argument kind runs no Python code.
+// True when converting `o` to any argument kind runs no Python code. An
+// array of a subclass is not: a cast makes an array of its type, running
+// its __array_finalize__.
 bool converts_inertly(PyObject* o) {
   if (o == nullptr || inert_scalar(o)) return true;
-  if (PyArray_Check(o)) {
+  if (PyArray_CheckExact(o)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(o);
     return PyArray_ISNUMBER(arr) || PyArray_ISBOOL(arr);
   }
@@ -282,21 +300,6 @@ void prepare_copies(const CallPlan& plan, PyObject* const* slots, std::vector<do
   map_spares(std::span<const std::size_t>(sizes, plan.size), spare);
 }
 
-// One past the last slot whose conversion can run Python code (0 when none
-// can): everything but omitted arguments, None, exact bools, ints, floats
-// and strs, NumPy arrays of numbers, and exact dicts of str keys and such
-// scalars.
-std::size_t last_active_slot(PyObject* const* slots, std::size_t n) {
-  if (!ensure_numpy()) {
-    PyErr_Clear();
-    return n;
-  }
-  for (std::size_t j = n; j > 0; --j) {
-    if (!converts_inertly(slots[j - 1])) return j;
-  }
-  return 0;
-}
-
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -310,15 +313,15 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
   return out;
 }
 
-// Matches positional and keyword arguments to slots (borrowed references;
-// nullptr for an empty slot). False with TypeError set on failure.
-bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** slots) {
+// Matches positional and keyword arguments (the fast convention: `given`
+// positional ones, then one per name of `kwnames`) to slots (borrowed
+// references; nullptr for an empty slot). False with TypeError set on
+// failure.
+bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObject* kwnames, PyObject** slots) {
   // The name and a parameter as C text, made only for a message.
   const auto fn = [&] { return std::string(plan.name); };
   const auto param = [&](std::size_t p) { return std::string(plan.params[p]); };
   const std::size_t n = plan.size;
-  const Py_ssize_t given = args ? PyTuple_Size(args) : 0;
-  if (given < 0) return false;
   if (static_cast<std::size_t>(given) > n) {
     const char* verb = given == 1 ? "was" : "were";
     if (plan.required == n) {
@@ -329,30 +332,29 @@ bool match(const CallPlan& plan, PyObject* args, PyObject* kwargs, PyObject** sl
     }
     return false;
   }
-  for (Py_ssize_t i = 0; i < given; ++i) slots[i] = PyTuple_GetItem(args, i);
-  if (kwargs && PyDict_Size(kwargs) > 0) {
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(kwargs, &pos, &key, &value)) {
-      PyRef text(PyObject_Str(key));
-      if (!text) return false;
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
-      if (!data) return false;
-      const std::string_view k(data, static_cast<std::size_t>(size));
-      std::size_t p = 0;
-      while (p < n && plan.params[p] != k) ++p;
-      if (p == n) {
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
-        return false;
-      }
-      if (slots[p] != nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), param(p).c_str());
-        return false;
-      }
-      slots[p] = value;
+  for (Py_ssize_t i = 0; i < given; ++i) slots[i] = args[i];
+  const Py_ssize_t keywords = kwnames ? PyTuple_Size(kwnames) : 0;
+  for (Py_ssize_t i = 0; i < keywords; ++i) {
+    PyObject* key = PyTuple_GetItem(kwnames, i);
+    if (!key) return false;
+    PyObject* value = args[given + i];
+    PyRef text(PyObject_Str(key));
+    if (!text) return false;
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
+    if (!data) return false;
+    const std::string_view k(data, static_cast<std::size_t>(size));
+    std::size_t p = 0;
+    while (p < n && plan.params[p] != k) ++p;
+    if (p == n) {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn().c_str(), text.get());
+      return false;
     }
+    if (slots[p] != nullptr) {
+      PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", fn().c_str(), param(p).c_str());
+      return false;
+    }
+    slots[p] = value;
   }
   std::vector<std::string_view> missing;
   for (std::size_t p = 0; p < plan.required; ++p) {
@@ -441,40 +443,55 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
 
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
   const std::size_t n = plan.size;
-  std::size_t own_before = 0;  // series at slots below this are copied
-  if (owned) {
-    own_before = n;
-  } else if (n > 1 && std::any_of(plan.kinds, plan.kinds + n, [](const KindOps* k) { return k->own != nullptr; })) {
-    const std::size_t active_end = last_active_slot(slots, n);
-    own_before = active_end > 0 ? active_end - 1 : 0;
-  }
-  // Memory prepared for the copies, made only by a call that releases the lock.
+  // Memory prepared for the copies, made only by a call that releases the
+  // lock (a long computation: the allocation is nothing next to it).
   struct Spares {
     std::vector<double> of[kMaxParams];
   };
-  std::optional<Spares> spares;
+  std::unique_ptr<Spares> spares;
   if (owned) {
-    spares.emplace();
+    spares = std::make_unique<Spares>();
     prepare_copies(plan, slots, spares->of);
   }
+  // The slots of the series read in place so far, not yet copied.
+  std::size_t in_place[kMaxParams];
+  std::size_t in_place_count = 0;
+  const auto copy_in_place = [&] {
+    std::vector<double> none;
+    for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]], &none);
+    in_place_count = 0;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const KindOps& kind = *plan.kinds[i];
-    if (!kind.convert(slots[i], out[i])) {
-      add_note(plan.params[i]);
-      return false;
+    if (kind.convert_inert == nullptr || !kind.convert_inert(slots[i], out[i])) {
+      if (in_place_count > 0) {
+        if (!ensure_numpy()) {
+          PyErr_Clear();  // reported by the conversion
+          copy_in_place();
+        } else if (!converts_inertly(slots[i])) {
+          copy_in_place();
+        }
+      }
+      if (!kind.convert(slots[i], out[i])) {
+        add_note(plan.params[i]);
+        return false;
+      }
     }
-    if (i < own_before && kind.own != nullptr) {
-      std::vector<double> none;
-      kind.own(out[i], spares ? &spares->of[i] : &none);
+    if (kind.own != nullptr) {
+      if (owned) {
+        kind.own(out[i], &spares->of[i]);
+      } else {
+        in_place[in_place_count++] = i;
+      }
     }
   }
   return true;
 }
 
-PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept {
+PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return guarded([&]() -> PyObject* {
     PyObject* slots[kMaxParams] = {};
-    if (!match(plan, args, kwargs, slots)) return nullptr;
+    if (!match(plan, args, nargs, kwnames, slots)) return nullptr;
     return plan.call(plan, slots);
   });
 }

@@ -49,11 +49,16 @@ class Series {
   // A view of `size` values at `data`, kept alive by a new reference to `array`.
   static Series borrow(PyObject* array, const double* data, std::size_t size) {
     Series s;
-    Py_INCREF(array);
-    s.hold_ = PyRef(array);
-    s.data_ = data;
-    s.size_ = size;
+    s.view(array, data, size);
     return s;
+  }
+  // This series becomes such a view.
+  void view(PyObject* array, const double* data, std::size_t size) {
+    Py_INCREF(array);
+    hold_ = PyRef(array);
+    owned_ = std::vector<double>();
+    data_ = data;
+    size_ = size;
   }
   Series(Series&& other) noexcept { *this = std::move(other); }
   Series& operator=(Series&& other) noexcept {
@@ -407,6 +412,8 @@ auto unlocked(F&& f) -> decltype(f()) {
 namespace args {
 
 PyResult<Series> to_series(PyObject* object);
+// The same into `out`; false with the exception set.
+bool to_series(PyObject* object, Series& out);
 PyResult<Matrix> to_matrix(PyObject* object);
 PyResult<U32> to_u32(PyObject* object);
 PyResult<F64> to_f64(PyObject* object);
@@ -446,7 +453,7 @@ struct Kind<std::optional<T>> {
     return std::optional<T>(std::move(*r));
   }
 };
-template <> struct Kind<Series> { static PyResult<Series> convert(PyObject* o) { return to_series(o ? o : Py_None); } };
+template <> struct Kind<Series> { static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); } };
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
 template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };
@@ -459,6 +466,10 @@ struct KindOps {
   // Converts the argument into the value at `out` (a K); false with the
   // exception set.
   bool (*convert)(PyObject* object, void* out);
+  // Converts the argument when that runs no Python code and cannot fail
+  // (the common config dict); false, with nothing raised, when `convert`
+  // must decide. nullptr for the kinds without such a conversion.
+  bool (*convert_inert)(PyObject* object, void* out);
   // Copies a borrowed series into owned memory (`spare` when it holds room
   // for it); nullptr for other kinds.
   void (*own)(void* value, std::vector<double>* spare);
@@ -467,12 +478,18 @@ struct KindOps {
   bool holds_bars;
 };
 
+// A kind may convert straight into the value (`convert_to`) instead of
+// answering one that is then moved there.
 template <class K>
 bool convert_into(PyObject* object, void* out) {
-  auto r = Kind<K>::convert(object);
-  if (!r) return false;
-  *static_cast<K*>(out) = std::move(*r);
-  return true;
+  if constexpr (requires(K& value) { Kind<K>::convert_to(object, value); }) {
+    return Kind<K>::convert_to(object, *static_cast<K*>(out));
+  } else {
+    auto r = Kind<K>::convert(object);
+    if (!r) return false;
+    *static_cast<K*>(out) = std::move(*r);
+    return true;
+  }
 }
 
 inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
@@ -484,7 +501,22 @@ template <class T>
 inline constexpr bool bars_free<std::optional<T>> = bars_free<T>;
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
+bool convert_inert_into(PyObject* object, void* out) {
+  return Kind<K>::convert_inert(object, *static_cast<K*>(out));
+}
+
+template <class K>
+constexpr bool (*inert_conversion())(PyObject*, void*) {
+  if constexpr (requires(K& value) { Kind<K>::convert_inert(nullptr, value); }) {
+    return &convert_inert_into<K>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, inert_conversion<K>(),
+                                  std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -501,10 +533,12 @@ struct CallPlan {
   PyObject* (*call)(const CallPlan& plan, PyObject** slots);
 };
 
-// The entry behind every module function with parameters: matches the
-// arguments to slots by position and keyword (TypeError as CPython words
-// it), then runs plan.call; no C++ exception leaves it.
-PyObject* dispatch(const CallPlan& plan, PyObject* args, PyObject* kwargs) noexcept;
+// The entry behind every module function with parameters, called by the
+// fast convention (the positional arguments, then the keyword arguments
+// named by `kwnames`, in one array): matches the arguments to slots by
+// position and keyword (TypeError as CPython words it), then runs
+// plan.call; no C++ exception leaves it.
+PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
 // True when the call of `plan` with these (matched, not yet converted)
 // arguments copies its series and computes without the lock, by the policy
@@ -517,10 +551,11 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots);
 
 // Converts every slot into the value at out[i] in parameter order, with the
 // note "while processing '{name}'" on failure. A series read in place must
-// keep the values it had when its turn came: one converted before an
-// argument whose conversion can run Python code (which could write to the
-// array) is copied at once, and so is every series of a call that releases
-// the lock (`owned`), whose computation runs without it.
+// keep the values it had when its turn came: the series read in place so
+// far are copied before the conversion of an argument that can run Python
+// code (which could write to the arrays), and every series of a call that
+// releases the lock (`owned`), whose computation runs without it, is
+// copied as it is converted.
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned);
 
 template <class F>
@@ -609,7 +644,9 @@ struct Bound {
 
   static constexpr CallPlan plan{Sig::name, names.data(), kinds.data(), Sig::size, Sig::required, W, &call};
 
-  static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) { return dispatch(plan, args, kwargs); }
+  static PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return dispatch(plan, args, nargs, kwnames);
+  }
   static PyObject* noargs_entry(PyObject*, PyObject*) {
     return guarded([] { return Fn(); });
   }
@@ -638,7 +675,7 @@ inline Binding bind(std::string_view doc = {}) {
   } else {
     return Binding{B::Sig::name, B::Sig::text, doc,
                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&B::entry)),
-                   METH_VARARGS | METH_KEYWORDS | METH_STATIC};
+                   METH_FASTCALL | METH_KEYWORDS | METH_STATIC};
   }
 }
 

@@ -96,28 +96,20 @@ std::optional<JsonValue> convert_items(PyObject* iterable) {
 }
 
 // The converted value of an object of one of the exact built-in types that
-// need no probing (their conversion runs no Python code and raises nothing
-// on the way); nullopt for every other object, also when an int does not
-// fit in 64 bits, so that the general road decides those.
+// need no probing (convert::visit_simple); nullopt for every other object,
+// also when an int does not fit in 64 bits, so that the general road
+// decides those.
+bool exact_into(PyObject* object, JsonValue& out) {
+  return convert::visit_simple(object, [&](auto value) {
+    out = JsonValue(value);
+    return true;
+  });
+}
+
 std::optional<JsonValue> convert_exact(PyObject* object) {
-  PyTypeObject* type = Py_TYPE(object);
-  if (type == &PyFloat_Type) return JsonValue(PyFloat_AsDouble(object));
-  if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
-    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) return JsonValue(static_cast<std::int64_t>(v));
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  if (type == &PyUnicode_Type) {
-    auto text = utf8_of(object);
-    if (!text) return std::nullopt;
-    return JsonValue(std::move(*text));
-  }
-  if (object == Py_None) return JsonValue();
-  if (object == Py_True) return JsonValue(true);
-  if (object == Py_False) return JsonValue(false);
-  return std::nullopt;
+  std::optional<JsonValue> out(std::in_place);
+  if (!exact_into(object, *out)) return std::nullopt;
+  return out;
 }
 
 // Containers nested deeper than this are left to the general road, whose
@@ -334,10 +326,11 @@ PyObject* array_to_py(const JsonArray& a) {
 }
 
 // Upper-cases one character (UTF-8 sequence) by the Unicode default mapping.
-void append_upper(std::string& out, std::string_view ch) {
+template <class Out>
+void append_upper(Out& out, std::string_view ch) {
   if (ch.size() == 1) {
     const char c = ch[0];
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
     return;
   }
   PyRef s(PyUnicode_DecodeUTF8(ch.data(), static_cast<Py_ssize_t>(ch.size()), "strict"));
@@ -345,10 +338,10 @@ void append_upper(std::string& out, std::string_view ch) {
   std::optional<std::string> text = upper ? utf8_of(upper.get()) : std::nullopt;
   if (!text) {
     PyErr_Clear();
-    out += ch;
+    out.append(ch);
     return;
   }
-  out += *text;
+  out.append(*text);
 }
 
 std::size_t utf8_length(unsigned char lead) {
@@ -359,17 +352,26 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;
 }
 
-}  // namespace
-
-std::string convert::camel_key(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
+// The camelCase rule, written to `out` (a std::string or a ShortText).
+template <class Out>
+void write_camel(std::string_view key, Out& out) {
   bool after_underscore = false;
   for (std::size_t i = 0; i < key.size();) {
-    const std::size_t len = std::min(utf8_length(static_cast<unsigned char>(key[i])), key.size() - i);
-    if (key[i] == '_') {
-      after_underscore = true;
-    } else if (after_underscore) {
+    const auto lead = static_cast<unsigned char>(key[i]);
+    if (lead < 0x80) {
+      if (lead == '_') {
+        after_underscore = true;
+      } else if (after_underscore) {
+        out.push_back((lead >= 'a' && lead <= 'z') ? static_cast<char>(lead - 'a' + 'A') : static_cast<char>(lead));
+        after_underscore = false;
+      } else {
+        out.push_back(static_cast<char>(lead));
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t len = std::min(utf8_length(lead), key.size() - i);
+    if (after_underscore) {
       append_upper(out, key.substr(i, len));
       after_underscore = false;
     } else {
@@ -377,7 +379,21 @@ std::string convert::camel_key(std::string_view key) {
     }
     i += len;
   }
+}
+
+}  // namespace
+
+std::string convert::camel_key(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  write_camel(key, out);
   return out;
+}
+
+bool convert::camel_key(std::string_view key, ShortText& out) {
+  out.clear();
+  write_camel(key, out);
+  return !out.overflowed();
 }
 
 namespace convert {
@@ -389,8 +405,6 @@ PyObject* err(std::string_view message) {
 }
 
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
-
-std::optional<JsonValue> simple_to_json(PyObject* object) { return convert_exact(object); }
 
 std::optional<std::string_view> exact_str_text(PyObject* object) {
   if (!PyUnicode_CheckExact(object)) return std::nullopt;

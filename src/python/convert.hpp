@@ -1,7 +1,9 @@
 // Conversions between Python objects and owned C++ data.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -37,10 +39,36 @@ PyObject* err(std::string_view message);
 // Python object -> JsonValue. Nullopt with an exception set on failure.
 std::optional<JsonValue> any_to_json(PyObject* object);
 
-// The value of None, a bool, or an exact int, float or str, whose conversion
-// runs no Python code and cannot fail; nullopt (nothing raised) for any
-// other object, also an int outside the 64-bit range.
-std::optional<JsonValue> simple_to_json(PyObject* object);
+// Calls `take` with the C value of None (nullptr), a bool, an exact int
+// that fits in 64 bits (std::int64_t), an exact float (double) or an exact
+// str (its UTF-8 text, a std::string_view valid while the str lives), and
+// answers what `take` answers (true when it took the value); false for any
+// other object. The conversion runs no Python code and leaves no exception
+// set.
+template <class Take>
+bool visit_simple(PyObject* object, Take&& take) {
+  PyTypeObject* type = Py_TYPE(object);
+  if (type == &PyFloat_Type) return take(PyFloat_AsDouble(object));
+  if (type == &PyLong_Type) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (overflow == 0 && !(v == -1 && PyErr_Occurred())) return take(static_cast<std::int64_t>(v));
+    PyErr_Clear();
+    return false;
+  }
+  if (type == &PyUnicode_Type) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (!data) {
+      PyErr_Clear();
+      return false;
+    }
+    return take(std::string_view(data, static_cast<std::size_t>(size)));
+  }
+  if (object == Py_None) return take(nullptr);
+  if (object == Py_True || object == Py_False) return take(object == Py_True);
+  return false;
+}
 
 // The UTF-8 text of an exact str, viewed in the str's own cache (valid while
 // the str lives); nullopt (nothing raised) for any other object or a str
@@ -101,9 +129,100 @@ PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
 
+// A short text (a key or a value of a config dict) of at most kBytes
+// bytes, held in place (no heap); a text that does not fit is marked
+// overflowed.
+class ShortText {
+ public:
+  static constexpr std::size_t kBytes = 39;
+
+  void clear() { size_ = 0; }
+  void push_back(char c) {
+    if (size_ < kBytes) {
+      data_[size_++] = c;
+    } else {
+      size_ = kOverflowed;
+    }
+  }
+  void append(std::string_view text) {
+    if (size_ <= kBytes && text.size() <= kBytes - size_) {
+      std::memcpy(data_ + size_, text.data(), text.size());
+      size_ = static_cast<std::uint8_t>(size_ + text.size());
+    } else {
+      size_ = kOverflowed;
+    }
+  }
+  bool assign(std::string_view text) {
+    clear();
+    append(text);
+    return !overflowed();
+  }
+  bool overflowed() const { return size_ == kOverflowed; }
+  std::string_view view() const { return {data_, overflowed() ? std::size_t{0} : std::size_t{size_}}; }
+
+ private:
+  static constexpr std::uint8_t kOverflowed = kBytes + 1;
+  std::uint8_t size_ = 0;
+  char data_[kBytes];
+};
+
+// A simple value (see visit_simple) held in place, no heap: None, a bool,
+// an int of 64 bits, a float or a str of at most ShortText::kBytes bytes.
+class SimpleValue {
+ public:
+  // Takes the value of `object`; false when it is not simple or a text too
+  // long to hold (nothing raised).
+  bool assign(PyObject* object) {
+    return visit_simple(object, [&](auto value) {
+      using T = decltype(value);
+      if constexpr (std::is_same_v<T, std::string_view>) {
+        kind_ = Kind::text;
+        return text_.assign(value);
+      } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        kind_ = Kind::null;
+      } else if constexpr (std::is_same_v<T, bool>) {
+        kind_ = Kind::boolean;
+        boolean_ = value;
+      } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        kind_ = Kind::integer;
+        integer_ = value;
+      } else {
+        kind_ = Kind::number;
+        number_ = value;
+      }
+      return true;
+    });
+  }
+  // True for the integer 0 (not False, not 0.0).
+  bool is_integer_zero() const { return kind_ == Kind::integer && integer_ == 0; }
+  // The value as any_to_json converts the object.
+  JsonValue json() const {
+    switch (kind_) {
+      case Kind::null: break;
+      case Kind::boolean: return JsonValue(boolean_);
+      case Kind::integer: return JsonValue(integer_);
+      case Kind::number: return JsonValue(number_);
+      case Kind::text: return JsonValue(text_.view());
+    }
+    return JsonValue();
+  }
+
+ private:
+  enum class Kind : std::uint8_t { null, boolean, integer, number, text };
+  Kind kind_;
+  union {
+    bool boolean_;
+    std::int64_t integer_;
+    double number_;
+  };
+  ShortText text_;
+};
+
 // A key in camelCase: every underscore dropped and the character after it
 // upper-cased ("k_period" -> "kPeriod").
 std::string camel_key(std::string_view key);
+// The same into `out`; false when the key does not fit there.
+bool camel_key(std::string_view key, ShortText& out);
 
 // Rewrites every object key containing an underscore to camelCase, at every
 // depth; on collisions the greatest incoming key wins.

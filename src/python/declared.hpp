@@ -128,8 +128,8 @@ PyObject* compute_and_write(std::size_t n, const A&... args) {
       if (!out) return nullptr;
       if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
         into(out.lines());
-      } else if (auto r = into(out.lines()); !r) {
-        return indicators::indicator_error(r.error());
+      } else if (auto e = into(out.lines())) {
+        return indicators::indicator_error(*e);
       }
       return out.record();
     } else {
@@ -169,14 +169,16 @@ struct Standard;
 template <class D, std::size_t... I>
 struct Standard<D, std::index_sequence<I...>> {
   static_assert(sizeof...(I) >= 1 && sizeof...(I) <= kMaxInputs, "a standard body reads one to five series");
-  static PyObject* with_config(Arg<input_name<D, I>(), Series>... in, Arg<"config", OptConfig> config) {
+  // The arguments are taken by reference: they stay where the dispatcher
+  // converted them, for the whole call.
+  static PyObject* with_config(Arg<input_name<D, I>(), Series>&&... in, Arg<"config", OptConfig>&& config) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;
     auto cfg = indicators::read_config<typename D::Config>(std::move(config));
     if (!cfg) return nullptr;
     return compute_and_write<D>(series[0].size(), series[I]..., *cfg);
   }
-  static PyObject* without_config(Arg<input_name<D, I>(), Series>... in) {
+  static PyObject* without_config(Arg<input_name<D, I>(), Series>&&... in) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;
     return compute_and_write<D>(series[0].size(), series[I]...);

@@ -2,12 +2,14 @@
 // emptiness test), refuses an empty list, computes, and hands the points to
 // Python as a list of {"date", "symbol", "value"} dicts (an empty result as
 // an empty float64 array).
+#include <array>
 #include <span>
 #include <string_view>
 #include <utility>
 
 #include "factors/factors.hpp"
 #include "python/families.hpp"
+#include "python/indicator_road.hpp"
 #include "python/module_order.hpp"
 #include "python/records.hpp"
 
@@ -31,19 +33,15 @@ PyObject* points_out(const FactorSeries& points) {
   PyRef list(PyList_New(static_cast<Py_ssize_t>(points.size())));
   if (!list) return nullptr;
   for (std::size_t i = 0; i < points.size(); ++i) {
+    static constexpr std::array<std::string_view, 3> kKeys{"date", "symbol", "value"};
     const auto& p = points[i];
-    PyRef dict(PyDict_New());
+    std::array<PyObject*, 3> values{
+        convert::finite_or_none(p.date),
+        PyUnicode_DecodeUTF8(p.symbol.data(), static_cast<Py_ssize_t>(p.symbol.size()), "replace"),
+        convert::finite_or_none(p.value)};
+    PyObject* dict = indicators::record_of(kKeys, values);
     if (!dict) return nullptr;
-    PyRef date(convert::finite_or_none(p.date));
-    PyRef symbol(PyUnicode_DecodeUTF8(p.symbol.data(), static_cast<Py_ssize_t>(p.symbol.size()), "replace"));
-    PyRef value(convert::finite_or_none(p.value));
-    if (!date || !symbol || !value) return nullptr;
-    if (PyDict_SetItemString(dict.get(), "date", date.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "symbol", symbol.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "value", value.get()) < 0) {
-      return nullptr;
-    }
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict.release());  // steals
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict);  // steals
   }
   return list.release();
 }

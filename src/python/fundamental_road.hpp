@@ -46,22 +46,35 @@ PyResult<R> read_strategy_config(OptJson&& config) {
 }
 
 using Signals = std::vector<std::int8_t>;
+using Weights = std::vector<double>;
 
-// A rule with its configuration type erased: `apply` reads the configuration
-// (the last step before the rule runs) and applies `rule` to the lists;
-// py_error when the configuration is refused.
-template <class... Lists>
-struct ErasedRule {
+// A rule with its configuration type erased, so that the steps around it are
+// compiled once per kind of input rather than once per strategy: `apply`
+// reads the configuration (the last step before the rule runs) and applies
+// `rule` to the inputs; py_error when the configuration is refused.
+template <class Out, class... Inputs>
+struct Erased {
   const void* rule;
-  PyResult<Signals> (*apply)(const void* rule, OptJson&& config, std::span<const Lists>... lists);
+  PyResult<Out> (*apply)(const void* rule, OptJson&& config, Inputs... inputs);
+
+  template <velmora_core::ConfigRecord Config, class Rule>
+  static Erased of(const Rule& rule) {
+    return {&rule, &apply_as<Config, Rule>};
+  }
+
+ private:
+  template <velmora_core::ConfigRecord Config, class Rule>
+  static PyResult<Out> apply_as(const void* rule, OptJson&& config, Inputs... inputs) {
+    auto cfg = read_strategy_config<Config>(std::move(config));
+    if (!cfg) return py_error;
+    return Out((*static_cast<const Rule*>(rule))(inputs..., *cfg));
+  }
 };
 
-template <velmora_core::ConfigRecord Config, class Rule, class... Lists>
-PyResult<Signals> apply_rule(const void* rule, OptJson&& config, std::span<const Lists>... lists) {
-  auto cfg = read_strategy_config<Config>(std::move(config));
-  if (!cfg) return py_error;
-  return Signals((*static_cast<const Rule*>(rule))(lists..., *cfg));
-}
+// The signals of record lists; the weights of a matrix's rows.
+template <class... Lists>
+using ErasedRule = Erased<Signals, std::span<const Lists>...>;
+using ErasedAllocation = Erased<Weights, std::span<const std::vector<double>>>;
 
 // The record list of a parameter; the common record types go through the
 // readers compiled once in records.cpp.
@@ -121,9 +134,7 @@ extern template PyObject* run_screen2<records::FundamentalPoint, records::Bar>(
 // signal per record.
 template <velmora_core::InputRecord Record, velmora_core::ConfigRecord Config, class Rule>
 PyObject* screen(Records list, std::string_view name, OptJson config, Rule&& rule) {
-  using R = std::remove_cvref_t<Rule>;
-  return run_screen<Record>(std::move(list), name, std::move(config),
-                            ErasedRule<Record>{&rule, &apply_rule<Config, R, Record>});
+  return run_screen<Record>(std::move(list), name, std::move(config), ErasedRule<Record>::template of<Config>(rule));
 }
 
 // Two record lists (read in this order, then refused when empty in this
@@ -132,23 +143,8 @@ template <velmora_core::InputRecord First, velmora_core::InputRecord Second, vel
           class Rule>
 PyObject* screen2(Records first, std::string_view first_name, Records second, std::string_view second_name,
                   OptJson config, Rule&& rule) {
-  using R = std::remove_cvref_t<Rule>;
   return run_screen2<First, Second>(std::move(first), first_name, std::move(second), second_name, std::move(config),
-                                    ErasedRule<First, Second>{&rule, &apply_rule<Config, R, First, Second>});
-}
-
-// The weights of `allocate`, with the configuration type erased as above.
-using Weights = std::vector<double>;
-struct ErasedAllocation {
-  const void* rule;
-  PyResult<Weights> (*apply)(const void* rule, OptJson&& config, std::span<const std::vector<double>> rows);
-};
-
-template <velmora_core::ConfigRecord Config, class Rule>
-PyResult<Weights> apply_allocation(const void* rule, OptJson&& config, std::span<const std::vector<double>> rows) {
-  auto cfg = read_strategy_config<Config>(std::move(config));
-  if (!cfg) return py_error;
-  return Weights((*static_cast<const Rule*>(rule))(rows, *cfg));
+                                    ErasedRule<First, Second>::template of<Config>(rule));
 }
 
 PyObject* run_allocate(Matrix&& rows, std::string_view name, OptJson&& config, ErasedAllocation rule);
@@ -158,9 +154,7 @@ PyObject* run_allocate(Matrix&& rows, std::string_view name, OptJson&& config, E
 // "{name} must not be empty" before the configuration is read.
 template <velmora_core::ConfigRecord Config, class Rule>
 PyObject* allocate(Matrix rows, std::string_view name, OptJson config, Rule&& rule) {
-  using R = std::remove_cvref_t<Rule>;
-  return run_allocate(std::move(rows), name, std::move(config),
-                      ErasedAllocation{&rule, &apply_allocation<Config, R>});
+  return run_allocate(std::move(rows), name, std::move(config), ErasedAllocation::of<Config>(rule));
 }
 
 // The configuration record a strategy rule reads: its last parameter.

@@ -22,10 +22,20 @@ bool check_positive(const JsonValue& normalized, std::span<const std::string_vie
   return true;
 }
 
-bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<const std::string_view> keys) {
+bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys) {
+  // The entries holding the integer 0 (most often none), then the first
+  // key of the table among them.
+  if (keys.empty()) return true;
+  std::array<bool, OptConfig::kFewEntries> zero{};
+  bool any_zero = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    zero[i] = entries[i].value.is_integer_zero();
+    any_zero = any_zero || zero[i];
+  }
+  if (!any_zero) return true;
   for (std::string_view key : keys) {
-    for (const auto& entry : entries) {
-      if (entry.key == key && entry.value.is_u64() && entry.value.as_u64() == 0) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (zero[i] && entries[i].key.view() == key) {
         convert::err(velmora_core::snake_key(key) + " must be greater than zero");
         return false;
       }
@@ -36,84 +46,104 @@ bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<cons
 
 namespace {
 
-// The entries of a dict of simple values, or nullopt (nothing raised) when
-// the dict needs the JSON road. Keys come in camelCase, as normalize_config
-// rewrites them, in byte order: where two keys of the dict rewrite to the
-// same key, the greatest of the two incoming keys (in byte order) wins.
-std::optional<std::vector<OptConfig::Entry>> flat_entries(PyObject* dict) {
-  // Up to this many keys are ordered on the stack.
-  constexpr std::size_t kFew = 16;
-  // Plain pointers (no initialisation of the unused places on the stack).
-  struct Key {
-    const char* incoming_data;  // the dict's own key
-    std::size_t incoming_size;
-    const char* key_data;  // rewritten: the key itself or a text of `rewritten`
-    std::size_t key_size;
-    PyObject* value;
-    std::string_view incoming() const { return {incoming_data, incoming_size}; }
-    std::string_view key() const { return {key_data, key_size}; }
+// The camelCase rewrite of `text`, the text of the str `key`: kept for the
+// last few keys, found by the address of their str and checked by text (the
+// rewrite depends on the text alone), so that the literal keys a caller
+// passes call after call are rewritten once. False when the rewrite does not
+// fit in `out`.
+bool camel_of(PyObject* key, std::string_view text, convert::ShortText& out) {
+  struct Rewrite {
+    convert::ShortText incoming;
+    convert::ShortText camel;
   };
-  const auto size = static_cast<std::size_t>(PyDict_Size(dict));
-  std::array<Key, kFew> few_keys;
-  std::array<std::size_t, kFew> few_order;
-  std::vector<Key> many_keys(size > kFew ? size : 0);
-  std::vector<std::size_t> many_order(size > kFew ? size : 0);
-  const std::span<Key> keys = size > kFew ? std::span(many_keys) : std::span(few_keys).first(size);
-  const std::span<std::size_t> order = size > kFew ? std::span(many_order) : std::span(few_order).first(size);
-  std::vector<std::string> rewritten;  // only for keys holding an underscore
+  static std::array<Rewrite, 64> kept;  // used under the interpreter lock
+  Rewrite& r = kept[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kept.size()];
+  if (!text.empty() && r.incoming.view() == text) {
+    out = r.camel;
+    return true;
+  }
+  if (!convert::camel_key(text, out)) return false;
+  if (r.incoming.assign(text)) {
+    r.camel = out;
+  } else {
+    r.incoming.clear();
+  }
+  return true;
+}
+
+// Writes the entries of a dict of a few simple values into `out` and
+// answers true, or answers false (nothing raised, `out` left without
+// entries) when the dict needs the JSON road. Keys come in camelCase, as
+// normalize_config rewrites them, in byte order: where two keys of the dict
+// rewrite to the same key, the greatest of the two incoming keys (in byte
+// order) wins.
+bool flat_entries(PyObject* dict, OptConfig& out) {
+  constexpr std::size_t kFew = OptConfig::kFewEntries;
+  const Py_ssize_t size = PyDict_Size(dict);
+  if (size < 0 || static_cast<std::size_t>(size) > kFew) return false;
+  const auto n = static_cast<std::size_t>(size);
+  struct Key {
+    std::string_view incoming;  // the dict's own key
+    convert::ShortText key;       // rewritten
+    PyObject* value;
+  };
+  std::array<Key, kFew> keys;
+  std::array<std::uint8_t, kFew> order;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
   Py_ssize_t pos = 0;
-  std::size_t n = 0;
+  std::size_t count = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
     const auto text = convert::exact_str_text(key);
-    if (!text || n == size) return std::nullopt;
-    keys[n] = {text->data(), text->size(), text->data(), text->size(), value};
-    if (text->find('_') != std::string_view::npos) {
-      if (rewritten.empty()) rewritten.reserve(size);  // texts in it stay where they are
-      const std::string& camel = rewritten.emplace_back(convert::camel_key(*text));
-      keys[n].key_data = camel.data();
-      keys[n].key_size = camel.size();
-    }
-    ++n;
-  }
-  if (n != size) return std::nullopt;
-  // Byte order of the rewritten keys, equal ones by their incoming keys;
-  // the last of each run wins.
-  for (std::size_t i = 0; i < size; ++i) {
-    const Key& k = keys[i];
-    std::size_t j = i;
+    if (!text || count == n) return false;
+    Key& k = keys[count];
+    k.incoming = *text;
+    k.value = value;
+    const bool fits = text->find('_') == std::string_view::npos ? k.key.assign(*text) : camel_of(key, *text, k.key);
+    if (!fits) return false;
+    // Byte order of the rewritten keys, equal ones by their incoming keys;
+    // the last of each run wins.
+    std::size_t j = count;
     for (; j > 0; --j) {
       const Key& prev = keys[order[j - 1]];
-      if (!(k.key() != prev.key() ? k.key() < prev.key() : k.incoming() < prev.incoming())) break;
+      const int c = k.key.view().compare(prev.key.view());
+      if (!(c != 0 ? c < 0 : k.incoming < prev.incoming)) break;
       order[j] = order[j - 1];
     }
-    order[j] = i;
+    order[j] = static_cast<std::uint8_t>(count);
+    ++count;
   }
-  std::vector<OptConfig::Entry> entries;
-  entries.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
+  if (count != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
     const Key& k = keys[order[i]];
-    if (i + 1 < size && keys[order[i + 1]].key() == k.key()) continue;
-    auto v = convert::simple_to_json(k.value);
-    if (!v) return std::nullopt;
-    entries.push_back({std::string(k.key()), std::move(*v)});
+    if (i + 1 < n && keys[order[i + 1]].key.view() == k.key.view()) continue;
+    OptConfig::Entry& entry = out.add_entry();
+    entry.key = k.key;
+    if (!entry.value.assign(k.value)) {
+      out.clear_entries();
+      return false;
+    }
   }
-  return entries;
+  out.set_flat();
+  return true;
 }
 
 }  // namespace
 
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 
-PyResult<OptConfig> to_config(PyObject* object) {
-  if (object == nullptr || object == Py_None) return OptConfig();
-  if (PyDict_CheckExact(object)) {
-    if (auto entries = flat_entries(object)) return OptConfig(std::move(*entries));
-  }
+bool to_flat_config(PyObject* object, OptConfig& out) {
+  out.clear();
+  if (object == nullptr || object == Py_None) return true;
+  return PyDict_CheckExact(object) && flat_entries(object, out);
+}
+
+bool to_config(PyObject* object, OptConfig& out) {
+  if (to_flat_config(object, out)) return true;
   auto json = convert::any_to_json(object);
-  if (!json) return py_error;
-  return OptConfig(std::move(json));
+  if (!json) return false;
+  out = OptConfig(std::move(json));
+  return true;
 }
 
 PyObject* indicator_error(const indicators_core::IndicatorError& error) { return convert::err(error.message()); }

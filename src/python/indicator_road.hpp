@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <type_traits>
 #include <string>
 #include <optional>
 #include <span>
@@ -32,35 +33,81 @@
 namespace velmora::indicators {
 
 // The `config` argument of an indicator function. None or omitted: absent.
-// A dict whose keys are str and whose values are None, bools, ints, floats
-// or strs (the common `{"period": 14}` or `{"k_period": 14}`) is taken as its
-// entries, keys in camelCase as normalize_config writes them, in byte order
-// of the keys, without a JSON tree; any other value is
-// converted by any_to_json, exactly as a JSON argument. Both forms read into
-// the same record with the same messages.
+// A dict of a few keys that are str and whose values are None, bools, ints,
+// floats or strs (the common `{"period": 14}` or `{"k_period": 14}`) is
+// taken as its entries, held in place (no heap for the keys or the
+// numbers), keys in camelCase as normalize_config writes them, in byte
+// order of the keys, without a JSON tree; any other value is converted by
+// any_to_json, exactly as a JSON argument. Both forms read into the same
+// record through the same reader, with the same messages.
 class OptConfig {
  public:
-  struct Entry {
-    std::string key;
-    JsonValue value;
-  };
+  // The most entries of the flat form.
+  static constexpr std::size_t kFewEntries = 8;
 
-  OptConfig() = default;
+  // One key (camelCase) and its value; plain bytes, copied as such.
+  struct Entry {
+    convert::ShortText key;
+    convert::SimpleValue value;
+  };
+  static_assert(std::is_trivially_copyable_v<Entry>);
+
+  OptConfig() {}
   explicit OptConfig(std::optional<JsonValue> json) : json_(std::move(json)) {}
-  explicit OptConfig(std::vector<Entry> entries) : entries_(std::move(entries)), flat_(true) {}
+  OptConfig(OptConfig&& other) noexcept : json_(std::move(other.json_)) { take_entries(other); }
+  OptConfig& operator=(OptConfig&& other) noexcept {
+    if (this != &other) {
+      json_ = std::move(other.json_);
+      take_entries(other);
+    }
+    return *this;
+  }
+  OptConfig(const OptConfig&) = delete;
+  OptConfig& operator=(const OptConfig&) = delete;
+  ~OptConfig() = default;
 
   bool present() const { return flat_ || json_.has_value(); }
   bool flat() const { return flat_; }
-  const std::vector<Entry>& entries() const { return entries_; }
+  std::span<const Entry> entries() const { return {entries_, count_}; }
   std::optional<JsonValue>& json() { return json_; }
 
+  // Absent again.
+  void clear() {
+    json_.reset();
+    count_ = 0;
+    flat_ = false;
+  }
+  // Builds the flat form: a new last entry (at most kFewEntries), then
+  // set_flat() once they are all there.
+  Entry& add_entry() { return entries_[count_++]; }
+  void set_flat() { flat_ = true; }
+  void clear_entries() { count_ = 0; }
+
  private:
+  void take_entries(OptConfig& other) {
+    std::copy_n(other.entries_, other.count_, entries_);
+    count_ = other.count_;
+    flat_ = other.flat_;
+    other.count_ = 0;
+    other.flat_ = false;
+  }
+
   std::optional<JsonValue> json_;
-  std::vector<Entry> entries_;
+  // Only the first count_ entries are written.
+  union {
+    Entry entries_[kFewEntries];
+  };
+  std::size_t count_ = 0;
   bool flat_ = false;
 };
 
-PyResult<OptConfig> to_config(PyObject* object);
+// Converts a `config` argument into `out`; false with an exception set (a
+// value the JSON conversion refuses).
+bool to_config(PyObject* object, OptConfig& out);
+// The same for None, an omitted argument and a dict that takes the flat
+// form, a conversion that runs no Python code and cannot fail; false, with
+// nothing raised and `out` absent, for any other value.
+bool to_flat_config(PyObject* object, OptConfig& out);
 
 // Refuses the integer 0 under any key of a row declared positive (in table
 // order; named in snake_case in the message), then reads the record; absent
@@ -73,7 +120,7 @@ PyResult<std::optional<R>> read_config(OptConfig&& config);
 // Raises "{snake_key} must be greater than zero" for the first of `keys`
 // (camelCase table keys) holding the integer 0.
 bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys);
-bool check_positive(const std::vector<OptConfig::Entry>& entries, std::span<const std::string_view> keys);
+bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys);
 
 // Raises ValueError "invalid config: {reason}".
 void invalid_config(const std::string& reason);
@@ -92,7 +139,7 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   R record{};
   const auto slots = velmora_core::field_slots(record);
   for (const auto& [key, value] : config.entries()) {
-    if (auto r = velmora_core::read_keyed_field(key, value, slots); !r) {
+    if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
       invalid_config(r.error());
       return py_error;
     }
@@ -139,7 +186,7 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
 //
 //   RecordLines<2> out({"tr_line", "atr_line"}, n);
 //   if (!out) return nullptr;
-//   if (auto r = atr_into(h, l, c, cfg, out.lines()); !r) return indicator_error(r.error());
+//   if (auto e = atr_into(h, l, c, cfg, out.lines())) return indicator_error(*e);
 //   return out.record();
 template <std::size_t K>
 class RecordLines {
@@ -180,6 +227,7 @@ using indicators::OptConfig;
 namespace velmora::args {
 template <>
 struct Kind<indicators::OptConfig> {
-  static PyResult<indicators::OptConfig> convert(PyObject* o) { return indicators::to_config(o); }
+  static bool convert_to(PyObject* o, indicators::OptConfig& out) { return indicators::to_config(o, out); }
+  static bool convert_inert(PyObject* o, indicators::OptConfig& out) { return indicators::to_flat_config(o, out); }
 };
 }  // namespace velmora::args

@@ -1,7 +1,9 @@
 // Module functions of the momentum indicators.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 
 namespace mom = indicators_core::momentum;
 using indicators::read_config;
+using indicators::record_of;
 using indicators::record_out;
 
 // ---------------------------------------------------------------------------
@@ -54,33 +57,29 @@ PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
 
 PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                       Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}}))
-    return convert::err(*e);
+  if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
   if (!cfg) return nullptr;
   const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
 
-  PyRef dict(PyDict_New());
-  if (!dict) return nullptr;
-  struct Item {
-    const char* key;
+  struct Line {
     std::size_t lead;
     std::span<const double> values;
   };
-  // Keys in byte order; each array is made only once the previous one exists.
-  const Item items[] = {
-      {"kijun", 0, result.kijun},
-      {"lagging_span", 0, result.lagging_span},
-      {"ssa", result.ssa.lead, result.ssa.tail},
-      {"ssb", result.ssb.lead, result.ssb.tail},
-      {"tenkan", 0, result.tenkan},
-  };
-  for (const Item& item : items) {
-    PyRef value(shifted_out(item.lead, item.values));
-    if (!value) return nullptr;
-    if (PyDict_SetItemString(dict.get(), item.key, value.get()) != 0) return nullptr;
+  static constexpr std::array<std::string_view, 5> kKeys{"kijun", "lagging_span", "ssa", "ssb", "tenkan"};
+  const std::array<Line, 5> lines{{{0, result.kijun},
+                                   {0, result.lagging_span},
+                                   {result.ssa.lead, result.ssa.tail},
+                                   {result.ssb.lead, result.ssb.tail},
+                                   {0, result.tenkan}}};
+  // Each array is made only once the previous one exists; record_of drops
+  // them all when one is missing.
+  std::array<PyObject*, 5> values{};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    values[i] = shifted_out(lines[i].lead, lines[i].values);
+    if (values[i] == nullptr) break;
   }
-  return dict.release();
+  return record_of(kKeys, values);
 }
 
 }  // namespace

@@ -25,10 +25,6 @@ std::optional<std::string> validate_ohlc(const Series& opens, const Series& high
   return validation::validate_arrays({{opens, "opens"}, {highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
 }
 
-std::optional<std::string> validate_hlc(const Series& highs, const Series& lows, const Series& closes) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}});
-}
-
 PyObject* indices_out(const pat::helpers::IndexList& indices) {
   std::vector<std::uint32_t> out;
   out.reserve(indices.size());
@@ -57,117 +53,32 @@ PyObject* zig_zag_filter_fn(Arg<"values", Series> values, Arg<"deviation", F64> 
 }
 
 // ---------------------------------------------------------------------------
-// Detectors over opens, highs, lows, closes.
+// Detectors over opens, highs, lows and closes, or over highs, lows and
+// closes: the series checked, then Detect(series..., params...), without the
+// interpreter lock when the declaration D is heavy. Bound as
+// OhlcDetector<D, &detect, parameters...> or HlcDetector<...> below.
 
-PyObject* cup_and_handle_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                            Arg<"closes", Series> closes, Given<"cup_depth", OptF64> cup_depth,
-                            Given<"handle_retracement", OptF64> handle_retracement,
-                            Given<"min_duration", OptU32> min_duration) {
+template <class D, class Detect>
+PyObject* detected(Detect&& detect) {
+  if constexpr (indicators_core::declare::heavy_of<D>()) {
+    return result_or_err(unlocked(detect));
+  } else {
+    return result_or_err(detect());
+  }
+}
+
+template <class D, auto Detect, class... P>
+PyObject* ohlc_detector(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
+                        Arg<"closes", Series> closes, P... params) {
   if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(
-      unlocked([&] { return pat::cup_and_handle::cup_and_handle(opens, highs, lows, closes, cup_depth, handle_retracement, min_duration); }));
+  return detected<D>([&] { return Detect(opens, highs, lows, closes, params...); });
 }
 
-PyObject* double_bottom_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                           Arg<"closes", Series> closes, Given<"tolerance", OptF64> tolerance,
-                           Given<"min_separation", OptU32> min_separation, Given<"lookaround", OptU32> lookaround) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(
-      unlocked([&] { return pat::double_bottom::double_bottom(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
-}
-
-PyObject* double_top_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                        Arg<"closes", Series> closes, Given<"tolerance", OptF64> tolerance,
-                        Given<"min_separation", OptU32> min_separation, Given<"lookaround", OptU32> lookaround) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::double_top::double_top(opens, highs, lows, closes, tolerance, min_separation, lookaround); }));
-}
-
-PyObject* elliott_wave_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                          Arg<"closes", Series> closes, Given<"wave2_retracement", OptF64> wave2_retracement,
-                          Given<"wave4_retracement", OptF64> wave4_retracement,
-                          Given<"wave3_min_extension", OptF64> wave3_min_extension,
-                          Given<"min_wave_separation", OptU32> min_wave_separation,
-                          Given<"lookaround", OptU32> lookaround,
-                          Given<"retracement_tolerance", OptF64> retracement_tolerance) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::elliott_wave::elliott_wave(opens, highs, lows, closes, wave2_retracement,
-                                                       wave4_retracement, wave3_min_extension, min_wave_separation,
-                                                       lookaround, retracement_tolerance); }));
-}
-
-PyObject* bullish_engulfing_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                               Arg<"closes", Series> closes) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::engulfing::bullish_engulfing(opens, highs, lows, closes));
-}
-
-PyObject* bearish_engulfing_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                               Arg<"closes", Series> closes) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::engulfing::bearish_engulfing(opens, highs, lows, closes));
-}
-
-PyObject* flags_pennants_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                            Arg<"closes", Series> closes, Given<"pole_length", OptU32> pole_length,
-                            Given<"consolidation_bars", OptU32> consolidation_bars,
-                            Given<"breakout_threshold", OptF64> breakout_threshold) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::flags_pennants::flags_pennants(opens, highs, lows, closes, pole_length,
-                                                           consolidation_bars, breakout_threshold); }));
-}
-
-PyObject* head_and_shoulders_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                                Arg<"closes", Series> closes, Given<"min_distance", OptU32> min_distance,
-                                Given<"tolerance", OptF64> tolerance, Given<"deviation", OptF64> deviation) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::head_and_shoulders::head_and_shoulders(opens, highs, lows, closes, min_distance,
-                                                                   tolerance, deviation); }));
-}
-
-PyObject* stars_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                   Arg<"closes", Series> closes, Given<"body_ratio_threshold", OptF64> body_ratio_threshold,
-                   Given<"gap_threshold", OptF64> gap_threshold) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(pat::stars::stars(opens, highs, lows, closes, body_ratio_threshold, gap_threshold));
-}
-
-PyObject* triangles_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                       Arg<"closes", Series> closes, Given<"min_points", OptU32> min_points,
-                       Given<"tolerance", OptF64> tolerance,
-                       Given<"convergence_tolerance", OptF64> convergence_tolerance) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(
-      unlocked([&] { return pat::triangles::triangles(opens, highs, lows, closes, min_points, tolerance, convergence_tolerance); }));
-}
-
-PyObject* wedges_fn(Arg<"opens", Series> opens, Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                    Arg<"closes", Series> closes, Arg<"min_points", OptU32> min_points,
-                    Arg<"slope_tolerance", OptF64> slope_tolerance, Arg<"lookback", OptU32> lookback) {
-  if (auto e = validate_ohlc(opens, highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::wedges::wedges(opens, highs, lows, closes, min_points, slope_tolerance, lookback); }));
-}
-
-// ---------------------------------------------------------------------------
-// Detectors over highs, lows, closes.
-
-PyObject* break_of_structure_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
-                                Arg<"lookaround", OptU32> lookaround, Arg<"mode", OptText> mode,
-                                Arg<"trendline_points", OptU32> trendline_points) {
-  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::break_of_structure::break_of_structure(highs, lows, closes, lookaround, std::move(mode),
-                                                                   trendline_points); }));
-}
-
-PyObject* power_of_three_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
-                            Arg<"accumulation_period", OptU32> accumulation_period,
-                            Arg<"accumulation_threshold", OptF64> accumulation_threshold,
-                            Arg<"manipulation_threshold", OptF64> manipulation_threshold,
-                            Arg<"manipulation_bars", OptU32> manipulation_bars) {
-  if (auto e = validate_hlc(highs, lows, closes)) return convert::err(*e);
-  return result_or_err(unlocked([&] { return pat::power_of_three::power_of_three(highs, lows, closes, accumulation_period,
-                                                           accumulation_threshold, manipulation_threshold,
-                                                           manipulation_bars); }));
+template <class D, auto Detect, class... P>
+PyObject* hlc_detector(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                       P... params) {
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
+  return detected<D>([&] { return Detect(highs, lows, closes, params...); });
 }
 
 }  // namespace
@@ -176,27 +87,46 @@ PyObject* power_of_three_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
 
 namespace velmora::families {
 
+template <class D, auto Detect, class... P>
+using OhlcDetector = declared::Hand<D, &indicators::ohlc_detector<D, Detect, P...>>;
+template <class D, auto Detect, class... P>
+using HlcDetector = declared::Hand<D, &indicators::hlc_detector<D, Detect, P...>>;
+
 std::span<const Binding> patterns() {
   using namespace velmora::indicators;
   namespace pat = indicators_core::patterns;
   return order::table<order::Family::patterns, declared::Declared<pat::Family>,
-      declared::Hand<pat::BullishEngulfing, &bullish_engulfing_fn>,
-      declared::Hand<pat::BearishEngulfing, &bearish_engulfing_fn>,
-      declared::Hand<pat::CupAndHandle, &cup_and_handle_fn>,
-      declared::Hand<pat::DoubleBottom, &double_bottom_fn>,
-      declared::Hand<pat::DoubleTop, &double_top_fn>,
-      declared::Hand<pat::ElliottWave, &elliott_wave_fn>,
+      OhlcDetector<pat::BullishEngulfing, &pat::engulfing::bullish_engulfing>,
+      OhlcDetector<pat::BearishEngulfing, &pat::engulfing::bearish_engulfing>,
+      OhlcDetector<pat::CupAndHandle, &pat::cup_and_handle::cup_and_handle, Given<"cup_depth", OptF64>,
+                   Given<"handle_retracement", OptF64>, Given<"min_duration", OptU32>>,
+      OhlcDetector<pat::DoubleBottom, &pat::double_bottom::double_bottom, Given<"tolerance", OptF64>,
+                   Given<"min_separation", OptU32>, Given<"lookaround", OptU32>>,
+      OhlcDetector<pat::DoubleTop, &pat::double_top::double_top, Given<"tolerance", OptF64>,
+                   Given<"min_separation", OptU32>, Given<"lookaround", OptU32>>,
+      OhlcDetector<pat::ElliottWave, &pat::elliott_wave::elliott_wave, Given<"wave2_retracement", OptF64>,
+                   Given<"wave4_retracement", OptF64>, Given<"wave3_min_extension", OptF64>,
+                   Given<"min_wave_separation", OptU32>, Given<"lookaround", OptU32>,
+                   Given<"retracement_tolerance", OptF64>>,
       declared::Hand<pat::FindPeaks, &find_peaks_fn>,
       declared::Hand<pat::FindTroughs, &find_troughs_fn>,
       declared::Hand<pat::LinearRegression, &linear_regression_fn>,
-      declared::Hand<pat::FlagsPennants, &flags_pennants_fn>,
-      declared::Hand<pat::HeadAndShoulders, &head_and_shoulders_fn>,
-      declared::Hand<pat::Stars, &stars_fn>,
-      declared::Hand<pat::Triangles, &triangles_fn>,
-      declared::Hand<pat::Wedges, &wedges_fn>,
+      OhlcDetector<pat::FlagsPennants, &pat::flags_pennants::flags_pennants, Given<"pole_length", OptU32>,
+                   Given<"consolidation_bars", OptU32>, Given<"breakout_threshold", OptF64>>,
+      OhlcDetector<pat::HeadAndShoulders, &pat::head_and_shoulders::head_and_shoulders,
+                   Given<"min_distance", OptU32>, Given<"tolerance", OptF64>, Given<"deviation", OptF64>>,
+      OhlcDetector<pat::Stars, &pat::stars::stars, Given<"body_ratio_threshold", OptF64>,
+                   Given<"gap_threshold", OptF64>>,
+      OhlcDetector<pat::Triangles, &pat::triangles::triangles, Given<"min_points", OptU32>,
+                   Given<"tolerance", OptF64>, Given<"convergence_tolerance", OptF64>>,
+      OhlcDetector<pat::Wedges, &pat::wedges::wedges, Arg<"min_points", OptU32>, Arg<"slope_tolerance", OptF64>,
+                   Arg<"lookback", OptU32>>,
       declared::Hand<pat::ZigZagFilter, &zig_zag_filter_fn>,
-      declared::Hand<pat::BreakOfStructure, &break_of_structure_fn>,
-      declared::Hand<pat::PowerOfThree, &power_of_three_fn>>();
+      HlcDetector<pat::BreakOfStructure, &pat::break_of_structure::break_of_structure, Arg<"lookaround", OptU32>,
+                  Arg<"mode", OptText>, Arg<"trendline_points", OptU32>>,
+      HlcDetector<pat::PowerOfThree, &pat::power_of_three::power_of_three, Arg<"accumulation_period", OptU32>,
+                  Arg<"accumulation_threshold", OptF64>, Arg<"manipulation_threshold", OptF64>,
+                  Arg<"manipulation_bars", OptU32>>>();
 }
 
 }  // namespace velmora::families

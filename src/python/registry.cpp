@@ -16,21 +16,22 @@ namespace {
 using factors_core::registry::FactorDescriptor;
 using indicators_core::registry::IndicatorDescriptor;
 
-JsonValue entry_of(const IndicatorDescriptor& d) {
+// {"category", "description", "id", "name"}: what an indicator's entry and a
+// factor's have in common.
+template <class D>
+JsonObject common_entry(const D& d) {
   JsonObject o;
   o.emplace("category", JsonValue(d.category));
   o.emplace("description", JsonValue(d.description));
   o.emplace("id", JsonValue(d.id));
   o.emplace("name", JsonValue(d.name));
-  return JsonValue(std::move(o));
+  return o;
 }
 
+JsonValue entry_of(const IndicatorDescriptor& d) { return JsonValue(common_entry(d)); }
+
 JsonValue entry_of(const FactorDescriptor& d) {
-  JsonObject o;
-  o.emplace("category", JsonValue(d.category));
-  o.emplace("description", JsonValue(d.description));
-  o.emplace("id", JsonValue(d.id));
-  o.emplace("name", JsonValue(d.name));
+  JsonObject o = common_entry(d);
   o.emplace("needs_prices", JsonValue(d.needs_prices));
   return JsonValue(std::move(o));
 }

@@ -164,9 +164,7 @@ PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, 
 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                     Arg<"period", OptU32> period) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
+  if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto r = tr::vortex::vortex(highs, lows, closings, period);
   if (!r) return indicators::indicator_error(r.error());
   return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
@@ -178,9 +176,7 @@ PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
 
 PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                            Arg<"config", OptConfig> config) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
+  if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
   if (!cfg) return nullptr;
   auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
@@ -190,9 +186,7 @@ PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
 
 PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
                          Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, "closes"}})) {
-    return convert::err(*e);
-  }
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   if (period && *period == 0) return convert::err("period must be greater than zero");
   auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
   if (!r) return indicators::indicator_error(r.error());
@@ -220,9 +214,7 @@ PyObject* fibonacci_pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, 
 PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"r_period", OptU32> r_period, Arg<"k_period", OptU32> k_period,
                           Arg<"d_period", OptU32> d_period) {
-  if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}})) {
-    return convert::err(*e);
-  }
+  if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto r = unlocked([&] { return tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period); });
   if (!r) return indicators::indicator_error(r.error());
   return record_out({{"d", std::move(r->d)}, {"j", std::move(r->j)}, {"k", std::move(r->k)}});

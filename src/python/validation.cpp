@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "python/convert.hpp"
+
 namespace velmora::validation {
 
 std::optional<std::string> validate_arrays(std::initializer_list<NamedSeries> series) {
@@ -21,6 +23,18 @@ std::optional<std::string> validate_array_list(std::span<const NamedSeries> seri
   }
   return std::nullopt;
 }
+
+std::optional<std::string> validate_bars(std::span<const double> highs, std::span<const double> lows,
+                                         std::span<const double> closes, std::string_view closes_name) {
+  return validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, closes_name}});
+}
+
+std::optional<std::string> validate_bars(std::span<const double> highs, std::span<const double> lows,
+                                         std::span<const double> closings, std::span<const double> volumes) {
+  return validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}});
+}
+
+PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
 
 std::optional<std::string> validate_non_empty(std::size_t length, std::string_view name) {
   if (length == 0) return std::string(name) + " must not be empty";

@@ -1,5 +1,5 @@
 // Series validation shared by the module functions. Each check answers the
-// message of the first failure (raise it with convert::err) or nothing.
+// message of the first failure (raise it with raise_first) or nothing.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "python/python.hpp"
 
 namespace velmora::validation {
 
@@ -24,6 +25,18 @@ std::optional<std::string> validate_arrays(std::initializer_list<NamedSeries> se
 
 // The same checks over a list whose length is known only at run time.
 std::optional<std::string> validate_array_list(std::span<const NamedSeries> series);
+
+// The bars of an indicator as validate_arrays checks them: highs, lows, then
+// the closes under the name the function gives them ("closes" or
+// "closings"), then the volumes where it takes them.
+std::optional<std::string> validate_bars(std::span<const double> highs, std::span<const double> lows,
+                                         std::span<const double> closes, std::string_view closes_name);
+std::optional<std::string> validate_bars(std::span<const double> highs, std::span<const double> lows,
+                                         std::span<const double> closings, std::span<const double> volumes);
+
+// Raises ValueError with the message of a failed check (`failure` holds one)
+// and answers nullptr, for a binding to return.
+PyObject* raise_first(const std::optional<std::string>& failure);
 
 // "{name} must not be empty" when length is 0.
 std::optional<std::string> validate_non_empty(std::size_t length, std::string_view name);

@@ -24,12 +24,8 @@ namespace vol = indicators_core::volatility;
 
 namespace {
 
-PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
-
-std::optional<std::string> validate_bars(const Series& highs, const Series& lows, const Series& closes,
-                                         std::string_view closes_name) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closes, closes_name}});
-}
+using validation::raise_first;
+using validation::validate_bars;
 
 PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
   if (!r) return indicator_error(r.error());
@@ -119,9 +115,7 @@ PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   RecordLines<3> out({"upper", "middle", "lower"}, highs.size());
   if (!out) return nullptr;
-  if (auto r = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines()); !r) {
-    return indicator_error(r.error());
-  }
+  if (auto e = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines())) return indicator_error(*e);
   return out.record();
 }
 
@@ -154,14 +148,12 @@ PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", 
   if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
   auto cfg = read_config<vol::MSTDConfig>(std::move(config));
   if (!cfg) return nullptr;
-  // Written straight into the array returned (no vector, no copy).
-  std::span<double> line;
-  PyRef out(convert::f64_new(values.size(), line));
-  if (!out) return nullptr;
-  if (auto r = unlocked([&] { return vol::moving_standard_deviation::mstd_into(values, *cfg, line); }); !r) {
-    return indicator_error(r.error());
-  }
-  return out.release();
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) {
+        return unlocked([&] { return vol::moving_standard_deviation::mstd_into(values, *cfg, out); });
+      },
+      indicator_error);
 }
 
 PyObject* annualized_volatility(Arg<"returns", Series> returns, Arg<"periods", OptU32> periods) {

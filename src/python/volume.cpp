@@ -2,10 +2,12 @@
 // Chaikin money flow, on-balance volume, volume price trend, negative volume
 // index, force index, ease of movement, money flow index, VWAP and anchored
 // VWAP, volume profile and volume surge.
+#include <array>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "indicators/volume/family.hpp"
@@ -21,15 +23,11 @@ namespace vol = indicators_core::volume;
 
 namespace {
 
-PyObject* raise_first(const std::optional<std::string>& failure) { return convert::err(*failure); }
+using validation::raise_first;
+using validation::validate_bars;
 
 std::optional<std::string> validate_closes_volumes(const Series& closings, const Series& volumes) {
   return validation::validate_arrays({{closings, "closings"}, {volumes, "volumes"}});
-}
-
-std::optional<std::string> validate_bars(const Series& highs, const Series& lows, const Series& closings,
-                                         const Series& volumes) {
-  return validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {closings, "closings"}, {volumes, "volumes"}});
 }
 
 // ---------------------------------------------------------------------------
@@ -102,23 +100,13 @@ PyObject* anchored_vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
 // Volume profile and surge
 
 PyObject* profile_out(const vol::VolumeProfileResult& r) {
-  PyRef dict(PyDict_New());
-  if (!dict) return nullptr;
-  // Inserted in byte order of the keys.
-  const std::pair<const char*, PyObject*> items[] = {
-      {"high_volume_node", convert::finite_or_none(r.high_volume_node)},
-      {"low_volume_node", convert::finite_or_none(r.low_volume_node)},
-      {"point_of_control", convert::finite_or_none(r.point_of_control)},
-      {"price_levels", convert::f64_out(r.price_levels)},
-      {"volumes", convert::f64_out(r.volumes)},
-  };
-  bool ok = true;
-  for (const auto& [key, value] : items) {
-    PyRef owned(value);
-    if (!ok) continue;
-    ok = owned && PyDict_SetItemString(dict.get(), key, owned.get()) == 0;
-  }
-  return ok ? dict.release() : nullptr;
+  static constexpr std::array<std::string_view, 5> kKeys{"high_volume_node", "low_volume_node", "point_of_control",
+                                                         "price_levels", "volumes"};
+  std::array<PyObject*, 5> values{convert::finite_or_none(r.high_volume_node),
+                                  convert::finite_or_none(r.low_volume_node),
+                                  convert::finite_or_none(r.point_of_control), convert::f64_out(r.price_levels),
+                                  convert::f64_out(r.volumes)};
+  return record_of(kKeys, values);
 }
 
 PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,

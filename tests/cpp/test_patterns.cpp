@@ -18,6 +18,9 @@
 #include "indicators/patterns/power_of_three.hpp"
 #include "indicators/patterns/rounding.hpp"
 #include "indicators/patterns/triple_top_bottom.hpp"
+#include "pattern_paths.hpp"
+
+using namespace pattern_paths;
 
 namespace {
 
@@ -25,34 +28,11 @@ using indicators_core::Series;
 namespace pat = indicators_core::patterns;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::map<std::size_t, double> marks(const Series& out) {
-  std::map<std::size_t, double> m;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != 0.0) m[i] = out[i];
-  }
-  return m;
-}
-
-// Piecewise-linear path through (bar, value) vertices.
-Series zigzag(const std::vector<std::pair<std::size_t, double>>& vertices) {
-  Series path(vertices.back().first + 1);
-  for (std::size_t v = 0; v + 1 < vertices.size(); ++v) {
-    const auto [b0, y0] = vertices[v];
-    const auto [b1, y1] = vertices[v + 1];
-    for (std::size_t b = b0; b <= b1; ++b) {
-      path[b] = y0 + (y1 - y0) * static_cast<double>(b - b0) / static_cast<double>(b1 - b0);
-    }
-  }
-  return path;
-}
-
 Series shifted(const Series& s, double d) {
   Series out(s);
   for (double& v : out) v += d;
   return out;
 }
-
-std::string error_text(const indicators_core::Result<Series>& r) { return r ? "" : r.error().message(); }
 
 }  // namespace
 

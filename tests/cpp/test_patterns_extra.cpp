@@ -15,41 +15,18 @@
 #include "indicators/patterns/channels.hpp"
 #include "indicators/patterns/island_reversal.hpp"
 #include "indicators/patterns/rectangle.hpp"
+#include "pattern_paths.hpp"
+
+using namespace pattern_paths;
 
 namespace {
 
 using indicators_core::Result;
 using indicators_core::Series;
 namespace pat = indicators_core::patterns;
-using Marks = std::map<std::size_t, double>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint32_t kU32Max = 0xFFFFFFFFu;
-
-Marks marks(const Result<Series>& out) {
-  EXPECT_TRUE(out.has_value());
-  Marks m;
-  if (!out) return m;
-  for (std::size_t i = 0; i < out->size(); ++i) {
-    if ((*out)[i] != 0.0) m[i] = (*out)[i];
-  }
-  return m;
-}
-
-std::string error_text(const Result<Series>& r) { return r ? "" : r.error().message(); }
-
-// Piecewise-linear path through (bar, value) vertices.
-Series zigzag(const std::vector<std::pair<std::size_t, double>>& vertices) {
-  Series path(vertices.back().first + 1);
-  for (std::size_t v = 0; v + 1 < vertices.size(); ++v) {
-    const auto [b0, y0] = vertices[v];
-    const auto [b1, y1] = vertices[v + 1];
-    for (std::size_t b = b0; b <= b1; ++b) {
-      path[b] = y0 + (y1 - y0) * static_cast<double>(b - b0) / static_cast<double>(b1 - b0);
-    }
-  }
-  return path;
-}
 
 Series mirrored(const Series& s, double c) {
   Series out(s);

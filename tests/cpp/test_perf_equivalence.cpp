@@ -47,103 +47,13 @@
 #include "indicators/volume/accumulation_distribution.hpp"
 #include "indicators/volume/mfi.hpp"
 #include "indicators/volume/obv.hpp"
+#include "random_series.hpp"
 #include "reference.hpp"
 
 using namespace indicators_core;
+using namespace test_data;
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr std::size_t kHuge = 4294967295u;
-
-// --- Data and comparison ---------------------------------------------------
-
-enum class Dirt { kClean, kSprinkled, kTies };
-
-// A random walk around 100; kSprinkled puts NaN, +-inf and +-0 at random
-// places (about one value in nine), kTies rounds to a coarse grid so that
-// window extremes repeat and mixes in signed zeros.
-Series walk(std::size_t n, std::uint64_t seed, Dirt dirt) {
-  std::mt19937_64 rng(seed);
-  std::normal_distribution<double> step(0.0, 1.0);
-  std::uniform_int_distribution<int> pick(0, 35);
-  Series out(n);
-  double x = 100.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    x += step(rng);
-    out[i] = x;
-    if (dirt == Dirt::kTies) {
-      out[i] = std::round(x / 4.0);
-      const int r = pick(rng);
-      if (r == 0) out[i] = 0.0;
-      if (r == 1) out[i] = -0.0;
-    }
-    if (dirt == Dirt::kSprinkled) {
-      switch (pick(rng)) {
-        case 0: out[i] = NaN; break;
-        case 1: out[i] = -NaN; break;
-        case 2: out[i] = inf; break;
-        case 3: out[i] = -inf; break;
-        case 4: out[i] = 0.0; break;
-        case 5: out[i] = -0.0; break;
-        default: break;
-      }
-    }
-  }
-  return out;
-}
-
-// Numbers with exactly the same bits, NaN where NaN is expected (the sign
-// and payload of a NaN carry no meaning: they follow the order in which the
-// compiler evaluates an operation on two NaN operands).
-bool same_value(double got, double want) {
-  if (std::isnan(want)) return std::isnan(got);
-  return std::memcmp(&got, &want, sizeof(double)) == 0;
-}
-
-::testing::AssertionResult same_bits(const Series& got, const Series& want) {
-  if (got.size() != want.size()) {
-    return ::testing::AssertionFailure() << "length " << got.size() << ", expected " << want.size();
-  }
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (!same_value(got[i], want[i])) {
-      return ::testing::AssertionFailure() << "first difference at index " << i << " of " << got.size() << ": got "
-                                           << got[i] << ", expected " << want[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Lengths that cover every remainder of the blocks of the vectorised window
-// loops, and one long series.
-std::vector<std::size_t> lengths() {
-  std::vector<std::size_t> out;
-  for (std::size_t n = 0; n <= 30; ++n) out.push_back(n);
-  // 1001: a last chunk of odd length after full ones.
-  for (std::size_t n : {47, 48, 49, 97, 131, 1000, 1001}) out.push_back(n);
-  return out;
-}
-
-std::vector<std::size_t> periods(std::size_t n) {
-  std::vector<std::size_t> out{0, 1, 2, 3, 7, 20, 32, 33, kHuge};
-  if (n > 0) out.push_back(n - 1);
-  out.push_back(n);
-  out.push_back(n + 1);
-  return out;
-}
-
-// Runs body() once per vector width of the window loops that this processor
-// runs, then restores the widest.
-template <class Body>
-void for_widths(Body body) {
-  for (kernels::Width w : kernels::supported_widths()) {
-    kernels::force_width(w);
-    SCOPED_TRACE(std::string("vector width ") + kernels::width_name(w));
-    body();
-  }
-  kernels::force_width(kernels::widest_width());
-}
 
 // Runs check(values, period, label) over every length, data kind, seed and
 // period.
@@ -237,26 +147,6 @@ TEST(PerfEquivalence, NaNComparison) {
 }
 
 namespace {
-
-struct Bars {
-  Series high, low, close, volume;
-};
-
-// Bars around a walk: highs above, lows below, closes in between; the dirt
-// of the walk reaches every column.
-Bars bars(std::size_t n, std::uint64_t seed, Dirt dirt) {
-  const Series mid = walk(n, seed, dirt);
-  const Series spread = walk(n, seed + 1, Dirt::kClean);
-  Bars b;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double w = std::fabs(spread[i] - 100.0) * 0.1 + (i % 5 == 0 ? 0.0 : 0.25);
-    b.high.push_back(mid[i] + w);
-    b.low.push_back(mid[i] - w);
-    b.close.push_back(mid[i] + (i % 3 == 0 ? 0.0 : w * 0.5));
-    b.volume.push_back(1000.0 + std::fabs(spread[i]) * 10.0);
-  }
-  return b;
-}
 
 ::testing::AssertionResult same_result(const Result<Series>& got, const Series& want) {
   if (!got) return ::testing::AssertionFailure() << "error: " << got.error().message();
@@ -518,6 +408,47 @@ Bars bars_with_flats(std::size_t n, std::uint64_t seed, Dirt dirt) {
 }
 
 }  // namespace
+
+// Short series at every vector width: full windows numbering around the
+// vector widths and the blocks of the window folds (one block of vectors,
+// then the windows left in one block that ends with the last window), %D
+// windows shorter and longer than a chunk's %K values, Aroon periods with
+// and without the table of readings, a NaN in the first window and flat
+// bars (the stochastic's 0/0 rule).
+TEST(PerfEquivalence, ShortSeriesRangeOscillatorsAtEveryWidth) {
+  for_widths([] {
+    for (std::size_t p : {1, 3, 14, 25, 70}) {
+      for (std::size_t full : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 71}) {
+        const std::size_t n = p - 1 + full;
+        for (int kind = 0; kind < 3; ++kind) {
+          Bars b = kind == 2 ? bars_with_flats(n, 5 * n + p, Dirt::kClean) : bars(n, 5 * n + p, Dirt::kClean);
+          if (kind == 1) {
+            b.low[0] = NaN;
+            if (n > 1) b.high[1] = NaN;
+          }
+          const std::string label =
+              "n=" + std::to_string(n) + " period=" + std::to_string(p) + " kind=" + std::to_string(kind);
+          for (std::size_t dp : {std::size_t{3}, std::size_t{70}}) {
+            const auto got = momentum::stochastic_oscillator(b.high, b.low, b.close, momentum::StochConfig{u32(p), u32(dp)});
+            const auto want = ref::stochastic(b.high, b.low, b.close, p, dp);
+            EXPECT_TRUE(same_bits(got.k, want.k)) << label << " d=" << dp;
+            EXPECT_TRUE(same_bits(got.d, want.d)) << label << " d=" << dp;
+          }
+          EXPECT_TRUE(same_result(momentum::williams_r(b.high, b.low, b.close, momentum::WilliamsRConfig{u32(p)}),
+                                  ref::williams_r(b.high, b.low, b.close, p)))
+              << label;
+          for (std::size_t ap : {p, n, n + 1}) {
+            const auto aroon = trend::aroon::aroon(b.high, b.low, trend::aroon::AroonConfig{u32(ap)});
+            ASSERT_TRUE(aroon.has_value());
+            const auto want_aroon = ref::aroon(b.high, b.low, static_cast<std::uint32_t>(ap));
+            EXPECT_TRUE(same_bits(aroon->up, want_aroon.up)) << label << " aroon period=" << ap;
+            EXPECT_TRUE(same_bits(aroon->down, want_aroon.down)) << label << " aroon period=" << ap;
+          }
+        }
+      }
+    }
+  });
+}
 
 TEST(PerfEquivalence, PriceAndVolumeLines) {
   for_widths([] {

@@ -10,8 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,58 +24,12 @@
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/true_range.hpp"
+#include "random_series.hpp"
 
 using namespace indicators_core;
+using namespace test_data;
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-struct Bars {
-  Series high, low, close;
-};
-
-// A random walk; `dirty` sprinkles NaN, +-inf, +-0 and +-1e308 (about one
-// value in eight).
-Bars bars(std::size_t n, std::uint64_t seed, bool dirty) {
-  std::mt19937_64 rng(seed);
-  std::normal_distribution<double> step(0.0, 1.0);
-  std::uniform_int_distribution<int> pick(0, 47);
-  Bars b;
-  double x = 100.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    x += step(rng);
-    double h = x + std::fabs(step(rng));
-    double l = x - std::fabs(step(rng));
-    double c = x;
-    if (dirty) {
-      double* slot = pick(rng) % 3 == 0 ? &h : (pick(rng) % 2 == 0 ? &l : &c);
-      switch (pick(rng)) {
-        case 0: *slot = NaN; break;
-        case 1: *slot = inf; break;
-        case 2: *slot = -inf; break;
-        case 3: *slot = 0.0; break;
-        case 4: *slot = -0.0; break;
-        case 5: *slot = 1e308; break;
-        case 6: *slot = -1e308; break;
-        default: break;
-      }
-    }
-    b.high.push_back(h);
-    b.low.push_back(l);
-    b.close.push_back(c);
-  }
-  return b;
-}
-
-// Finite values of near-largest magnitude: accepted where non-finite input
-// is refused, and their averages overflow to infinity.
-Series huge_walk(std::size_t n) {
-  Series out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = (i % 5 < 3 ? 1.5e308 : -1.7e308) + static_cast<double>(i);
-  return out;
-}
 
 ::testing::AssertionResult written_as_plain_numbers(const std::vector<double>& got, const Series& want) {
   if (got.size() != want.size()) return ::testing::AssertionFailure() << "length " << got.size();
@@ -103,9 +55,9 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
   Lines<InPlaceFinite, K> lines(data, n);
   const auto got = into(lines);
   const auto want = vectors();
-  ASSERT_EQ(got.has_value(), want.has_value()) << label;
+  ASSERT_EQ(!got.has_value(), want.has_value()) << label;
   if (!want) {
-    EXPECT_EQ(got.error().message(), want.error().message()) << label;
+    EXPECT_EQ(got->message(), want.error().message()) << label;
     return;
   }
   for (std::size_t i = 0; i < K; ++i) {
@@ -113,17 +65,12 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
   }
 }
 
-std::vector<std::size_t> lengths() { return {0, 1, 2, 3, 13, 100, 479, 480, 481, 959, 960, 1500}; }
-std::vector<std::uint32_t> periods(std::size_t n) {
-  return {0, 1, 2, 14, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n + 1), 4294967295u};
-}
-
 }  // namespace
 
 TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
-      const Bars b = bars(n, 11 + n, dirty);
+      const Bars b = bars(n, 11 + n, dirty ? Dirt::kScattered : Dirt::kClean);
       for (std::uint32_t p : periods(n)) {
         const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
         namespace vol = volatility;
@@ -175,7 +122,7 @@ TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
 TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
-      const Bars b = bars(n, 29 + n, dirty);
+      const Bars b = bars(n, 29 + n, dirty ? Dirt::kScattered : Dirt::kClean);
       for (std::uint32_t p : periods(n)) {
         const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
         // Non-finite input is refused; near-largest values overflow.
@@ -201,7 +148,7 @@ TEST(RecordLines, MacdAndStochasticAsTheirVectors) {
               n,
               [&](auto& l) {
                 momentum::stochastic_oscillator_into(b.high, b.low, closes, cfg, l);
-                return Result<void>{};
+                return std::optional<IndicatorError>{};
               },
               [&] { return Result<momentum::StochResult>(momentum::stochastic_oscillator(b.high, b.low, closes, cfg)); },
               {&momentum::StochResult::k, &momentum::StochResult::d},
@@ -219,7 +166,7 @@ TEST(RecordLines, TrueRangeAsItsVector) {
   namespace tr = volatility::true_range;
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
-      const Bars b = bars(n, 83 + n, dirty);
+      const Bars b = bars(n, 83 + n, dirty ? Dirt::kScattered : Dirt::kClean);
       const Series highs = huge_walk(n);
       Series lows = highs;
       for (double& x : lows) x = -x;
@@ -233,9 +180,9 @@ TEST(RecordLines, TrueRangeAsItsVector) {
         Lines<InPlaceFinite> out(data, n);
         const auto got = tr::tr_into(*h, *l, *c, out);
         const auto want = tr::tr(*h, *l, *c);
-        ASSERT_EQ(got.has_value(), want.has_value()) << label;
+        ASSERT_EQ(!got.has_value(), want.has_value()) << label;
         if (!want) {
-          EXPECT_EQ(got.error().message(), want.error().message()) << label;
+          EXPECT_EQ(got->message(), want.error().message()) << label;
           continue;
         }
         EXPECT_TRUE(written_as_plain_numbers(line, *want)) << label;
@@ -250,23 +197,21 @@ TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
   namespace vol = volatility;
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
-      const Bars b = bars(n, 47 + n, dirty);
+      const Bars b = bars(n, 47 + n, dirty ? Dirt::kScattered : Dirt::kClean);
       for (std::uint32_t p : periods(n)) {
         for (const Series& values : {b.close, huge_walk(n)}) {
           const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p) + (dirty ? " dirty" : "");
           std::vector<double> line(n, 12345.0);
           const auto got = vol::moving_standard_deviation::mstd_into(values, vol::MSTDConfig{p}, line);
           const auto want = vol::moving_standard_deviation::mstd(values, vol::MSTDConfig{p});
-          ASSERT_EQ(got.has_value(), want.has_value()) << label;
+          ASSERT_EQ(!got.has_value(), want.has_value()) << label;
           if (!want) {
-            EXPECT_EQ(got.error().message(), want.error().message()) << label;
+            EXPECT_EQ(got->message(), want.error().message()) << label;
             continue;
           }
           ASSERT_EQ(line.size(), want->size()) << label;
           for (std::size_t i = 0; i < n; ++i) {
-            const bool same = std::isnan((*want)[i]) ? std::isnan(line[i])
-                                                     : std::memcmp(&line[i], &(*want)[i], sizeof(double)) == 0;
-            ASSERT_TRUE(same) << label << ", index " << i;
+            ASSERT_TRUE(same_value(line[i], (*want)[i])) << label << ", index " << i;
           }
         }
       }

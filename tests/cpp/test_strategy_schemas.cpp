@@ -20,12 +20,6 @@ std::string schema(const std::string& title, const std::string& doc, const std::
          (properties.empty() ? "" : R"("properties":{)" + properties + "},") + R"("additionalProperties":false})";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   const std::string rsi_bounds = bound("period", "5.0", "30.0", "1.0") + "," + bound("oversold", "10.0", "40.0", "5.0") +
                                  "," + bound("overbought", "60.0", "90.0", "5.0");
@@ -131,19 +125,9 @@ std::vector<Expected> expected_documents() {
 }  // namespace
 
 TEST(StrategySchemas, TextsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    // Built once: later calls hand back the same text.
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-  }
+  expect_schemas(expected_documents());
 }
 
 TEST(StrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }

@@ -27,12 +27,6 @@ std::string schema(const std::string& title, const std::string& doc,
          props + R"(},"additionalProperties":false})";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   return {
       {"vwap_rsi_breakout",
@@ -60,44 +54,14 @@ std::vector<Expected> expected_documents() {
 }  // namespace
 
 TEST(Composite2StrategySchemas, TextsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    // Built once: later calls hand back the same text.
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-    EXPECT_EQ(d->category, "composite") << e.id;
-  }
+  expect_schemas(expected_documents(), "composite");
 }
 
 TEST(Composite2StrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<double> zigzag(std::size_t n) {
-  std::vector<double> out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 + static_cast<double>(i % 7) * 1.5 - static_cast<double>(i % 3);
-  return out;
-}
-
-StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) return std::unexpected(StrategyError::not_found(std::string(id)));
-  return d->run(input, std::move(config));
-}
-
-velmora_core::JsonValue config_of(std::string_view text) { return *velmora_core::parse_json(text); }
 
 // Every level wide open, so any crossing with a defined oscillator signals.
 const char* open_levels(std::string_view id) {

@@ -31,12 +31,6 @@ std::string props(std::initializer_list<std::pair<std::string, std::string>> row
   return out;
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   return {
       {"break_of_structure",
@@ -200,23 +194,11 @@ std::vector<Expected> expected_documents() {
 TEST(PatternStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   ASSERT_EQ(docs.size(), 18u);
-  for (const auto& e : docs) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->category, "patterns") << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    // Built once: later calls hand back the same text.
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-  }
+  expect_schemas(docs, "patterns");
 }
 
 TEST(PatternStrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 TEST(PatternStrategySchemas, RegistrationOrder) {
@@ -238,8 +220,6 @@ TEST(PatternStrategySchemas, RegistrationOrder) {
 // Values Python cannot pass: NaN bars through the run operations.
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SignalSeries run_candles(const std::string& pattern, const std::vector<std::array<double, 4>>& rows) {
   StrategyInput input;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,12 +39,6 @@ std::string defaults(const std::vector<std::string>& bounds, const std::string& 
   for (const auto& b : bounds) list += (list.empty() ? "" : ",") + b;
   return R"({"optimization_bounds":[)" + list + R"(],"params":)" + params + "}";
 }
-
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
 
 std::vector<Expected> expected_documents() {
   const auto period = prop("period", kU32);
@@ -183,8 +176,6 @@ std::vector<Expected> expected_documents() {
 
 // ---------------------------------------------------------------------------
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 const std::string kNonFinite = "Input contains a non-finite value (NaN or Infinity)";
 
 // A gentle zig-zag around 100, long enough for every default warm-up.
@@ -192,13 +183,6 @@ std::vector<double> prices(std::size_t n) {
   std::vector<double> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 + 5.0 * std::sin(0.3 * static_cast<double>(i)) + 0.1 * i;
   return out;
-}
-
-StrategyResult<SignalSeries> run(std::string_view id, const StrategyInput& input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) throw std::runtime_error("no strategy " + std::string(id));
-  return d->run(input, std::move(config));
 }
 
 StrategyInput closes_only(std::vector<double> closes) {
@@ -212,21 +196,11 @@ StrategyInput closes_only(std::vector<double> closes) {
 TEST(TrendStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   ASSERT_EQ(docs.size(), 29u);
-  for (const auto& e : docs) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->category, "trend") << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-  }
+  expect_schemas(docs, "trend");
 }
 
 TEST(TrendStrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 TEST(TrendStrategyRuns, NonFiniteClosesAreRefused) {

@@ -15,12 +15,15 @@
 
 using namespace strategies_core;
 using schema_support::bound;
+using schema_support::expect_defaults;
+using schema_support::Expected;
+using schema_support::expect_schemas;
 using schema_support::find_descriptor;
+using schema_support::kInf;
+using schema_support::kNaN;
+using schema_support::run;
 
 namespace {
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 const std::string kU32 = R"("type":["integer","null"],"format":"uint32","minimum":0.0)";
 const std::string kF64 = R"("type":["number","null"],"format":"double")";
@@ -40,12 +43,6 @@ std::string defaults(const std::vector<std::string>& bounds, const std::string& 
   for (std::size_t i = 0; i < bounds.size(); ++i) out += (i ? "," : "") + bounds[i];
   return out + R"(],"params":{)" + params + "}}";
 }
-
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
 
 std::vector<Expected> expected_documents() {
   const std::string period_row = bound("period", "5.0", "50.0", "1.0");
@@ -153,13 +150,6 @@ std::vector<Expected> expected_documents() {
   };
 }
 
-StrategyResult<SignalSeries> run(std::string_view id, StrategyInput input,
-                                 std::optional<velmora_core::JsonValue> config = std::nullopt) {
-  const auto* d = find_descriptor(id);
-  if (d == nullptr) throw std::runtime_error("no strategy " + std::string(id));
-  return d->run(input, std::move(config));
-}
-
 std::string error_of(std::string_view id, StrategyInput input,
                      std::optional<velmora_core::JsonValue> config = std::nullopt) {
   auto r = run(id, std::move(input), std::move(config));
@@ -183,21 +173,11 @@ const std::string kNonFinite = "Input contains a non-finite value (NaN or Infini
 TEST(VolatilityStrategySchemas, TextsArePinned) {
   const auto docs = expected_documents();
   EXPECT_EQ(docs.size(), 20u);
-  for (const auto& e : docs) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-  }
+  expect_schemas(docs);
 }
 
 TEST(VolatilityStrategySchemas, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 TEST(VolatilityStrategyRuns, NonFiniteClosesArePassedUpFromTheIndicators) {

@@ -23,12 +23,6 @@ std::string schema(const std::string& title, const std::string& doc, const std::
          properties + R"(},"additionalProperties":false})";
 }
 
-struct Expected {
-  const char* id;
-  std::string schema;
-  std::string defaults;
-};
-
 std::vector<Expected> expected_documents() {
   const std::string period = bound("period", "5.0", "50.0", "1.0");
   return {
@@ -91,27 +85,14 @@ std::vector<Expected> expected_documents() {
 }  // namespace
 
 TEST(StrategySchemasVolume, TextsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(d->params_schema(), e.schema) << e.id;
-    EXPECT_EQ(d->params_schema().data(), d->params_schema().data()) << e.id;
-    EXPECT_EQ(d->output, "signal") << e.id;
-  }
+  expect_schemas(expected_documents());
 }
 
 TEST(StrategySchemasVolume, DefaultsDocumentsArePinned) {
-  for (const auto& e : expected_documents()) {
-    const auto* d = find_descriptor(e.id);
-    ASSERT_NE(d, nullptr) << e.id;
-    EXPECT_EQ(velmora_core::write_json(d->defaults()), e.defaults) << e.id;
-  }
+  expect_defaults(expected_documents());
 }
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using Signals = std::vector<int>;
 

@@ -178,3 +178,37 @@ def outcomes_in_threads(calls, repeats):
     for t in threads:
         t.join()
     return got
+
+
+def fenced(values):
+    """Two float64 arrays holding `values`, each flush against a page that
+    may not be read: one ends where that page begins, the other starts where
+    it ends. A read past either end of the series is a crash, not a stray
+    value. Linux only (mmap and mprotect); None where they are missing."""
+    import ctypes
+    import mmap
+
+    values = np.asarray(values, dtype=np.float64)
+    try:
+        mprotect = ctypes.CDLL(None, use_errno=True).mprotect
+    except (OSError, AttributeError):
+        return None
+    mprotect.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
+    page = mmap.PAGESIZE
+    size = values.nbytes
+    body = (size + page - 1) // page * page or page
+    arrays = []
+    for at_end in (True, False):
+        # [guard][body][guard]; the series at the end or the start of the body.
+        region = mmap.mmap(-1, body + 2 * page)
+        anchor = ctypes.c_char.from_buffer(region)
+        base = ctypes.addressof(anchor)
+        del anchor
+        for start in (base, base + page + body):
+            if mprotect(start, page, 0) != 0:  # PROT_NONE
+                return None
+        offset = page + (body - size if at_end else 0)
+        arr = np.frombuffer(region, dtype=np.float64, count=len(values), offset=offset)
+        arr[:] = values
+        arrays.append(arr)
+    return arrays

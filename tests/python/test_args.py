@@ -17,6 +17,20 @@ class TestMatching:
         b = velmora.rsi([1.0, 2.0], None)
         np.testing.assert_array_equal(a, b)
 
+    def test_keywords_in_any_order_reach_their_parameters(self):
+        rng = np.random.default_rng(3)
+        h = 10 + rng.random(40)
+        low, c = h - 1.0, h - 0.5
+        cfg = {"k_period": 5, "d_period": 2}
+        want = velmora.stochastic_oscillator(h, low, c, cfg)
+        for got in (
+            velmora.stochastic_oscillator(config=cfg, closes=c, lows=low, highs=h),
+            velmora.stochastic_oscillator(h, config=cfg, closes=c, lows=low),
+            velmora.stochastic_oscillator(h, low, **{"closes": c, "config": cfg}),
+        ):
+            for k in want:
+                np.testing.assert_array_equal(got[k], want[k])
+
     @pytest.mark.parametrize(
         "call, message",
         [

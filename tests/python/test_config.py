@@ -275,3 +275,69 @@ def test_positive_rows_refuse_zero(name, series, keys):
 def test_other_rows_pass_zero_on(name, series, key):
     error = _zero_error(name, series, {key: 0})
     assert error is None or "must be greater than zero" not in error
+
+
+# A dict is read in place when it has a few keys of simple values; a dict
+# subclass always takes the JSON road. Both must give the same record or the
+# same error, also at the edges of the in-place form: many keys, long keys
+# and texts, keys colliding after the rewrite, non-ASCII keys, zero checks.
+class _Subclassed(dict):
+    pass
+
+
+def _outcome(fn, config):
+    try:
+        return "ok", {k: [None if math.isnan(x) else x for x in v.tolist()] for k, v in fn(config).items()}
+    except Exception as e:  # noqa: BLE001
+        return type(e).__name__, str(e)
+
+
+_LONG = "p" * 60
+_ROAD_CASES = [
+    {"period": 20, "stdDev": 2.5},
+    {"period": 20, "std_dev": 2.5},
+    {"std_dev": 2.5, "stdDev": "x"},
+    {"stdDev": 2.5, "std_dev": "x"},
+    {"std_dev": 3.0, "std__dev": 1.0, "stdDev": 2.0},
+    {"period": None, "stdDev": float("inf")},
+    {"period": 20, "stdDev": 2.0, **{f"k{i}": i for i in range(7)}},  # more keys than read in place
+    {_LONG: 1},  # a key longer than read in place
+    {_LONG + "_x": 1},
+    {"period": "x" * 60},  # a text longer than read in place
+    {"period": "short"},
+    {"p\u00e9riod": 1, "a_\u00df": 2},
+    {"period": 2**63},
+    {"period": -(2**63)},
+    {"period": 0, "stdDev": 0},
+    {"period": True},
+]
+
+
+@pytest.mark.parametrize("config", _ROAD_CASES)
+def test_dict_read_in_place_agrees_with_the_json_road(config):
+    bb = lambda c: velmora.bollinger_bands(CLOSES, c)  # noqa: E731
+    assert _outcome(bb, config) == _outcome(bb, _Subclassed(config))
+
+
+@pytest.mark.parametrize(
+    "config",
+    [{"k_period": 0, "dPeriod": 0}, {"dPeriod": 0, "kPeriod": 3}, {"k_period": 5, "kPeriod": 0}, {"kPeriod": 5, "k_period": 0},
+     {"d_period": 2, "k_period": 5, "smooth": 1}, {"kPeriod": 0.0}, {"kPeriod": False}, {"k_period": -0},
+     {"kPeriod": "0"}],
+)
+def test_zero_checks_agree_on_both_roads(config):
+    so = lambda c: velmora.stochastic_oscillator(CLOSES, CLOSES, CLOSES, c)  # noqa: E731
+    assert _outcome(so, config) == _outcome(so, _Subclassed(config))
+
+
+def test_keys_made_call_after_call_are_rewritten_by_their_text():
+    # Keys built at run time are freed after each call, so a later key of
+    # another text often takes the same address: its rewrite must follow its
+    # own text ("k_period" -> kPeriod, "d_period" -> dPeriod, ...).
+    so = lambda c: velmora.stochastic_oscillator(CLOSES, CLOSES, CLOSES, c)  # noqa: E731
+    texts = ["k_period", "d_period", "k_perioe", "s" * 30 + "_k", "s" * 45 + "_k", "k_p\u00e9riod"]
+    for round_ in range(40):
+        for text in texts:
+            key = "".join(list(text))  # a new str of that text each time
+            config = {key: 0}
+            assert _outcome(so, config) == _outcome(so, _Subclassed(config)), (round_, text)

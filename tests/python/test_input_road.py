@@ -100,10 +100,30 @@ class _Spoils:
         return self.value
 
 
+class _SpoilingArray(np.ndarray):
+    """An integer array whose cast to float64 zeroes `target` first: NumPy
+    runs __array_finalize__ on the cast, an array of this type."""
+
+    def __array_finalize__(self, obj):
+        target = getattr(obj, "target", None)
+        if target is not None:
+            target[:] = 0.0
+
+
+def _spoiling_array(target, values):
+    arr = np.asarray(values, dtype=np.int64).view(_SpoilingArray)
+    arr.target = target
+    return arr
+
+
 @pytest.mark.parametrize(
     "call, plain",
     [
         (lambda x, spoil: velmora.sma(x, spoil(x, 5)), lambda: velmora.sma(CLOSE, 5)),
+        (
+            lambda x, _: velmora.stochastic_oscillator(x, LOW, _spoiling_array(x, np.round(CLOSE))),
+            lambda: velmora.stochastic_oscillator(CLOSE, LOW, np.round(CLOSE)),
+        ),
         (lambda x, spoil: velmora.rsi(x, {"period": spoil(x, 5)}), lambda: velmora.rsi(CLOSE, {"period": 5})),
         (lambda x, spoil: velmora.find_peaks(x, spoil(x, 3)), lambda: velmora.find_peaks(CLOSE, 3)),
     ],

@@ -13,12 +13,12 @@ namespace indicators_core::momentum {
 namespace {
 
 template <class Lines>
-Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& config, Lines& lines) {
+std::optional<IndicatorError> write_macd(SeriesView values, const std::optional<MACDConfig>& config, Lines& lines) {
   const std::size_t f = detail::period_or(config ? config->fast_period : std::nullopt, kMacdDefaultFast);
   const std::size_t s = detail::period_or(config ? config->slow_period : std::nullopt, kMacdDefaultSlow);
   const std::size_t g = detail::period_or(config ? config->signal_period : std::nullopt, kMacdDefaultSignal);
-  if (f == 0 || s == 0 || g == 0) return fail(InvalidPeriod{0});
-  if (!all_finite_values(values)) return non_finite_error();
+  if (f == 0 || s == 0 || g == 0) return IndicatorError{InvalidPeriod{0}};
+  if (!all_finite_values(values)) return non_finite_error().error();
 
   // One pass: both averages, their difference, the signal average restarted
   // at the first defined difference, and the histogram. Once all three
@@ -47,6 +47,18 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
           kernels::EmaStream fast = fast_state;
           kernels::EmaStream slow = slow_state;
           kernels::ChainedEma signal = signal_state;
+          // Until the longer average has its seed the difference is NaN, the
+          // signal average takes nothing and every line reads NaN: the two
+          // averages take the values, and nothing else runs.
+          const std::size_t both_from = (f > s ? f : s) - 1;
+          for (; k < count && first + k < both_from; ++k) {
+            const double x = v[first + k];
+            fast.next(x);
+            slow.next(x);
+            line[k] = kNaN;
+            sig[k] = kNaN;
+            hist[k] = kNaN;
+          }
           for (; k < count && !seeded; ++k) {
             const double x = v[first + k];
             const double a = fast.next(x);
@@ -111,18 +123,19 @@ Result<void> write_macd(SeriesView values, const std::optional<MACDConfig>& conf
         slow_value = b;
         signal_value = sg;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
   Lines<Grown, 3> lines(values.size());
-  if (auto r = write_macd(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_macd(values, config, lines)) return std::unexpected(std::move(*e));
   return MACDResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, Lines<InPlaceFinite, 3>& lines) {
+std::optional<IndicatorError> macd_into(SeriesView values, const std::optional<MACDConfig>& config,
+                                        Lines<InPlaceFinite, 3>& lines) {
   return write_macd(values, config, lines);
 }
 

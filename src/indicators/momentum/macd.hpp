@@ -44,7 +44,8 @@ struct MACDResult {
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config = std::nullopt);
 // The same lines written into lines (macd, signal, histogram; values.size()
 // values each); same errors, checked before anything is written.
-Result<void> macd_into(SeriesView values, const std::optional<MACDConfig>& config, Lines<InPlaceFinite, 3>& lines);
+std::optional<IndicatorError> macd_into(SeriesView values, const std::optional<MACDConfig>& config,
+                                        Lines<InPlaceFinite, 3>& lines);
 
 // The indicator as the registry and the module function state it.
 struct Macd {

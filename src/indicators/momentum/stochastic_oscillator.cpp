@@ -4,6 +4,8 @@
 #include <bit>
 #include <memory>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "core/numeric.hpp"
@@ -31,7 +33,7 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
     return;
   }
 
-  // One pass, block by block: the highest high and lowest low of each full
+  // One pass, chunk by chunk: the highest high and lowest low of each full
   // window (as rolling_max and detail::rolling_min), %K, and %D as the
   // running average of %K from index kp - 1 on (NaN while a NaN %K is in
   // its window). Both lines are written once.
@@ -44,40 +46,92 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
   // The last dp values of %K as computed (the lines may hold them rewritten),
   // for the bar at which each leaves the %D window.
   const std::size_t mask = with_d ? std::bit_ceil(dp) - 1 : 0;
-  const auto recent = std::make_unique_for_overwrite<double[]>(mask + 1);
+  double short_ring[64];
+  std::unique_ptr<double[]> long_ring;
+  if (mask >= std::size(short_ring)) long_ring = std::make_unique_for_overwrite<double[]>(mask + 1);
+  double* const recent = long_ring ? long_ring.get() : short_ring;
   // The bars before the first full window read NaN on both lines; the
-  // blocks start at the first full window, so that every block but a short
-  // last one folds whole windows side by side.
+  // chunks start at the first full window.
   lines.fill(first_k, kNaN);
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* k, double* d) {
-        kernels::RunningMean mean = running;
-        for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
-          const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
-          double hh[kernels::kBlockBars];
-          double ll[kernels::kBlockBars];
-          highest.block(first + b0, bars, hh);
-          lowest.block(first + b0, bars, ll);
-          for (std::size_t b = 0; b < bars; ++b) {
-            const std::size_t i = first + b0 + b;
-            const std::size_t at = b0 + b;
-            double k_value = kNaN;
-            double d_value = kNaN;
-            const double range = hh[b] - ll[b];
-            if (range > 1e-10) k_value = (c[i] - ll[b]) / range * 100.0;
-            if (with_d) {
-              // Position j = i - (kp - 1) in the %K line from index kp - 1.
-              const std::size_t j = i - first_k;
-              mean.add(k_value);
-              if (j >= dp) mean.remove(recent[(j - dp) & mask]);
-              recent[j & mask] = k_value;
-              if (j + 1 >= dp) d_value = mean.mean();
-            }
-            k[at] = Lines::finish(k_value);
-            d[at] = Lines::finish(d_value);
+        alignas(64) double hh[kChunkValues];
+        alignas(64) double ll[kChunkValues];
+        highest.chunk(first, count, hh);
+        lowest.chunk(first, count, ll);
+        // %K of the chunk's bars (each bar on its own), two at a time;
+        // NaN where the range is 1e-10 or less (or NaN).
+        alignas(64) double k_at[kChunkValues];
+        // %D: the running sum bar after bar (the value leaving the window
+        // from this chunk's %K or, before the chunk, from `recent`), stored
+        // as the sum while no NaN is in the window and NaN otherwise; the
+        // divisions by dp, which do not depend on the previous bar, follow
+        // two at a time. The sum rides along the %K loop as the plain add and
+        // subtract of RunningMean, so that its chain runs under the %K
+        // divisions; should a NaN be in sight, %D is done again the
+        // NaN-counting way.
+        alignas(64) double d_at[kChunkValues];
+        const std::size_t j0 = first - first_k;  // position of the chunk's first bar in the %K line
+        double sum = running.sum();
+        const auto add_d = [&](std::size_t b) {
+          const std::size_t j = j0 + b;
+          sum += k_at[b];
+          if (j >= dp) sum -= b >= dp ? k_at[b - dp] : recent[(j - dp) & mask];
+          d_at[b] = j + 1 >= dp ? sum : kNaN;
+        };
+        using kernels::v2d;
+        const v2d tiny = kernels::splat(1e-10);
+        const v2d hundred = kernels::splat(100.0);
+        const v2d nan = kernels::splat(kNaN);
+        kernels::v2m nan_seen = {0, 0};
+        std::size_t b = 0;
+        for (; b + 2 <= count; b += 2) {
+          const v2d low = kernels::load2(ll + b);
+          const v2d range = kernels::load2(hh + b) - low;
+          const v2d value = (kernels::load2(c + first + b) - low) / range * hundred;
+          const v2d k_value = range > tiny ? value : nan;
+          nan_seen |= k_value != k_value;
+          kernels::store2(k_at + b, k_value);
+          if (with_d) {
+            add_d(b);
+            add_d(b + 1);
           }
         }
-        running = mean;
+        bool any_nan = (nan_seen[0] | nan_seen[1]) != 0;
+        for (; b < count; ++b) {
+          const double range = hh[b] - ll[b];
+          k_at[b] = range > 1e-10 ? (c[first + b] - ll[b]) / range * 100.0 : kNaN;
+          any_nan = any_nan || std::isnan(k_at[b]);
+          if (with_d) add_d(b);
+        }
+        if (with_d) {
+          if (running.clean() && !any_nan) {
+            running.resume(sum);
+          } else {
+            kernels::RunningMean mean = running;
+            for (b = 0; b < count; ++b) {
+              const std::size_t j = j0 + b;
+              mean.add(k_at[b]);
+              if (j >= dp) mean.remove(b >= dp ? k_at[b - dp] : recent[(j - dp) & mask]);
+              d_at[b] = j + 1 >= dp && mean.clean() ? mean.sum() : kNaN;
+            }
+            running = mean;
+          }
+          for (b = count > dp ? count - dp : 0; b < count; ++b) recent[(j0 + b) & mask] = k_at[b];
+        } else {
+          std::fill_n(d_at, count, kNaN);
+        }
+        const v2d divisor = kernels::splat(running.divisor());
+        for (b = 0; b + 2 <= count; b += 2) {
+          const LinePair k2 = Lines::finish2(kernels::load2(k_at + b));
+          const LinePair d2 = Lines::finish2(kernels::load2(d_at + b) / divisor);
+          std::memcpy(k + b, &k2, sizeof k2);
+          std::memcpy(d + b, &d2, sizeof d2);
+        }
+        for (; b < count; ++b) {
+          k[b] = Lines::finish(k_at[b]);
+          d[b] = Lines::finish(d_at[b] / running.divisor());
+        }
       });
 }
 

@@ -69,6 +69,9 @@ struct ChunkReadings {
   bool active[3];
   // Per bar: the first bar after the last nonzero true range.
   const double* quiet_from;
+  // i + 1 of the first bar whose windows are all full (never, when one is
+  // not active).
+  std::size_t full_from;
   // Bar first + k is the k-th of the chunk; count bars.
   std::size_t first;
   std::size_t count;
@@ -132,6 +135,9 @@ struct ReadingsLoop {
     std::size_t k = 0;
     if (r.count >= W) {
       const Consts<V> c(r);
+      // Vectors of bars none of which has a full (active) window of every
+      // length read NaN: no division needed.
+      for (; r.count - k >= W && r.first + k + W < r.full_from; k += W) kernels::store<V>(r.dst + k, c.nan);
       for (; r.count - k >= W; k += W) block<V>(r, c, k);
     }
     if constexpr (W > 2) {
@@ -162,8 +168,11 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
   }
   const std::size_t slots = std::bit_ceil(longest + 1);
   const std::size_t mask = slots - 1;
-  // {buying pressure, true range} of each bar.
-  const auto ring = std::make_unique_for_overwrite<kernels::v2d[]>(slots);
+  // {buying pressure, true range} of each bar. The ring starts as zeros: a
+  // bar whose window is not yet full finds in the slot of the bar "leaving"
+  // it a zero no bar has written yet (the slots < slots ahead of the bars
+  // written), and subtracting +0 leaves every sum as it is.
+  const auto ring = std::make_unique<kernels::v2d[]>(slots);
   PressureWindow w1_state(p1, n);
   PressureWindow w2_state(p2, n);
   PressureWindow w3_state(p3, n);
@@ -292,9 +301,10 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
         sums[w][1][k] = tr_s[w];
       }
     };
-    // Once every window is active and full, the same without a test.
-    const std::size_t steady_from =
-        active[0] && active[1] && active[2] ? std::max({back[0], back[1], back[2]}) : static_cast<std::size_t>(-1);
+    // With every window active, the same without a test from bar 0 on
+    // (until a window is full, the value leaving it is a zero of the ring).
+    const bool all_active = active[0] && active[1] && active[2];
+    const std::size_t steady_from = all_active ? 0 : static_cast<std::size_t>(-1);
     k = 0;
     for (; k < count && first + k < steady_from; ++k) any_bar(k);
     if (k < count) {
@@ -338,6 +348,7 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       r.active[w] = active[w];
     }
     r.quiet_from = quiet_at;
+    r.full_from = all_active ? std::max({back[0], back[1], back[2]}) : static_cast<std::size_t>(-1);
     r.first = first;
     r.count = count;
     r.dst = dst;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
@@ -57,14 +58,24 @@ struct FullWindowReadings {
     }
   }
 
+  // Whole blocks, then the bars left in one block ending with the last bar
+  // (kernels::blocks_ending_with_last).
   template <class V>
   [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t count,
                                          std::size_t p, double* o) {
     constexpr std::size_t W = kernels::kLanes<V>;
-    std::size_t k = 0;
-    for (; count - k >= kVectors * W; k += kVectors * W) block<V, kVectors>(h + k, l + k, c + k, p, o + k);
-    for (; count - k >= W; k += W) block<V, 1>(h + k, l + k, c + k, p, o + k);
-    for (; k < count; ++k) block<kernels::v1d, 1>(h + k, l + k, c + k, p, o + k);
+    if (count < W) {
+      if constexpr (W > 2) {
+        run<kernels::v2d>(h, l, c, count, p, o);
+      } else {
+        for (std::size_t k = 0; k < count; ++k) block<kernels::v1d, 1>(h + k, l + k, c + k, p, o + k);
+      }
+      return;
+    }
+    kernels::blocks_ending_with_last<V, kVectors>(count, [&]<std::size_t L>(std::size_t k)
+                                                             __attribute__((always_inline)) {
+      block<V, L>(h + k, l + k, c + k, p, o + k);
+    });
   }
 };
 
@@ -77,7 +88,7 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   if (auto mismatch = check_equal_lengths({highs, lows, closes})) return mismatch;
 
-  // One pass, block by block, over the trailing extremes of
+  // One pass, chunk by chunk, over the trailing extremes of
   // moving_max_internal and moving_min_internal.
   const std::size_t n = highs.size();
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
@@ -86,19 +97,19 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   // Short windows: the bars whose window is full in the vector loop.
   const bool scan = p <= kernels::kScanMaxPeriod;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    // The bars before p - 1 (windows still short) go through the blocks;
-    // with short windows, the rest through the vector loop.
+    // The bars before p - 1 (windows still short), and every bar with long
+    // windows, take the extremes' chunks; with short windows, the rest go
+    // through the vector loop.
     const std::size_t short_bars = !scan ? count : (first + 1 >= p ? 0 : std::min(count, p - 1 - first));
-    double hh[kernels::kBlockBars];
-    double ll[kernels::kBlockBars];
-    for (std::size_t b0 = 0; b0 < short_bars; b0 += kernels::kBlockBars) {
-      const std::size_t bars = std::min(kernels::kBlockBars, short_bars - b0);
-      highest.block(first + b0, bars, hh);
-      lowest.block(first + b0, bars, ll);
-      for (std::size_t b = 0; b < bars; ++b) {
+    if (short_bars > 0) {
+      alignas(64) double hh[kChunkValues];
+      alignas(64) double ll[kChunkValues];
+      highest.chunk(first, short_bars, hh);
+      lowest.chunk(first, short_bars, ll);
+      for (std::size_t b = 0; b < short_bars; ++b) {
         const double range = hh[b] - ll[b];
         // A flat (or NaN) range reads 0.
-        dst[b0 + b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b0 + b]) / range * -100.0 : 0.0;
+        dst[b] = std::fabs(range) > 1e-10 ? (hh[b] - c[first + b]) / range * -100.0 : 0.0;
       }
     }
     if (short_bars < count) {

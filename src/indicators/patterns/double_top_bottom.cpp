@@ -11,9 +11,14 @@ namespace {
 
 // Both forms in one walk: `top` selects swing highs, a neckline from the lows
 // and a confirmation below it; otherwise swing lows, a neckline from the highs
-// and a confirmation above it.
+// and a confirmation above it. Absent parameters take their defaults.
 Result<Series> double_extreme(bool top, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
-                              double tolerance, std::size_t min_separation, std::size_t lookaround) {
+                              std::optional<double> tolerance_given, std::optional<std::uint32_t> min_separation_given,
+                              std::optional<std::uint32_t> lookaround_given) {
+  using namespace double_top_bottom;
+  const double tolerance = tolerance_given.value_or(default_tolerance);
+  const std::size_t min_separation = min_separation_given.value_or(default_min_separation);
+  const std::size_t lookaround = lookaround_given.value_or(default_lookaround);
   if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
   const std::size_t n = opens.size();
   Series out(n, 0.0);
@@ -47,16 +52,14 @@ Result<Series> double_extreme(bool top, SeriesView opens, SeriesView highs, Seri
 Result<Series> double_top::double_top(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                       std::optional<double> tolerance, std::optional<std::uint32_t> min_separation,
                                       std::optional<std::uint32_t> lookaround) {
-  return double_extreme(true, opens, highs, lows, closes, tolerance.value_or(default_tolerance),
-                        min_separation.value_or(default_min_separation), lookaround.value_or(default_lookaround));
+  return double_extreme(true, opens, highs, lows, closes, tolerance, min_separation, lookaround);
 }
 
 Result<Series> double_bottom::double_bottom(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                             std::optional<double> tolerance,
                                             std::optional<std::uint32_t> min_separation,
                                             std::optional<std::uint32_t> lookaround) {
-  return double_extreme(false, opens, highs, lows, closes, tolerance.value_or(default_tolerance),
-                        min_separation.value_or(default_min_separation), lookaround.value_or(default_lookaround));
+  return double_extreme(false, opens, highs, lows, closes, tolerance, min_separation, lookaround);
 }
 
 }  // namespace indicators_core::patterns

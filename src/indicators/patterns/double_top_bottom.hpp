@@ -12,11 +12,22 @@
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 
-namespace indicators_core::patterns::double_top {
+namespace indicators_core::patterns::double_top_bottom {
 
 inline constexpr double default_tolerance = 0.03;
 inline constexpr std::uint32_t default_min_separation = 10;
 inline constexpr std::uint32_t default_lookaround = 2;
+
+// The parameters of `double_top` and `double_bottom` (defaults, registry
+// schema).
+inline constexpr std::array params{
+    velmora_core::param<double>("tolerance").fallback(default_tolerance),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
+    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
+
+}  // namespace indicators_core::patterns::double_top_bottom
+
+namespace indicators_core::patterns::double_top {
 
 // -1.0 at the first close below the lowest low of bars p .. q-1 after each
 // pair of consecutive swing highs (p, q) that lie at least min_separation
@@ -27,19 +38,9 @@ Result<Series> double_top(SeriesView opens, SeriesView highs, SeriesView lows, S
                           std::optional<std::uint32_t> min_separation = std::nullopt,
                           std::optional<std::uint32_t> lookaround = std::nullopt);
 
-// The parameters of `double_top` (defaults, registry schema).
-inline constexpr std::array params{
-    velmora_core::param<double>("tolerance").fallback(default_tolerance),
-    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
-    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
-
 }  // namespace indicators_core::patterns::double_top
 
 namespace indicators_core::patterns::double_bottom {
-
-inline constexpr double default_tolerance = 0.03;
-inline constexpr std::uint32_t default_min_separation = 10;
-inline constexpr std::uint32_t default_lookaround = 2;
 
 // The mirror image over swing lows: +1.0 at the first close above the highest
 // high of bars p .. q-1.
@@ -47,12 +48,6 @@ Result<Series> double_bottom(SeriesView opens, SeriesView highs, SeriesView lows
                              std::optional<double> tolerance = std::nullopt,
                              std::optional<std::uint32_t> min_separation = std::nullopt,
                              std::optional<std::uint32_t> lookaround = std::nullopt);
-
-// The parameters of `double_bottom` (defaults, registry schema).
-inline constexpr std::array params{
-    velmora_core::param<double>("tolerance").fallback(default_tolerance),
-    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
-    velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
 
 }  // namespace indicators_core::patterns::double_bottom
 
@@ -63,7 +58,7 @@ struct DoubleBottom {
   static constexpr std::string_view id = "double_bottom";
   static constexpr std::string_view name = "Double Bottom";
   static constexpr std::string_view description = "Two similar troughs followed by a close above the neckline";
-  static constexpr const auto& params = double_bottom::params;
+  static constexpr const auto& params = double_top_bottom::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;
 };
@@ -73,7 +68,7 @@ struct DoubleTop {
   static constexpr std::string_view id = "double_top";
   static constexpr std::string_view name = "Double Top";
   static constexpr std::string_view description = "Two similar peaks followed by a close below the neckline";
-  static constexpr const auto& params = double_top::params;
+  static constexpr const auto& params = double_top_bottom::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;
 };

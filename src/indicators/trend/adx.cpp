@@ -58,16 +58,16 @@ inline double directional(double s_tr, double s_plus, double s_minus, double* pl
 }
 
 template <class Lines>
-Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
-                       Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, SeriesView closes,
+                                        const std::optional<ADXConfig>& config, Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const std::uint64_t p = config ? config->period.value_or(ADXConfig::default_period) : ADXConfig::default_period;
-  if (p == 0) return detail::zero_period_error();
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = highs.size();
   if (n <= p) {
     // p + 1 in 64 bits: a period of 4294967295 asks for 4294967296 bars.
-    return computation_error("Not enough data points. Need at least " + std::to_string(p + 1) + ", got " +
-                             std::to_string(n));
+    return IndicatorError{Computation{"Not enough data points. Need at least " + std::to_string(p + 1) + ", got " +
+                                      std::to_string(n)}};
   }
 
   // One pass: true range and directional movement, their three Wilder
@@ -145,19 +145,19 @@ Result<void> write_adx(SeriesView highs, SeriesView lows, SeriesView closes, con
         s_dx_state = s_dx;
         dm_state = dm;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
   Lines<Grown, 3> lines(highs.size());
-  if (auto r = write_adx(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_adx(highs, lows, closes, config, lines)) return std::unexpected(std::move(*e));
   return ADXResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
-                      Lines<InPlaceFinite, 3>& lines) {
+std::optional<IndicatorError> adx_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<ADXConfig>& config, Lines<InPlaceFinite, 3>& lines) {
   return write_adx(highs, lows, closes, config, lines);
 }
 

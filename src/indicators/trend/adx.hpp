@@ -40,8 +40,8 @@ Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes,
                       const std::optional<ADXConfig>& config = std::nullopt);
 // The same lines written into lines (plus_di, minus_di, adx; highs.size()
 // values each); same errors, checked before anything is written.
-Result<void> adx_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config,
-                      Lines<InPlaceFinite, 3>& lines);
+std::optional<IndicatorError> adx_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<ADXConfig>& config, Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace indicators_core::trend::adx
 

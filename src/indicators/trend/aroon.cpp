@@ -1,6 +1,7 @@
 #include "indicators/trend/aroon.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "indicators/kernels.hpp"
 
@@ -9,62 +10,87 @@ namespace indicators_core::trend::aroon {
 namespace {
 
 template <class Lines>
-Result<void> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config, Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                                          Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows})) return e;
   const std::size_t p = config ? config->period.value_or(AroonConfig::default_period) : AroonConfig::default_period;
   const double pf = static_cast<double>(p);
   const std::size_t n = highs.size();
 
-  // One pass, block by block: the trailing extremes of moving_max_internal
+  // One pass, chunk by chunk: the trailing extremes of moving_max_internal
   // (highs) and moving_min_internal (lows) and, for each, the bars it has
   // held its value (restarting whenever it changes; NaN never equals the
   // previous value). Each line is (p - held) / p * 100.
   kernels::TrailingExtremes<kernels::Greater> highest(highs.data(), n, p);
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
-  // The two lines side by side in the lanes of a vector ({highs, lows}):
-  // the hold counters restart through a mask, not a branch, since the
-  // extremes change at random bars.
+  // The line of every count held up to a short period, computed once (the
+  // same operations as for each bar), so that a bar's reading is a look-up
+  // rather than a division.
+  constexpr std::size_t kTableMax = 64;
+  double table[kTableMax + 1];
+  const std::size_t table_size = p <= kTableMax ? p + 1 : 0;
+  const auto reading = [pf](std::size_t held) { return Lines::finish((pf - static_cast<double>(held)) / pf * 100.0); };
+  std::size_t h = 0;
+  for (; h + 2 <= table_size; h += 2) {
+    // Two counts a step, each lane the operations of reading().
+    const LinePair pv = {pf, pf};
+    const LinePair held = {static_cast<double>(h), static_cast<double>(h + 1)};
+    const LinePair r = Lines::finish2((pv - held) / pv * LinePair{100.0, 100.0});
+    table[h] = r[0];
+    table[h + 1] = r[1];
+  }
+  for (; h < table_size; ++h) table[h] = reading(h);
+  // The two extremes side by side in the lanes of a vector ({highs, lows}),
+  // with their counters: the counters restart through a mask, not a branch,
+  // since the extremes change at random bars.
   using kernels::v2d;
+  using Counts = decltype(v2d{} == v2d{});
   v2d prev_state = kernels::splat(0.0);
-  v2d held_state = kernels::splat(0.0);
+  Counts held_state = {0, 0};
+  const auto line = [&](std::int64_t held) {
+    const auto h = static_cast<std::size_t>(held);
+    return h < table_size ? table[h] : reading(h);
+  };
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* up, double* down) {
-        const v2d pv = kernels::splat(pf);
-        const v2d hundred = kernels::splat(100.0);
-        const v2d one = kernels::splat(1.0);
+        alignas(64) double hi[kChunkValues];
+        alignas(64) double lo[kChunkValues];
+        highest.chunk(first, count, hi);
+        lowest.chunk(first, count, lo);
         v2d prev = prev_state;
-        v2d held = held_state;
-        double hi[kernels::kBlockBars];
-        double lo[kernels::kBlockBars];
-        for (std::size_t b0 = 0; b0 < count; b0 += kernels::kBlockBars) {
-          const std::size_t bars = std::min(kernels::kBlockBars, count - b0);
-          highest.block(first + b0, bars, hi);
-          lowest.block(first + b0, bars, lo);
-          for (std::size_t b = 0; b < bars; ++b) {
-            const v2d extreme = {hi[b], lo[b]};
-            if (first + b0 + b > 0) held = extreme == prev ? held + one : kernels::splat(0.0);
-            prev = extreme;
-            const v2d line = (pv - held) / pv * hundred;
-            up[b0 + b] = Lines::finish(line[0]);
-            down[b0 + b] = Lines::finish(line[1]);
-          }
+        Counts held = held_state;
+        std::size_t b = 0;
+        if (first == 0 && count > 0) {
+          // Bar 0 holds nothing yet.
+          prev = v2d{hi[0], lo[0]};
+          up[0] = line(held[0]);
+          down[0] = line(held[1]);
+          b = 1;
+        }
+        const Counts one = {1, 1};
+        for (; b < count; ++b) {
+          const v2d extreme = {hi[b], lo[b]};
+          held = (held + one) & (extreme == prev);
+          prev = extreme;
+          up[b] = line(held[0]);
+          down[b] = line(held[1]);
         }
         prev_state = prev;
         held_state = held;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
   Lines<Grown, 2> lines(highs.size());
-  if (auto r = write_aroon(highs, lows, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_aroon(highs, lows, config, lines)) return std::unexpected(std::move(*e));
   return AroonResult{std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
-Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
-                        Lines<InPlaceFinite, 2>& lines) {
+std::optional<IndicatorError> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                                         Lines<InPlaceFinite, 2>& lines) {
   return write_aroon(highs, lows, config, lines);
 }
 

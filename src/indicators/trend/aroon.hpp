@@ -37,8 +37,8 @@ struct AroonResult {
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config = std::nullopt);
 // The same lines written into lines (up, down; highs.size() values each);
 // same error, checked before anything is written.
-Result<void> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
-                        Lines<InPlaceFinite, 2>& lines);
+std::optional<IndicatorError> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
+                                         Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace indicators_core::trend::aroon
 

@@ -9,38 +9,19 @@
 
 namespace indicators_core::trend::tema {
 
-namespace {
-
-// The three chained averages of one bar: each stage an EMA of the previous
-// stage restarted at that stage's first defined value.
-class TripleStream {
- public:
-  explicit TripleStream(std::size_t period) : e1_(period), e2_(period), e3_(period) {}
-
-  void next(double x, double& e1, double& e2, double& e3) {
-    e1 = e1_.next(x);
-    e2 = e2_.next(e1);
-    e3 = e3_.next(e2);
-  }
-
- private:
-  kernels::EmaStream e1_;
-  kernels::ChainedEma e2_;
-  kernels::ChainedEma e3_;
-};
-
-}  // namespace
-
 TripleEma triple_ema(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   TripleEma t{reserved_series(n), reserved_series(n), reserved_series(n)};
-  TripleStream state(period);
+  kernels::EmaChain<3> chain(period);
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* e1, double* e2, double* e3) {
-        TripleStream stream = state;
-        for (std::size_t k = 0; k < count; ++k) stream.next(values[first + k], e1[k], e2[k], e3[k]);
-        state = stream;
+        // Every value is taken: whether they were all finite is not asked.
+        (void)chain.chunk(values.data() + first, count, [&](std::size_t k, const double (&e)[3]) {
+          e1[k] = e[0];
+          e2[k] = e[1];
+          e3[k] = e[2];
+        });
       },
       t.e1, t.e2, t.e3);
   return t;

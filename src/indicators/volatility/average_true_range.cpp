@@ -8,11 +8,11 @@ namespace indicators_core::volatility::average_true_range {
 namespace {
 
 template <class Lines>
-Result<void> write_atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
-                       Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, SeriesView closes,
+                                        const std::optional<ATRConfig>& config, Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
-  if (period == 0) return detail::zero_period_error();
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
   // One pass: the true range of each bar (tr_internal) and its Wilder
   // average (rma_internal), both lines written once. The true ranges of two
   // bars at a time are selects in the lanes of a vector (the gaps go either
@@ -56,19 +56,19 @@ Result<void> write_atr(SeriesView highs, SeriesView lows, SeriesView closes, con
     }
     average = avg;
   });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config) {
   Lines<Grown, 2> lines(highs.size());
-  if (auto r = write_atr(highs, lows, closes, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_atr(highs, lows, closes, config, lines)) return std::unexpected(std::move(*e));
   return ATRResult{std::move(lines.line(0)), std::move(lines.line(1))};
 }
 
-Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
-                      Lines<InPlaceFinite, 2>& lines) {
+std::optional<IndicatorError> atr_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<ATRConfig>& config, Lines<InPlaceFinite, 2>& lines) {
   return write_atr(highs, lows, closes, config, lines);
 }
 

@@ -39,8 +39,8 @@ Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes,
                       const std::optional<ATRConfig>& config = std::nullopt);
 // The same lines written into lines (tr_line, atr_line; highs.size() values
 // each); same errors, checked before anything is written.
-Result<void> atr_into(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config,
-                      Lines<InPlaceFinite, 2>& lines);
+std::optional<IndicatorError> atr_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<ATRConfig>& config, Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace average_true_range
 }  // namespace indicators_core::volatility

@@ -12,11 +12,11 @@ namespace indicators_core::volatility::bollinger_bands {
 namespace {
 
 template <class Lines>
-Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
+std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
   const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
   const double k_factor = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
-  if (period == 0) return detail::zero_period_error();
-  if (!detail::all_finite({values})) return detail::non_finite_error();
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
+  if (!detail::all_finite({values})) return detail::non_finite_error().error();
 
   // One pass: the deviation of each window (std_dev_internal's loop), the
   // running mean of sma_internal and the two bands, each written once.
@@ -24,7 +24,7 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
   const std::size_t p = period;
   if (p > n) {
     lines.fill(n, velmora_core::kNaN);
-    return {};
+    return std::nullopt;
   }
   const double* v = values.data();
   lines.fill(p - 1, velmora_core::kNaN);
@@ -64,18 +64,19 @@ Result<void> write_bb(SeriesView values, const std::optional<BBConfig>& config, 
         }
         running = mean;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
   Lines<Grown, 3> lines(values.size());
-  if (auto r = write_bb(values, config, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_bb(values, config, lines)) return std::unexpected(std::move(*e));
   return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, Lines<InPlaceFinite, 3>& lines) {
+std::optional<IndicatorError> bb_into(SeriesView values, const std::optional<BBConfig>& config,
+                                      Lines<InPlaceFinite, 3>& lines) {
   return write_bb(values, config, lines);
 }
 

@@ -46,7 +46,8 @@ namespace bollinger_bands {
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config = std::nullopt);
 // The same bands written into lines (upper, middle, lower; values.size()
 // values each); same errors, checked before anything is written.
-Result<void> bb_into(SeriesView values, const std::optional<BBConfig>& config, Lines<InPlaceFinite, 3>& lines);
+std::optional<IndicatorError> bb_into(SeriesView values, const std::optional<BBConfig>& config,
+                                      Lines<InPlaceFinite, 3>& lines);
 
 }  // namespace bollinger_bands
 }  // namespace indicators_core::volatility

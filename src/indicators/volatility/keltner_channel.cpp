@@ -11,18 +11,18 @@ namespace indicators_core::volatility::keltner_channel {
 namespace {
 
 template <class Lines>
-Result<void> write_kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
-                      Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_kc(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       std::optional<std::uint32_t> period, Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const std::uint32_t p = period.value_or(default_period);
-  if (p == 0) return detail::zero_period_error();
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
 
   // One pass: the middle line (ema_internal of the closes), the true ranges
   // (tr_internal), their Wilder average (rma_internal) and the bands, each
   // line written once. The two averages are independent chains
   // and overlap in the one loop.
   const std::size_t n = highs.size();
-  if (n == 0) return {};
+  if (n == 0) return std::nullopt;
   kernels::WilderAverage average(p);
   kernels::EmaStream middle_state(p);
   const bool middle_defined = p <= n;
@@ -53,19 +53,19 @@ Result<void> write_kc(SeriesView highs, SeriesView lows, SeriesView closes, std:
         average = atr;
         middle_state = ema;
       });
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
   Lines<Grown, 3> lines(highs.size());
-  if (auto r = write_kc(highs, lows, closes, period, lines); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_kc(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
   return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
 }
 
-Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
-                     Lines<InPlaceFinite, 3>& lines) {
+std::optional<IndicatorError> kc_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, Lines<InPlaceFinite, 3>& lines) {
   return write_kc(highs, lows, closes, period, lines);
 }
 

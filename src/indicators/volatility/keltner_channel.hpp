@@ -25,8 +25,8 @@ Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt);
 // The same bands written into lines (upper, middle, lower; highs.size()
 // values each); same errors, checked before anything is written.
-Result<void> kc_into(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
-                     Lines<InPlaceFinite, 3>& lines);
+std::optional<IndicatorError> kc_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, Lines<InPlaceFinite, 3>& lines);
 
 // The parameters of `keltner_channel` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};

@@ -17,21 +17,22 @@ Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config) 
   return std_dev_internal(values, period);
 }
 
-Result<void> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config, std::span<double> out) {
+std::optional<IndicatorError> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config,
+                                        std::span<double> out) {
   const std::uint32_t period = config ? config->period.value_or(MSTDConfig::default_period) : MSTDConfig::default_period;
-  if (period == 0) return detail::zero_period_error();
-  if (!detail::all_finite({values})) return detail::non_finite_error();
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
+  if (!detail::all_finite({values})) return detail::non_finite_error().error();
   // std_dev_internal's windows, each computed on its own, so all of them in
   // one run of the window loop, straight into out.
   const std::size_t n = values.size();
   const std::size_t p = period;
   if (p > n) {
     std::fill(out.begin(), out.end(), velmora_core::kNaN);
-    return {};
+    return std::nullopt;
   }
   std::fill_n(out.begin(), p - 1, velmora_core::kNaN);
   kernels::std_dev_windows(values.data(), n - p + 1, p, out.data() + (p - 1));
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace indicators_core::volatility::moving_standard_deviation

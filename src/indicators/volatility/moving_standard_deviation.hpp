@@ -34,7 +34,8 @@ namespace moving_standard_deviation {
 Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config = std::nullopt);
 // The same line written into out (values.size() values); same errors,
 // checked before anything is written.
-Result<void> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config, std::span<double> out);
+std::optional<IndicatorError> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config,
+                                        std::span<double> out);
 
 }  // namespace moving_standard_deviation
 }  // namespace indicators_core::volatility

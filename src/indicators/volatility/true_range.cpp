@@ -11,32 +11,33 @@ namespace {
 // tr_internal over bars of equal length, with the non-finite check run
 // chunk by chunk ahead of the computation that reads the same values.
 template <class Out>
-Result<void> write_tr(SeriesView highs, SeriesView lows, SeriesView closes, Out& out) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+std::optional<IndicatorError> write_tr(SeriesView highs, SeriesView lows, SeriesView closes, Out& out) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const std::size_t n = highs.size();
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  if (n == 0) return {};
-  if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error();
+  if (n == 0) return std::nullopt;
+  if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error().error();
   out.push(h[0] - l[0]);
   // The loop applies the target's non-finite rule itself (no pass of its own).
   const bool finite = out.compute_finished([&](std::size_t first, std::size_t count, double* dst) {
     return kernels::true_range_run_finite(h, l, c, first, count, dst, Out::kFiniteRule);
   });
-  if (!finite) return detail::non_finite_error();
-  return {};
+  if (!finite) return detail::non_finite_error().error();
+  return std::nullopt;
 }
 
 }  // namespace
 
 Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
   Lines<Grown> out(highs.size());
-  if (auto r = write_tr(highs, lows, closes, out); !r) return std::unexpected(std::move(r.error()));
+  if (auto e = write_tr(highs, lows, closes, out)) return std::unexpected(std::move(*e));
   return out.take();
 }
 
-Result<void> tr_into(SeriesView highs, SeriesView lows, SeriesView closes, Lines<InPlaceFinite>& line) {
+std::optional<IndicatorError> tr_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      Lines<InPlaceFinite>& line) {
   return write_tr(highs, lows, closes, line);
 }
 

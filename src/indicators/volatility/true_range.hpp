@@ -19,7 +19,7 @@ namespace indicators_core::volatility::true_range {
 Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes);
 // tr() written into caller memory of highs.size() values, each non-finite
 // value written as NaN; the same errors.
-Result<void> tr_into(SeriesView highs, SeriesView lows, SeriesView closes, Lines<InPlaceFinite>& line);
+std::optional<IndicatorError> tr_into(SeriesView highs, SeriesView lows, SeriesView closes, Lines<InPlaceFinite>& line);
 
 }  // namespace indicators_core::volatility::true_range
 

@@ -18,7 +18,7 @@ struct AdxRsi {
   static constexpr std::string_view name = "ADX + RSI Trend Momentum";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Combine ADX trend + RSI momentum";
   static constexpr std::string_view bounds =
       R"([{"param_name": "adxPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "trendThreshold", "min": 20.0, "max": 40.0, "step": 1.0}, {"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}, {"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0}])";

@@ -19,7 +19,7 @@ struct BbRsi {
   static constexpr std::string_view name = "Bollinger Bands + RSI Breakout";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Bollinger Bands + RSI breakout confirmation";
   static constexpr std::string_view bounds =
       R"([{"param_name": "bbPeriod", "min": 5.0, "max": 50.0, "step": 1.0}, {"param_name": "bbStdDev", "min": 1.0, "max": 3.0, "step": 0.1}, {"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "rsiOversold", "min": 10.0, "max": 40.0, "step": 5.0}, {"param_name": "rsiOverbought", "min": 60.0, "max": 90.0, "step": 5.0}])";

@@ -18,7 +18,6 @@ struct RsiMacdConfig;
 
 namespace strategies_core::composite {
 
-inline constexpr std::array<std::string_view, 3> kTimeframes{"15m", "1h", "4h"};
 // The VWAP period of the strategies that confirm with a VWAP.
 inline constexpr std::uint32_t kVwapPeriod = 14;
 

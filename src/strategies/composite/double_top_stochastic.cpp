@@ -19,7 +19,7 @@ struct DoubleTopStochastic {
   static constexpr std::string_view name = "Double Top/Bottom + Stochastic Reversal";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Double Top/Bottom pattern + Stochastic confirmation";
   static constexpr std::string_view bounds =
       R"([{"param_name": "minDistance", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "tolerance", "min": 0.01, "max": 0.1, "step": 0.01}, {"param_name": "kPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "dPeriod", "min": 2.0, "max": 10.0, "step": 1.0}, {"param_name": "oversold", "min": 10.0, "max": 30.0, "step": 5.0}, {"param_name": "overbought", "min": 70.0, "max": 90.0, "step": 5.0}])";

@@ -18,7 +18,7 @@ struct FlagPennantMacd {
   static constexpr std::string_view name = "Flag/Pennant + MACD Continuation";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Flag/Pennant + MACD continuation";
   static constexpr std::string_view bounds =
       R"([{"param_name": "poleLength", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "macdFastPeriod", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "macdSlowPeriod", "min": 20.0, "max": 50.0, "step": 1.0}, {"param_name": "macdSignalPeriod", "min": 5.0, "max": 20.0, "step": 1.0}])";

@@ -19,7 +19,7 @@ struct MaRsi {
   static constexpr std::string_view name = "MA + RSI Trend Following";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Combine MA trend + RSI momentum";
   static constexpr std::string_view bounds =
       R"([{"param_name": "maPeriod", "min": 5.0, "max": 50.0, "step": 1.0}, {"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}, {"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0}])";

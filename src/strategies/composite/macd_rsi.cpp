@@ -18,7 +18,7 @@ struct MacdRsi {
   static constexpr std::string_view name = "MACD + RSI Momentum";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "MACD + RSI momentum confirmation";
   static constexpr std::string_view bounds =
       R"([{"param_name":"macdFastPeriod","min":5.0,"max":20.0,"step":1.0},{"param_name":"macdSlowPeriod","min":20.0,"max":50.0,"step":1.0},{"param_name":"macdSignalPeriod","min":5.0,"max":20.0,"step":1.0},{"param_name":"rsiPeriod","min":5.0,"max":30.0,"step":1.0},{"param_name":"rsiOversold","min":10.0,"max":40.0,"step":5.0},{"param_name":"rsiOverbought","min":60.0,"max":90.0,"step":5.0}])";

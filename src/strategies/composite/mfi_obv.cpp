@@ -16,7 +16,7 @@ struct MfiObv {
   static constexpr std::string_view name = "MFI + OBV Volume Flow";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Combines MFI (Money Flow Index) + OBV volume confirmation";
   static constexpr std::string_view bounds =
       R"([{"param_name": "mfiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "oversold", "min": 10.0, "max": 30.0, "step": 5.0}, {"param_name": "overbought", "min": 70.0, "max": 90.0, "step": 5.0}])";

@@ -16,7 +16,7 @@ struct ObvRsi {
   static constexpr std::string_view name = "OBV + RSI Volume Confirmation";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Combine OBV + RSI confirmation";
   static constexpr std::string_view bounds = configs::kRsiBounds;
 

@@ -19,7 +19,7 @@ struct RocObvRsi {
   static constexpr std::string_view name = "ROC OBV + RSI Momentum";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Complex: ROC of OBV + RSI";
   static constexpr std::string_view bounds =
       R"([{"param_name": "obvRocPeriod", "min": 1.0, "max": 10.0, "step": 1.0}, {"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "rsiOverbought", "min": 60.0, "max": 90.0, "step": 5.0}, {"param_name": "rsiOversold", "min": 10.0, "max": 40.0, "step": 5.0}])";

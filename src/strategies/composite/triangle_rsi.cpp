@@ -19,7 +19,7 @@ struct TriangleRsi {
   static constexpr std::string_view name = "Triangle + RSI Breakout";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Triangle pattern + RSI breakout";
   static constexpr std::string_view bounds =
       R"([{"param_name": "minPoints", "min": 3.0, "max": 8.0, "step": 1.0}, {"param_name": "slopeTolerance", "min": 0.005, "max": 0.05, "step": 0.005}, {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0}, {"param_name": "oversold", "min": 20.0, "max": 40.0, "step": 1.0}, {"param_name": "overbought", "min": 60.0, "max": 80.0, "step": 1.0}])";

@@ -32,7 +32,7 @@ struct VolumeProfileRsi {
   static constexpr std::string_view name = "Volume Profile + RSI";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Volume Profile + RSI";
   static constexpr std::string_view bounds =
       R"([{"param_name": "rsiPeriod", "min": 5.0, "max": 30.0, "step": 1.0}, {"param_name": "rsiOversold", "min": 10.0, "max": 40.0, "step": 5.0}, {"param_name": "rsiOverbought", "min": 60.0, "max": 90.0, "step": 5.0}, {"param_name": "volumeProfileBins", "min": 20.0, "max": 100.0, "step": 5.0}])";

@@ -23,7 +23,7 @@ struct VwapEmaRsi {
   static constexpr std::string_view name = "VWAP + EMA + RSI Trend";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "VWAP + EMA crossover + RSI (triple confluence)";
   static constexpr std::string_view bounds =
       R"([{"param_name": "emaFastPeriod", "min": 3.0, "max": 20.0, "step": 1.0}, {"param_name": "emaSlowPeriod", "min": 10.0, "max": 50.0, "step": 1.0}, {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0}, {"param_name": "rsiOversold", "min": 20.0, "max": 40.0, "step": 1.0}, {"param_name": "rsiOverbought", "min": 60.0, "max": 80.0, "step": 1.0}])";

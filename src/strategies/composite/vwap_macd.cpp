@@ -18,7 +18,7 @@ struct VwapMacd {
   static constexpr std::string_view name = "VWAP + MACD Momentum";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "VWAP + MACD momentum";
   static constexpr std::string_view bounds =
       R"([{"param_name": "macdFastPeriod", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "macdSlowPeriod", "min": 20.0, "max": 50.0, "step": 1.0}, {"param_name": "macdSignalPeriod", "min": 5.0, "max": 20.0, "step": 1.0}])";

@@ -19,7 +19,7 @@ struct VwapRsi {
   static constexpr std::string_view name = "VWAP + RSI Breakout";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Combine VWAP + RSI breakout";
   static constexpr std::string_view bounds =
       R"([{"param_name": "vwapPeriod", "min": 5.0, "max": 50.0, "step": 1.0}, {"param_name": "rsiPeriod", "min": 7.0, "max": 21.0, "step": 1.0}, {"param_name": "oversold", "min": 20.0, "max": 40.0, "step": 1.0}, {"param_name": "overbought", "min": 60.0, "max": 80.0, "step": 1.0}])";

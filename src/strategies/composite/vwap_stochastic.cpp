@@ -19,7 +19,7 @@ struct VwapStochastic {
   static constexpr std::string_view name = "VWAP + Stochastic Confirmation";
   static constexpr std::string_view category = "composite";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr auto timeframes = kTimeframes;
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "VWAP + Stochastic confirmation";
   static constexpr std::string_view bounds =
       R"([{"param_name": "vwapPeriod", "min": 5.0, "max": 50.0, "step": 1.0}, {"param_name": "kPeriod", "min": 5.0, "max": 20.0, "step": 1.0}, {"param_name": "dPeriod", "min": 2.0, "max": 10.0, "step": 1.0}, {"param_name": "oversold", "min": 10.0, "max": 30.0, "step": 1.0}, {"param_name": "overbought", "min": 70.0, "max": 90.0, "step": 1.0}])";

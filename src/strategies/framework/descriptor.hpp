@@ -41,6 +41,22 @@
 
 namespace strategies_core {
 
+// The default timeframes of most strategies (intraday) and of the slower
+// ones (swing), named once for every definition.
+inline constexpr std::array<std::string_view, 3> kIntradayTimeframes{"15m", "1h", "4h"};
+inline constexpr std::array<std::string_view, 3> kSwingTimeframes{"1h", "4h", "1d"};
+
+// Stored optimisation bounds that several definitions share: a period of 5
+// to 50 bars; a period of 5 to 30 bars with overbought and oversold levels.
+inline constexpr std::string_view kPeriodBounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
+	])";
+inline constexpr std::string_view kPeriodLevelBounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 30.0, "step": 1.0},
+		{"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0},
+		{"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}
+	])";
+
 using DefaultsFn = velmora_core::JsonValue (*)();
 using SchemaFn = std::string_view (*)();
 

@@ -16,7 +16,7 @@ struct AwesomeOscillator {
   static constexpr std::string_view name = "Awesome Oscillator Momentum Strategy";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when AO crosses above zero and sell signals when AO crosses below zero";
   static constexpr std::string_view bounds = R"([

@@ -21,7 +21,7 @@ struct Ichimoku {
   static constexpr std::string_view name = "Ichimoku Cloud Trend";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above cloud top and sell signals when price crosses below cloud "
       "bottom";

@@ -19,7 +19,7 @@ struct Kst {
   static constexpr std::string_view name = "KST Trend";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when KST crosses above signal line and sell signals when KST crosses below signal "
       "line";

@@ -16,15 +16,11 @@ struct Momentum {
   static constexpr std::string_view name = "Momentum Trend";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when momentum crosses below oversold level and sell signals when momentum crosses "
       "above overbought level";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 30.0, "step": 1.0},
-		{"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0},
-		{"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodLevelBounds;
 
   static Config defaults() { return {14, 70.0, 30.0}; }
 

@@ -16,7 +16,7 @@ struct Roc {
   static constexpr std::string_view name = "ROC Momentum Strategy";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when ROC crosses above oversold level and sell signals when ROC crosses below "
       "overbought level";

@@ -17,7 +17,7 @@ struct Rsi {
   static constexpr std::string_view name = "RSI Momentum Strategy";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when RSI crosses above oversold level and sell signals when RSI crosses below "
       "overbought level";

@@ -18,7 +18,7 @@ struct UltimateOscillator {
   static constexpr std::string_view name = "Ultimate Oscillator Momentum Strategy";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when UO crosses above oversold level and sell signals when UO crosses below "
       "overbought level";

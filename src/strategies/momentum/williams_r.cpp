@@ -16,7 +16,7 @@ struct WilliamsR {
   static constexpr std::string_view name = "Williams %R Momentum Strategy";
   static constexpr std::string_view category = "momentum";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when Williams %R crosses above oversold level and sell signals when Williams %R "
       "crosses below overbought level";

@@ -15,7 +15,7 @@ struct BreakOfStructure {
   static constexpr std::string_view name = "Break of Structure Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Structural BOS/CHoCH: close crosses last swing high/low (horizontal) or trendline through last N swings; "
       "session alignment is caller-side";

@@ -16,7 +16,7 @@ struct Broadening {
   static constexpr std::string_view name = "Broadening Formation Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects broadening (expanding range) formations and generates breakout signals";
   static constexpr std::string_view bounds = R"([

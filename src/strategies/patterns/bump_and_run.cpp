@@ -18,7 +18,7 @@ struct BumpAndRun {
   static constexpr std::string_view name = "Bump and Run Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects bump and run reversals and generates signals when price returns through the trend line";
   static constexpr std::string_view bounds = R"([

@@ -176,7 +176,7 @@ struct Candlestick {
   static constexpr std::string_view name = "Candlestick Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects Japanese candlestick reversal patterns selected via the pattern parameter";
   static constexpr std::string_view bounds = R"([

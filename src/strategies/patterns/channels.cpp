@@ -16,7 +16,7 @@ struct Channels {
   static constexpr std::string_view name = "Channels Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects parallel price channels and generates breakout/breakdown signals";
   static constexpr std::string_view bounds = R"([

@@ -18,7 +18,6 @@
 
 namespace strategies_core::patterns {
 
-inline constexpr std::array<std::string_view, 3> kTimeframes{"15m", "1h", "4h"};
 inline constexpr std::string_view kCategory = "patterns";
 
 // Opens, highs and lows, each the closes when absent, and the closes.

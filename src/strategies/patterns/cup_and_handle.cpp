@@ -15,7 +15,7 @@ struct CupAndHandle {
   static constexpr std::string_view name = "Cup and Handle Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Detects bullish continuation cup and handle pattern";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "cupDepth", "min": 0.05, "max": 0.3, "step": 0.01},

@@ -15,7 +15,7 @@ struct Diamond {
   static constexpr std::string_view name = "Diamond Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Detects diamond top and diamond bottom reversal patterns";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "minPoints", "min": 1, "max": 4, "step": 1},

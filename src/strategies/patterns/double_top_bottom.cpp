@@ -16,7 +16,7 @@ struct DoubleTopBottom {
   static constexpr std::string_view name = "Double Top/Bottom Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects double top (bearish) and double bottom (bullish) reversal patterns";
   static constexpr std::string_view bounds = R"([

@@ -27,7 +27,7 @@ struct ElliottWave {
   static constexpr std::string_view name = "Elliott Wave Pattern Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals for impulse waves and sell signals for corrective waves";
   static constexpr std::string_view bounds = R"([

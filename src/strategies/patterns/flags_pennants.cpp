@@ -15,7 +15,7 @@ struct FlagsPennants {
   static constexpr std::string_view name = "Flags and Pennants Continuation Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Detects flag and pennant continuation patterns";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "poleLength", "min": 5, "max": 50, "step": 5},

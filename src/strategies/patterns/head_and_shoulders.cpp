@@ -15,7 +15,7 @@ struct HeadAndShoulders {
   static constexpr std::string_view name = "Head and Shoulders Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects head and shoulders (bearish) and inverse head and shoulders (bullish) patterns";
   static constexpr std::string_view bounds = R"([

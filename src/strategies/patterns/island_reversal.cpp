@@ -15,7 +15,7 @@ struct IslandReversal {
   static constexpr std::string_view name = "Island Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects island reversals and generates signals on the covering gap";
   static constexpr std::string_view bounds = R"([

@@ -17,7 +17,7 @@ struct PowerOfThree {
   static constexpr std::string_view name = "Power of Three (AMD) Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Structural Power of Three (AMD): accumulation, manipulation trap that reclaims, then distribution; session "
       "alignment is caller-side";

@@ -17,7 +17,7 @@ struct Rectangle {
   static constexpr std::string_view name = "Rectangle Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects rectangle continuation patterns and generates breakout/breakdown signals";
   static constexpr std::string_view bounds = R"([

@@ -15,7 +15,7 @@ struct Triangle {
   static constexpr std::string_view name = "Triangle Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Detects triangle patterns and generates breakout signals";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "minPoints", "min": 3, "max": 10, "step": 1},

@@ -16,7 +16,7 @@ struct TripleTopBottom {
   static constexpr std::string_view name = "Triple Top/Bottom Reversal Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Detects triple top and triple bottom reversal patterns";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "tolerance", "min": 0.0, "max": 0.1, "step": 0.005},

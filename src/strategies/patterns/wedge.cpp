@@ -15,7 +15,7 @@ struct Wedge {
   static constexpr std::string_view name = "Wedge Breakout Strategy";
   static constexpr std::string_view category = kCategory;
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes = kTimeframes;
+  static constexpr std::array<std::string_view, 3> timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Detects wedge patterns and generates breakout signals opposite to wedge direction";
   static constexpr std::string_view bounds = R"([

@@ -18,7 +18,7 @@ struct Cointegration {
   static constexpr std::string_view name = "Cointegration Pair Trading Strategy";
   static constexpr std::string_view category = "statistics";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when spread z-score crosses under negative entry threshold and sell signals when "
       "spread z-score crosses over entry threshold";

@@ -18,7 +18,7 @@ struct CorrelationPair {
   static constexpr std::string_view name = "Correlation Pair Trading Strategy";
   static constexpr std::string_view category = "statistics";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when correlation between two assets crosses over entry threshold and sell signals "
       "when correlation crosses under exit threshold";

@@ -19,7 +19,7 @@ struct CorrelationReversion {
   static constexpr std::string_view name = "Correlation Mean Reversion Strategy";
   static constexpr std::string_view category = "statistics";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when correlation drops below reversion threshold and sell signals when correlation "
       "exceeds 1.5x reversion threshold";

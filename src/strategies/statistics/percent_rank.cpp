@@ -17,7 +17,7 @@ struct PercentRank {
   static constexpr std::string_view name = "Percent Rank Strategy";
   static constexpr std::string_view category = "statistics";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when percent rank crosses over entry percentile and sell signals when percent rank "
       "crosses under exit percentile";

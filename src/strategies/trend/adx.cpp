@@ -33,7 +33,7 @@ struct Adx {
   static constexpr std::string_view name = "ADX Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when ADX crosses above trend threshold in bullish trends (+DI > -DI), sell signals in "
       "bearish trends (-DI > +DI) or ranging markets";
@@ -77,7 +77,7 @@ struct Dmi {
   static constexpr std::string_view name = "DMI Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Uses ADX and Directional Indicators for trend signals when ADX crosses over threshold with directional bias";
   static constexpr std::string_view bounds = R"([

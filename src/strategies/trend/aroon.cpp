@@ -17,15 +17,11 @@ struct Aroon {
   static constexpr std::string_view name = "Aroon Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when Aroon Up crosses over overbought level and sell signals when Aroon Down crosses "
       "under oversold level";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 30.0, "step": 1.0},
-		{"param_name": "overbought", "min": 60.0, "max": 90.0, "step": 5.0},
-		{"param_name": "oversold", "min": 10.0, "max": 40.0, "step": 5.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodLevelBounds;
 
   static Config defaults() { return {14, 70.0, 30.0}; }
 

@@ -19,7 +19,7 @@ struct Vwma {
   static constexpr std::string_view name = "VWMA Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above VWMA and sell signals when price crosses below VWMA";
   static constexpr std::string_view bounds = R"([
@@ -49,12 +49,10 @@ struct Vortex {
   static constexpr std::string_view name = "Vortex Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when VI+ crosses above VI- and sell signals when VI+ crosses below VI-";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 
@@ -79,7 +77,7 @@ struct BalanceOfPower {
   static constexpr std::string_view name = "Balance of Power Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::opens | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when Balance of Power crosses over zero and sell signals when Balance of Power crosses "
       "under zero";

@@ -17,7 +17,7 @@ struct HmaTrend {
   static constexpr std::string_view name = "HMA Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when HMA is rising and sell signals when HMA is falling";
   static constexpr std::string_view bounds = R"([
@@ -52,7 +52,7 @@ struct AlmaHmaDivergence {
   static constexpr std::string_view name = "ALMA HMA Divergence Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when ALMA diverges above HMA by threshold and sell signals when ALMA diverges below HMA "
       "by threshold";

@@ -26,7 +26,7 @@ struct KamaSlope {
   static constexpr std::string_view name = "KAMA Slope State Machine";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals once the Kaufman adaptive moving average has risen for N consecutive bars and sell "
       "signals after N consecutive falling bars, using slope persistence as a noise filter";
@@ -84,7 +84,7 @@ struct KamaTrend {
   static constexpr std::string_view name = "KAMA Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above the Kaufman adaptive moving average and sell signals on "
       "crosses below it, gated by the Kaufman efficiency ratio so signals only fire in trending regimes";

@@ -18,7 +18,7 @@ struct Kdj {
   static constexpr std::string_view name = "KDJ Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when J crosses above oversold level and sell signals when J crosses below overbought "
       "level";

@@ -23,7 +23,7 @@ struct LinRegChannel {
   static constexpr std::string_view name = "Linear Regression Channel";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above the linear regression line and sell signals when price crosses "
       "below";
@@ -56,7 +56,7 @@ struct LinRegSlope {
   static constexpr std::string_view name = "Linear Regression Slope Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates signals based on slope direction with ADX confirmation for trending markets";
   static constexpr std::string_view bounds = R"([

@@ -22,7 +22,7 @@ struct MaCrossover {
   static constexpr std::string_view name = "Moving Average Crossover Information";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when fast MA crosses above slow MA and sell signals when fast MA crosses below slow MA";
   static constexpr std::string_view bounds = R"([
@@ -60,7 +60,7 @@ struct AlmaCrossover {
   static constexpr std::string_view name = "ALMA Crossover Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when fast ALMA crosses above slow ALMA and sell signals when fast ALMA crosses below "
       "slow ALMA";
@@ -97,7 +97,7 @@ struct DualKamaCrossover {
   static constexpr std::string_view name = "Dual KAMA Crossover";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when the fast Kaufman adaptive moving average crosses above the slow one and sell "
       "signals on the opposite cross, with both smoothing constants adapting to trend efficiency";

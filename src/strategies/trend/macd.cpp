@@ -32,46 +32,43 @@ StrategyResult<SignalSeries> macd_signals(const StrategyInput& input, const C& c
   return crossing_signals(r->macd, r->signal, n, warmup);
 }
 
-constexpr std::string_view kMacdDescription =
-    "Generates buy signals when MACD line crosses above signal line and sell signals when MACD line crosses below "
-    "signal line";
-
-struct Macd {
-  using Config = configs::MACDConfig;
-  static constexpr std::string_view id = "macd";
-  static constexpr std::string_view name = "MACD Trend";
+// What the two MACD strategies share; each has its own record, id, name and
+// optimisation bounds.
+template <class C>
+struct MacdStrategy {
+  using Config = C;
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
-  static constexpr std::string_view description = kMacdDescription;
+  static constexpr auto timeframes = kIntradayTimeframes;
+  static constexpr std::string_view description =
+      "Generates buy signals when MACD line crosses above signal line and sell signals when MACD line crosses below "
+      "signal line";
+
+  static Config defaults() { return {12, 26, 9}; }
+};
+
+struct Macd : MacdStrategy<configs::MACDConfig> {
+  static constexpr std::string_view id = "macd";
+  static constexpr std::string_view name = "MACD Trend";
   static constexpr std::string_view bounds = R"([
 		{"param_name": "fastPeriod", "min": 5.0, "max": 20.0, "step": 1.0},
 		{"param_name": "slowPeriod", "min": 20.0, "max": 50.0, "step": 1.0},
 		{"param_name": "signalPeriod", "min": 5.0, "max": 20.0, "step": 1.0}
 	])";
 
-  static Config defaults() { return {12, 26, 9}; }
-
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
     return macd_signals(input, c, "Insufficient data for MACD strategy");
   }
 };
 
-struct MacdCrossover {
-  using Config = configs::MacdCrossoverConfig;
+struct MacdCrossover : MacdStrategy<configs::MacdCrossoverConfig> {
   static constexpr std::string_view id = "macd_crossover";
   static constexpr std::string_view name = "MACD Crossover Trend";
-  static constexpr std::string_view category = "trend";
-  static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
-  static constexpr std::string_view description = kMacdDescription;
   static constexpr std::string_view bounds = R"([
 		{"param_name": "fastPeriod", "min": 5.0, "max": 20.0, "step": 1.0},
 		{"param_name": "slowPeriod", "min": 15.0, "max": 50.0, "step": 1.0},
 		{"param_name": "signalPeriod", "min": 5.0, "max": 20.0, "step": 1.0}
 	])";
-
-  static Config defaults() { return {12, 26, 9}; }
 
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
     return macd_signals(input, c, "Insufficient data for MACD Crossover strategy");
@@ -84,7 +81,7 @@ struct AbsolutePriceOscillator {
   static constexpr std::string_view name = "Absolute Price Oscillator Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when APO crosses above zero and sell signals when APO crosses below zero";
   static constexpr std::string_view bounds = R"([

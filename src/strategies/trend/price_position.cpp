@@ -24,7 +24,7 @@ struct TypicalPrice {
   static constexpr std::string_view name = "Typical Price Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when close is above typical price and sell signals when close is below typical price";
   static constexpr std::string_view bounds = "[]";
@@ -48,11 +48,9 @@ struct PivotPoints {
   static constexpr std::string_view name = "Pivot Points Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"1h", "4h", "1d"};
+  static constexpr auto timeframes = kSwingTimeframes;
   static constexpr std::string_view description = "Generates signals based on price position relative to pivot levels";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {20, 20, 20}; }
 
@@ -82,7 +80,7 @@ struct FibonacciRetracement {
   static constexpr std::string_view name = "Fibonacci Retracement Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price is above Fibonacci level and sell signals when price is below Fibonacci "
       "level";

@@ -19,7 +19,7 @@ struct SmaVwapCrossover {
   static constexpr std::string_view name = "Sma Vwap Crossover";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when SMA crosses above VWAP and sell signals when SMA crosses below VWAP";
   static constexpr std::string_view bounds = R"([

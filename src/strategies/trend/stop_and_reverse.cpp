@@ -17,7 +17,7 @@ struct ParabolicSar {
   static constexpr std::string_view name = "Parabolic SAR Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price is above SAR and sell signals when price is below SAR";
   static constexpr std::string_view bounds = R"([
@@ -58,7 +58,7 @@ struct SuperTrend {
   static constexpr std::string_view name = "Super Trend Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when trend changes to up and sell signals when trend changes to down";
   static constexpr std::string_view bounds = R"([

@@ -31,12 +31,10 @@ struct WmaMomentum {
   static constexpr std::string_view name = "WMA Momentum Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when WMA is increasing and sell signals when WMA is decreasing";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 
@@ -58,7 +56,7 @@ struct WmaConfirmation {
   static constexpr std::string_view name = "WMA Confirmation Trend";
   static constexpr std::string_view category = "trend";
   static constexpr SeriesSet reads = series::closes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when WMA slope is above threshold and sell signals when WMA slope is below negative "
       "threshold";

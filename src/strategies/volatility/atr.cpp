@@ -13,11 +13,6 @@ namespace {
 
 namespace ind = indicators_core::volatility;
 
-inline constexpr std::string_view kAtrMultiplierBounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0},
-		{"param_name": "multiplier", "min": 1.0, "max": 5.0, "step": 0.1}
-	])";
-
 // The running average of the true range (defined from bar 0), the highs and
 // lows standing in as the closes when absent.
 StrategyResult<indicators_core::Series> atr_line(SeriesView highs, SeriesView lows, SeriesView closes,
@@ -36,7 +31,7 @@ struct AtrThreshold {
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows;
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description = "Generates signals based on ATR threshold comparison with price range";
-  static constexpr std::string_view bounds = kAtrMultiplierBounds;
+  static constexpr std::string_view bounds = kPeriodMultiplierBounds;
 
   static Config defaults() { return {14, 2.0}; }
 

@@ -26,10 +26,7 @@ struct AccelerationBands {
   static constexpr std::string_view description =
       "Generates buy signals when price crosses under lower band and sell signals when price crosses over upper "
       "band";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0},
-		{"param_name": "multiplier", "min": 1.0, "max": 5.0, "step": 0.1}
-	])";
+  static constexpr std::string_view bounds = kPeriodMultiplierBounds;
 
   static Config defaults() { return {20, 4.0}; }
 

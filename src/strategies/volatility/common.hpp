@@ -11,13 +11,10 @@
 
 namespace strategies_core::volatility {
 
-// The timeframes most of these strategies are meant for.
-inline constexpr std::array<std::string_view, 3> kIntradayTimeframes{"15m", "1h", "4h"};
-inline constexpr std::array<std::string_view, 3> kSwingTimeframes{"1h", "4h", "1d"};
-
-// The optimisation row of a period searched from 5 to 50.
-inline constexpr std::string_view kPeriodBounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
+// The bounds of a period of 5 to 50 bars and a band multiplier.
+inline constexpr std::string_view kPeriodMultiplierBounds = R"([
+		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0},
+		{"param_name": "multiplier", "min": 1.0, "max": 5.0, "step": 0.1}
 	])";
 
 // n signals: 0 on the bars before `first`, rule(i) from there on.

@@ -100,10 +100,7 @@ struct VarianceStop {
   static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when variance is below multiplier and sell signals when it exceeds multiplier";
-  static constexpr std::string_view bounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0},
-		{"param_name": "multiplier", "min": 1.0, "max": 5.0, "step": 0.1}
-	])";
+  static constexpr std::string_view bounds = kPeriodMultiplierBounds;
 
   static Config defaults() { return {14, 2.0}; }
 

@@ -18,11 +18,11 @@ struct AccumulationDistribution {
   static constexpr std::string_view name = "Accumulation/Distribution Line";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when AD line and price are both increasing, sell signals on divergence between AD and "
       "price";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {20}; }
 

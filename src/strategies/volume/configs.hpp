@@ -139,10 +139,4 @@ struct VwapReversionConfig {
   }
 };
 
-// Bounds text of the strategies whose only tuned parameter is a period of
-// 5 to 50 bars.
-inline constexpr std::string_view kPeriodBounds = R"([
-		{"param_name": "period", "min": 5.0, "max": 50.0, "step": 1.0}
-	])";
-
 }  // namespace strategies_core::configs

@@ -17,10 +17,10 @@ struct EaseOfMovement {
   static constexpr std::string_view name = "Ease of Movement";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when EOM crosses above zero, sell signals when EOM crosses below zero";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 

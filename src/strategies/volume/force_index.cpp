@@ -17,7 +17,7 @@ struct ForceIndex {
   static constexpr std::string_view name = "Force Index";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when Force Index crosses above oversold threshold, sell signals when Force Index "
       "crosses below overbought threshold";

@@ -19,7 +19,7 @@ struct MoneyFlowIndex {
   static constexpr std::string_view name = "Money Flow Index";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when MFI crosses below oversold level, sell signals when MFI crosses above overbought "
       "level";

@@ -17,7 +17,7 @@ struct NegativeVolumeIndex {
   static constexpr std::string_view name = "Negative Volume Index";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when NVI crosses above start level, sell signals when NVI crosses below start level";
   static constexpr std::string_view bounds = R"([

@@ -49,7 +49,7 @@ struct Obv {
   static constexpr std::string_view name = "OBV Divergence";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals on bullish divergence (price lower low, OBV higher low) and sell signals on bearish "
       "divergence (price higher high, OBV lower high)";

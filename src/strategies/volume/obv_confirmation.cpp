@@ -20,7 +20,7 @@ struct ObvConfirmation {
   static constexpr std::string_view name = "OBV Confirmation";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when OBV crosses above its SMA, sell signals when OBV crosses below its SMA";
   static constexpr std::string_view bounds = R"([

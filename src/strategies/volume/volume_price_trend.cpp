@@ -23,7 +23,7 @@ struct VolumePriceTrend {
   static constexpr std::string_view name = "Volume Price Trend";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when VPT crosses above positive threshold with volume confirmation, sell signals when "
       "VPT crosses below negative threshold with volume confirmation";

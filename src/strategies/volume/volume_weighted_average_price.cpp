@@ -17,10 +17,10 @@ struct VolumeWeightedAveragePrice {
   static constexpr std::string_view name = "Volume Weighted Average Price Trend";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses above VWAP and sell signals when price crosses below VWAP";
-  static constexpr std::string_view bounds = configs::kPeriodBounds;
+  static constexpr std::string_view bounds = kPeriodBounds;
 
   static Config defaults() { return {14}; }
 

@@ -17,7 +17,7 @@ struct VwapReversion {
   static constexpr std::string_view name = "VWAP Reversion";
   static constexpr std::string_view category = "volume";
   static constexpr SeriesSet reads = series::closes | series::highs | series::lows | series::volumes;
-  static constexpr std::array<std::string_view, 3> timeframes{"15m", "1h", "4h"};
+  static constexpr auto timeframes = kIntradayTimeframes;
   static constexpr std::string_view description =
       "Generates buy signals when price crosses below VWAP - deviation threshold, sell signals when price crosses "
       "above VWAP + deviation threshold";

@@ -214,7 +214,13 @@ struct JoelGreenblattStrategy : Fundamental {
   static constexpr std::string_view description = "Greenblatt's magic formula";
 };
 
-struct GrowthInvestingSuiteStrategy : Fundamental {
+// The investing suites (votes of several approaches, or weighted factor
+// scores): judged over a month to a year.
+struct InvestingSuite : Fundamental {
+  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
+};
+
+struct GrowthInvestingSuiteStrategy : InvestingSuite {
   static constexpr auto run = &growth_investing_suite_strategy;
   static constexpr std::string_view function = "growth_investing_suite_strategy";
   static constexpr std::string_view id = "growth-investing-suite";
@@ -224,7 +230,7 @@ struct GrowthInvestingSuiteStrategy : Fundamental {
   using Published = InvestingSuiteDefaults;
 };
 
-struct QualityInvestingSuiteStrategy : Fundamental {
+struct QualityInvestingSuiteStrategy : InvestingSuite {
   static constexpr auto run = &quality_investing_suite_strategy;
   static constexpr std::string_view function = "quality_investing_suite_strategy";
   static constexpr std::string_view id = "quality-investing-suite";
@@ -234,7 +240,7 @@ struct QualityInvestingSuiteStrategy : Fundamental {
   using Published = InvestingSuiteDefaults;
 };
 
-struct ValueInvestingSuiteStrategy : Fundamental {
+struct ValueInvestingSuiteStrategy : InvestingSuite {
   static constexpr auto run = &value_investing_suite_strategy;
   static constexpr std::string_view function = "value_investing_suite_strategy";
   static constexpr std::string_view id = "value-investing-suite";
@@ -244,7 +250,7 @@ struct ValueInvestingSuiteStrategy : Fundamental {
   using Published = InvestingSuiteDefaults;
 };
 
-struct MultiFactorSuiteStrategy : Fundamental {
+struct MultiFactorSuiteStrategy : InvestingSuite {
   static constexpr auto run = &multi_factor_suite_strategy;
   static constexpr std::string_view function = "multi_factor_suite_strategy";
   static constexpr std::string_view id = "multi-factor-suite";

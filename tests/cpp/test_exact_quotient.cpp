@@ -1,0 +1,371 @@
+// The division by a whole number without the divider (kernels::exact_quotient)
+// and the moving standard deviation built on it. The quotient must carry the
+// very bits of a / k over the whole range it is used in, and the watch for
+// small dividends must flag exactly those below it; the window loop must give
+// the bits of the plain loop with true divisions at every vector width, above
+// all on the data that drive it to its fallbacks (tiny, subnormal and huge
+// deltas, overflowing sums of squares, zeros).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "indicators/internal.hpp"
+#include "indicators/kernels.hpp"
+#include "random_series.hpp"
+#include "reference.hpp"
+
+using namespace indicators_core;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+using test_data::for_widths;
+using test_data::same_bits;
+using test_data::same_value;
+
+bool supports(kernels::Width width) {
+  for (kernels::Width w : kernels::supported_widths()) {
+    if (w == width) return true;
+  }
+  return false;
+}
+
+// --- The quotient itself ----------------------------------------------------
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// For every i: quotient[i] = exact_quotient(a[i], k[i], RN(1 / k[i])), and
+// the small-dividend watch's verdict on a[i] alone. n is a multiple of 8.
+struct QuotientLoop {
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* a, const double* k, std::size_t n, double* quotient,
+                                         bool* small) {
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      constexpr std::size_t W = kernels::kLanes<V>;
+      using M = kernels::MaskOf<V>;
+      for (std::size_t i = 0; i < n; i += W) {
+        const V av = kernels::load<V>(a + i);
+        const V kv = kernels::load<V>(k + i);
+        V q;
+        kernels::exact_quotient(av, kv, kernels::broadcast<V>(1.0) / kv, q);
+        kernels::store(quotient + i, q);
+        kernels::SmallDividends<V> watch;
+        watch.see(av);
+        M seen = {};
+        watch.mark_seen(seen);
+        for (std::size_t l = 0; l < W; ++l) {
+          small[i + l] = seen[l] != 0;
+        }
+      }
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
+struct Verdicts {
+  std::vector<double> quotient;
+  std::vector<bool> small;
+};
+
+Verdicts run_quotients(kernels::Width width, const std::vector<double>& a, const std::vector<double>& k) {
+  const std::size_t n = a.size();
+  Verdicts v;
+  v.quotient.assign(n, -1.0);
+  std::unique_ptr<bool[]> small(new bool[n]());
+#if defined(__x86_64__) || defined(__i386__)
+  if (width == kernels::Width::k8) {
+    kernels::run_width8<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), small.get());
+  } else {
+    kernels::run_width4<QuotientLoop>(a.data(), k.data(), n, v.quotient.data(), small.get());
+  }
+#endif
+  v.small.assign(small.get(), small.get() + n);
+  return v;
+}
+
+// The widths that compute exact_quotient on this processor.
+std::vector<kernels::Width> quotient_widths() {
+  std::vector<kernels::Width> out;
+  if (!kernels::kHasExactQuotient<kernels::v4d>) return out;
+  for (kernels::Width w : {kernels::Width::k4, kernels::Width::k8}) {
+    if (supports(w)) out.push_back(w);
+  }
+  return out;
+}
+
+bool in_range(double a) {
+  const double m = std::fabs(a);
+  return a == 0.0 || (m >= kernels::kExactQuotientMin && m <= kernels::kExactQuotientMax);
+}
+
+// Checks every (a, k) pair: inside the range the quotient is a / k bit for
+// bit; the small watch marks exactly the non-zero dividends below
+// kExactQuotientMin.
+void expect_quotients(const std::vector<double>& a, const std::vector<double>& k, const std::string& what) {
+  std::vector<double> aa = a;
+  std::vector<double> kk = k;
+  while (aa.size() % 8 != 0) {
+    aa.push_back(1.0);
+    kk.push_back(3.0);
+  }
+  for (kernels::Width w : quotient_widths()) {
+    SCOPED_TRACE(std::string("vector width ") + kernels::width_name(w) + ", " + what);
+    const Verdicts v = run_quotients(w, aa, kk);
+    std::size_t wrong = 0;
+    std::size_t misjudged = 0;
+    for (std::size_t i = 0; i < aa.size(); ++i) {
+      const bool inside = in_range(aa[i]);
+      const bool small = aa[i] != 0.0 && std::fabs(aa[i]) < kernels::kExactQuotientMin;
+      if (v.small[i] != small) {
+        if (++misjudged <= 5) ADD_FAILURE() << "small-dividend verdict on " << aa[i] << " (k = " << kk[i] << ")";
+      }
+      if (inside && !same_value(v.quotient[i], aa[i] / kk[i])) {
+        if (++wrong <= 5) {
+          ADD_FAILURE() << std::hexfloat << aa[i] << " / " << kk[i] << ": got " << v.quotient[i] << ", expected "
+                        << aa[i] / kk[i];
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(misjudged, 0u);
+  }
+}
+
+// A random double of the given sign-less exponent range, every significand
+// bit random.
+double random_double(std::mt19937_64& rng, int min_exp, int max_exp) {
+  std::uniform_int_distribution<int> exp(min_exp, max_exp);
+  const std::uint64_t mantissa = rng() & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t sign = rng() & 1;
+  const std::uint64_t bits = (sign << 63) | (static_cast<std::uint64_t>(exp(rng) + 1023) << 52) | mantissa;
+  return std::bit_cast<double>(bits);
+}
+
+TEST(ExactQuotient, EqualsTheDivisionForSmallCounts) {
+  if (quotient_widths().empty()) GTEST_SKIP() << "no FMA width on this processor";
+  std::mt19937_64 rng(20261215);
+  std::vector<double> a;
+  std::vector<double> k;
+  // Every count 1 .. 5000 with 400 dividends each, random over the whole
+  // exponent range the quotient covers.
+  for (int count = 1; count <= 5000; ++count) {
+    for (int j = 0; j < 400; ++j) {
+      a.push_back(random_double(rng, -960, 999));
+      k.push_back(count);
+    }
+  }
+  expect_quotients(a, k, "random dividends, counts 1 .. 5000");
+}
+
+TEST(ExactQuotient, EqualsTheDivisionNearRoundingMidpoints) {
+  if (quotient_widths().empty()) GTEST_SKIP() << "no FMA width on this processor";
+  // a = RN(k * (M + 1/2)) * 2^e: the quotient lies next to a midpoint of
+  // the rounding grid, where a misrounded correction would show.
+  std::mt19937_64 rng(77);
+  std::vector<double> a;
+  std::vector<double> k;
+  std::uniform_int_distribution<int> count(3, 5000);
+  std::uniform_int_distribution<int> exp(-900, 900);
+  for (int j = 0; j < 400000; ++j) {
+    const double kc = count(rng);
+    const double m = std::ldexp(static_cast<double>((rng() >> 11) | (std::uint64_t{1} << 52)), -52);
+    // RN(k * (m + 2^-53)), m + 2^-53 being the midpoint above m.
+    const double target = std::fma(kc, m, kc * 0x1p-53);
+    a.push_back(std::ldexp(target, exp(rng)));
+    k.push_back(kc);
+  }
+  expect_quotients(a, k, "quotients next to rounding midpoints");
+}
+
+TEST(ExactQuotient, EqualsTheDivisionForLargeCounts) {
+  if (quotient_widths().empty()) GTEST_SKIP() << "no FMA width on this processor";
+  std::mt19937_64 rng(5);
+  std::vector<double> a;
+  std::vector<double> k;
+  const double counts[] = {65535, 65537, 1e6 + 1, 4294967295.0, 4294967297.0, 0x1p40 - 1, 0x1p40 + 1,
+                           1099511627775.0 * 3, 0x1p49 + 3, 0x1p50 - 1};
+  for (double c : counts) {
+    for (int j = 0; j < 20000; ++j) {
+      a.push_back(random_double(rng, -960, 999));
+      k.push_back(c);
+    }
+  }
+  expect_quotients(a, k, "large counts");
+}
+
+TEST(ExactQuotient, RangeEdgesZerosAndSpecials) {
+  if (quotient_widths().empty()) GTEST_SKIP() << "no FMA width on this processor";
+  const double lo = kernels::kExactQuotientMin;
+  const double hi = kernels::kExactQuotientMax;
+  const double denorm = std::numeric_limits<double>::denorm_min();
+  std::vector<double> values = {0.0,
+                                lo,
+                                std::nextafter(lo, 0.0),
+                                std::nextafter(lo, 1.0),
+                                hi,
+                                std::nextafter(hi, inf),
+                                std::nextafter(hi, 0.0),
+                                std::numeric_limits<double>::min(),
+                                denorm,
+                                denorm * 12345,
+                                std::numeric_limits<double>::max(),
+                                inf,
+                                NaN,
+                                1.0,
+                                3.0,
+                                0x1p-1000,
+                                0x1p1010};
+  std::vector<double> a;
+  std::vector<double> k;
+  for (double c : {1.0, 3.0, 7.0, 10.0, 4999.0, 0x1p49 + 1}) {
+    for (double v : values) {
+      for (double sign : {1.0, -1.0}) {
+        a.push_back(sign * v);
+        k.push_back(c);
+      }
+    }
+  }
+  expect_quotients(a, k, "range edges");
+  // The sign of a zero dividend carries through.
+  for (kernels::Width w : quotient_widths()) {
+    const Verdicts v = run_quotients(w, {0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0}, {3, 3, 5, 5, 7, 7, 1, 1});
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(std::signbit(v.quotient[i]), i % 2 == 1) << i;
+  }
+}
+
+// --- The moving standard deviation on it --------------------------------------
+
+// Series lengths that leave every remainder of the blocks (48 windows at
+// most) and one long series.
+std::vector<std::size_t> lengths_for(std::size_t period) {
+  return {period, period + 1, period + 7, period + 47, period + 48, period + 101, period + 1200};
+}
+
+// A random walk around `level` with steps of `scale`.
+std::vector<double> walk(std::size_t n, std::uint64_t seed, double level, double scale) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> step(0.0, 1.0);
+  std::vector<double> out(n);
+  double x = level;
+  for (double& v : out) {
+    x += scale * step(rng);
+    v = x;
+  }
+  return out;
+}
+
+void expect_std_dev(const std::vector<double>& values, const std::string& what,
+                    const std::vector<std::size_t>& periods) {
+  for (std::size_t p : periods) {
+    const std::vector<double> want = reference::std_dev(values, p);
+    EXPECT_TRUE(same_bits(std_dev_internal(values, p), want)) << what << ", period " << p;
+  }
+}
+
+std::vector<std::size_t> short_periods() {
+  std::vector<std::size_t> out;
+  for (std::size_t p = 1; p <= 70; ++p) out.push_back(p);
+  return out;
+}
+
+TEST(ExactQuotientStdDev, RandomWalksAtEveryMagnitude) {
+  for_widths([] {
+    for (double level : {1e-300, 1e-200, 1e-100, 1e-10, 1.0, 100.0, 1e10, 1e100, 1e200, 1e300}) {
+      for (std::size_t n : {std::size_t{49}, std::size_t{211}}) {
+        const std::vector<double> v = walk(n, static_cast<std::uint64_t>(n) * 31 + 7, level, level * 1e-3);
+        expect_std_dev(v, "walk at " + std::to_string(level) + ", n " + std::to_string(n), short_periods());
+      }
+    }
+    const std::vector<double> long_walk = walk(3000, 9, 100.0, 1.0);
+    expect_std_dev(long_walk, "long walk", {20, 333, 1500, 2999, 3000});
+  });
+}
+
+TEST(ExactQuotientStdDev, TinyAndSubnormalDeltas) {
+  const double denorm = std::numeric_limits<double>::denorm_min();
+  std::mt19937_64 rng(3);
+  // Values whose deltas fall below kExactQuotientMin or into the subnormals:
+  // a walk near the smallest normals, subnormal values, tiny values around
+  // larger ones, and tiny values among zeros.
+  std::vector<std::vector<double>> cases;
+  cases.push_back(walk(300, 1, 0x1p-1000, 0x1p-1010));
+  cases.push_back(walk(300, 2, 0x1p-950, 0x1p-990));
+  std::vector<double> subnormal(300);
+  for (double& v : subnormal) v = denorm * static_cast<double>(rng() % 100000) * ((rng() & 1) ? 1 : -1);
+  cases.push_back(subnormal);
+  std::vector<double> mixed = walk(300, 4, 1.0, 0.5);
+  for (std::size_t i = 0; i < mixed.size(); i += 5) mixed[i] = 0x1p-1020 * static_cast<double>(i % 7);
+  cases.push_back(mixed);
+  std::vector<double> cancelling(300, 0.0);
+  for (std::size_t i = 0; i < cancelling.size(); i += 9) {
+    cancelling[i] = 0x1p-900;
+    if (i + 1 < cancelling.size()) cancelling[i + 1] = -0x1p-900 * (1 - 0x1p-52);
+  }
+  cases.push_back(cancelling);
+  std::vector<double> near_threshold = walk(300, 6, 0x1p-905, 0x1p-930);
+  cases.push_back(near_threshold);
+  for_widths([&] {
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      expect_std_dev(cases[c], "tiny case " + std::to_string(c), short_periods());
+    }
+  });
+}
+
+TEST(ExactQuotientStdDev, ConstantsZerosAndHugeValues) {
+  std::vector<std::vector<double>> cases;
+  cases.push_back(std::vector<double>(260, 42.5));  // every delta 0
+  cases.push_back(std::vector<double>(260, 0.0));
+  std::vector<double> signed_zeros(260);
+  for (std::size_t i = 0; i < signed_zeros.size(); ++i) signed_zeros[i] = (i % 3 == 0) ? -0.0 : 0.0;
+  cases.push_back(signed_zeros);
+  std::vector<double> zeros_and_walk = walk(260, 8, 5.0, 1.0);
+  for (std::size_t i = 0; i < zeros_and_walk.size(); i += 4) zeros_and_walk[i] = (i % 8 == 0) ? 0.0 : -0.0;
+  cases.push_back(zeros_and_walk);
+  // Near the largest doubles: the sums of squares overflow to infinity, and
+  // deltas may themselves overflow.
+  cases.push_back(walk(260, 10, 1e308, 1e305));
+  std::vector<double> alternating(260);
+  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i % 2 == 0 ? 1.7e308 : -1.7e308);
+  cases.push_back(alternating);
+  std::vector<double> big_deltas = walk(260, 12, 0.0, 1e160);  // squares near and past the top
+  cases.push_back(big_deltas);
+  std::vector<double> one_huge = walk(260, 14, 100.0, 1.0);
+  one_huge[130] = 0x1p1010;
+  cases.push_back(one_huge);
+  std::vector<double> specials = walk(260, 16, 100.0, 1.0);
+  specials[40] = NaN;
+  specials[90] = inf;
+  specials[150] = -inf;
+  cases.push_back(specials);
+  for_widths([&] {
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      expect_std_dev(cases[c], "case " + std::to_string(c), short_periods());
+    }
+  });
+}
+
+TEST(ExactQuotientStdDev, EveryBlockRemainder) {
+  for_widths([] {
+    for (std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{20}, std::size_t{63},
+                          std::size_t{64}, std::size_t{65}}) {
+      for (std::size_t n : lengths_for(p)) {
+        const std::vector<double> v = walk(n, n * 13 + p, 50.0, 2.0);
+        expect_std_dev(v, "n " + std::to_string(n), {p});
+      }
+    }
+  });
+}
+
+}  // namespace
