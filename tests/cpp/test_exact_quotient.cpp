@@ -269,7 +269,7 @@ std::vector<double> walk(std::size_t n, std::uint64_t seed, double level, double
 void expect_std_dev(const std::vector<double>& values, const std::string& what,
                     const std::vector<std::size_t>& periods) {
   for (std::size_t p : periods) {
-    const std::vector<double> want = reference::std_dev(values, p);
+    const reference::Series want = reference::std_dev(reference::Series(values.begin(), values.end()), p);
     EXPECT_TRUE(same_bits(std_dev_internal(values, p), want)) << what << ", period " << p;
   }
 }
