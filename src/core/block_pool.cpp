@@ -1,5 +1,6 @@
 #include "core/block_pool.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -48,6 +49,9 @@ void mark_taken([[maybe_unused]] Kept k) noexcept {
 #endif
 }
 
+// Bytes kept by the pools of all threads.
+std::atomic<std::size_t> kept_everywhere{0};
+
 void free_kept(Kept k) noexcept {
   mark_taken(k);
   std::free(k.block);
@@ -64,11 +68,13 @@ struct Pool {
 
   void remove(std::size_t i) noexcept {
     bytes -= kept[i].bytes;
+    kept_everywhere.fetch_sub(kept[i].bytes, std::memory_order_relaxed);
     for (std::size_t j = i + 1; j < count; ++j) kept[j - 1] = kept[j];
     --count;
   }
   void drop_all() noexcept {
     for (std::size_t i = 0; i < count; ++i) free_kept(kept[i]);
+    kept_everywhere.fetch_sub(bytes, std::memory_order_relaxed);
     count = 0;
     bytes = 0;
   }
@@ -141,6 +147,17 @@ void release_block(void* data, std::size_t) noexcept {
   reaper.armed = true;
   // The oldest kept blocks make room.
   while (p.count > 0 && (p.count == kPoolSlots || p.bytes + k.bytes > kPoolKeptBytes)) {
+    free_kept(p.kept[0]);
+    p.remove(0);
+  }
+  // Within the budget of all threads, after this thread's own oldest blocks
+  // have made what room they can; else the block goes back to the system.
+  while (kept_everywhere.fetch_add(k.bytes, std::memory_order_relaxed) + k.bytes > kProcessKeptBytes) {
+    kept_everywhere.fetch_sub(k.bytes, std::memory_order_relaxed);
+    if (p.count == 0) {
+      std::free(k.block);
+      return;
+    }
     free_kept(p.kept[0]);
     p.remove(0);
   }

@@ -9,9 +9,11 @@
 // block's size (and at least half of it) takes that block back, its pages
 // still mapped. The pool keeps at most kPoolSlots blocks and kPoolKeptBytes
 // bytes per thread (the oldest block is released to make room), and a block
-// larger than that budget is never kept. No locks: a block freed on another
-// thread simply joins that thread's pool. A thread's kept blocks are released
-// when it ends.
+// larger than that budget is never kept; all threads together keep at most
+// kProcessKeptBytes, so that many threads do not hold on to memory each.
+// No locks: a block freed on another thread simply joins that thread's pool
+// (the shared budget is one atomic count). A thread's kept blocks are
+// released when it ends.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@ namespace velmora_core {
 inline constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kPoolSlots = 8;
 inline constexpr std::size_t kPoolKeptBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kProcessKeptBytes = std::size_t{256} << 20;
 
 // A block of at least `bytes` (>= kPooledBytes), aligned for any scalar
 // type, or nullptr when the system has no memory for it. Only

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cstddef>
 #include <cstring>
 #include <thread>
@@ -98,6 +99,31 @@ TEST_F(BlockPool, BlockReleasedOnAnotherThreadJoinsThatThreadsPool) {
   }).join();  // the thread's end releases what it kept
   EXPECT_EQ(kept_there, 1u);
   EXPECT_EQ(kept_blocks().blocks, 0u);
+}
+
+TEST_F(BlockPool, AllThreadsTogetherKeepNoMoreThanTheProcessBudget) {
+  // Enough threads, each filling its own pool, to pass the shared budget.
+  constexpr std::size_t kThreads = kProcessKeptBytes / kPoolKeptBytes + 3;
+  std::vector<std::size_t> kept(kThreads);
+  std::barrier filled(static_cast<std::ptrdiff_t>(kThreads));
+  std::barrier counted(static_cast<std::ptrdiff_t>(kThreads));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<void*> blocks;
+      for (std::size_t i = 0; i < kPoolSlots; ++i) blocks.push_back(take_block(kPoolKeptBytes / kPoolSlots));
+      for (void* b : blocks) release_block(b, kPoolKeptBytes / kPoolSlots);
+      filled.arrive_and_wait();  // every pool as full as it gets
+      kept[t] = kept_blocks().bytes;
+      EXPECT_LE(kept[t], kPoolKeptBytes);
+      counted.arrive_and_wait();  // nobody frees before all have counted
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  std::size_t total = 0;
+  for (const std::size_t k : kept) total += k;
+  EXPECT_LE(total, kProcessKeptBytes);
+  EXPECT_GT(total, kProcessKeptBytes / 2);  // the pools are used, not bypassed
 }
 
 TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
