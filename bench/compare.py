@@ -606,7 +606,8 @@ def run_case(case: Case, bars: Bars, probe: Bars, st: Settings, large: bool) -> 
 
 
 def goal_of(name: str, vt: float, pt: float, large: bool) -> str:
-    if large and name in FLOOR_ROWS:
+    # A row with a floor that is no slower than TA-Lib meets the plain goal.
+    if large and name in FLOOR_ROWS and pt < vt * GOAL_RATIO_LARGE:
         floor = FLOORS.get(name)
         if floor is None:
             return "floor row (see --floors)"
