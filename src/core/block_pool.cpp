@@ -94,24 +94,6 @@ struct Reaper {
 
 thread_local Reaper reaper;
 
-// Huge pages for the whole pages of a large fresh block, where the system
-// grants them on request. Only advice: nothing is touched.
-void advise_huge([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::size_t kMinBytes = std::size_t{1} << 22;
-  if (bytes < kMinBytes) return;
-  static const std::uintptr_t page = [] {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
-  }();
-  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-  std::uintptr_t end = begin + bytes;
-  begin = (begin + page - 1) & ~(page - 1);
-  end &= ~(page - 1);
-  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 }  // namespace
 
 void* take_block(std::size_t bytes) noexcept {
@@ -132,7 +114,7 @@ void* take_block(std::size_t bytes) noexcept {
   void* block = std::malloc(bytes + kHeader);
   if (block == nullptr) return nullptr;
   *static_cast<std::size_t*>(block) = bytes;
-  advise_huge(usable(block), bytes);
+  advise_huge_pages(usable(block), bytes);
   return usable(block);
 }
 
@@ -167,6 +149,36 @@ void release_block(void* data, std::size_t) noexcept {
 }
 
 void release_kept_blocks() noexcept { pool.drop_all(); }
+
+std::pair<std::uintptr_t, std::uintptr_t> whole_pages(void* data, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
+  }();
+#else
+  constexpr std::uintptr_t page = 4096;
+#endif
+  if (data == nullptr) return {0, 0};
+  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t end = begin + bytes;
+  begin = (begin + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  if (end <= begin) return {0, 0};
+  return {begin, end};
+}
+
+void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice, and nothing is touched: the pages are still mapped by the
+  // first write, but where the system grants huge pages one fault maps 2 MiB
+  // instead of 4 KiB. A refusal changes nothing but the number of faults.
+  constexpr std::size_t kMinBytes = std::size_t{1} << 22;
+  if (bytes < kMinBytes) return;
+  const auto [begin, end] = whole_pages(data, bytes);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
 
 PoolFigures kept_blocks() noexcept { return {pool.count, pool.bytes}; }
 

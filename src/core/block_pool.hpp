@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace velmora_core {
@@ -44,6 +46,14 @@ struct PoolFigures {
   std::size_t bytes;
 };
 PoolFigures kept_blocks() noexcept;
+
+// The whole pages of the system inside data .. data + bytes: [begin, end),
+// or an empty range.
+std::pair<std::uintptr_t, std::uintptr_t> whole_pages(void* data, std::size_t bytes) noexcept;
+// For a large buffer (4 MiB or more) on a system that grants transparent huge
+// pages on request: asks for them. Pure advice: touches no page and never
+// changes the contents; does nothing for small buffers or elsewhere.
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
 // A standard allocator whose large allocations go through the pool and
 // small ones through plain operator new.

@@ -20,11 +20,6 @@
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace indicators_core {
 
 namespace {
@@ -36,47 +31,6 @@ using kernels::splat;
 using kernels::v2d;
 
 }  // namespace
-
-namespace {
-
-// The whole pages of data .. data + bytes when the buffer is 4 MiB or more
-// (a smaller one gains nothing from huge pages): [begin, end), or an empty
-// range.
-std::pair<std::uintptr_t, std::uintptr_t> large_buffer_pages(void* data, std::size_t bytes) noexcept {
-#if defined(__linux__)
-  constexpr std::size_t kMinBytes = std::size_t{1} << 22;
-  if (data == nullptr || bytes < kMinBytes) return {0, 0};
-  static const std::uintptr_t page = [] {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uintptr_t>(size) : std::uintptr_t{4096};
-  }();
-  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-  std::uintptr_t end = begin + bytes;
-  begin = (begin + page - 1) & ~(page - 1);
-  end &= ~(page - 1);
-  if (end <= begin) return {0, 0};
-  return {begin, end};
-#else
-  (void)data;
-  (void)bytes;
-  return {0, 0};
-#endif
-}
-
-}  // namespace
-
-void advise_huge_pages(void* data, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto [begin, end] = large_buffer_pages(data, bytes);
-  // Only advice, and nothing is touched: the pages are still mapped by the
-  // first write, but where the system grants huge pages one fault maps 2 MiB
-  // instead of 4 KiB. A refusal changes nothing but the number of faults.
-  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 namespace {
 

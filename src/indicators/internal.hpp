@@ -72,10 +72,6 @@ Series make_series(std::size_t n, double fill);
 // An empty series with room for n values (a long one in a block of the
 // thread's pool, advised for huge pages when the block was made).
 Series reserved_series(std::size_t n);
-// For a large buffer (4 MiB or more) on a system that grants transparent huge
-// pages on request: asks for them. Pure advice: touches no page and never
-// changes the contents; does nothing for small buffers or elsewhere.
-void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 // Values per chunk of append_computed: a multiple of every block of windows
 // the vectorised loops compute at once, and small enough that the buffers of
 // three series stay in the first-level cache.

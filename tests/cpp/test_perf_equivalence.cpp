@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/block_pool.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
@@ -130,7 +131,7 @@ TEST(PerfEquivalence, LongSeries) {
   EXPECT_TRUE(make_series(0, 1.0).empty());
   // The advice leaves the contents alone.
   Series advised = filled;
-  advise_huge_pages(advised.data(), n * sizeof(double));
+  velmora_core::advise_huge_pages(advised.data(), n * sizeof(double));
   EXPECT_TRUE(same_bits(advised, filled));
   const Series v = walk(n, 5, Dirt::kSprinkled);
   EXPECT_TRUE(same_bits(sma_internal(v, 20), ref::sma(v, 20)));
