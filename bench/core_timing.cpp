@@ -147,7 +147,7 @@ struct Fresh {
   explicit Fresh(std::size_t n) {
     for (auto& p : lines) {
       p.reset(new double[n]);
-      ic::advise_huge_pages(p.get(), n * sizeof(double));
+      velmora_core::advise_huge_pages(p.get(), n * sizeof(double));
     }
   }
   std::array<double*, K> data() {
