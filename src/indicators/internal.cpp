@@ -569,22 +569,13 @@ Series rolling_max(SeriesView values, std::size_t window) {
 
 void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,
                              std::size_t count, double* dst) {
-  // Two bars per vector, written as selects: the gaps go either way at
-  // random, and branches on them would mispredict half the time.
-  const v2d zero = splat(0.0);
+  // Two bars per vector.
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
-    const v2d high = load2(h + i);
-    const v2d low = load2(l + i);
-    const v2d prev_close = load2(c + i - 1);
-    const v2d hl = high - low;
-    v2d hc = high - prev_close;
-    hc = hc > zero ? hc : zero;
-    v2d lc = prev_close - low;
-    lc = lc > zero ? lc : zero;
-    const v2d m = hl > hc ? hl : hc;
-    kernels::store2(dst + k, m > lc ? m : lc);
+    v2d r;
+    kernels::true_range_of(load2(h + i), load2(l + i), load2(c + i - 1), r);
+    kernels::store2(dst + k, r);
   }
   for (; k < count; ++k) dst[k] = kernels::true_range_at(h, l, c, first + k);
 }
@@ -619,13 +610,8 @@ struct CheckedTrueRange {
       const V prev_close = kernels::load<V>(c + i - 1);
       const V close = kernels::load<V>(c + i);
       bad |= reinterpret_cast<M>(high - high) | reinterpret_cast<M>(low - low) | reinterpret_cast<M>(close - close);
-      const V hl = high - low;
-      V hc = high - prev_close;
-      hc = hc > zero ? hc : zero;
-      V lc = prev_close - low;
-      lc = lc > zero ? lc : zero;
-      const V m = hl > hc ? hl : hc;
-      V r = m > lc ? m : lc;
+      V r;
+      kernels::true_range_of(high, low, prev_close, r);
       if (rule) r = (r - r) == zero ? r : nan;
       kernels::store(dst + k, r);
     }

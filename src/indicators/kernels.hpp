@@ -120,6 +120,23 @@ template <class V>
   return r;
 }
 
+// The true range of each lane's bar, as true_range_at computes it: the
+// largest of high - low and the gaps to the previous close floored at +0,
+// written as selects (the gaps go either way at random; branches on them
+// would mispredict half the time). Given back through `out`: a wide vector
+// returned by value would cross the function's boundary in another ABI.
+template <class V>
+[[gnu::always_inline]] inline void true_range_of(const V& high, const V& low, const V& prev_close, V& out) {
+  const V zero = {};
+  const V hl = high - low;
+  V hc = high - prev_close;
+  hc = hc > zero ? hc : zero;
+  V lc = prev_close - low;
+  lc = lc > zero ? lc : zero;
+  const V m = hl > hc ? hl : hc;
+  out = m > lc ? m : lc;
+}
+
 // --- Division by a whole number without the divider ---------------------------
 //
 // RN(a / k) for a whole number 1 <= k < kExactQuotientCountLimit, from the

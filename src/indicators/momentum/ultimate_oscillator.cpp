@@ -198,7 +198,6 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       k = 1;
     }
     using kernels::v2d;
-    const v2d zero = kernels::splat(0.0);
     // A non-finite value among them, as set bits: x - x is +0 for a finite
     // x and NaN otherwise. (An infinity, which the windows would sum like
     // any number, sends the chunk down the NaN-counting road too: the same
@@ -211,13 +210,8 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       const v2d high = kernels::load2(h + i);
       const v2d true_low = (low != low) | (close < low) ? close : low;
       const v2d bp = kernels::load2(c + i) - true_low;
-      const v2d hl = high - low;
-      v2d hc = high - close;
-      hc = hc > zero ? hc : zero;
-      v2d lc = close - low;
-      lc = lc > zero ? lc : zero;
-      const v2d m = hl > hc ? hl : hc;
-      const v2d tr = m > lc ? m : lc;
+      v2d tr;
+      kernels::true_range_of(high, low, close, tr);
       kernels::store2(bp_at + k, bp);
       kernels::store2(tr_at + k, tr);
       bad |= reinterpret_cast<kernels::v2m>(bp - bp) | reinterpret_cast<kernels::v2m>(tr - tr);

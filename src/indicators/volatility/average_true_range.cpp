@@ -26,7 +26,6 @@ std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, Serie
     using kernels::v2d;
     // A local copy: the state stays in registers, clear of the stores.
     kernels::WilderAverage avg = average;
-    const v2d zero = kernels::splat(0.0);
     std::size_t k = 0;
     if (first == 0 && count > 0) {
       const double t = h[0] - l[0];
@@ -36,14 +35,8 @@ std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, Serie
     }
     for (; k + 2 <= count; k += 2) {
       const std::size_t i = first + k;
-      const v2d prev_close = kernels::load2(c + i - 1);
-      const v2d hl = kernels::load2(h + i) - kernels::load2(l + i);
-      v2d hc = kernels::load2(h + i) - prev_close;
-      hc = hc > zero ? hc : zero;
-      v2d lc = prev_close - kernels::load2(l + i);
-      lc = lc > zero ? lc : zero;
-      const v2d m = hl > hc ? hl : hc;
-      const v2d t = m > lc ? m : lc;
+      v2d t;
+      kernels::true_range_of(kernels::load2(h + i), kernels::load2(l + i), kernels::load2(c + i - 1), t);
       tr[k] = Lines::finish(t[0]);
       tr[k + 1] = Lines::finish(t[1]);
       atr_line[k] = Lines::finish(avg.next(i, t[0]));
