@@ -1,8 +1,9 @@
 #include "core/block_pool.hpp"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -49,66 +50,103 @@ void mark_taken([[maybe_unused]] Kept k) noexcept {
 #endif
 }
 
-// Bytes kept by the pools of all threads.
-std::atomic<std::size_t> kept_everywhere{0};
-
 void free_kept(Kept k) noexcept {
   mark_taken(k);
   std::free(k.block);
 }
 
-// The pool of one thread: kept blocks oldest first. Trivially destructible,
-// so it stays usable for the whole life of the thread: once the thread's
-// Reaper has run (the thread is ending), blocks are freed instead of kept.
+// The kept blocks, oldest first, and the threads that count for the budget.
 struct Pool {
+  std::mutex lock;
   Kept kept[kPoolSlots];
-  std::size_t count;
-  std::size_t bytes;
-  bool closed;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  std::size_t users = 0;
 
+  std::size_t budget() const noexcept {
+    return std::min(kProcessKeptBytes, std::max<std::size_t>(users, 1) * kThreadKeptBytes);
+  }
   void remove(std::size_t i) noexcept {
     bytes -= kept[i].bytes;
-    kept_everywhere.fetch_sub(kept[i].bytes, std::memory_order_relaxed);
     for (std::size_t j = i + 1; j < count; ++j) kept[j - 1] = kept[j];
     --count;
   }
-  void drop_all() noexcept {
-    for (std::size_t i = 0; i < count; ++i) free_kept(kept[i]);
-    kept_everywhere.fetch_sub(bytes, std::memory_order_relaxed);
-    count = 0;
-    bytes = 0;
+  // Moves the oldest blocks to `out` until a block of `extra` bytes (0: none)
+  // fits in the slots and the budget; the count moved.
+  std::size_t make_room(std::size_t extra, Kept* out) noexcept {
+    std::size_t n = 0;
+    const std::size_t limit = budget();
+    while (count > 0 && ((extra > 0 && count == kPoolSlots) || bytes + extra > limit)) {
+      out[n++] = kept[0];
+      remove(0);
+    }
+    return n;
   }
 };
 
-thread_local constinit Pool pool{};
+// Never destroyed: threads may still free blocks while the process exits.
+Pool& pool() noexcept {
+  static Pool* const p = new Pool;
+  return *p;
+}
 
-// Releases the thread's kept blocks when the thread ends; made by the
-// thread's first kept block.
-struct Reaper {
+// Frees blocks moved out of the pool, without its lock.
+void free_all(const Kept* blocks, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) free_kept(blocks[i]);
+}
+
+// Whether the calling thread counts for the budget: from its first use of
+// the pool until it ends (then its Leaver has run).
+enum class Use : unsigned char { never, counted, ended };
+thread_local constinit Use use = Use::never;
+
+struct Leaver {
   bool armed = false;
-  ~Reaper() {
-    pool.drop_all();
-    pool.closed = true;
+  ~Leaver() {
+    if (use != Use::counted) return;
+    use = Use::ended;
+    Pool& p = pool();
+    Kept out[kPoolSlots];
+    std::size_t n = 0;
+    {
+      std::lock_guard guard(p.lock);
+      --p.users;
+      n = p.make_room(0, out);
+    }
+    free_all(out, n);
   }
 };
 
-thread_local Reaper reaper;
+thread_local Leaver leaver;
+
+void count_this_thread() noexcept {
+  if (use != Use::never) return;
+  use = Use::counted;
+  leaver.armed = true;  // its destructor runs when the thread ends
+  Pool& p = pool();
+  std::lock_guard guard(p.lock);
+  ++p.users;
+}
 
 }  // namespace
 
 void* take_block(std::size_t bytes) noexcept {
-  Pool& p = pool;
-  // The smallest kept block of at least `bytes` and at most twice as many.
-  std::size_t best = p.count;
-  for (std::size_t i = 0; i < p.count; ++i) {
-    const std::size_t size = p.kept[i].bytes;
-    if (size >= bytes && size / 2 <= bytes && (best == p.count || size < p.kept[best].bytes)) best = i;
-  }
-  if (best < p.count) {
-    const Kept taken = p.kept[best];
-    p.remove(best);
-    mark_taken(taken);
-    return usable(taken.block);
+  count_this_thread();
+  Pool& p = pool();
+  {
+    std::lock_guard guard(p.lock);
+    // The smallest kept block of at least `bytes` and at most twice as many.
+    std::size_t best = p.count;
+    for (std::size_t i = 0; i < p.count; ++i) {
+      const std::size_t size = p.kept[i].bytes;
+      if (size >= bytes && size / 2 <= bytes && (best == p.count || size < p.kept[best].bytes)) best = i;
+    }
+    if (best < p.count) {
+      const Kept taken = p.kept[best];
+      p.remove(best);
+      mark_taken(taken);
+      return usable(taken.block);
+    }
   }
   if (bytes > static_cast<std::size_t>(-1) - kHeader) return nullptr;
   void* block = std::malloc(bytes + kHeader);
@@ -121,34 +159,37 @@ void* take_block(std::size_t bytes) noexcept {
 void release_block(void* data, std::size_t) noexcept {
   if (data == nullptr) return;
   const Kept k{header_of(data), *static_cast<const std::size_t*>(header_of(data))};
-  Pool& p = pool;
-  if (p.closed || k.bytes > kPoolKeptBytes) {
+  if (k.bytes > kThreadKeptBytes) {
     std::free(k.block);
     return;
   }
-  reaper.armed = true;
-  // The oldest kept blocks make room.
-  while (p.count > 0 && (p.count == kPoolSlots || p.bytes + k.bytes > kPoolKeptBytes)) {
-    free_kept(p.kept[0]);
-    p.remove(0);
-  }
-  // Within the budget of all threads, after this thread's own oldest blocks
-  // have made what room they can; else the block goes back to the system.
-  while (kept_everywhere.fetch_add(k.bytes, std::memory_order_relaxed) + k.bytes > kProcessKeptBytes) {
-    kept_everywhere.fetch_sub(k.bytes, std::memory_order_relaxed);
-    if (p.count == 0) {
-      std::free(k.block);
-      return;
-    }
-    free_kept(p.kept[0]);
-    p.remove(0);
-  }
-  p.kept[p.count++] = k;
-  p.bytes += k.bytes;
+  count_this_thread();
   mark_kept(k);
+  Pool& p = pool();
+  Kept out[kPoolSlots];
+  std::size_t n = 0;
+  {
+    std::lock_guard guard(p.lock);
+    n = p.make_room(k.bytes, out);
+    p.kept[p.count++] = k;
+    p.bytes += k.bytes;
+  }
+  free_all(out, n);
 }
 
-void release_kept_blocks() noexcept { pool.drop_all(); }
+void release_kept_blocks() noexcept {
+  Pool& p = pool();
+  Kept out[kPoolSlots];
+  std::size_t n = 0;
+  {
+    std::lock_guard guard(p.lock);
+    n = p.count;
+    std::copy(p.kept, p.kept + n, out);
+    p.count = 0;
+    p.bytes = 0;
+  }
+  free_all(out, n);
+}
 
 std::pair<std::uintptr_t, std::uintptr_t> whole_pages(void* data, std::size_t bytes) noexcept {
 #if defined(__linux__)
@@ -180,6 +221,10 @@ void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t
 #endif
 }
 
-PoolFigures kept_blocks() noexcept { return {pool.count, pool.bytes}; }
+PoolFigures kept_blocks() noexcept {
+  Pool& p = pool();
+  std::lock_guard guard(p.lock);
+  return {p.count, p.bytes};
+}
 
 }  // namespace velmora_core

@@ -1,19 +1,22 @@
-// Recycling of large memory blocks, one pool per thread.
+// Recycling of large memory blocks, one pool for the process.
 //
 // A freshly allocated block of many megabytes costs a page fault (and a
 // zeroed page) per page at its first write, and the heap hands such blocks
 // back to the system as soon as they are freed, so a loop of calls over long
 // series would fault in every page of every large buffer again on every call.
-// Blocks of kPooledBytes and more that are freed go to a small pool of the
-// freeing thread instead, and the next large request of no more than a kept
-// block's size (and at least half of it) takes that block back, its pages
-// still mapped. The pool keeps at most kPoolSlots blocks and kPoolKeptBytes
-// bytes per thread (the oldest block is released to make room), and a block
-// larger than that budget is never kept; all threads together keep at most
-// kProcessKeptBytes, so that many threads do not hold on to memory each.
-// No locks: a block freed on another thread simply joins that thread's pool
-// (the shared budget is one atomic count). A thread's kept blocks are
-// released when it ends.
+// Blocks of kPooledBytes and more that are freed go to a small pool instead,
+// and the next large request of no more than a kept block's size (and at
+// least half of it) takes that block back, its pages still mapped.
+//
+// The pool is shared by all threads: a result made on a worker thread and
+// freed by the thread that collects it serves the worker's next call (with
+// a pool per thread, the collector would keep blocks it never uses while
+// the workers fault in fresh ones). One mutex guards it; a block is at least
+// 1 MiB of work, so the lock is never what a call waits for. The pool keeps
+// at most kPoolSlots blocks and kThreadKeptBytes bytes for every live thread
+// that has used it, kProcessKeptBytes bytes in all (the oldest block is
+// released to make room); a block larger than kThreadKeptBytes is never
+// kept. When a thread that used the pool ends, the budget shrinks with it.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +29,8 @@ namespace velmora_core {
 
 // Blocks from this size on go through the pool; smaller ones never do.
 inline constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
-inline constexpr std::size_t kPoolSlots = 8;
-inline constexpr std::size_t kPoolKeptBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kPoolSlots = 32;
+inline constexpr std::size_t kThreadKeptBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kProcessKeptBytes = std::size_t{256} << 20;
 
 // A block of at least `bytes` (>= kPooledBytes), aligned for any scalar
@@ -37,10 +40,10 @@ void* take_block(std::size_t bytes) noexcept;
 // Gives back a block of take_block(bytes) (nothing for nullptr).
 void release_block(void* block, std::size_t bytes) noexcept;
 
-// Drops every block the calling thread's pool keeps (for tests and for
-// callers that want the memory back now).
+// Drops every block the pool keeps (for tests and for callers that want
+// the memory back now).
 void release_kept_blocks() noexcept;
-// Blocks and bytes the calling thread's pool keeps.
+// Blocks and bytes the pool keeps.
 struct PoolFigures {
   std::size_t blocks;
   std::size_t bytes;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
-// Each test starts and ends with an empty pool on its thread.
+// Each test starts and ends with an empty pool.
 class BlockPool : public ::testing::Test {
  protected:
   void SetUp() override { release_kept_blocks(); }
@@ -74,56 +74,58 @@ TEST_F(BlockPool, KeepsAFewBlocksWithinItsBudgetReleasingTheOldest) {
   for (void* b : taken) release_block(b, MiB);
   release_kept_blocks();
 
-  void* first = take_block(kPoolKeptBytes / 2);
-  void* second = take_block(kPoolKeptBytes / 2);
-  void* third = take_block(kPoolKeptBytes / 2);
-  release_block(first, kPoolKeptBytes / 2);
-  release_block(second, kPoolKeptBytes / 2);
-  release_block(third, kPoolKeptBytes / 2);  // the budget drops `first`
-  EXPECT_EQ(kept_blocks().bytes, kPoolKeptBytes);
+  void* first = take_block(kThreadKeptBytes / 2);
+  void* second = take_block(kThreadKeptBytes / 2);
+  void* third = take_block(kThreadKeptBytes / 2);
+  release_block(first, kThreadKeptBytes / 2);
+  release_block(second, kThreadKeptBytes / 2);
+  release_block(third, kThreadKeptBytes / 2);  // the budget drops `first`
+  EXPECT_EQ(kept_blocks().bytes, kThreadKeptBytes);
   EXPECT_EQ(kept_blocks().blocks, 2u);
 
-  void* huge = take_block(kPoolKeptBytes + MiB);
+  void* huge = take_block(kThreadKeptBytes + MiB);
   ASSERT_NE(huge, nullptr);
-  release_block(huge, kPoolKeptBytes + MiB);  // never kept, and evicts nothing
-  EXPECT_EQ(kept_blocks().bytes, kPoolKeptBytes);
+  release_block(huge, kThreadKeptBytes + MiB);  // never kept, and evicts nothing
+  EXPECT_EQ(kept_blocks().bytes, kThreadKeptBytes);
 }
 
-TEST_F(BlockPool, BlockReleasedOnAnotherThreadJoinsThatThreadsPool) {
+TEST_F(BlockPool, BlockReleasedOnAnotherThreadServesTheThreadThatTookIt) {
+  // A worker's result freed by the thread that collects it: the worker's
+  // next request gets the same block back, also after the other thread ended.
   void* block = take_block(2 * MiB);
   std::memset(block, 0x5a, 2 * MiB);
-  std::size_t kept_there = 0;
-  std::thread([&] {
-    release_block(block, 2 * MiB);
-    kept_there = kept_blocks().blocks;
-  }).join();  // the thread's end releases what it kept
-  EXPECT_EQ(kept_there, 1u);
-  EXPECT_EQ(kept_blocks().blocks, 0u);
+  std::thread([&] { release_block(block, 2 * MiB); }).join();
+  EXPECT_EQ(kept_blocks().blocks, 1u);
+  EXPECT_EQ(take_block(2 * MiB), block);
+  release_block(block, 2 * MiB);
 }
 
-TEST_F(BlockPool, AllThreadsTogetherKeepNoMoreThanTheProcessBudget) {
-  // Enough threads, each filling its own pool, to pass the shared budget.
-  constexpr std::size_t kThreads = kProcessKeptBytes / kPoolKeptBytes + 3;
-  std::vector<std::size_t> kept(kThreads);
-  std::barrier filled(static_cast<std::ptrdiff_t>(kThreads));
-  std::barrier counted(static_cast<std::ptrdiff_t>(kThreads));
+TEST_F(BlockPool, BudgetGrowsWithTheThreadsUsingThePoolAndShrinksWhenTheyEnd) {
+  // Enough threads, each releasing its own share, to pass the process budget.
+  constexpr std::size_t kThreads = kProcessKeptBytes / kThreadKeptBytes + 2;
+  constexpr std::size_t kBlock = kThreadKeptBytes / 4;
+  std::barrier taken(static_cast<std::ptrdiff_t>(kThreads));
+  std::barrier released(static_cast<std::ptrdiff_t>(kThreads) + 1);
+  std::barrier counted(static_cast<std::ptrdiff_t>(kThreads) + 1);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
+    threads.emplace_back([&] {
       std::vector<void*> blocks;
-      for (std::size_t i = 0; i < kPoolSlots; ++i) blocks.push_back(take_block(kPoolKeptBytes / kPoolSlots));
-      for (void* b : blocks) release_block(b, kPoolKeptBytes / kPoolSlots);
-      filled.arrive_and_wait();  // every pool as full as it gets
-      kept[t] = kept_blocks().bytes;
-      EXPECT_LE(kept[t], kPoolKeptBytes);
-      counted.arrive_and_wait();  // nobody frees before all have counted
+      for (int i = 0; i < 4; ++i) blocks.push_back(take_block(kBlock));
+      taken.arrive_and_wait();  // all blocks distinct, every thread counted
+      for (void* b : blocks) release_block(b, kBlock);
+      released.arrive_and_wait();
+      counted.arrive_and_wait();  // nobody ends before the pool is counted
     });
   }
+  released.arrive_and_wait();
+  // Every thread alive: the whole process budget is in use, no more.
+  EXPECT_EQ(kept_blocks().bytes, kProcessKeptBytes);
+  counted.arrive_and_wait();
   for (std::thread& th : threads) th.join();
-  std::size_t total = 0;
-  for (const std::size_t k : kept) total += k;
-  EXPECT_LE(total, kProcessKeptBytes);
-  EXPECT_GT(total, kProcessKeptBytes / 2);  // the pools are used, not bypassed
+  // Only this thread is left (or none counted): one thread's budget.
+  EXPECT_LE(kept_blocks().bytes, kThreadKeptBytes);
+  EXPECT_GT(kept_blocks().bytes, 0u);
 }
 
 TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
