@@ -20,10 +20,10 @@ results bit for bit (NaN matching NaN).
 Wall-time scaling depends on what else the machine runs.  A second table
 reads what does not: per call, the calling thread's CPU time on one thread
 and in the pool (growth in the pool is contention: page faults, memory
-bandwidth, allocator locks), its kernel time and page faults, and, when the
-module was built with VELMORA_LOCK_TIMING defined (e.g.
-`-DCMAKE_CXX_FLAGS=-DVELMORA_LOCK_TIMING`), the CPU time it held the
-interpreter lock.  The lock-held part is serial: k threads can run at most
+bandwidth, allocator locks), its kernel time, its page faults on one thread
+and in the pool, and, when the module was built with VELMORA_LOCK_TIMING
+defined (e.g. `-DCMAKE_CXX_FLAGS=-DVELMORA_LOCK_TIMING`), the CPU time it
+held the interpreter lock.  The lock-held part is serial: k threads can run at most
 min(k, CPU time / locked time) times as fast as one ("bound").
 
     --strategies rsi,obv,...   run_strategy ids instead of the three defaults
@@ -136,6 +136,7 @@ def cpu_view(fn: Callable[[dict[str, np.ndarray]], Any], inputs: list[dict[str, 
         "cpu_pool": median([r[0] for r in pooled]),
         "locked_pool": median([r[1] for r in pooled]),
         "sys_pool": median([r[2] for r in pooled]),
+        "faults_pool": median([r[3] for r in pooled]),
     }
 
 
@@ -196,6 +197,7 @@ def main() -> int:
             bound = min(k, v["cpu"] / v["locked"]) if v["locked"] > 0 else float("nan")
             cpu_rows.append([label, cm.fmt_time(v["cpu"]), cm.fmt_time(v["cpu_pool"]),
                              f"{v['cpu_pool'] / v['cpu']:.2f}", cm.fmt_time(v["sys"]), f"{v['faults']:.0f}",
+                             f"{v['faults_pool']:.0f}",
                              "-" if v["locked"] != v["locked"] else cm.fmt_time(v["locked"]),
                              "-" if bound != bound else f"{bound:.1f}"])
             if args.cpu_only:
@@ -218,8 +220,9 @@ def main() -> int:
                    "locked: build with -DVELMORA_LOCK_TIMING to see it")
     cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "
                    f"bound = min({k}, CPU / locked)",
-                   ["call", "CPU 1 thread", f"CPU in pool", "pool / 1", "kernel", "page faults", "locked", "bound"],
-                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7])
+                   ["call", "CPU 1 thread", f"CPU in pool", "pool / 1", "kernel", "page faults", "faults in pool",
+                    "locked", "bound"],
+                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7, 8])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     return 0
 
