@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__unix__)
+#include <pthread.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_POOL_ASAN 1
@@ -84,9 +87,23 @@ struct Pool {
   }
 };
 
+Pool& pool() noexcept;
+
+// A fork while another thread holds the lock would leave the child's pool
+// locked for ever: the fork waits for the lock, and in the child only the
+// forking thread is left, so it alone counts for the budget.
+void before_fork() noexcept { pool().lock.lock(); }
+void after_fork_in_parent() noexcept { pool().lock.unlock(); }
+void after_fork_in_child() noexcept;
+
 // Never destroyed: threads may still free blocks while the process exits.
 Pool& pool() noexcept {
-  static Pool* const p = new Pool;
+  static Pool* const p = [] {
+#if defined(__unix__)
+    (void)::pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child);
+#endif
+    return new Pool;
+  }();
   return *p;
 }
 
@@ -118,6 +135,12 @@ struct Leaver {
 };
 
 thread_local Leaver leaver;
+
+void after_fork_in_child() noexcept {
+  Pool& p = pool();
+  p.users = use == Use::counted ? 1 : 0;
+  p.lock.unlock();
+}
 
 void count_this_thread() noexcept {
   if (use != Use::never) return;

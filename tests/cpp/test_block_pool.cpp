@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cstddef>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "core/block_pool.hpp"
 #include "indicators/internal.hpp"
@@ -127,6 +133,32 @@ TEST_F(BlockPool, BudgetGrowsWithTheThreadsUsingThePoolAndShrinksWhenTheyEnd) {
   EXPECT_LE(kept_blocks().bytes, kThreadKeptBytes);
   EXPECT_GT(kept_blocks().bytes, 0u);
 }
+
+#if defined(__unix__)
+TEST_F(BlockPool, ForkWhileAnotherThreadUsesThePoolLeavesTheChildAWorkingPool) {
+  // The other thread holds the pool's lock much of the time; a child forked
+  // then would find it locked for ever, unless the fork waits for it.
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    while (!stop.load(std::memory_order_relaxed)) release_block(take_block(MiB), MiB);
+  });
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::alarm(10);  // a child stuck on the lock dies instead of hanging the test
+      void* block = take_block(2 * MiB);
+      release_block(block, 2 * MiB);
+      ::_exit(block != nullptr && kept_blocks().blocks > 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
+  }
+  stop = true;
+  busy.join();
+}
+#endif
 
 TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
   {
