@@ -270,35 +270,70 @@ void run_widest(Args... args) {
   run_width2<Loop>(args...);
 }
 
+// The blocks of a loop over `count` consecutive items (at least a vector's
+// worth), V's lanes an item each: blocks of kVectors vectors, then the items
+// left in one block of as many vectors as they need, ending with the last
+// item (the items it shares with the block before are computed again: the
+// same values, stored twice); a run shorter than those vectors (a short
+// series) takes whole vectors from the first item and one vector ending with
+// the last. block.template operator()<L>(k) computes the L vectors from item
+// k and must read nothing it writes.
+template <class V, std::size_t kVectors, class Block>
+[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
+  constexpr std::size_t W = kLanes<V>;
+  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
+  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
+                        __attribute__((always_inline)) {
+    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
+  };
+  std::size_t k = 0;
+  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
+  if (k == count) return;
+  const std::size_t vectors = (count - k + W - 1) / W;
+  if (vectors * W <= count) {
+    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
+  } else {
+    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
+    block.template operator()<1>(count - W);
+  }
+}
+
 // The windows of `count` consecutive bars, side by side in lanes. The window
 // of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].
 // Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
-// independent chains in flight, then single vectors, pairs and single lanes
-// take the rest. Kernel::kRecomputable states that a block reads nothing it
-// writes, so that a window may be computed twice.
+// independent chains in flight. Kernel::kRecomputable states that a block
+// reads nothing it writes, so that a window may be computed twice: then the
+// windows left after the whole blocks go in one block ending with the last
+// window (blocks_ending_with_last); otherwise whole vectors, pairs and single
+// lanes take the rest.
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
   [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
                                          Extra... extra) {
     constexpr std::size_t W = kLanes<V>;
+    if constexpr (requires { requires Kernel::kRecomputable; }) {
+      // The windows left after the whole blocks in one block of as many
+      // vectors as they need, ending with the last window (windows already
+      // written are computed again: the same values): a short series runs
+      // as few blocks as its vectors fill, each with several chains in
+      // flight, rather than a block of the whole vectors it holds and then
+      // one latency-bound vector for the last windows.
+      if (count >= W) {
+        blocks_ending_with_last<V, kChains>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
+          Kernel::template block<V, L>(s + k, p, o + k, extra...);
+        });
+        return;
+      }
+    }
     std::size_t k = 0;
     for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
     // The rest (a short series, or the end of one) in one block of as many
     // whole vectors as it holds, then pairs in one block, so that the last
     // windows too keep several chains in flight.
     k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
-    if constexpr (requires { requires Kernel::kRecomputable; }) {
-      // A kernel that reads nothing it writes takes the windows left (fewer
-      // than a vector's worth) in one vector ending with the last window,
-      // computing windows already written again (the same values).
-      if (k < count && count >= W) {
-        Kernel::template block<V, 1>(s + (count - W), p, o + (count - W), extra...);
-        return;
-      }
-    }
     if constexpr (W > 2) {
       k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
@@ -550,34 +585,6 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-// The blocks of a loop over `count` consecutive items (at least a vector's
-// worth), V's lanes an item each: blocks of kVectors vectors, then the items
-// left in one block of as many vectors as they need, ending with the last
-// item (the items it shares with the block before are computed again: the
-// same values, stored twice); a run shorter than those vectors (a short
-// series) takes whole vectors from the first item and one vector ending with
-// the last. block.template operator()<L>(k) computes the L vectors from item
-// k and must read nothing it writes.
-template <class V, std::size_t kVectors, class Block>
-[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
-  constexpr std::size_t W = kLanes<V>;
-  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
-  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
-                        __attribute__((always_inline)) {
-    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
-  };
-  std::size_t k = 0;
-  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
-  if (k == count) return;
-  const std::size_t vectors = (count - k + W - 1) / W;
-  if (vectors * W <= count) {
-    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
-  } else {
-    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
-    block.template operator()<1>(count - W);
-  }
-}
 
 // The folds of `count` consecutive windows of `len` values side by side, one
 // window per lane, in the widest vectors the processor runs: window k
