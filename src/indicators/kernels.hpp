@@ -863,6 +863,30 @@ class RunningMean {
   std::size_t nan_count_ = 0;
 };
 
+// The window means of sma_internal for bars first .. first + count - 1
+// (first + 1 >= p) of a series that holds no NaN, into out: on such values
+// RunningMean adds the newest value, takes away the one that left the window
+// (from bar p on) and divides by p. `sum` holds the running sum before bar
+// `first` (0.0 plus values 0 .. p - 2, oldest first, before bar p - 1) and is
+// carried on. The sum is one chain of dependent additions, bar after bar.
+inline void clean_window_means(const double* v, std::size_t first, std::size_t count, std::size_t p, double& sum,
+                               double* out) {
+  const double pf = static_cast<double>(p);
+  double s = sum;
+  std::size_t k = 0;
+  for (; k < count && first + k < p; ++k) {
+    s += v[first + k];
+    out[k] = s / pf;
+  }
+  for (; k < count; ++k) {
+    const std::size_t i = first + k;
+    s += v[i];
+    s -= v[i - p];
+    out[k] = s / pf;
+  }
+  sum = s;
+}
+
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both
 // products rounded before the sum.
