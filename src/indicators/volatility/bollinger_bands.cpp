@@ -1,7 +1,6 @@
 #include "indicators/volatility/bollinger_bands.hpp"
 
-#include <cmath>
-#include <cstring>
+#include <cstddef>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"

@@ -1,6 +1,6 @@
 #include "indicators/volatility/z_score.hpp"
 
-#include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "indicators/kernels.hpp"
