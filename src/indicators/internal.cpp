@@ -212,6 +212,9 @@ struct ExactQuotients {
 struct StdDevKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
+  // A value's step is a chain of five dependent roundings (the quotient's
+  // three among them).
+  static constexpr bool kLongSteps = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
     constexpr std::size_t W = kLanes<V>;

@@ -303,24 +303,23 @@ template <class V, std::size_t kVectors, class Block>
 // Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
-// independent chains in flight. Kernel::kRecomputable states that a block
-// reads nothing it writes, so that a window may be computed twice: then the
-// windows left after the whole blocks go in one block ending with the last
-// window (blocks_ending_with_last); otherwise whole vectors, pairs and single
-// lanes take the rest.
+// independent chains in flight, then whole vectors, pairs and single lanes
+// take the rest. Kernel::kRecomputable states that a block reads nothing it
+// writes, so that a window may be computed twice. Kernel::kLongSteps states
+// besides that each value's step is a long chain of dependent operations
+// (several roundings, a quotient): a block of few vectors then waits on its
+// chains, so the windows after the whole blocks go in one block of as many
+// vectors as they need, ending with the last window
+// (blocks_ending_with_last): 81 windows of 8 lanes run as blocks of 6 and 5
+// vectors rather than 6, 4 and 1. (Kernels of short steps, sums, measured a
+// little faster with the smaller blocks.)
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
   [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
                                          Extra... extra) {
     constexpr std::size_t W = kLanes<V>;
-    if constexpr (requires { requires Kernel::kRecomputable; }) {
-      // The windows left after the whole blocks in one block of as many
-      // vectors as they need, ending with the last window (windows already
-      // written are computed again: the same values): a short series runs
-      // as few blocks as its vectors fill, each with several chains in
-      // flight, rather than a block of the whole vectors it holds and then
-      // one latency-bound vector for the last windows.
+    if constexpr (requires { requires Kernel::kRecomputable && Kernel::kLongSteps; }) {
       if (count >= W) {
         blocks_ending_with_last<V, kChains>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
           Kernel::template block<V, L>(s + k, p, o + k, extra...);
@@ -334,6 +333,15 @@ struct WindowLoop {
     // whole vectors as it holds, then pairs in one block, so that the last
     // windows too keep several chains in flight.
     k += tail<V>(s + k, count - k, p, o + k, std::make_index_sequence<kChains>{}, extra...);
+    if constexpr (requires { requires Kernel::kRecomputable; }) {
+      // A kernel that reads nothing it writes takes the windows left (fewer
+      // than a vector's worth) in one vector ending with the last window,
+      // computing windows already written again (the same values).
+      if (k < count && count >= W) {
+        Kernel::template block<V, 1>(s + (count - W), p, o + (count - W), extra...);
+        return;
+      }
+    }
     if constexpr (W > 2) {
       k += tail<v2d>(s + k, count - k, p, o + k, std::make_index_sequence<W / 2>{}, extra...);
     }
