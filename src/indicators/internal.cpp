@@ -156,6 +156,53 @@ struct WmaKernel {
   }
 };
 
+// The two ways the running mean of StdDevKernel divides a delta by the
+// count k of values seen: Divided takes the true division, ExactQuotients
+// (the widths with FMA) the exactly rounded quotient of
+// kernels::exact_quotient, the same number where the delta lies in its range,
+// optionally watching the deltas for small non-zero ones (which leave it).
+// Both give the reciprocal of a power-of-two k, which is exact, for a product
+// in place of the quotient. next(k) readies step k (k = 1, 2, ...).
+template <class V>
+struct Divided {
+  // k counted up in a vector (exact: whole numbers), not broadcast anew for
+  // every k.
+  V one;
+  V kd;
+  [[gnu::always_inline]] void start() {
+    one = broadcast<V>(1.0);
+    kd = broadcast<V>(0.0);
+  }
+  [[gnu::always_inline]] void next(std::size_t) { kd += one; }
+  [[gnu::always_inline]] void reciprocal(std::size_t k, V& inv) const {
+    inv = broadcast<V>(1.0 / static_cast<double>(k));
+  }
+  [[gnu::always_inline]] void quotient(const V& d, V& q) const { q = d / kd; }
+};
+
+template <class V, bool WatchSmall>
+  requires kernels::kHasExactQuotient<V>
+struct ExactQuotients {
+  struct NoWatch {};
+  V kd;
+  V inv;
+  [[no_unique_address]] std::conditional_t<WatchSmall, kernels::SmallDividends<V>, NoWatch> small;
+  // k and its reciprocal broadcast anew at every step (+0 plus a positive
+  // number is that number): no register held across the steps for counting,
+  // which the 4-lane loop would have to spill.
+  [[gnu::always_inline]] void start() {}
+  [[gnu::always_inline]] void next(std::size_t k) {
+    const double kf = static_cast<double>(k);
+    kd = V{} + kf;
+    inv = V{} + 1.0 / kf;
+  }
+  [[gnu::always_inline]] void reciprocal(std::size_t, V& r) const { r = inv; }
+  [[gnu::always_inline]] void quotient(const V& d, V& q) {
+    if constexpr (WatchSmall) small.see(d);
+    kernels::exact_quotient(d, kd, inv, q);
+  }
+};
+
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
 // reciprocal, so those steps skip the division; in the widths with FMA the
@@ -165,6 +212,9 @@ struct WmaKernel {
 struct StdDevKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
+  // A value's step is a chain of five dependent roundings (the quotient's
+  // three among them).
+  static constexpr bool kLongSteps = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
     constexpr std::size_t W = kLanes<V>;
@@ -187,17 +237,35 @@ struct StdDevKernel {
     }
     V mean[L];
     V sq[L];
+    Divided<V> divided;
+    windows<V, L>(s, period, mean, sq, divided);
+    const V pv = broadcast<V>(p);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      const V var = sq[j] / pv;
+      V r;
+#pragma GCC unroll 8
+      for (std::size_t l = 0; l < W; ++l) r[l] = std::isnan(mean[j][l]) ? kNaN : std::sqrt(var[l]);
+      store(o + W * j, r);
+    }
+  }
+
+  // The running mean and sum of squares of each lane's window s[.. period),
+  // oldest value first: d = x - mean, mean = d / k + mean (the quotient as
+  // Divide gives it), sq += (x - mean) * d.
+  template <class V, std::size_t L, class Divide>
+  [[gnu::always_inline]] static void windows(const double* s, std::size_t period, V (&mean)[L], V (&sq)[L],
+                                             Divide& divide) {
+    constexpr std::size_t W = kLanes<V>;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
-    // k counted up in a vector (exact: whole numbers), not broadcast anew
-    // for every k.
-    const V one = broadcast<V>(1.0);
-    V kd = broadcast<V>(0.0);
+    divide.start();
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
-      kd += one;
+      divide.next(k);
       if ((k & (k - 1)) == 0) {
-        const V inv = broadcast<V>(1.0 / static_cast<double>(k));
+        V inv;
+        divide.reciprocal(k, inv);
 #pragma GCC unroll 16
         for (std::size_t j = 0; j < L; ++j) {
           const V x = load<V>(xk + W * j);
@@ -210,19 +278,12 @@ struct StdDevKernel {
         for (std::size_t j = 0; j < L; ++j) {
           const V x = load<V>(xk + W * j);
           const V d = x - mean[j];
-          mean[j] = d / kd + mean[j];
+          V q;
+          divide.quotient(d, q);
+          mean[j] = q + mean[j];
           sq[j] += (x - mean[j]) * d;
         }
       }
-    }
-    const V pv = broadcast<V>(p);
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) {
-      const V var = sq[j] / pv;
-      V r;
-#pragma GCC unroll 8
-      for (std::size_t l = 0; l < W; ++l) r[l] = std::isnan(mean[j][l]) ? kNaN : std::sqrt(var[l]);
-      store(o + W * j, r);
     }
   }
 
@@ -264,40 +325,10 @@ struct StdDevKernel {
     using M = kernels::MaskOf<V>;
     V mean[L];
     V sq[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
-    kernels::SmallDividends<V> small;
-    for (std::size_t k = 1; k <= period; ++k) {
-      const double* xk = s + (k - 1);
-      // k and its reciprocal broadcast anew at every step (+0 plus a
-      // positive number is that number): no register held across the steps
-      // for counting, which the 4-lane loop would have to spill.
-      const double kf = static_cast<double>(k);
-      const V kd = V{} + kf;
-      const V inv = V{} + 1.0 / kf;
-      if ((k & (k - 1)) == 0) {
-#pragma GCC unroll 16
-        for (std::size_t j = 0; j < L; ++j) {
-          const V x = load<V>(xk + W * j);
-          const V d = x - mean[j];
-          mean[j] = d * inv + mean[j];
-          sq[j] += (x - mean[j]) * d;
-        }
-      } else {
-#pragma GCC unroll 16
-        for (std::size_t j = 0; j < L; ++j) {
-          const V x = load<V>(xk + W * j);
-          const V d = x - mean[j];
-          if constexpr (WatchSmall) small.see(d);
-          V q;
-          kernels::exact_quotient(d, kd, inv, q);
-          mean[j] = q + mean[j];
-          sq[j] += (x - mean[j]) * d;
-        }
-      }
-    }
+    ExactQuotients<V, WatchSmall> exact;
+    windows<V, L>(s, period, mean, sq, exact);
     M bad = {};
-    if constexpr (WatchSmall) small.mark_seen(bad);
+    if constexpr (WatchSmall) exact.small.mark_seen(bad);
     // sq - sq: +0 (no bit set) when sq is finite, NaN otherwise.
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) bad |= reinterpret_cast<M>(sq[j] - sq[j]);

@@ -270,20 +270,63 @@ void run_widest(Args... args) {
   run_width2<Loop>(args...);
 }
 
+// The blocks of a loop over `count` consecutive items (at least a vector's
+// worth), V's lanes an item each: blocks of kVectors vectors, then the items
+// left in one block of as many vectors as they need, ending with the last
+// item (the items it shares with the block before are computed again: the
+// same values, stored twice); a run shorter than those vectors (a short
+// series) takes whole vectors from the first item and one vector ending with
+// the last. block.template operator()<L>(k) computes the L vectors from item
+// k and must read nothing it writes.
+template <class V, std::size_t kVectors, class Block>
+[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
+  constexpr std::size_t W = kLanes<V>;
+  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
+  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
+                        __attribute__((always_inline)) {
+    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
+  };
+  std::size_t k = 0;
+  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
+  if (k == count) return;
+  const std::size_t vectors = (count - k + W - 1) / W;
+  if (vectors * W <= count) {
+    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
+  } else {
+    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
+    block.template operator()<1>(count - W);
+  }
+}
+
 // The windows of `count` consecutive bars, side by side in lanes. The window
 // of bar k (k = 0 .. count-1) is s[k .. k + p), and its value goes to o[k].
 // Kernel::block<V, L>(s, p, o, extra...) computes the windows of L * lanes
 // consecutive bars, one per lane, each lane doing exactly the operations of
 // the scalar loop of one window; the blocks of kChains vectors keep enough
-// independent chains in flight, then single vectors, pairs and single lanes
+// independent chains in flight, then whole vectors, pairs and single lanes
 // take the rest. Kernel::kRecomputable states that a block reads nothing it
-// writes, so that a window may be computed twice.
+// writes, so that a window may be computed twice. Kernel::kLongSteps states
+// besides that each value's step is a long chain of dependent operations
+// (several roundings, a quotient): a block of few vectors then waits on its
+// chains, so the windows after the whole blocks go in one block of as many
+// vectors as they need, ending with the last window
+// (blocks_ending_with_last): 81 windows of 8 lanes run as blocks of 6 and 5
+// vectors rather than 6, 4 and 1. (Kernels of short steps, sums, measured a
+// little faster with the smaller blocks.)
 template <class Kernel>
 struct WindowLoop {
   template <class V, class... Extra>
   [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
                                          Extra... extra) {
     constexpr std::size_t W = kLanes<V>;
+    if constexpr (requires { requires Kernel::kRecomputable && Kernel::kLongSteps; }) {
+      if (count >= W) {
+        blocks_ending_with_last<V, kChains>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
+          Kernel::template block<V, L>(s + k, p, o + k, extra...);
+        });
+        return;
+      }
+    }
     std::size_t k = 0;
     for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
     // The rest (a short series, or the end of one) in one block of as many
@@ -550,34 +593,6 @@ inline void fold_last(const double* w_last, std::size_t len, const double* init_
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-// The blocks of a loop over `count` consecutive items (at least a vector's
-// worth), V's lanes an item each: blocks of kVectors vectors, then the items
-// left in one block of as many vectors as they need, ending with the last
-// item (the items it shares with the block before are computed again: the
-// same values, stored twice); a run shorter than those vectors (a short
-// series) takes whole vectors from the first item and one vector ending with
-// the last. block.template operator()<L>(k) computes the L vectors from item
-// k and must read nothing it writes.
-template <class V, std::size_t kVectors, class Block>
-[[gnu::always_inline]] inline void blocks_ending_with_last(std::size_t count, const Block& block) {
-  constexpr std::size_t W = kLanes<V>;
-  // The block of `vectors` (0 .. kVectors; 0: none) vectors from item k.
-  const auto some = [&]<std::size_t... L>(std::size_t vectors, std::size_t k, std::index_sequence<L...>)
-                        __attribute__((always_inline)) {
-    ((vectors == L + 1 ? block.template operator()<L + 1>(k) : void()), ...);
-  };
-  std::size_t k = 0;
-  for (; count - k >= kVectors * W; k += kVectors * W) block.template operator()<kVectors>(k);
-  if (k == count) return;
-  const std::size_t vectors = (count - k + W - 1) / W;
-  if (vectors * W <= count) {
-    some(vectors, count - vectors * W, std::make_index_sequence<kVectors>{});
-  } else {
-    some(vectors - 1, 0, std::make_index_sequence<kVectors>{});
-    block.template operator()<1>(count - W);
-  }
-}
 
 // The folds of `count` consecutive windows of `len` values side by side, one
 // window per lane, in the widest vectors the processor runs: window k
@@ -855,6 +870,30 @@ class RunningMean {
   double sum_ = 0.0;
   std::size_t nan_count_ = 0;
 };
+
+// The window means of sma_internal for bars first .. first + count - 1
+// (first + 1 >= p) of a series that holds no NaN, into out: on such values
+// RunningMean adds the newest value, takes away the one that left the window
+// (from bar p on) and divides by p. `sum` holds the running sum before bar
+// `first` (0.0 plus values 0 .. p - 2, oldest first, before bar p - 1) and is
+// carried on. The sum is one chain of dependent additions, bar after bar.
+inline void clean_window_means(const double* v, std::size_t first, std::size_t count, std::size_t p, double& sum,
+                               double* out) {
+  const double pf = static_cast<double>(p);
+  double s = sum;
+  std::size_t k = 0;
+  for (; k < count && first + k < p; ++k) {
+    s += v[first + k];
+    out[k] = s / pf;
+  }
+  for (; k < count; ++k) {
+    const std::size_t i = first + k;
+    s += v[i];
+    s -= v[i - p];
+    out[k] = s / pf;
+  }
+  sum = s;
+}
 
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both

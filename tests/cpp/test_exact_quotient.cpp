@@ -368,4 +368,27 @@ TEST(ExactQuotientStdDev, EveryBlockRemainder) {
   });
 }
 
+// Every number of windows up to past two whole blocks of the widest vectors:
+// the windows after the whole blocks run in one block ending with the last
+// window, which computes windows of the block before it again. There a block
+// of tiny values takes the true divisions, and a NaN or an infinity stays in
+// the windows that hold it.
+TEST(ExactQuotientStdDev, EveryWindowCountAroundTheBlocks) {
+  for_widths([] {
+    for (std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{20}}) {
+      for (std::size_t count = 1; count <= 2 * kernels::kChains * 8 + 9; ++count) {
+        const std::size_t n = count + p - 1;
+        const std::vector<double> plain = walk(n, n * 7 + p, 50.0, 2.0);
+        std::vector<double> special = plain;
+        special[n - 1 - n / 3] = NaN;
+        special[n / 5] = (n % 2 == 0) ? inf : -inf;
+        const std::string what = "count " + std::to_string(count);
+        expect_std_dev(plain, what, {p});
+        expect_std_dev(walk(n, n * 7 + p + 1, 0x1p-1000, 0x1p-1010), what + " tiny", {p});
+        expect_std_dev(special, what + " NaN and infinity", {p});
+      }
+    }
+  });
+}
+
 }  // namespace

@@ -173,6 +173,16 @@ void for_bar_cases(bool finite_only, Check check) {
 
 std::optional<std::uint32_t> u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
+// The three Bollinger lines against the reference, bit for bit.
+void expect_bands(const Series& v, std::size_t p, double k, const std::string& label) {
+  const auto got = volatility::bollinger_bands::bb(v, volatility::BBConfig{u32(p), k});
+  ASSERT_TRUE(got.has_value()) << label;
+  const auto want = ref::bollinger(v, p, k);
+  EXPECT_TRUE(same_bits(got->upper, want.upper)) << label << " k=" << k;
+  EXPECT_TRUE(same_bits(got->middle, want.middle)) << label << " k=" << k;
+  EXPECT_TRUE(same_bits(got->lower, want.lower)) << label << " k=" << k;
+}
+
 }  // namespace
 
 TEST(PerfEquivalence, MomentumHelpers) {
@@ -326,14 +336,7 @@ TEST(PerfEquivalence, DeviationsAndRegression) {
     for_bar_cases(true, [](const Bars& b, std::size_t p, const std::string& label) {
       if (p == 0 || p > 0xFFFFFFFFu) return;
       const Series& v = b.close;
-      for (double k : {2.0, 0.0, -1.5}) {
-        const auto got = volatility::bollinger_bands::bb(v, volatility::BBConfig{u32(p), k});
-        ASSERT_TRUE(got.has_value()) << label;
-        const auto want = ref::bollinger(v, p, k);
-        EXPECT_TRUE(same_bits(got->upper, want.upper)) << label << " k=" << k;
-        EXPECT_TRUE(same_bits(got->middle, want.middle)) << label << " k=" << k;
-        EXPECT_TRUE(same_bits(got->lower, want.lower)) << label << " k=" << k;
-      }
+      for (double k : {2.0, 0.0, -1.5}) expect_bands(v, p, k, label);
       EXPECT_TRUE(same_result(volatility::moving_standard_deviation::mstd(v, volatility::MSTDConfig{u32(p)}),
                               ref::std_dev(v, p)))
           << label;
@@ -364,6 +367,29 @@ TEST(PerfEquivalence, DeviationsAndRegression) {
                               ref::mean_absolute_deviation(b.close, p)))
           << label;
     });
+  });
+}
+
+// The bands and scores where the window sums overflow and the deviations are
+// infinite or NaN, and where flat windows have no deviation: their means,
+// bands and scores are computed in whole vectors and the lanes left over, so
+// lengths on both sides of every vector width; a factor of -0 keeps the sign
+// of zero products.
+TEST(PerfEquivalence, BandsAndScoresOfExtremeWindows) {
+  const double picks[] = {1.7e308, -1.7e308, 9e307, 5.0, 5.0, 0.0, -0.0};
+  for_widths([&] {
+    for (std::size_t n : lengths()) {
+      std::mt19937_64 rng(n * 5 + 1);
+      Series v(n);
+      for (double& x : v) x = picks[rng() % std::size(picks)];
+      for (std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{20}}) {
+        if (p > n) continue;
+        const std::string label = "n=" + std::to_string(n) + " period=" + std::to_string(p);
+        for (double k : {2.0, -0.0}) expect_bands(v, p, k, label);
+        EXPECT_TRUE(same_result(volatility::z_score::z_score(v, volatility::ZScoreConfig{u32(p)}), ref::z_score(v, p)))
+            << label;
+      }
+    }
   });
 }
 

@@ -1,7 +1,6 @@
 #include "indicators/volatility/bollinger_bands.hpp"
 
-#include <cmath>
-#include <cstring>
+#include <cstddef>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -11,6 +10,52 @@ namespace indicators_core::volatility::bollinger_bands {
 
 namespace {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide vectors stay inside their target's functions
+
+// The bands of `count` bars from their deviations (in `upper`, overwritten)
+// and window means (in `middle`, written again): upper = sd * k + mean,
+// lower = mean - sd * k, each value stored as the lines store it (with the
+// NaN rule, a non-finite value as NaN; x - x is +0 exactly for a finite x).
+// In the widest vectors, then pairs and single lanes in the same function.
+template <bool FiniteRule>
+struct Bands {
+  template <class V>
+  [[gnu::always_inline]] static void finish(V& x) {
+    if constexpr (FiniteRule) x = (x - x) == V{} ? x : kernels::broadcast<V>(velmora_core::kNaN);
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static std::size_t steps(std::size_t k, std::size_t count, double factor, double* upper,
+                                                  double* middle, double* lower) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    const V f = kernels::broadcast<V>(factor);
+    for (; k + W <= count; k += W) {
+      const V sd = kernels::load<V>(upper + k);
+      V mid = kernels::load<V>(middle + k);
+      V up = sd * f + mid;
+      V low = mid - sd * f;
+      finish(up);
+      finish(mid);
+      finish(low);
+      kernels::store(upper + k, up);
+      kernels::store(middle + k, mid);
+      kernels::store(lower + k, low);
+    }
+    return k;
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(std::size_t count, double factor, double* upper, double* middle,
+                                         double* lower) {
+    std::size_t k = steps<V>(0, count, factor, upper, middle, lower);
+    if constexpr (kernels::kLanes<V> > 2) k = steps<kernels::v2d>(k, count, factor, upper, middle, lower);
+    steps<kernels::v1d>(k, count, factor, upper, middle, lower);
+  }
+};
+
+#pragma GCC diagnostic pop
+
 template <class Lines>
 std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
   const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
@@ -18,8 +63,9 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   if (!detail::all_finite({values})) return detail::non_finite_error().error();
 
-  // One pass: the deviation of each window (std_dev_internal's loop), the
-  // running mean of sma_internal and the two bands, each written once.
+  // One pass: the running mean of sma_internal (on finite values a plain
+  // running sum), the deviation of each window (std_dev_internal's loop)
+  // and the two bands, each written once.
   const std::size_t n = values.size();
   const std::size_t p = period;
   if (p > n) {
@@ -28,41 +74,16 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
   }
   const double* v = values.data();
   lines.fill(p - 1, velmora_core::kNaN);
-  kernels::RunningMean running(p);
-  for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < p; ++i) sum += v[i];
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
+        // The deviations into `upper` and the means into `middle`, then the
+        // bands from both in whole vectors. A NaN deviation or mean gives NaN
+        // bands through the arithmetic itself.
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
-        kernels::RunningMean mean = running;
-        const auto mid_at = [&](std::size_t i) {
-          mean.add(v[i]);
-          if (i >= p) mean.remove(v[i - p]);
-          return mean.mean();
-        };
-        // Two bars a step, their bands computed and stored side by side. A
-        // NaN deviation or mean gives NaN bands through the arithmetic itself.
-        const LinePair factor = {k_factor, k_factor};
-        std::size_t k = 0;
-        for (; k + 2 <= count; k += 2) {
-          const double mid0 = mid_at(first + k);
-          const LinePair mid = {mid0, mid_at(first + k + 1)};
-          LinePair sd;
-          std::memcpy(&sd, upper + k, sizeof sd);
-          const LinePair up = Lines::finish2(sd * factor + mid);
-          const LinePair low = Lines::finish2(mid - sd * factor);
-          const LinePair middle_pair = Lines::finish2(mid);
-          std::memcpy(upper + k, &up, sizeof up);
-          std::memcpy(middle + k, &middle_pair, sizeof middle_pair);
-          std::memcpy(lower + k, &low, sizeof low);
-        }
-        for (; k < count; ++k) {
-          const double mid = mid_at(first + k);
-          const double sd = upper[k];
-          middle[k] = Lines::finish(mid);
-          upper[k] = Lines::finish(sd * k_factor + mid);
-          lower[k] = Lines::finish(mid - sd * k_factor);
-        }
-        running = mean;
+        kernels::clean_window_means(v, first, count, p, sum, middle);
+        kernels::run_widest<Bands<Lines::kFiniteRule>>(count, k_factor, upper, middle, lower);
       });
   return std::nullopt;
 }

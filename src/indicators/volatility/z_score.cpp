@@ -1,12 +1,47 @@
 #include "indicators/volatility/z_score.hpp"
 
-#include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::z_score {
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide vectors stay inside their target's functions
+
+// The scores of `count` bars from their values x, window means m and
+// deviations (in `dst`, overwritten): (x - m) / sd where sd > 0 and m is a
+// number, else 0 (a NaN deviation is not above 0). In the widest vectors,
+// then pairs and single lanes in the same function.
+struct Scores {
+  template <class V>
+  [[gnu::always_inline]] static std::size_t steps(std::size_t k, std::size_t count, const double* x,
+                                                  const double* mean, double* dst) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    for (; k + W <= count; k += W) {
+      const V m = kernels::load<V>(mean + k);
+      const V sd = kernels::load<V>(dst + k);
+      const V z = (kernels::load<V>(x + k) - m) / sd;
+      kernels::store(dst + k, (sd > V{}) & (m == m) ? z : V{});
+    }
+    return k;
+  }
+
+  template <class V>
+  [[gnu::always_inline]] static void run(std::size_t count, const double* x, const double* mean, double* dst) {
+    std::size_t k = steps<V>(0, count, x, mean, dst);
+    if constexpr (kernels::kLanes<V> > 2) k = steps<kernels::v2d>(k, count, x, mean, dst);
+    steps<kernels::v1d>(k, count, x, mean, dst);
+  }
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace
 
 Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config) {
   const std::uint32_t period =
@@ -20,28 +55,22 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
   if (!detail::all_finite({values})) return detail::non_finite_error();
 
   // One pass: the deviation of each window (std_dev_internal's loop) and the
-  // running mean of sma_internal, combined as they come. Before bar
-  // period - 1 both are undefined, which reads 0.
+  // running mean of sma_internal (on finite values a plain running sum),
+  // combined in whole vectors. Before bar period - 1 both are undefined,
+  // which reads 0.
   const std::size_t p = period;
   const double* v = values.data();
   Series out = reserved_series(n);
   out.insert(out.end(), p - 1, 0.0);
-  kernels::RunningMean running(p);
-  for (std::size_t i = 0; i + 1 < p; ++i) running.add(v[i]);
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < p; ++i) sum += v[i];
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
+        double mean[kChunkValues];
         kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
-        kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
-          mean.add(v[i]);
-          if (i >= p) mean.remove(v[i - p]);
-          const double m = mean.mean();
-          const double sd = dst[k];
-          dst[k] = std::isnan(m) || std::isnan(sd) || !(sd > 0.0) ? 0.0 : (v[i] - m) / sd;
-        }
-        running = mean;
+        kernels::clean_window_means(v, first, count, p, sum, mean);
+        kernels::run_widest<Scores>(count, v + first, mean, dst);
       },
       out);
   return out;
