@@ -398,6 +398,36 @@ bool convert::camel_key(std::string_view key, ShortText& out) {
 
 namespace convert {
 
+bool SimpleValue::read_into(velmora_core::FieldKind kind, void* target) const {
+  using velmora_core::FieldKind;
+  const auto put = [target]<class T>(T value) {
+    *static_cast<std::optional<T>*>(target) = std::move(value);
+    return true;
+  };
+  switch (kind_) {
+    case Kind::null: return true;
+    case Kind::integer:
+      // Read as a u64 from 0 up and as an i64 below, as JsonValue holds it.
+      if (kind == FieldKind::u32 && integer_ >= 0 && integer_ <= 0xFFFFFFFFLL) {
+        return put(static_cast<std::uint32_t>(integer_));
+      }
+      if (kind == FieldKind::i32 && integer_ >= -2147483648LL && integer_ <= 0x7FFFFFFFLL) {
+        return put(static_cast<std::int32_t>(integer_));
+      }
+      if (kind == FieldKind::f64) {
+        return put(integer_ >= 0 ? static_cast<double>(static_cast<std::uint64_t>(integer_))
+                                 : static_cast<double>(integer_));
+      }
+      return false;
+    case Kind::number:
+      if (!std::isfinite(number_)) return true;
+      return kind == FieldKind::f64 && put(number_);
+    case Kind::boolean: return kind == FieldKind::boolean && put(boolean_);
+    case Kind::text: return kind == FieldKind::text && put(std::string(text_.view()));
+  }
+  return false;
+}
+
 PyObject* err(std::string_view message) {
   PyRef text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
   if (text) PyErr_SetObject(PyExc_ValueError, text.get());

@@ -195,6 +195,12 @@ class SimpleValue {
   }
   // True for the integer 0 (not False, not 0.0).
   bool is_integer_zero() const { return kind_ == Kind::integer && integer_ == 0; }
+  // Writes the value into `target`, the std::optional member of a record
+  // field of kind `kind`, where the JSON reading of json() would take it
+  // without a reason (a null, and a non-finite float, which converts to
+  // null, leave it unset); false, with nothing written, for every other
+  // value: the JSON reading then gives the reason.
+  bool read_into(velmora_core::FieldKind kind, void* target) const;
   // The value as any_to_json converts the object.
   JsonValue json() const {
     switch (kind_) {

@@ -124,7 +124,7 @@ PyObject* compute_and_write(std::size_t n, const A&... args) {
       }
     };
     if constexpr (requires { D::outputs.size(); }) {
-      indicators::RecordLines<D::outputs.size()> out(D::outputs, n);
+      indicators::RecordLines<D::outputs> out(n);
       if (!out) return nullptr;
       if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
         into(out.lines());

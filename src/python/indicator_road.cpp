@@ -130,6 +130,14 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
 
 }  // namespace
 
+bool read_simple_field(std::string_view key, const convert::SimpleValue& value,
+                       std::span<const velmora_core::FieldSlot> slots) {
+  for (const velmora_core::FieldSlot& slot : slots) {
+    if (slot.key == key) return value.read_into(slot.kind, slot.target);
+  }
+  return false;
+}
+
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 
 bool to_flat_config(PyObject* object, OptConfig& out) {
@@ -212,8 +220,6 @@ std::size_t key_order(std::span<const std::string_view> keys, std::array<std::si
   return n;
 }
 
-constexpr std::size_t kMaxFields = 16;
-
 // Series below this size are copied into their array (one pass that also
 // applies the non-finite rule); larger ones are rewritten in place and
 // handed over, as f64_out hands a vector over.
@@ -246,6 +252,55 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
     PyRef owned;
     PyObject* key = key_object(keys[i], owned);
     if (!key || PyDict_SetItem(dict.get(), key, values[i]) < 0) {
+      drop_values();
+      return nullptr;
+    }
+  }
+  drop_values();
+  return dict.release();
+}
+
+bool make_shape(std::span<const std::string_view> sorted, RecordShape& shape) {
+  if (sorted.size() > shape.keys.size()) {
+    PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return false;
+  }
+  std::array<PyObject*, kMaxFields> keys{};
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    PyRef owned;
+    keys[k] = key_object(sorted[k], owned);
+    if (!keys[k]) return false;
+    // A key past the bound of the key table: the shape keeps it instead.
+    if (owned) keys[k] = owned.release();
+  }
+  PyRef dict(PyDict_New());
+  if (!dict) return false;
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    if (PyDict_SetItem(dict.get(), keys[k], Py_None) < 0) return false;
+  }
+  shape.keys = keys;
+  shape.dict = dict.release();
+  return true;
+}
+
+PyObject* record_from(const RecordShape& shape, std::span<const std::size_t> order, std::span<PyObject*> values) {
+  const auto drop_values = [&] {
+    for (PyObject* v : values) Py_XDECREF(v);
+  };
+  bool complete = order.size() == values.size();
+  for (PyObject* v : values) complete = complete && v != nullptr;
+  if (!complete) {
+    drop_values();
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return nullptr;
+  }
+  PyRef dict(PyDict_Copy(shape.dict));
+  if (!dict) {
+    drop_values();
+    return nullptr;
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (PyDict_SetItem(dict.get(), shape.keys[k], values[order[k]]) < 0) {
       drop_values();
       return nullptr;
     }

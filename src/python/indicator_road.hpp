@@ -122,6 +122,13 @@ PyResult<std::optional<R>> read_config(OptConfig&& config);
 bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys);
 bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys);
 
+// Reads one entry of the flat form into the field `key` names, when that
+// field takes the value as it stands (SimpleValue::read_into); false, with
+// nothing written, when the key names no field or the value needs the JSON
+// reading (which then gives the same record or the reason).
+bool read_simple_field(std::string_view key, const convert::SimpleValue& value,
+                       std::span<const velmora_core::FieldSlot> slots);
+
 // Raises ValueError "invalid config: {reason}".
 void invalid_config(const std::string& reason);
 
@@ -139,6 +146,7 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   R record{};
   const auto slots = velmora_core::field_slots(record);
   for (const auto& [key, value] : config.entries()) {
+    if (read_simple_field(key.view(), value, slots)) continue;
     if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
       invalid_config(r.error());
       return py_error;
@@ -178,20 +186,89 @@ PyObject* record_out(std::initializer_list<NamedField> fields);
 // failure), keys in byte order, as record_out builds it.
 PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values);
 
+// The most fields of a record.
+inline constexpr std::size_t kMaxFields = 16;
+
+// The keys of records that share one set of keys: their str objects in byte
+// order of the keys, and a dict of those keys (every value None) that each
+// record dict starts as a copy of, so that a record costs a copy of a small
+// table and one replacement per key instead of a dict grown key by key. Made
+// once, on first use, kept for the life of the process, and never handed
+// out.
+struct RecordShape {
+  PyObject* dict = nullptr;
+  std::array<PyObject*, kMaxFields> keys{};
+};
+// Makes `shape` from `sorted` (distinct keys in byte order); false with an
+// exception set.
+bool make_shape(std::span<const std::string_view> sorted, RecordShape& shape);
+// The record dict: a copy of shape.dict with values[order[k]] under
+// shape.keys[k]; steals every value (also on failure).
+PyObject* record_from(const RecordShape& shape, std::span<const std::size_t> order, std::span<PyObject*> values);
+
+// Byte order of two texts, usable at compile time.
+constexpr bool bytes_before(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The positions of `keys` in byte order of the keys; every key distinct.
+template <std::size_t K>
+consteval std::array<std::size_t, K> byte_order(const std::array<std::string_view, K>& keys) {
+  std::array<std::size_t, K> order{};
+  for (std::size_t i = 0; i < K; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && bytes_before(keys[i], keys[order[j - 1]]); --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  for (std::size_t k = 1; k < K; ++k) {
+    if (!bytes_before(keys[order[k - 1]], keys[order[k]])) throw "a record names a key twice";
+  }
+  return order;
+}
+
+// The dict of a record whose keys are fixed when the module is built (Keys:
+// a std::array<std::string_view, K> with static storage), from new
+// references (stolen, also on failure): the same dict as record_of makes.
+template <const auto& Keys>
+PyObject* fixed_record(std::span<PyObject*, Keys.size()> values) {
+  constexpr std::size_t K = Keys.size();
+  static_assert(K <= kMaxFields, "record of too many fields");
+  static constexpr std::array<std::size_t, K> order = byte_order(Keys);
+  static RecordShape shape;  // made and read under the interpreter lock
+  if (shape.dict == nullptr) {
+    std::array<std::string_view, K> sorted{};
+    for (std::size_t k = 0; k < K; ++k) sorted[k] = Keys[order[k]];
+    if (!make_shape(sorted, shape)) {
+      for (PyObject* v : values) Py_XDECREF(v);
+      return nullptr;
+    }
+  }
+  return record_from(shape, order, values);
+}
+
 // The lines of a record written straight into the float64 arrays the caller
-// receives: K fresh arrays of n values each, which a core `..._into`
-// function fills in place chunk by chunk, rewriting every non-finite value
-// as NaN (the record rule of record_out) while the chunk is in cache. No
-// vector in between, no copy and no second pass over the values.
+// receives: K fresh arrays of n values each (K = Keys.size(), Keys as for
+// fixed_record), which a core `..._into` function fills in place chunk by
+// chunk, rewriting every non-finite value as NaN (the record rule of
+// record_out) while the chunk is in cache. No vector in between, no copy and
+// no second pass over the values.
 //
-//   RecordLines<2> out({"tr_line", "atr_line"}, n);
+//   static constexpr std::array<std::string_view, 2> kAtrKeys{"tr_line", "atr_line"};
+//   RecordLines<kAtrKeys> out(n);
 //   if (!out) return nullptr;
 //   if (auto e = atr_into(h, l, c, cfg, out.lines())) return indicator_error(*e);
 //   return out.record();
-template <std::size_t K>
+template <const auto& Keys>
 class RecordLines {
  public:
-  RecordLines(std::array<std::string_view, K> keys, std::size_t n) : keys_(keys) {
+  static constexpr std::size_t K = Keys.size();
+
+  explicit RecordLines(std::size_t n) {
     std::array<double*, K> data{};
     for (std::size_t i = 0; i < K; ++i) {
       std::span<double> line;
@@ -208,11 +285,10 @@ class RecordLines {
   PyObject* record() {
     std::array<PyObject*, K> values{};
     for (std::size_t i = 0; i < K; ++i) values[i] = arrays_[i].release();
-    return record_of(keys_, values);
+    return fixed_record<Keys>(values);
   }
 
  private:
-  std::array<std::string_view, K> keys_;
   std::array<PyRef, K> arrays_;
   std::optional<indicators_core::Lines<indicators_core::InPlaceFinite, K>> lines_;
 };
