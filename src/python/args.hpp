@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -349,6 +350,10 @@ namespace args {
 // releases_lock) runs on this thread: its inputs are owned, so its
 // computation may run without the interpreter lock.
 inline thread_local bool inputs_owned = false;
+// The calls, on any thread, that have set inputs_owned and not yet returned.
+// While there are none, inputs_owned is false on every thread: a light call
+// then neither reads nor writes the thread-local flag.
+inline std::atomic<std::size_t> owning_calls{0};
 
 // Inputs shorter than this many bars never release the lock: the release
 // and the copies would cost more than the other threads gain (a heavy
@@ -404,7 +409,7 @@ void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare);
 // (args::LockReleased).
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
-  if (!args::inputs_owned) return f();
+  if (args::owning_calls.load(std::memory_order_relaxed) == 0 || !args::inputs_owned) return f();
   args::LockReleased released;
   return f();
 }
@@ -568,15 +573,29 @@ struct FnTraits<R (*)(A...)> {
 
 // Sets inputs_owned for one call and restores the outer value (a light
 // function called from Python code that a heavy one runs must not release).
+// A light call while no call owns its inputs (owning_calls is 0) leaves the
+// flag alone: it is false already.
 class WorkScope {
  public:
-  explicit WorkScope(bool owned) : outer_(inputs_owned) { inputs_owned = owned; }
-  ~WorkScope() { inputs_owned = outer_; }
+  explicit WorkScope(bool owned) : owned_(owned) {
+    if (owned) owning_calls.fetch_add(1, std::memory_order_relaxed);
+    set_ = owned || owning_calls.load(std::memory_order_relaxed) != 0;
+    if (set_) {
+      outer_ = inputs_owned;
+      inputs_owned = owned;
+    }
+  }
+  ~WorkScope() {
+    if (set_) inputs_owned = outer_;
+    if (owned_) owning_calls.fetch_sub(1, std::memory_order_relaxed);
+  }
   WorkScope(const WorkScope&) = delete;
   WorkScope& operator=(const WorkScope&) = delete;
 
  private:
-  bool outer_;
+  bool owned_;
+  bool set_ = false;
+  bool outer_ = false;
 };
 
 template <class A>

@@ -274,7 +274,17 @@ std::optional<JsonValue> convert_dict(PyObject* object) {
 
 // --- JsonValue -> Python --------------------------------------------------
 
-PyArray_Descr* descr(int type) { return PyArray_DescrFromType(type); }
+// A new reference to the descriptor of `type`. The float64 one, which nearly
+// every array takes, is looked up once and kept (NumPy keeps its built-in
+// descriptors for the life of the process).
+PyArray_Descr* descr(int type) {
+  if (type == NPY_DOUBLE) {
+    static PyArray_Descr* const f64 = PyArray_DescrFromType(NPY_DOUBLE);
+    Py_INCREF(reinterpret_cast<PyObject*>(f64));
+    return f64;
+  }
+  return PyArray_DescrFromType(type);
+}
 
 PyObject* new_array(int type, npy_intp length, const void* data, std::size_t bytes) {
   if (!ensure_numpy()) return nullptr;

@@ -46,28 +46,36 @@ bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const s
 
 namespace {
 
-// The camelCase rewrite of `text`, the text of the str `key`: kept for the
-// last few keys, found by the address of their str and checked by text (the
-// rewrite depends on the text alone), so that the literal keys a caller
-// passes call after call are rewritten once. False when the rewrite does not
-// fit in `out`.
-bool camel_of(PyObject* key, std::string_view text, convert::ShortText& out) {
-  struct Rewrite {
-    convert::ShortText incoming;
+// The text of the exact str `key` and its camelCase rewrite (false when it
+// has no UTF-8 text or the rewrite does not fit), kept for the last few keys
+// seen. The table holds a reference to each key it keeps, so that while a
+// key is kept its address names that very str (immutable) and the text
+// viewed in it stays valid: the literal keys a caller passes call after call
+// are read and rewritten once.
+bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel) {
+  struct Known {
+    PyObject* key = nullptr;
+    std::string_view text;
     convert::ShortText camel;
   };
-  static std::array<Rewrite, 64> kept;  // used under the interpreter lock
-  Rewrite& r = kept[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kept.size()];
-  if (!text.empty() && r.incoming.view() == text) {
-    out = r.camel;
+  static std::array<Known, 64> known;  // used under the interpreter lock
+  Known& k = known[(reinterpret_cast<std::uintptr_t>(key) >> 4) % known.size()];
+  if (k.key == key) {
+    text = k.text;
+    camel = k.camel;
     return true;
   }
-  if (!convert::camel_key(text, out)) return false;
-  if (r.incoming.assign(text)) {
-    r.camel = out;
-  } else {
-    r.incoming.clear();
-  }
+  const auto seen = convert::exact_str_text(key);
+  if (!seen) return false;
+  const bool fits = seen->find('_') == std::string_view::npos ? camel.assign(*seen) : convert::camel_key(*seen, camel);
+  if (!fits) return false;
+  text = *seen;
+  Py_INCREF(key);
+  PyObject* const dropped = k.key;
+  k.key = key;
+  k.text = text;
+  k.camel = camel;
+  Py_XDECREF(dropped);  // an exact str: no Python code runs
   return true;
 }
 
@@ -94,13 +102,10 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   Py_ssize_t pos = 0;
   std::size_t count = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
-    const auto text = convert::exact_str_text(key);
-    if (!text || count == n) return false;
+    if (count == n || !PyUnicode_CheckExact(key)) return false;
     Key& k = keys[count];
-    k.incoming = *text;
+    if (!key_texts(key, k.incoming, k.key)) return false;
     k.value = value;
-    const bool fits = text->find('_') == std::string_view::npos ? k.key.assign(*text) : camel_of(key, *text, k.key);
-    if (!fits) return false;
     // Byte order of the rewritten keys, equal ones by their incoming keys;
     // the last of each run wins.
     std::size_t j = count;
@@ -129,14 +134,6 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
 }
 
 }  // namespace
-
-bool read_simple_field(std::string_view key, const convert::SimpleValue& value,
-                       std::span<const velmora_core::FieldSlot> slots) {
-  for (const velmora_core::FieldSlot& slot : slots) {
-    if (slot.key == key) return value.read_into(slot.kind, slot.target);
-  }
-  return false;
-}
 
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 

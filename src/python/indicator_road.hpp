@@ -122,12 +122,19 @@ PyResult<std::optional<R>> read_config(OptConfig&& config);
 bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys);
 bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys);
 
-// Reads one entry of the flat form into the field `key` names, when that
-// field takes the value as it stands (SimpleValue::read_into); false, with
-// nothing written, when the key names no field or the value needs the JSON
-// reading (which then gives the same record or the reason).
-bool read_simple_field(std::string_view key, const convert::SimpleValue& value,
-                       std::span<const velmora_core::FieldSlot> slots);
+// Reads one entry of the flat form into the field of `record` that `key`
+// names, when that field takes the value as it stands
+// (SimpleValue::read_into); false, with nothing written, when the key names
+// no field or the value needs the JSON reading (which then gives the same
+// record or the reason).
+template <velmora_core::ConfigRecord R>
+bool read_simple_field(R& record, std::string_view key, const convert::SimpleValue& value) {
+  static constexpr auto fields = R::fields();
+  for (const auto& f : fields) {
+    if (f.key == key) return value.read_into(f.kind, f.address(record));
+  }
+  return false;
+}
 
 // Raises ValueError "invalid config: {reason}".
 void invalid_config(const std::string& reason);
@@ -144,9 +151,9 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   if (!check_positive(config.entries(), positive)) return py_error;
   // As velmora_core::read_config over an object, entry by entry in key order.
   R record{};
-  const auto slots = velmora_core::field_slots(record);
   for (const auto& [key, value] : config.entries()) {
-    if (read_simple_field(key.view(), value, slots)) continue;
+    if (read_simple_field(record, key.view(), value)) continue;
+    const auto slots = velmora_core::field_slots(record);
     if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
       invalid_config(r.error());
       return py_error;
