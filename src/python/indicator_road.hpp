@@ -148,18 +148,25 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
     if (!check_positive(normalized, positive)) return py_error;
     return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
   }
-  if (!check_positive(config.entries(), positive)) return py_error;
-  // As velmora_core::read_config over an object, entry by entry in key order.
-  R record{};
+  // As velmora_core::read_config over an object, entry by entry in key order,
+  // into the record where the caller receives it (one object returned on
+  // every path below).
+  PyResult<std::optional<R>> out{std::in_place, std::in_place};
+  if (!check_positive(config.entries(), positive)) {
+    out = py_error;
+    return out;
+  }
+  R& record = **out;
   for (const auto& [key, value] : config.entries()) {
     if (read_simple_field(record, key.view(), value)) continue;
     const auto slots = velmora_core::field_slots(record);
     if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
       invalid_config(r.error());
-      return py_error;
+      out = py_error;
+      return out;
     }
   }
-  return std::optional<R>(std::move(record));
+  return out;
 }
 
 // ValueError with the error's display text.
