@@ -52,17 +52,19 @@ namespace {
 // key is kept its address names that very str (immutable) and the text
 // viewed in it stays valid: the literal keys a caller passes call after call
 // are read and rewritten once.
-bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel) {
+bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel, std::uint64_t& head) {
   struct Known {
     PyObject* key = nullptr;
     std::string_view text;
     convert::ShortText camel;
+    std::uint64_t head = 0;
   };
   static std::array<Known, 64> known;  // used under the interpreter lock
   Known& k = known[(reinterpret_cast<std::uintptr_t>(key) >> 4) % known.size()];
   if (k.key == key) {
     text = k.text;
     camel = k.camel;
+    head = k.head;
     return true;
   }
   const auto seen = convert::exact_str_text(key);
@@ -70,11 +72,13 @@ bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel)
   const bool fits = seen->find('_') == std::string_view::npos ? camel.assign(*seen) : convert::camel_key(*seen, camel);
   if (!fits) return false;
   text = *seen;
+  head = convert::text_head(camel.view());
   Py_INCREF(key);
   PyObject* const dropped = k.key;
   k.key = key;
   k.text = text;
   k.camel = camel;
+  k.head = head;
   Py_XDECREF(dropped);  // an exact str: no Python code runs
   return true;
 }
@@ -93,6 +97,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   struct Key {
     std::string_view incoming;  // the dict's own key
     convert::ShortText key;       // rewritten
+    std::uint64_t head;           // of the rewritten key
     PyObject* value;
   };
   std::array<Key, kFew> keys;
@@ -104,14 +109,14 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   while (PyDict_Next(dict, &pos, &key, &value)) {
     if (count == n || !PyUnicode_CheckExact(key)) return false;
     Key& k = keys[count];
-    if (!key_texts(key, k.incoming, k.key)) return false;
+    if (!key_texts(key, k.incoming, k.key, k.head)) return false;
     k.value = value;
     // Byte order of the rewritten keys, equal ones by their incoming keys;
     // the last of each run wins.
     std::size_t j = count;
     for (; j > 0; --j) {
       const Key& prev = keys[order[j - 1]];
-      const int c = k.key.view().compare(prev.key.view());
+      const int c = convert::compare_headed(k.head, k.key.view(), prev.head, prev.key.view());
       if (!(c != 0 ? c < 0 : k.incoming < prev.incoming)) break;
       order[j] = order[j - 1];
     }
@@ -121,9 +126,13 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   if (count != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     const Key& k = keys[order[i]];
-    if (i + 1 < n && keys[order[i + 1]].key.view() == k.key.view()) continue;
+    if (i + 1 < n) {
+      const Key& next = keys[order[i + 1]];
+      if (convert::same_headed(next.head, next.key.view(), k.head, k.key.view())) continue;
+    }
     OptConfig::Entry& entry = out.add_entry();
     entry.key = k.key;
+    entry.head = k.head;
     if (!entry.value.assign(k.value)) {
       out.clear_entries();
       return false;

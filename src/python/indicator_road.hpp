@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 #include <string>
@@ -45,9 +46,11 @@ class OptConfig {
   // The most entries of the flat form.
   static constexpr std::size_t kFewEntries = 8;
 
-  // One key (camelCase) and its value; plain bytes, copied as such.
+  // One key (camelCase, and its convert::text_head) and its value; plain
+  // bytes, copied as such.
   struct Entry {
     convert::ShortText key;
+    std::uint64_t head;
     convert::SimpleValue value;
   };
   static_assert(std::is_trivially_copyable_v<Entry>);
@@ -128,10 +131,17 @@ bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const s
 // no field or the value needs the JSON reading (which then gives the same
 // record or the reason).
 template <velmora_core::ConfigRecord R>
-bool read_simple_field(R& record, std::string_view key, const convert::SimpleValue& value) {
+bool read_simple_field(R& record, const OptConfig::Entry& entry) {
   static constexpr auto fields = R::fields();
-  for (const auto& f : fields) {
-    if (f.key == key) return value.read_into(f.kind, f.address(record));
+  static constexpr auto heads = [] {
+    std::array<std::uint64_t, fields.size()> out{};
+    for (std::size_t i = 0; i < fields.size(); ++i) out[i] = convert::text_head(fields[i].key);
+    return out;
+  }();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (convert::same_headed(entry.head, entry.key.view(), heads[i], fields[i].key)) {
+      return entry.value.read_into(fields[i].kind, fields[i].address(record));
+    }
   }
   return false;
 }
@@ -157,10 +167,10 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
     return out;
   }
   R& record = **out;
-  for (const auto& [key, value] : config.entries()) {
-    if (read_simple_field(record, key.view(), value)) continue;
+  for (const OptConfig::Entry& entry : config.entries()) {
+    if (read_simple_field(record, entry)) continue;
     const auto slots = velmora_core::field_slots(record);
-    if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
+    if (auto r = velmora_core::read_keyed_field(entry.key.view(), entry.value.json(), slots); !r) {
       invalid_config(r.error());
       out = py_error;
       return out;

@@ -310,6 +310,11 @@ _ROAD_CASES = [
     {"period": -(2**63)},
     {"period": 0, "stdDev": 0},
     {"period": True},
+    # keys ordered and matched past, and within, their first few bytes
+    {"periodAB": 1, "periodA\x00\x00": 2},
+    {"ab": 1, "a\x00c": 2, "a\x00": 3, "a": 4},
+    {"period_a_b": 1, "periodAB": 2, "periodA_b": 3},
+    {"std_devX": 1, "stdDevX": 2, "stdDev": 2.5},
 ]
 
 
