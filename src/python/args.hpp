@@ -284,10 +284,13 @@ template <>
 inline constexpr bool omittable<indicators::OptConfig> = true;
 
 // The value of an Arg: the kind itself (class kinds) or a wrapper that reads
-// as the number (scalar kinds).
+// as the number (scalar kinds). The default constructor is written out: a
+// defaulted one would have every value of a call's arguments zero-filled
+// first (value initialisation), the configuration's room for its entries
+// included, before the kind's own constructor runs.
 template <class K>
 struct Holder : K {
-  Holder() = default;
+  Holder() {}
   Holder(K&& value) : K(std::move(value)) {}
   K& arg_value() { return *this; }
 };
@@ -337,6 +340,7 @@ struct Arg : args::Holder<K> {
   static constexpr std::string_view name = Name.view();
   static constexpr bool required = Required;
   using args::Holder<K>::Holder;
+  Arg() {}  // written out, as Holder's
 };
 
 // A parameter of an omittable kind that the caller must still pass
@@ -458,7 +462,14 @@ struct Kind<std::optional<T>> {
     return std::optional<T>(std::move(*r));
   }
 };
-template <> struct Kind<Series> { static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); } };
+// A C-contiguous, aligned, native-order one-dimensional float64 array of
+// the exact ndarray type becomes a view in `out` (no Python code runs);
+// false, with nothing raised, for any other object.
+bool series_in_place(PyObject* object, Series& out);
+template <> struct Kind<Series> {
+  static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); }
+  static bool convert_inert(PyObject* o, Series& out) { return o != nullptr && series_in_place(o, out); }
+};
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
 template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };

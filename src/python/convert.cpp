@@ -670,9 +670,8 @@ bool is_ndarray(PyObject* object) {
   return PyArray_Check(object);
 }
 
-bool ensure_numpy() {
+bool numpy_state::load() {
   // Runs under the interpreter lock; a concurrent first import is harmless.
-  static bool loaded = false;
   if (loaded) return true;
   if (_import_array() < 0) {
     PyErr_Clear();
