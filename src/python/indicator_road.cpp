@@ -266,30 +266,30 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
   return dict.release();
 }
 
-bool make_shape(std::span<const std::string_view> sorted, RecordShape& shape) {
-  if (sorted.size() > shape.keys.size()) {
+bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys) {
+  if (sorted.size() > keys.keys.size()) {
     PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
     return false;
   }
-  std::array<PyObject*, kMaxFields> keys{};
+  std::array<PyObject*, kMaxFields> made{};
   for (std::size_t k = 0; k < sorted.size(); ++k) {
     PyRef owned;
-    keys[k] = key_object(sorted[k], owned);
-    if (!keys[k]) return false;
-    // A key past the bound of the key table: the shape keeps it instead.
-    if (owned) keys[k] = owned.release();
+    made[k] = key_object(sorted[k], owned);
+    if (!made[k]) {
+      for (std::size_t j = 0; j < k; ++j) Py_DECREF(made[j]);
+      return false;
+    }
+    // Each kept key holds a reference of its own: one of the key table's,
+    // or, past its bound, the one made for it.
+    if (!owned) Py_INCREF(made[k]);
+    else made[k] = owned.release();
   }
-  PyRef dict(PyDict_New());
-  if (!dict) return false;
-  for (std::size_t k = 0; k < sorted.size(); ++k) {
-    if (PyDict_SetItem(dict.get(), keys[k], Py_None) < 0) return false;
-  }
-  shape.keys = keys;
-  shape.dict = dict.release();
+  keys.keys = made;
+  keys.made = true;
   return true;
 }
 
-PyObject* record_from(const RecordShape& shape, std::span<const std::size_t> order, std::span<PyObject*> values) {
+PyObject* record_from(const RecordKeys& keys, std::span<const std::size_t> order, std::span<PyObject*> values) {
   const auto drop_values = [&] {
     for (PyObject* v : values) Py_XDECREF(v);
   };
@@ -300,13 +300,13 @@ PyObject* record_from(const RecordShape& shape, std::span<const std::size_t> ord
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
     return nullptr;
   }
-  PyRef dict(PyDict_Copy(shape.dict));
+  PyRef dict(PyDict_New());
   if (!dict) {
     drop_values();
     return nullptr;
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (PyDict_SetItem(dict.get(), shape.keys[k], values[order[k]]) < 0) {
+    if (PyDict_SetItem(dict.get(), keys.keys[k], values[order[k]]) < 0) {
       drop_values();
       return nullptr;
     }

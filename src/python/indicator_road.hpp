@@ -213,22 +213,20 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
 // The most fields of a record.
 inline constexpr std::size_t kMaxFields = 16;
 
-// The keys of records that share one set of keys: their str objects in byte
-// order of the keys, and a dict of those keys (every value None) that each
-// record dict starts as a copy of, so that a record costs a copy of a small
-// table and one replacement per key instead of a dict grown key by key. Made
-// once, on first use, kept for the life of the process, and never handed
-// out.
-struct RecordShape {
-  PyObject* dict = nullptr;
+// The str objects of the keys of records that share one set of keys, in
+// byte order of the keys: made once, on first use (from the interned keys
+// record_of uses), and kept for the life of the process, so that a record
+// of such keys looks nothing up by text.
+struct RecordKeys {
+  bool made = false;
   std::array<PyObject*, kMaxFields> keys{};
 };
-// Makes `shape` from `sorted` (distinct keys in byte order); false with an
+// Makes `keys` from `sorted` (distinct keys in byte order); false with an
 // exception set.
-bool make_shape(std::span<const std::string_view> sorted, RecordShape& shape);
-// The record dict: a copy of shape.dict with values[order[k]] under
-// shape.keys[k]; steals every value (also on failure).
-PyObject* record_from(const RecordShape& shape, std::span<const std::size_t> order, std::span<PyObject*> values);
+bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys);
+// The record dict: values[order[k]] under keys.keys[k], inserted in that
+// order; steals every value (also on failure).
+PyObject* record_from(const RecordKeys& keys, std::span<const std::size_t> order, std::span<PyObject*> values);
 
 // Byte order of two texts, usable at compile time.
 constexpr bool bytes_before(std::string_view a, std::string_view b) {
@@ -261,18 +259,18 @@ consteval std::array<std::size_t, K> byte_order(const std::array<std::string_vie
 template <const auto& Keys>
 PyObject* fixed_record(std::span<PyObject*, Keys.size()> values) {
   constexpr std::size_t K = Keys.size();
-  static_assert(K <= kMaxFields, "record of too many fields");
+  static_assert(K >= 1 && K <= kMaxFields, "a record has one to kMaxFields fields");
   static constexpr std::array<std::size_t, K> order = byte_order(Keys);
-  static RecordShape shape;  // made and read under the interpreter lock
-  if (shape.dict == nullptr) {
+  static RecordKeys keys;  // made and read under the interpreter lock
+  if (!keys.made) {
     std::array<std::string_view, K> sorted{};
     for (std::size_t k = 0; k < K; ++k) sorted[k] = Keys[order[k]];
-    if (!make_shape(sorted, shape)) {
+    if (!make_record_keys(sorted, keys)) {
       for (PyObject* v : values) Py_XDECREF(v);
       return nullptr;
     }
   }
-  return record_from(shape, order, values);
+  return record_from(keys, order, values);
 }
 
 // The lines of a record written straight into the float64 arrays the caller
