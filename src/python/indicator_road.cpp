@@ -52,7 +52,8 @@ namespace {
 // key is kept its address names that very str (immutable) and the text
 // viewed in it stays valid: the literal keys a caller passes call after call
 // are read and rewritten once.
-bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel, std::uint64_t& head) {
+[[gnu::always_inline]] inline bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel,
+                                             std::uint64_t& head) {
   struct Known {
     PyObject* key = nullptr;
     std::string_view text;
@@ -94,6 +95,21 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   const Py_ssize_t size = PyDict_Size(dict);
   if (size < 0 || static_cast<std::size_t>(size) > kFew) return false;
   const auto n = static_cast<std::size_t>(size);
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  if (n == 1) {
+    // The common single key: nothing to order, written in place.
+    std::string_view incoming;
+    OptConfig::Entry& entry = out.add_entry();
+    if (!PyDict_Next(dict, &pos, &key, &value) || !PyUnicode_CheckExact(key) ||
+        !key_texts(key, incoming, entry.key, entry.head) || !entry.value.assign(value)) {
+      out.clear_entries();
+      return false;
+    }
+    out.set_flat();
+    return true;
+  }
   struct Key {
     std::string_view incoming;  // the dict's own key
     convert::ShortText key;       // rewritten
@@ -102,9 +118,6 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   };
   std::array<Key, kFew> keys;
   std::array<std::uint8_t, kFew> order;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  Py_ssize_t pos = 0;
   std::size_t count = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
     if (count == n || !PyUnicode_CheckExact(key)) return false;
