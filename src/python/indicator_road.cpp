@@ -61,7 +61,10 @@ namespace {
     std::uint64_t head = 0;
   };
   static std::array<Known, 64> known;  // used under the interpreter lock
-  Known& k = known[(reinterpret_cast<std::uintptr_t>(key) >> 4) % known.size()];
+  // Multiplicative hashing of the address: str objects of one size class lie
+  // a fixed stride apart, which the low bits alone would map to few slots.
+  static_assert(known.size() == 64);
+  Known& k = known[(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 58];
   if (k.key == key) {
     text = k.text;
     camel = k.camel;
