@@ -128,15 +128,21 @@ std::optional<std::vector<double>> sequence_floats(PyObject* object) {
 
 }  // namespace
 
+bool series_in_place(PyObject* object, Series& out) {
+  if (!ensure_numpy()) {
+    PyErr_Clear();  // reported by the conversion
+    return false;
+  }
+  if (!PyArray_CheckExact(object)) return false;
+  auto* arr = reinterpret_cast<PyArrayObject*>(object);
+  if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) return false;
+  out.view(object, static_cast<const double*>(PyArray_DATA(arr)), static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+  return true;
+}
+
 bool to_series(PyObject* object, Series& out) {
   // The common argument, a float64 array read in place, straight into `out`.
-  if (ensure_numpy() && PyArray_CheckExact(object)) {
-    auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (PyArray_NDIM(arr) == 1 && readable_in_place(arr)) {
-      out.view(object, static_cast<const double*>(PyArray_DATA(arr)), static_cast<std::size_t>(PyArray_DIM(arr, 0)));
-      return true;
-    }
-  }
+  if (series_in_place(object, out)) return true;
   auto r = to_series(object);
   if (!r) return false;
   out = std::move(*r);

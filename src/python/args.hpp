@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -283,10 +284,13 @@ template <>
 inline constexpr bool omittable<indicators::OptConfig> = true;
 
 // The value of an Arg: the kind itself (class kinds) or a wrapper that reads
-// as the number (scalar kinds).
+// as the number (scalar kinds). The default constructor is written out: a
+// defaulted one would have every value of a call's arguments zero-filled
+// first (value initialisation), the configuration's room for its entries
+// included, before the kind's own constructor runs.
 template <class K>
 struct Holder : K {
-  Holder() = default;
+  Holder() {}
   Holder(K&& value) : K(std::move(value)) {}
   K& arg_value() { return *this; }
 };
@@ -336,6 +340,7 @@ struct Arg : args::Holder<K> {
   static constexpr std::string_view name = Name.view();
   static constexpr bool required = Required;
   using args::Holder<K>::Holder;
+  Arg() {}  // written out, as Holder's
 };
 
 // A parameter of an omittable kind that the caller must still pass
@@ -349,6 +354,10 @@ namespace args {
 // releases_lock) runs on this thread: its inputs are owned, so its
 // computation may run without the interpreter lock.
 inline thread_local bool inputs_owned = false;
+// The calls, on any thread, that have set inputs_owned and not yet returned.
+// While there are none, inputs_owned is false on every thread: a light call
+// then neither reads nor writes the thread-local flag.
+inline std::atomic<std::size_t> owning_calls{0};
 
 // Inputs shorter than this many bars never release the lock: the release
 // and the copies would cost more than the other threads gain (a heavy
@@ -404,7 +413,7 @@ void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare);
 // (args::LockReleased).
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
-  if (!args::inputs_owned) return f();
+  if (args::owning_calls.load(std::memory_order_relaxed) == 0 || !args::inputs_owned) return f();
   args::LockReleased released;
   return f();
 }
@@ -453,7 +462,14 @@ struct Kind<std::optional<T>> {
     return std::optional<T>(std::move(*r));
   }
 };
-template <> struct Kind<Series> { static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); } };
+// A C-contiguous, aligned, native-order one-dimensional float64 array of
+// the exact ndarray type becomes a view in `out` (no Python code runs);
+// false, with nothing raised, for any other object.
+bool series_in_place(PyObject* object, Series& out);
+template <> struct Kind<Series> {
+  static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); }
+  static bool convert_inert(PyObject* o, Series& out) { return o != nullptr && series_in_place(o, out); }
+};
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
 template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };
@@ -568,15 +584,29 @@ struct FnTraits<R (*)(A...)> {
 
 // Sets inputs_owned for one call and restores the outer value (a light
 // function called from Python code that a heavy one runs must not release).
+// A light call while no call owns its inputs (owning_calls is 0) leaves the
+// flag alone: it is false already.
 class WorkScope {
  public:
-  explicit WorkScope(bool owned) : outer_(inputs_owned) { inputs_owned = owned; }
-  ~WorkScope() { inputs_owned = outer_; }
+  explicit WorkScope(bool owned) : owned_(owned) {
+    if (owned) owning_calls.fetch_add(1, std::memory_order_relaxed);
+    set_ = owned || owning_calls.load(std::memory_order_relaxed) != 0;
+    if (set_) {
+      outer_ = inputs_owned;
+      inputs_owned = owned;
+    }
+  }
+  ~WorkScope() {
+    if (set_) inputs_owned = outer_;
+    if (owned_) owning_calls.fetch_sub(1, std::memory_order_relaxed);
+  }
   WorkScope(const WorkScope&) = delete;
   WorkScope& operator=(const WorkScope&) = delete;
 
  private:
-  bool outer_;
+  bool owned_;
+  bool set_ = false;
+  bool outer_ = false;
 };
 
 template <class A>

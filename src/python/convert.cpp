@@ -274,7 +274,17 @@ std::optional<JsonValue> convert_dict(PyObject* object) {
 
 // --- JsonValue -> Python --------------------------------------------------
 
-PyArray_Descr* descr(int type) { return PyArray_DescrFromType(type); }
+// A new reference to the descriptor of `type`. The float64 one, which nearly
+// every array takes, is looked up once and kept (NumPy keeps its built-in
+// descriptors for the life of the process).
+PyArray_Descr* descr(int type) {
+  if (type == NPY_DOUBLE) {
+    static PyArray_Descr* const f64 = PyArray_DescrFromType(NPY_DOUBLE);
+    Py_INCREF(reinterpret_cast<PyObject*>(f64));
+    return f64;
+  }
+  return PyArray_DescrFromType(type);
+}
 
 PyObject* new_array(int type, npy_intp length, const void* data, std::size_t bytes) {
   if (!ensure_numpy()) return nullptr;
@@ -397,6 +407,36 @@ bool convert::camel_key(std::string_view key, ShortText& out) {
 }
 
 namespace convert {
+
+bool SimpleValue::read_into(velmora_core::FieldKind kind, void* target) const {
+  using velmora_core::FieldKind;
+  const auto put = [target]<class T>(T value) {
+    *static_cast<std::optional<T>*>(target) = std::move(value);
+    return true;
+  };
+  switch (kind_) {
+    case Kind::null: return true;
+    case Kind::integer:
+      // Read as a u64 from 0 up and as an i64 below, as JsonValue holds it.
+      if (kind == FieldKind::u32 && integer_ >= 0 && integer_ <= 0xFFFFFFFFLL) {
+        return put(static_cast<std::uint32_t>(integer_));
+      }
+      if (kind == FieldKind::i32 && integer_ >= -2147483648LL && integer_ <= 0x7FFFFFFFLL) {
+        return put(static_cast<std::int32_t>(integer_));
+      }
+      if (kind == FieldKind::f64) {
+        return put(integer_ >= 0 ? static_cast<double>(static_cast<std::uint64_t>(integer_))
+                                 : static_cast<double>(integer_));
+      }
+      return false;
+    case Kind::number:
+      if (!std::isfinite(number_)) return true;
+      return kind == FieldKind::f64 && put(number_);
+    case Kind::boolean: return kind == FieldKind::boolean && put(boolean_);
+    case Kind::text: return kind == FieldKind::text && put(std::string(text_.view()));
+  }
+  return false;
+}
 
 PyObject* err(std::string_view message) {
   PyRef text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
@@ -630,9 +670,8 @@ bool is_ndarray(PyObject* object) {
   return PyArray_Check(object);
 }
 
-bool ensure_numpy() {
+bool numpy_state::load() {
   // Runs under the interpreter lock; a concurrent first import is harmless.
-  static bool loaded = false;
   if (loaded) return true;
   if (_import_array() < 0) {
     PyErr_Clear();

@@ -129,6 +129,26 @@ PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
 
+// The first 7 bytes of `text` as a big-endian number (0 past its end),
+// shifted up one byte, with the size (at most 255) in the low byte. Two
+// texts whose heads differ above the low byte come in that order by bytes;
+// two texts of at most 7 bytes are equal exactly when their heads are.
+constexpr std::uint64_t text_head(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 7; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return (head << 8) | std::min<std::size_t>(text.size(), 255);
+}
+// Byte order of two texts through their heads (text_head): the texts are
+// read only when the heads do not decide.
+inline int compare_headed(std::uint64_t a_head, std::string_view a, std::uint64_t b_head, std::string_view b) {
+  if ((a_head >> 8) != (b_head >> 8)) return (a_head >> 8) < (b_head >> 8) ? -1 : 1;
+  if (a.size() <= 7 && b.size() <= 7) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return a.compare(b);
+}
+inline bool same_headed(std::uint64_t a_head, std::string_view a, std::uint64_t b_head, std::string_view b) {
+  return a_head == b_head && (a.size() <= 7 || a == b);
+}
+
 // A short text (a key or a value of a config dict) of at most kBytes
 // bytes, held in place (no heap); a text that does not fit is marked
 // overflowed.
@@ -195,6 +215,12 @@ class SimpleValue {
   }
   // True for the integer 0 (not False, not 0.0).
   bool is_integer_zero() const { return kind_ == Kind::integer && integer_ == 0; }
+  // Writes the value into `target`, the std::optional member of a record
+  // field of kind `kind`, where the JSON reading of json() would take it
+  // without a reason (a null, and a non-finite float, which converts to
+  // null, leave it unset); false, with nothing written, for every other
+  // value: the JSON reading then gives the reason.
+  bool read_into(velmora_core::FieldKind kind, void* target) const;
   // The value as any_to_json converts the object.
   JsonValue json() const {
     switch (kind_) {

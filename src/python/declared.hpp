@@ -108,6 +108,15 @@ constexpr std::array<std::string_view, name_count<D>()> names_of() {
 // exception set. At most kMaxInputs series.
 inline constexpr std::size_t kMaxInputs = 5;
 bool inputs_valid(std::span<const std::span<const double>> series, std::span<const std::string_view> names);
+// The same, answering at once for the common inputs: all as long as the
+// first, which is not empty.
+template <std::size_t N>
+bool inputs_valid(const std::array<std::span<const double>, N>& series, std::span<const std::string_view> names) {
+  const std::size_t n = series[0].size();
+  bool plain = n != 0;
+  for (std::size_t i = 1; i < N; ++i) plain = plain && series[i].size() == n;
+  return plain || inputs_valid(std::span<const std::span<const double>>(series), names);
+}
 
 // Computes D over `args` (the input series, then the configuration if D
 // has one) and writes the result; n is the length of the first series.
@@ -124,7 +133,7 @@ PyObject* compute_and_write(std::size_t n, const A&... args) {
       }
     };
     if constexpr (requires { D::outputs.size(); }) {
-      indicators::RecordLines<D::outputs.size()> out(D::outputs, n);
+      indicators::RecordLines<D::outputs> out(n);
       if (!out) return nullptr;
       if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
         into(out.lines());

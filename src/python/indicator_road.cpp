@@ -46,28 +46,44 @@ bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const s
 
 namespace {
 
-// The camelCase rewrite of `text`, the text of the str `key`: kept for the
-// last few keys, found by the address of their str and checked by text (the
-// rewrite depends on the text alone), so that the literal keys a caller
-// passes call after call are rewritten once. False when the rewrite does not
-// fit in `out`.
-bool camel_of(PyObject* key, std::string_view text, convert::ShortText& out) {
-  struct Rewrite {
-    convert::ShortText incoming;
+// The text of the exact str `key` and its camelCase rewrite (false when it
+// has no UTF-8 text or the rewrite does not fit), kept for the last few keys
+// seen. The table holds a reference to each key it keeps, so that while a
+// key is kept its address names that very str (immutable) and the text
+// viewed in it stays valid: the literal keys a caller passes call after call
+// are read and rewritten once.
+[[gnu::always_inline]] inline bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel,
+                                             std::uint64_t& head) {
+  struct Known {
+    PyObject* key = nullptr;
+    std::string_view text;
     convert::ShortText camel;
+    std::uint64_t head = 0;
   };
-  static std::array<Rewrite, 64> kept;  // used under the interpreter lock
-  Rewrite& r = kept[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kept.size()];
-  if (!text.empty() && r.incoming.view() == text) {
-    out = r.camel;
+  static std::array<Known, 64> known;  // used under the interpreter lock
+  // Multiplicative hashing of the address: str objects of one size class lie
+  // a fixed stride apart, which the low bits alone would map to few slots.
+  static_assert(known.size() == 64);
+  Known& k = known[(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (k.key == key) {
+    text = k.text;
+    camel = k.camel;
+    head = k.head;
     return true;
   }
-  if (!convert::camel_key(text, out)) return false;
-  if (r.incoming.assign(text)) {
-    r.camel = out;
-  } else {
-    r.incoming.clear();
-  }
+  const auto seen = convert::exact_str_text(key);
+  if (!seen) return false;
+  const bool fits = seen->find('_') == std::string_view::npos ? camel.assign(*seen) : convert::camel_key(*seen, camel);
+  if (!fits) return false;
+  text = *seen;
+  head = convert::text_head(camel.view());
+  Py_INCREF(key);
+  PyObject* const dropped = k.key;
+  k.key = key;
+  k.text = text;
+  k.camel = camel;
+  k.head = head;
+  Py_XDECREF(dropped);  // an exact str: no Python code runs
   return true;
 }
 
@@ -82,31 +98,41 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   const Py_ssize_t size = PyDict_Size(dict);
   if (size < 0 || static_cast<std::size_t>(size) > kFew) return false;
   const auto n = static_cast<std::size_t>(size);
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  if (n == 1) {
+    // The common single key: nothing to order, written in place.
+    std::string_view incoming;
+    OptConfig::Entry& entry = out.add_entry();
+    if (!PyDict_Next(dict, &pos, &key, &value) || !PyUnicode_CheckExact(key) ||
+        !key_texts(key, incoming, entry.key, entry.head) || !entry.value.assign(value)) {
+      out.clear_entries();
+      return false;
+    }
+    out.set_flat();
+    return true;
+  }
   struct Key {
     std::string_view incoming;  // the dict's own key
     convert::ShortText key;       // rewritten
+    std::uint64_t head;           // of the rewritten key
     PyObject* value;
   };
   std::array<Key, kFew> keys;
   std::array<std::uint8_t, kFew> order;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  Py_ssize_t pos = 0;
   std::size_t count = 0;
   while (PyDict_Next(dict, &pos, &key, &value)) {
-    const auto text = convert::exact_str_text(key);
-    if (!text || count == n) return false;
+    if (count == n || !PyUnicode_CheckExact(key)) return false;
     Key& k = keys[count];
-    k.incoming = *text;
+    if (!key_texts(key, k.incoming, k.key, k.head)) return false;
     k.value = value;
-    const bool fits = text->find('_') == std::string_view::npos ? k.key.assign(*text) : camel_of(key, *text, k.key);
-    if (!fits) return false;
     // Byte order of the rewritten keys, equal ones by their incoming keys;
     // the last of each run wins.
     std::size_t j = count;
     for (; j > 0; --j) {
       const Key& prev = keys[order[j - 1]];
-      const int c = k.key.view().compare(prev.key.view());
+      const int c = convert::compare_headed(k.head, k.key.view(), prev.head, prev.key.view());
       if (!(c != 0 ? c < 0 : k.incoming < prev.incoming)) break;
       order[j] = order[j - 1];
     }
@@ -116,9 +142,13 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
   if (count != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     const Key& k = keys[order[i]];
-    if (i + 1 < n && keys[order[i + 1]].key.view() == k.key.view()) continue;
+    if (i + 1 < n) {
+      const Key& next = keys[order[i + 1]];
+      if (convert::same_headed(next.head, next.key.view(), k.head, k.key.view())) continue;
+    }
     OptConfig::Entry& entry = out.add_entry();
     entry.key = k.key;
+    entry.head = k.head;
     if (!entry.value.assign(k.value)) {
       out.clear_entries();
       return false;
@@ -212,8 +242,6 @@ std::size_t key_order(std::span<const std::string_view> keys, std::array<std::si
   return n;
 }
 
-constexpr std::size_t kMaxFields = 16;
-
 // Series below this size are copied into their array (one pass that also
 // applies the non-finite rule); larger ones are rewritten in place and
 // handed over, as f64_out hands a vector over.
@@ -246,6 +274,55 @@ PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*>
     PyRef owned;
     PyObject* key = key_object(keys[i], owned);
     if (!key || PyDict_SetItem(dict.get(), key, values[i]) < 0) {
+      drop_values();
+      return nullptr;
+    }
+  }
+  drop_values();
+  return dict.release();
+}
+
+bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys) {
+  if (sorted.size() > keys.keys.size()) {
+    PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return false;
+  }
+  std::array<PyObject*, kMaxFields> made{};
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    PyRef owned;
+    made[k] = key_object(sorted[k], owned);
+    if (!made[k]) {
+      for (std::size_t j = 0; j < k; ++j) Py_DECREF(made[j]);
+      return false;
+    }
+    // Each kept key holds a reference of its own: one of the key table's,
+    // or, past its bound, the one made for it.
+    if (!owned) Py_INCREF(made[k]);
+    else made[k] = owned.release();
+  }
+  keys.keys = made;
+  keys.made = true;
+  return true;
+}
+
+PyObject* record_from(const RecordKeys& keys, std::span<const std::size_t> order, std::span<PyObject*> values) {
+  const auto drop_values = [&] {
+    for (PyObject* v : values) Py_XDECREF(v);
+  };
+  bool complete = order.size() == values.size();
+  for (PyObject* v : values) complete = complete && v != nullptr;
+  if (!complete) {
+    drop_values();
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+    return nullptr;
+  }
+  PyRef dict(PyDict_New());
+  if (!dict) {
+    drop_values();
+    return nullptr;
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (PyDict_SetItem(dict.get(), keys.keys[k], values[order[k]]) < 0) {
       drop_values();
       return nullptr;
     }

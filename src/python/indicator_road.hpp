@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 #include <string>
@@ -45,9 +46,11 @@ class OptConfig {
   // The most entries of the flat form.
   static constexpr std::size_t kFewEntries = 8;
 
-  // One key (camelCase) and its value; plain bytes, copied as such.
+  // One key (camelCase, and its convert::text_head) and its value; plain
+  // bytes, copied as such.
   struct Entry {
     convert::ShortText key;
+    std::uint64_t head;
     convert::SimpleValue value;
   };
   static_assert(std::is_trivially_copyable_v<Entry>);
@@ -122,6 +125,27 @@ PyResult<std::optional<R>> read_config(OptConfig&& config);
 bool check_positive(const JsonValue& normalized, std::span<const std::string_view> keys);
 bool check_positive(std::span<const OptConfig::Entry> entries, std::span<const std::string_view> keys);
 
+// Reads one entry of the flat form into the field of `record` that `key`
+// names, when that field takes the value as it stands
+// (SimpleValue::read_into); false, with nothing written, when the key names
+// no field or the value needs the JSON reading (which then gives the same
+// record or the reason).
+template <velmora_core::ConfigRecord R>
+bool read_simple_field(R& record, const OptConfig::Entry& entry) {
+  static constexpr auto fields = R::fields();
+  static constexpr auto heads = [] {
+    std::array<std::uint64_t, fields.size()> out{};
+    for (std::size_t i = 0; i < fields.size(); ++i) out[i] = convert::text_head(fields[i].key);
+    return out;
+  }();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (convert::same_headed(entry.head, entry.key.view(), heads[i], fields[i].key)) {
+      return entry.value.read_into(fields[i].kind, fields[i].address(record));
+    }
+  }
+  return false;
+}
+
 // Raises ValueError "invalid config: {reason}".
 void invalid_config(const std::string& reason);
 
@@ -134,17 +158,30 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
     if (!check_positive(normalized, positive)) return py_error;
     return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
   }
-  if (!check_positive(config.entries(), positive)) return py_error;
-  // As velmora_core::read_config over an object, entry by entry in key order.
-  R record{};
-  const auto slots = velmora_core::field_slots(record);
-  for (const auto& [key, value] : config.entries()) {
-    if (auto r = velmora_core::read_keyed_field(key.view(), value.json(), slots); !r) {
-      invalid_config(r.error());
-      return py_error;
+  // As velmora_core::read_config over an object, entry by entry in key order,
+  // into the record where the caller receives it (one object returned on
+  // every path below).
+  PyResult<std::optional<R>> out{std::in_place, std::in_place};
+  if constexpr (!positive.empty()) {
+    // Most often no entry holds the integer 0, and nothing is to check.
+    bool any_zero = false;
+    for (const OptConfig::Entry& entry : config.entries()) any_zero = any_zero || entry.value.is_integer_zero();
+    if (any_zero && !check_positive(config.entries(), positive)) {
+      out = py_error;
+      return out;
     }
   }
-  return std::optional<R>(std::move(record));
+  R& record = **out;
+  for (const OptConfig::Entry& entry : config.entries()) {
+    if (read_simple_field(record, entry)) continue;
+    const auto slots = velmora_core::field_slots(record);
+    if (auto r = velmora_core::read_keyed_field(entry.key.view(), entry.value.json(), slots); !r) {
+      invalid_config(r.error());
+      out = py_error;
+      return out;
+    }
+  }
+  return out;
 }
 
 // ValueError with the error's display text.
@@ -178,20 +215,87 @@ PyObject* record_out(std::initializer_list<NamedField> fields);
 // failure), keys in byte order, as record_out builds it.
 PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values);
 
+// The most fields of a record.
+inline constexpr std::size_t kMaxFields = 16;
+
+// The str objects of the keys of records that share one set of keys, in
+// byte order of the keys: made once, on first use (from the interned keys
+// record_of uses), and kept for the life of the process, so that a record
+// of such keys looks nothing up by text.
+struct RecordKeys {
+  bool made = false;
+  std::array<PyObject*, kMaxFields> keys{};
+};
+// Makes `keys` from `sorted` (distinct keys in byte order); false with an
+// exception set.
+bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys);
+// The record dict: values[order[k]] under keys.keys[k], inserted in that
+// order; steals every value (also on failure).
+PyObject* record_from(const RecordKeys& keys, std::span<const std::size_t> order, std::span<PyObject*> values);
+
+// Byte order of two texts, usable at compile time.
+constexpr bool bytes_before(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The positions of `keys` in byte order of the keys; every key distinct.
+template <std::size_t K>
+consteval std::array<std::size_t, K> byte_order(const std::array<std::string_view, K>& keys) {
+  std::array<std::size_t, K> order{};
+  for (std::size_t i = 0; i < K; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && bytes_before(keys[i], keys[order[j - 1]]); --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  for (std::size_t k = 1; k < K; ++k) {
+    if (!bytes_before(keys[order[k - 1]], keys[order[k]])) throw "a record names a key twice";
+  }
+  return order;
+}
+
+// The dict of a record whose keys are fixed when the module is built (Keys:
+// a std::array<std::string_view, K> with static storage), from new
+// references (stolen, also on failure): the same dict as record_of makes.
+template <const auto& Keys>
+PyObject* fixed_record(std::span<PyObject*, Keys.size()> values) {
+  constexpr std::size_t K = Keys.size();
+  static_assert(K >= 1 && K <= kMaxFields, "a record has one to kMaxFields fields");
+  static constexpr std::array<std::size_t, K> order = byte_order(Keys);
+  static RecordKeys keys;  // made and read under the interpreter lock
+  if (!keys.made) {
+    std::array<std::string_view, K> sorted{};
+    for (std::size_t k = 0; k < K; ++k) sorted[k] = Keys[order[k]];
+    if (!make_record_keys(sorted, keys)) {
+      for (PyObject* v : values) Py_XDECREF(v);
+      return nullptr;
+    }
+  }
+  return record_from(keys, order, values);
+}
+
 // The lines of a record written straight into the float64 arrays the caller
-// receives: K fresh arrays of n values each, which a core `..._into`
-// function fills in place chunk by chunk, rewriting every non-finite value
-// as NaN (the record rule of record_out) while the chunk is in cache. No
-// vector in between, no copy and no second pass over the values.
+// receives: K fresh arrays of n values each (K = Keys.size(), Keys as for
+// fixed_record), which a core `..._into` function fills in place chunk by
+// chunk, rewriting every non-finite value as NaN (the record rule of
+// record_out) while the chunk is in cache. No vector in between, no copy and
+// no second pass over the values.
 //
-//   RecordLines<2> out({"tr_line", "atr_line"}, n);
+//   static constexpr std::array<std::string_view, 2> kAtrKeys{"tr_line", "atr_line"};
+//   RecordLines<kAtrKeys> out(n);
 //   if (!out) return nullptr;
 //   if (auto e = atr_into(h, l, c, cfg, out.lines())) return indicator_error(*e);
 //   return out.record();
-template <std::size_t K>
+template <const auto& Keys>
 class RecordLines {
  public:
-  RecordLines(std::array<std::string_view, K> keys, std::size_t n) : keys_(keys) {
+  static constexpr std::size_t K = Keys.size();
+
+  explicit RecordLines(std::size_t n) {
     std::array<double*, K> data{};
     for (std::size_t i = 0; i < K; ++i) {
       std::span<double> line;
@@ -208,11 +312,10 @@ class RecordLines {
   PyObject* record() {
     std::array<PyObject*, K> values{};
     for (std::size_t i = 0; i < K; ++i) values[i] = arrays_[i].release();
-    return record_of(keys_, values);
+    return fixed_record<Keys>(values);
   }
 
  private:
-  std::array<std::string_view, K> keys_;
   std::array<PyRef, K> arrays_;
   std::optional<indicators_core::Lines<indicators_core::InPlaceFinite, K>> lines_;
 };

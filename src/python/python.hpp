@@ -42,8 +42,12 @@ class PyRef {
 };
 
 // Makes NumPy's C interface available; false (with an exception set) when it
-// cannot be loaded. Loaded once per process.
-bool ensure_numpy();
+// cannot be loaded. Loaded once per process; every later call is one test.
+namespace numpy_state {
+inline bool loaded = false;  // set under the interpreter lock
+bool load();
+}  // namespace numpy_state
+inline bool ensure_numpy() { return numpy_state::loaded || numpy_state::load(); }
 // True for NumPy arrays (and subclasses); false when NumPy is unavailable.
 bool is_ndarray(PyObject* object);
 

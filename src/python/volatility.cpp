@@ -113,7 +113,8 @@ PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU3
 PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  RecordLines<3> out({"upper", "middle", "lower"}, highs.size());
+  static constexpr std::array<std::string_view, 3> kKeys{"upper", "middle", "lower"};
+  RecordLines<kKeys> out(highs.size());
   if (!out) return nullptr;
   if (auto e = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines())) return indicator_error(*e);
   return out.record();

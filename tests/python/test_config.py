@@ -310,6 +310,11 @@ _ROAD_CASES = [
     {"period": -(2**63)},
     {"period": 0, "stdDev": 0},
     {"period": True},
+    # keys ordered and matched past, and within, their first few bytes
+    {"periodAB": 1, "periodA\x00\x00": 2},
+    {"ab": 1, "a\x00c": 2, "a\x00": 3, "a": 4},
+    {"period_a_b": 1, "periodAB": 2, "periodA_b": 3},
+    {"std_devX": 1, "stdDevX": 2, "stdDev": 2.5},
 ]
 
 
@@ -317,6 +322,50 @@ _ROAD_CASES = [
 def test_dict_read_in_place_agrees_with_the_json_road(config):
     bb = lambda c: velmora.bollinger_bands(CLOSES, c)  # noqa: E731
     assert _outcome(bb, config) == _outcome(bb, _Subclassed(config))
+
+
+# Every kind of value against every kind of field (unsigned, float, bool,
+# text): a value a field takes as it stands is written straight into the
+# record, any other goes through the JSON reading; both roads must agree.
+_FIELD_CASES = [
+    ("bb", {"period": 7, "stdDev": 3}),
+    ("bb", {"period": 2**32 - 1}),
+    ("bb", {"period": 2**32}),
+    ("bb", {"period": -1}),
+    ("bb", {"period": 7.0}),
+    ("bb", {"stdDev": -3}),
+    ("bb", {"stdDev": -0.0}),
+    ("bb", {"stdDev": float("nan"), "period": 5}),
+    ("bb", {"stdDev": True}),
+    ("bb", {"stdDev": "2"}),
+    ("bb", {"std_dev": None}),
+    ("vwap", {"priceSource": "hlc3", "anchored": True, "sessionLength": 5}),
+    ("vwap", {"price_source": "hlc3", "session_length": 3, "anchored": False}),
+    ("vwap", {"anchored": 1}),
+    ("vwap", {"anchored": "yes"}),
+    ("vwap", {"priceSource": 3}),
+    ("vwap", {"priceSource": None, "anchored": None}),
+    ("vwap", {"sessionLength": 2.5}),
+]
+_FIELD_FUNCTIONS = {
+    "bb": lambda c: velmora.bollinger_bands(CLOSES, c),
+    "vwap": lambda c: velmora.vwap(CLOSES + 1.0, CLOSES - 0.5, CLOSES, CLOSES, c),
+}
+
+
+def _lines_outcome(fn, config):
+    try:
+        out = fn(config)
+    except Exception as e:  # noqa: BLE001
+        return type(e).__name__, str(e)
+    lines = out.items() if isinstance(out, dict) else [("", out)]
+    return "ok", {k: [None if math.isnan(x) else x for x in v.tolist()] for k, v in lines}
+
+
+@pytest.mark.parametrize("fn, config", _FIELD_CASES)
+def test_each_value_kind_agrees_on_both_roads(fn, config):
+    call = _FIELD_FUNCTIONS[fn]
+    assert _lines_outcome(call, config) == _lines_outcome(call, _Subclassed(config))
 
 
 @pytest.mark.parametrize(
