@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// Checked here alone rather than in module_order.hpp (see there).
+static_assert(order::names_unique(), "a module function is named twice in the module order");
+
 namespace {
 
 // The method records in module order, built once and kept for the life of

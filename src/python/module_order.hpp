@@ -400,7 +400,8 @@ consteval bool names_unique() {
   return true;
 }
 static_assert(kModuleOrder.size() == 342);
-static_assert(names_unique(), "a module function is named twice in the module order");
+// names_unique() is asserted once, in module.cpp: every binding file
+// includes this list, and the quadratic check would run in each of them.
 
 // True when the module order names `name`.
 consteval bool in_module_order(std::string_view name) {

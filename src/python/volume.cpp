@@ -19,7 +19,7 @@
 
 namespace velmora::indicators {
 
-namespace vol = indicators_core::volume;
+namespace vm = indicators_core::volume;
 
 namespace {
 
@@ -36,17 +36,17 @@ std::optional<std::string> validate_closes_volumes(const Series& closings, const
 PyObject* accumulation_distribution_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
                                        Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  return convert::f64_written(vol::accumulation_distribution_length(highs, lows, closings, volumes), [&](std::span<double> out) {
-    vol::accumulation_distribution_into(highs, lows, closings, volumes, out);
+  return convert::f64_written(vm::accumulation_distribution_length(highs, lows, closings, volumes), [&](std::span<double> out) {
+    vm::accumulation_distribution_into(highs, lows, closings, volumes, out);
   });
 }
 
 PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                                 Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
-  const std::uint32_t p = period.value_or(vol::chaikin_money_flow::default_period);
-  if (auto e = validation::validate_positive<vol::chaikin_money_flow::params>(period, p)) return raise_first(e);
-  return convert::f64_out(vol::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p));
+  const std::uint32_t p = period.value_or(vm::chaikin_money_flow::default_period);
+  if (auto e = validation::validate_positive<vm::chaikin_money_flow::params>(period, p)) return raise_first(e);
+  return convert::f64_out(vm::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p));
 }
 
 // ---------------------------------------------------------------------------
@@ -54,24 +54,24 @@ PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> 
 
 PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_written(vol::obv::obv_length(closings, volumes),
-                              [&](std::span<double> out) { vol::obv::obv_into(closings, volumes, out); });
+  return convert::f64_written(vm::obv::obv_length(closings, volumes),
+                              [&](std::span<double> out) { vm::obv::obv_into(closings, volumes, out); });
 }
 
 PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
                                    Arg<"start", OptF64> start) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  return convert::f64_out(vol::negative_volume_index::negative_volume_index(closings, volumes, start));
+  return convert::f64_out(vm::negative_volume_index::negative_volume_index(closings, volumes, start));
 }
 
 PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
                          Arg<"config", OptConfig> config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
-  auto cfg = read_config<vol::FIConfig>(std::move(config));
+  auto cfg = read_config<vm::FIConfig>(std::move(config));
   if (!cfg) return nullptr;
   // The list form [0] passes the key test above.
   if (*cfg && (*cfg)->period == 0u) return raise_first(validation::validate_positive(0, "period"));
-  return convert::f64_out(vol::force_index::force_index(closings, volumes, *cfg));
+  return convert::f64_out(vm::force_index::force_index(closings, volumes, *cfg));
 }
 
 PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
@@ -79,27 +79,27 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
   }
-  const std::uint32_t p = period.value_or(vol::ease_of_movement::default_period);
-  if (auto e = validation::validate_positive<vol::ease_of_movement::params>(period, p)) return raise_first(e);
-  return convert::f64_out(vol::ease_of_movement::ease_of_movement(highs, lows, volumes, p));
+  const std::uint32_t p = period.value_or(vm::ease_of_movement::default_period);
+  if (auto e = validation::validate_positive<vm::ease_of_movement::params>(period, p)) return raise_first(e);
+  return convert::f64_out(vm::ease_of_movement::ease_of_movement(highs, lows, volumes, p));
 }
 
 // ---------------------------------------------------------------------------
 // Anchored VWAP
 
-constexpr std::uint32_t kAnchorDefault = velmora_core::row(vol::anchored_vwap::params, "anchorIndex").default_u32();
+constexpr std::uint32_t kAnchorDefault = velmora_core::row(vm::anchored_vwap::params, "anchorIndex").default_u32();
 
 PyObject* anchored_vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                            Arg<"volumes", Series> volumes, Arg<"anchor_index", OptU32> anchor_index) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(
-      vol::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
+      vm::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
 }
 
 // ---------------------------------------------------------------------------
 // Volume profile and surge
 
-PyObject* profile_out(const vol::VolumeProfileResult& r) {
+PyObject* profile_out(const vm::VolumeProfileResult& r) {
   static constexpr std::array<std::string_view, 5> kKeys{"high_volume_node", "low_volume_node", "point_of_control",
                                                          "price_levels", "volumes"};
   std::array<PyObject*, 5> values{convert::finite_or_none(r.high_volume_node),
@@ -114,11 +114,11 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
   }
-  const std::uint32_t b = bins.value_or(vol::volume_profile::default_bins);
-  if (auto e = validation::validate_positive<vol::volume_profile::params>(bins, b)) return raise_first(e);
-  std::optional<indicators_core::Result<vol::VolumeProfileResult>> r;
+  const std::uint32_t b = bins.value_or(vm::volume_profile::default_bins);
+  if (auto e = validation::validate_positive<vm::volume_profile::params>(bins, b)) return raise_first(e);
+  std::optional<indicators_core::Result<vm::VolumeProfileResult>> r;
   try {
-    r.emplace(vol::volume_profile::volume_profile(highs, lows, volumes, b));
+    r.emplace(vm::volume_profile::volume_profile(highs, lows, volumes, b));
   } catch (const std::bad_alloc&) {
     PyErr_SetString(PyExc_MemoryError,
                     ("cannot allocate a volume profile of " + std::to_string(b) + " bins").c_str());
@@ -130,9 +130,9 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
 
 PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
-  auto cfg = read_config<vol::VolumeSurgeConfig>(std::move(config));
+  auto cfg = read_config<vm::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
-  const std::vector<bool> flags = vol::volume_surge::volume_surge(volumes, *cfg);
+  const std::vector<bool> flags = vm::volume_surge::volume_surge(volumes, *cfg);
   // std::vector<bool> is packed; bool_out needs contiguous bools.
   const auto unpacked = std::make_unique<bool[]>(flags.size());
   for (std::size_t i = 0; i < flags.size(); ++i) unpacked[i] = flags[i];
@@ -147,16 +147,16 @@ namespace velmora::families {
 
 std::span<const Binding> volume() {
   using namespace velmora::indicators;
-  namespace vol = indicators_core::volume;
-  return order::table<order::Family::volume, declared::Declared<vol::Family>,
-                      declared::Hand<vol::AccumulationDistribution, &accumulation_distribution_fn>,
-                      declared::Hand<vol::AnchoredVwap, &anchored_vwap_fn>,
-                      declared::Hand<vol::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
-                      declared::Hand<vol::EaseOfMovement, &ease_of_movement_fn>,
-                      declared::Hand<vol::ForceIndex, &force_index_fn>,
-                      declared::Hand<vol::NegativeVolumeIndex, &negative_volume_index_fn>,
-                      declared::Hand<vol::Obv, &obv_fn>, declared::Hand<vol::VolumeProfile, &volume_profile_fn>,
-                      declared::Hand<vol::VolumeSurge, &volume_surge_fn>>();
+  namespace vm = indicators_core::volume;
+  return order::table<order::Family::volume, declared::Declared<vm::Family>,
+                      declared::Hand<vm::AccumulationDistribution, &accumulation_distribution_fn>,
+                      declared::Hand<vm::AnchoredVwap, &anchored_vwap_fn>,
+                      declared::Hand<vm::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
+                      declared::Hand<vm::EaseOfMovement, &ease_of_movement_fn>,
+                      declared::Hand<vm::ForceIndex, &force_index_fn>,
+                      declared::Hand<vm::NegativeVolumeIndex, &negative_volume_index_fn>,
+                      declared::Hand<vm::Obv, &obv_fn>, declared::Hand<vm::VolumeProfile, &volume_profile_fn>,
+                      declared::Hand<vm::VolumeSurge, &volume_surge_fn>>();
 }
 
 }  // namespace velmora::families

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,57 @@ bool has_blank_outside_strings(std::string_view text) {
     }
   }
   return false;
+}
+
+// One property of a schema's properties body, of the one form
+//   "key":{"type":"T"[,"description":"D"],"default":V}
+// with a key of letters and digits, T one of integer, number, string,
+// boolean, a non-empty D without quotes, and V a quoted text without quotes
+// or a run of characters other than {}", (a hand matcher: <regex> would
+// double the compile time of this file).
+struct Property {
+  std::string_view text, key, type, value;
+  bool described = false;
+};
+
+// The property starting at `pos` of `body` (pos is moved past it), or none
+// where the text there has another form.
+std::optional<Property> read_property(std::string_view body, std::size_t& pos) {
+  std::size_t i = pos;
+  auto take = [&](std::string_view literal) {
+    if (body.substr(i, literal.size()) != literal) return false;
+    i += literal.size();
+    return true;
+  };
+  auto run = [&](auto accepts) {
+    const std::size_t from = i;
+    while (i < body.size() && accepts(body[i])) ++i;
+    return body.substr(from, i - from);
+  };
+  const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  const auto unquoted = [](char c) { return c != '"'; };
+  Property p;
+  if (!take("\"")) return std::nullopt;
+  p.key = run(alnum);
+  if (p.key.empty() || !take("\":{\"type\":\"")) return std::nullopt;
+  p.type = run(unquoted);
+  if (p.type != "integer" && p.type != "number" && p.type != "string" && p.type != "boolean") return std::nullopt;
+  if (!take("\"")) return std::nullopt;
+  p.described = take(",\"description\":\"");
+  if (p.described && (run(unquoted).empty() || !take("\""))) return std::nullopt;
+  if (!take(",\"default\":")) return std::nullopt;
+  const std::size_t value_start = i;
+  if (take("\"")) {
+    run(unquoted);
+    if (!take("\"")) return std::nullopt;
+  } else if (run([](char c) { return c != '{' && c != '}' && c != '"' && c != ','; }).empty()) {
+    return std::nullopt;
+  }
+  p.value = body.substr(value_start, i - value_start);
+  if (!take("}")) return std::nullopt;
+  p.text = body.substr(pos, i - pos);
+  pos = i;
+  return p;
 }
 
 }  // namespace
@@ -204,8 +256,6 @@ TEST(IndicatorRegistry, EmptySchemas) {
 // {"type":"object","properties":{"key":{"type":T[,"description":D],"default":V},...}}.
 TEST(IndicatorRegistry, SchemaForm) {
   const std::string head = R"({"type":"object","properties":{)";
-  const std::regex property(
-      R"re("([A-Za-z0-9]+)":\{"type":"(integer|number|string|boolean)"(,"description":"[^"]+")?,"default":([^{}",]+|"[^"]*")\})re");
   std::map<std::string, int> types;
   int properties = 0, described = 0, schemas = 0;
   for (const auto& d : indicator_table()) {
@@ -219,19 +269,27 @@ TEST(IndicatorRegistry, SchemaForm) {
     const auto parsed = velmora_core::parse_json(text);
     ASSERT_TRUE(parsed.has_value());
     ASSERT_EQ(parsed->as_object().size(), 2u);
-    // The properties body must be a comma-separated run of property matches.
+    // The properties body must be a comma-separated run of properties.
     const std::string body = text.substr(head.size(), text.size() - head.size() - 2);
     std::string rebuilt;
     std::set<std::string> keys;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), property); it != std::sregex_iterator(); ++it) {
-      const auto& m = *it;
+    for (std::size_t pos = 0; pos < body.size();) {
+      const auto m = read_property(body, pos);
+      if (!m) {
+        ADD_FAILURE() << "not a property: " << body.substr(pos);
+        break;
+      }
+      if (pos < body.size() && body[pos++] != ',') {
+        ADD_FAILURE() << "no comma after " << m->text;
+        break;
+      }
       if (!rebuilt.empty()) rebuilt += ',';
-      rebuilt += m.str(0);
-      keys.insert(m.str(1));
-      ++types[m.str(2)];
+      rebuilt += m->text;
+      keys.insert(std::string(m->key));
+      ++types[std::string(m->type)];
       ++properties;
-      if (m[3].matched) ++described;
-      const std::string type = m.str(2), value = m.str(4);
+      if (m->described) ++described;
+      const std::string type(m->type), value(m->value);
       if (type == "integer") {
         EXPECT_TRUE(std::all_of(value.begin(), value.end(), ::isdigit)) << value;
       }
