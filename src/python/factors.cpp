@@ -39,7 +39,7 @@ PyObject* points_out(const FactorSeries& points) {
         convert::finite_or_none(p.date),
         PyUnicode_DecodeUTF8(p.symbol.data(), static_cast<Py_ssize_t>(p.symbol.size()), "replace"),
         convert::finite_or_none(p.value)};
-    PyObject* dict = indicators::record_of(kKeys, values);
+    PyObject* dict = indicators::fixed_record<kKeys>(values);
     if (!dict) return nullptr;
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict);  // steals
   }

@@ -247,39 +247,56 @@ std::size_t key_order(std::span<const std::string_view> keys, std::array<std::si
 // handed over, as f64_out hands a vector over.
 constexpr std::size_t kCopyBytes = std::size_t{1} << 16;
 
-}  // namespace
+// Drops every value of `values` (new references) and answers false unless
+// all were made and they are `fields` in number (at most kMaxFields); the
+// error of a value that failed stays, else RuntimeError.
+bool values_complete(std::size_t fields, std::span<PyObject*> values) {
+  bool complete = fields == values.size() && values.size() <= kMaxFields;
+  for (PyObject* v : values) complete = complete && v != nullptr;
+  if (complete) return true;
+  for (PyObject* v : values) Py_XDECREF(v);
+  if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
+  return false;
+}
 
-PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values) {
-  // Every value is a new reference this function owns from here on: each
-  // goes into the dict (which takes a reference of its own) or is dropped.
+// The dict of values[order[k]] under keys[k], inserted in that order; steals
+// every value (also on failure).
+PyObject* dict_in_order(std::span<PyObject* const> keys, std::span<const std::size_t> order,
+                        std::span<PyObject*> values) {
   const auto drop_values = [&] {
     for (PyObject* v : values) Py_XDECREF(v);
   };
-  bool complete = keys.size() == values.size() && values.size() <= kMaxFields;
-  for (PyObject* v : values) complete = complete && v != nullptr;
-  if (!complete) {
-    drop_values();
-    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
-    return nullptr;
-  }
-  std::array<std::size_t, kMaxFields> order;
-  const std::size_t n = key_order(keys, order);
   PyRef dict(PyDict_New());
   if (!dict) {
     drop_values();
     return nullptr;
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = order[k];
-    PyRef owned;
-    PyObject* key = key_object(keys[i], owned);
-    if (!key || PyDict_SetItem(dict.get(), key, values[i]) < 0) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (PyDict_SetItem(dict.get(), keys[k], values[order[k]]) < 0) {
       drop_values();
       return nullptr;
     }
   }
   drop_values();
   return dict.release();
+}
+
+}  // namespace
+
+PyObject* record_of(std::span<const std::string_view> keys, std::span<PyObject*> values) {
+  if (!values_complete(keys.size(), values)) return nullptr;
+  std::array<std::size_t, kMaxFields> order;
+  const std::size_t n = key_order(keys, order);
+  std::array<PyObject*, kMaxFields> objects{};
+  std::array<PyRef, kMaxFields> owned;
+  for (std::size_t k = 0; k < n; ++k) {
+    objects[k] = key_object(keys[order[k]], owned[k]);
+    if (!objects[k]) {
+      for (PyObject* v : values) Py_XDECREF(v);
+      return nullptr;
+    }
+  }
+  return dict_in_order(std::span(objects.data(), n), std::span(order.data(), n), values);
 }
 
 bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys) {
@@ -306,29 +323,8 @@ bool make_record_keys(std::span<const std::string_view> sorted, RecordKeys& keys
 }
 
 PyObject* record_from(const RecordKeys& keys, std::span<const std::size_t> order, std::span<PyObject*> values) {
-  const auto drop_values = [&] {
-    for (PyObject* v : values) Py_XDECREF(v);
-  };
-  bool complete = order.size() == values.size();
-  for (PyObject* v : values) complete = complete && v != nullptr;
-  if (!complete) {
-    drop_values();
-    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "record of too many fields");
-    return nullptr;
-  }
-  PyRef dict(PyDict_New());
-  if (!dict) {
-    drop_values();
-    return nullptr;
-  }
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (PyDict_SetItem(dict.get(), keys.keys[k], values[order[k]]) < 0) {
-      drop_values();
-      return nullptr;
-    }
-  }
-  drop_values();
-  return dict.release();
+  if (!values_complete(order.size(), values)) return nullptr;
+  return dict_in_order(keys.keys, order, values);
 }
 
 PyObject* record_out(std::initializer_list<NamedField> fields) {

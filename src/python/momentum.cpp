@@ -19,7 +19,7 @@ namespace {
 
 namespace mom = indicators_core::momentum;
 using indicators::read_config;
-using indicators::record_of;
+using indicators::fixed_record;
 using indicators::record_out;
 
 // ---------------------------------------------------------------------------
@@ -72,14 +72,14 @@ PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
                                    {result.ssa.lead, result.ssa.tail},
                                    {result.ssb.lead, result.ssb.tail},
                                    {0, result.tenkan}}};
-  // Each array is made only once the previous one exists; record_of drops
+  // Each array is made only once the previous one exists; fixed_record drops
   // them all when one is missing.
   std::array<PyObject*, 5> values{};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     values[i] = shifted_out(lines[i].lead, lines[i].values);
     if (values[i] == nullptr) break;
   }
-  return record_of(kKeys, values);
+  return fixed_record<kKeys>(values);
 }
 
 }  // namespace

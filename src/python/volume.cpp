@@ -106,7 +106,7 @@ PyObject* profile_out(const vm::VolumeProfileResult& r) {
                                   convert::finite_or_none(r.low_volume_node),
                                   convert::finite_or_none(r.point_of_control), convert::f64_out(r.price_levels),
                                   convert::f64_out(r.volumes)};
-  return record_of(kKeys, values);
+  return fixed_record<kKeys>(values);
 }
 
 PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
