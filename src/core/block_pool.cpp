@@ -158,11 +158,14 @@ void* take_block(std::size_t bytes) noexcept {
   Pool& p = pool();
   {
     std::lock_guard guard(p.lock);
-    // The smallest kept block of at least `bytes` and at most twice as many.
+    // The smallest kept block of at least `bytes` and at most twice as many;
+    // of equal ones the last released, whose memory is the likeliest still
+    // to be in the caches (a loop of calls then reuses one block, instead of
+    // going round all blocks of its size).
     std::size_t best = p.count;
     for (std::size_t i = 0; i < p.count; ++i) {
       const std::size_t size = p.kept[i].bytes;
-      if (size >= bytes && size / 2 <= bytes && (best == p.count || size < p.kept[best].bytes)) best = i;
+      if (size >= bytes && size / 2 <= bytes && (best == p.count || size <= p.kept[best].bytes)) best = i;
     }
     if (best < p.count) {
       const Kept taken = p.kept[best];

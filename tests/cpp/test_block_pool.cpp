@@ -65,6 +65,19 @@ TEST_F(BlockPool, TakesTheSmallestFittingBlock) {
   for (void* b : {small, mid, big}) release_block(b, 3 * MiB);
 }
 
+TEST_F(BlockPool, OfEqualBlocksTakesTheLastReleased) {
+  // A loop of calls keeps reusing its own block (the one still in the
+  // caches), not every kept block of its size in turn.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(take_block(2 * MiB));
+  for (void* b : blocks) release_block(b, 2 * MiB);
+  for (int round = 0; round < 3; ++round) {
+    void* b = take_block(2 * MiB);
+    EXPECT_EQ(b, blocks.back()) << round;
+    release_block(b, 2 * MiB);
+  }
+}
+
 TEST_F(BlockPool, KeepsAFewBlocksWithinItsBudgetReleasingTheOldest) {
   std::vector<void*> blocks;
   for (std::size_t i = 0; i < kPoolSlots + 2; ++i) blocks.push_back(take_block(MiB));
