@@ -131,12 +131,14 @@ using kernels::store;
 
 // The weighted sums of L vectors of consecutive windows starting at s, s+1,
 // ...: each lane sums (k + 1) * x over its window, oldest first, and divides
-// by the triangle number.
+// by the triangle number. Given a flag, a block also raises it when one of
+// its averages is not finite.
 struct WmaKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double denom) {
+  template <class V, std::size_t L, class... Seen>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double denom,
+                                           Seen*... seen) {
     constexpr std::size_t W = kLanes<V>;
     V acc[L];
 #pragma GCC unroll 16
@@ -151,8 +153,14 @@ struct WmaKernel {
       for (std::size_t j = 0; j < L; ++j) acc[j] += w * load<V>(s + k + W * j);
     }
     const V d = broadcast<V>(denom);
+    [[maybe_unused]] kernels::MaskOf<V> bad = {};
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) store(o + W * j, acc[j] / d);
+    for (std::size_t j = 0; j < L; ++j) {
+      const V r = acc[j] / d;
+      if constexpr (sizeof...(Seen) > 0) kernels::note_non_finite(r, bad);
+      store(o + W * j, r);
+    }
+    if constexpr (sizeof...(Seen) > 0) kernels::raise_if_any(bad, seen...);
   }
 };
 
@@ -356,6 +364,13 @@ void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p,
 void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, double* o) {
   // p <= the series length, so the integer triangle number cannot overflow.
   kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2));
+}
+
+bool kernels::wma_windows_finite(const double* s, std::size_t count, std::size_t p, double* o) {
+  bool seen = false;
+  kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2),
+                                                            &seen);
+  return !seen;
 }
 
 namespace {

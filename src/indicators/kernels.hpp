@@ -209,6 +209,18 @@ template <class M>
   return any != 0;
 }
 
+// Notes in `bad` the lanes of r that are not finite (r - r is +0, no bit
+// set, for a finite r and NaN otherwise).
+template <class V>
+[[gnu::always_inline]] inline void note_non_finite(const V& r, MaskOf<V>& bad) {
+  bad |= reinterpret_cast<MaskOf<V>>(r - r);
+}
+// Sets the flag when any lane of `bad` is set.
+template <class M>
+[[gnu::always_inline]] inline void raise_if_any(const M& bad, bool* seen) {
+  if (any_lane(bad)) *seen = true;
+}
+
 // Watches a stream of dividends for the non-zero ones below
 // kExactQuotientMin in magnitude (subnormals included), without a branch:
 // the bits of a doubled (the sign shifted out), less one, order the
@@ -368,12 +380,13 @@ struct WindowLoop {
 // w = shape.weight(k) for the value k places after the window's first (whole
 // numbers, weight(k + 1) = weight(k) + Shape::kWeightStep); then
 // shape.reading(sum, terms, out) writes the window's value. A WindowLoop
-// kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape).
+// kernel: run_widest<WindowLoop<PairSums<Shape>>>(..., shape), or with
+// (..., shape, &seen) also raising `seen` when a value written is not finite.
 template <class Shape>
 struct PairSums {
   static constexpr bool kRecomputable = true;
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape) {
+  template <class V, std::size_t L, class... Seen>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, Shape shape, Seen*... seen) {
     constexpr std::size_t W = kLanes<V>;
     V sum[L];
     V terms[L];
@@ -391,12 +404,15 @@ struct PairSums {
         Shape::add_term(y, w, terms[j]);
       }
     }
+    [[maybe_unused]] MaskOf<V> bad = {};
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       V r;
       shape.reading(sum[j], terms[j], r);
+      if constexpr (sizeof...(Seen) > 0) note_non_finite(r, bad);
       store(o + W * j, r);
     }
+    if constexpr (sizeof...(Seen) > 0) raise_if_any(bad, seen...);
   }
 };
 
@@ -410,6 +426,12 @@ struct PairSums {
 void std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o);
 // the weighted average (oldest value weighing 1), as wma_internal.
 void wma_windows(const double* s, std::size_t count, std::size_t p, double* o);
+// The same, answering whether every average written is finite. A
+// non-finite value makes the average of every window that holds it
+// non-finite (its weight is at least 1), so a true answer means every value
+// read was finite; false can also come from finite values whose sum
+// overflows.
+bool wma_windows_finite(const double* s, std::size_t count, std::size_t p, double* o);
 
 // The true range of bar i >= 1 as tr_internal computes it: the largest of
 // high - low and the gaps to the previous close floored at 0 (a NaN gap

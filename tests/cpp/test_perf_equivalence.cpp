@@ -589,6 +589,46 @@ std::string error_text(const std::optional<IndicatorError>& e) { return e ? e->m
 
 }  // namespace
 
+// The checked window loops (WMA, variance, linear regression) read a
+// chunk's values only when one of its readings is not finite: a NaN or an
+// infinity anywhere (the warm-up, either side of a chunk's end, the last
+// bar) is still refused, and finite values whose sums overflow are not.
+TEST(PerfEquivalence, CheckedWindowsRefuseEveryNonFiniteValueAndOnlyThose) {
+  for_widths([] {
+    const std::size_t n = 2 * kChunkValues + 37;
+    Series base(n);
+    for (std::size_t i = 0; i < n; ++i) base[i] = 100.0 + static_cast<double>((i * 7919) % 113) * 0.25;
+    for (const std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{20}, std::size_t{33}}) {
+      // Whether each checked loop refuses v (and, for the WMA, its values
+      // where it does not).
+      const auto refusals = [&](const Series& v) {
+        Series got(n, 12345.678);
+        const bool wma = trend::detail::checked_wma_into(v, p, got).has_value();
+        if (!wma) {
+          EXPECT_TRUE(same_bits(got, wma_internal(v, p))) << "wma, period " << p;
+        }
+        const bool variance = !volatility::variance::variance(v, volatility::VarianceConfig{u32(p)}).has_value();
+        const bool linreg = !trend::linreg::linreg(v, trend::linreg::LinRegConfig{u32(p), 0}).has_value();
+        return std::array<bool, 3>{wma, variance, linreg};
+      };
+      for (const std::size_t at : {std::size_t{0}, p - 1, p, kChunkValues - 1, kChunkValues, kChunkValues + p - 1,
+                                   2 * kChunkValues, n - 1}) {
+        for (const double bad : {velmora_core::kNaN, std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity()}) {
+          Series v = base;
+          v[at] = bad;
+          EXPECT_EQ(refusals(v), (std::array<bool, 3>{true, true, true})) << "period " << p << " at " << at;
+        }
+      }
+      // Huge finite values: readings overflow (to infinity or NaN), and that
+      // is the result, not a refusal.
+      Series huge(n, 1e308);
+      for (std::size_t i = 0; i < n; i += 3) huge[i] = -1e308;
+      EXPECT_EQ(refusals(huge), (std::array<bool, 3>{false, false, false})) << "period " << p;
+    }
+  });
+}
+
 TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
   for_widths([] {
     for_cases([](const Series& v, std::size_t p, const std::string& label) {

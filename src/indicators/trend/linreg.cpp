@@ -82,8 +82,13 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
     return std::nullopt;
   }
   const double* v = values.data();
+  // A NaN or an infinity gives the fit of its own bar NaN (the window's sum
+  // of x is positive here, so its slope takes inf - inf).
   const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    kernels::run_widest<kernels::WindowLoop<kernels::PairSums<Fit>>>(v + (first + 1 - p), count, p, dst, fit);
+    bool seen = false;
+    kernels::run_widest<kernels::WindowLoop<kernels::PairSums<Fit>>>(v + (first + 1 - p), count, p, dst, fit,
+                                                                     &seen);
+    return !seen;
   });
   if (!finite) return non_finite_error().error();
   return std::nullopt;
