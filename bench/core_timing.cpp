@@ -1464,27 +1464,24 @@ int main(int argc, char** argv) {
   pair("MACD(12,26,9), 3 lines",
        time_lines.operator()<3>([&](auto d, auto&) { floor_macd(cp, n, d[0], d[1], d[2]); }),
        time_lines.operator()<3>([&](auto, auto& lines) { (void)mom::macd_into(b.close, std::nullopt, lines); }));
+  // The calls are timed once, against both floors below.
+  const double bb_call = time_lines.operator()<3>(
+      [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); });
+  const double mstd_call = time_lines.operator()<1>([&](auto d, auto&) {
+    (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
+  });
   pair("Bollinger(20,2), 3 lines",
-       time_lines.operator()<3>([&](auto d, auto&) { floor_bb(cp, n, 20, d[0], d[1], d[2]); }),
-       time_lines.operator()<3>(
-           [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
+       time_lines.operator()<3>([&](auto d, auto&) { floor_bb(cp, n, 20, d[0], d[1], d[2]); }), bb_call);
   pair("StdDev(20), 1 line",
-       time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev(cp, n, 20, d[0]); }),
-       time_lines.operator()<1>([&](auto d, auto&) {
-         (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
-       }));
+       time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev(cp, n, 20, d[0]); }), mstd_call);
   if (fused_floors) {
     // The floors with the quotients from the reciprocal and one FMA
     // correction, as the library's AVX2 / AVX-512 window loops compute them.
     pair("Bollinger(20,2), recip. + FMA",
-         time_lines.operator()<3>([&](auto d, auto&) { floor_bb<true>(cp, n, 20, d[0], d[1], d[2]); }),
-         time_lines.operator()<3>(
-             [&](auto, auto& lines) { (void)vol::bollinger_bands::bb_into(b.close, std::nullopt, lines); }));
+         time_lines.operator()<3>([&](auto d, auto&) { floor_bb<true>(cp, n, 20, d[0], d[1], d[2]); }), bb_call);
     pair("StdDev(20), recip. + FMA",
          time_lines.operator()<1>([&](auto d, auto&) { floor_checked_std_dev_fused(cp, n, 20, d[0]); }),
-         time_lines.operator()<1>([&](auto d, auto&) {
-           (void)vol::moving_standard_deviation::mstd_into(b.close, vol::MSTDConfig{20}, std::span<double>(d[0], n));
-         }));
+         mstd_call);
   }
   pair("Variance(20), 1 line",
        time_lines.operator()<1>([&](auto d, auto&) { floor_variance(cp, n, 20, d[0]); }),

@@ -634,16 +634,15 @@ namespace {
 // The checked true range in vectors of the active width: every lane makes the
 // two-lane block's selects in the same order, so every width writes the same
 // bits. With `rule`, a non-finite range (an overflowing high - low) is
-// stored as NaN by the same loop. The bars left over after the wide vectors
-// run in pairs and single lanes of the same step inside the same function:
-// a call out to the two-lane block from here would run plain SSE code with
-// the wide registers' upper halves still dirty, which costs far more than
-// the few bars it computes.
+// stored as NaN by the same loop; *finite drops to false when an input is
+// not finite. Run through kernels::Narrowing: the bars left over after the
+// wide vectors take pairs and single lanes of the same step inside the same
+// function.
 struct CheckedTrueRange {
   template <class V>
-  [[gnu::always_inline]] static std::size_t steps(const double* h, const double* l, const double* c,
-                                                  std::size_t first, std::size_t k, std::size_t count, double* dst,
-                                                  bool rule, bool& ok) {
+  [[gnu::always_inline]] static std::size_t steps(std::size_t k, const double* h, const double* l, const double* c,
+                                                  std::size_t first, std::size_t count, double* dst, bool rule,
+                                                  bool* finite) {
     using M = decltype(V{} > V{});
     constexpr std::size_t W = kernels::kLanes<V>;
     const V zero = kernels::broadcast<V>(0.0);
@@ -661,19 +660,8 @@ struct CheckedTrueRange {
       if (rule) r = (r - r) == zero ? r : nan;
       kernels::store(dst + k, r);
     }
-#pragma GCC unroll 8
-    for (std::size_t lane = 0; lane < W; ++lane) ok = ok && bad[lane] == 0;
+    if (kernels::any_lane(bad)) *finite = false;
     return k;
-  }
-
-  template <class V>
-  [[gnu::always_inline]] static void run(const double* h, const double* l, const double* c, std::size_t first,
-                                         std::size_t count, double* dst, bool rule, bool* finite) {
-    bool ok = true;
-    std::size_t k = steps<V>(h, l, c, first, 0, count, dst, rule, ok);
-    if constexpr (kernels::kLanes<V> > 2) k = steps<v2d>(h, l, c, first, k, count, dst, rule, ok);
-    steps<kernels::v1d>(h, l, c, first, k, count, dst, rule, ok);
-    *finite = ok;
   }
 };
 
@@ -683,8 +671,8 @@ struct CheckedTrueRange {
 
 bool kernels::true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first,
                                     std::size_t count, double* dst, bool nan_for_non_finite) {
-  bool finite = false;
-  run_widest<CheckedTrueRange>(h, l, c, first, count, dst, nan_for_non_finite, &finite);
+  bool finite = true;
+  run_widest<Narrowing<CheckedTrueRange>>(h, l, c, first, count, dst, nan_for_non_finite, &finite);
   return finite;
 }
 

@@ -282,6 +282,21 @@ void run_widest(Args... args) {
   run_width2<Loop>(args...);
 }
 
+// A run_widest loop from a bar-by-bar vector step: Steps::steps<V>(k,
+// args...) computes items k, k + W, ... while a whole vector of them is left
+// and answers where it stopped; the rest then runs in pairs and single lanes
+// in the same function (no call to a narrower target with the wide
+// registers' upper halves still dirty).
+template <class Steps>
+struct Narrowing {
+  template <class V, class... Args>
+  [[gnu::always_inline]] static void run(Args... args) {
+    std::size_t k = Steps::template steps<V>(std::size_t{0}, args...);
+    if constexpr (kLanes<V> > 2) k = Steps::template steps<v2d>(k, args...);
+    Steps::template steps<v1d>(k, args...);
+  }
+};
+
 // The blocks of a loop over `count` consecutive items (at least a vector's
 // worth), V's lanes an item each: blocks of kVectors vectors, then the items
 // left in one block of as many vectors as they need, ending with the last

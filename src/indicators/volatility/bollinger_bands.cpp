@@ -17,7 +17,7 @@ namespace {
 // and window means (in `middle`, written again): upper = sd * k + mean,
 // lower = mean - sd * k, each value stored as the lines store it (with the
 // NaN rule, a non-finite value as NaN; x - x is +0 exactly for a finite x).
-// In the widest vectors, then pairs and single lanes in the same function.
+// In the widest vectors, then pairs and single lanes (kernels::Narrowing).
 template <bool FiniteRule>
 struct Bands {
   template <class V>
@@ -45,13 +45,6 @@ struct Bands {
     return k;
   }
 
-  template <class V>
-  [[gnu::always_inline]] static void run(std::size_t count, double factor, double* upper, double* middle,
-                                         double* lower) {
-    std::size_t k = steps<V>(0, count, factor, upper, middle, lower);
-    if constexpr (kernels::kLanes<V> > 2) k = steps<kernels::v2d>(k, count, factor, upper, middle, lower);
-    steps<kernels::v1d>(k, count, factor, upper, middle, lower);
-  }
 };
 
 #pragma GCC diagnostic pop
@@ -83,7 +76,7 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
         // bands through the arithmetic itself.
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
         kernels::clean_window_means(v, first, count, p, sum, middle);
-        kernels::run_widest<Bands<Lines::kFiniteRule>>(count, k_factor, upper, middle, lower);
+        kernels::run_widest<kernels::Narrowing<Bands<Lines::kFiniteRule>>>(count, k_factor, upper, middle, lower);
       });
   return std::nullopt;
 }

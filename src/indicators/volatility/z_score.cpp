@@ -16,7 +16,7 @@ namespace {
 // The scores of `count` bars from their values x, window means m and
 // deviations (in `dst`, overwritten): (x - m) / sd where sd > 0 and m is a
 // number, else 0 (a NaN deviation is not above 0). In the widest vectors,
-// then pairs and single lanes in the same function.
+// then pairs and single lanes (kernels::Narrowing).
 struct Scores {
   template <class V>
   [[gnu::always_inline]] static std::size_t steps(std::size_t k, std::size_t count, const double* x,
@@ -31,12 +31,6 @@ struct Scores {
     return k;
   }
 
-  template <class V>
-  [[gnu::always_inline]] static void run(std::size_t count, const double* x, const double* mean, double* dst) {
-    std::size_t k = steps<V>(0, count, x, mean, dst);
-    if constexpr (kernels::kLanes<V> > 2) k = steps<kernels::v2d>(k, count, x, mean, dst);
-    steps<kernels::v1d>(k, count, x, mean, dst);
-  }
 };
 
 #pragma GCC diagnostic pop
@@ -70,7 +64,7 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
         double mean[kChunkValues];
         kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
         kernels::clean_window_means(v, first, count, p, sum, mean);
-        kernels::run_widest<Scores>(count, v + first, mean, dst);
+        kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
       },
       out);
   return out;
