@@ -17,7 +17,7 @@
 
 namespace indicators_core {
 
-// A series of values; a long one lives in a block of the thread's pool (see
+// A series of values; a long one lives in a block of the block pool (see
 // core/block_pool.hpp), so a loop of calls reuses its pages.
 using Series = velmora_core::PooledVector<double>;
 using SeriesView = std::span<const double>;
@@ -70,7 +70,7 @@ Series make_series(std::size_t n, double fill);
 // computation, and no value is written to it twice.
 //
 // An empty series with room for n values (a long one in a block of the
-// thread's pool, advised for huge pages when the block was made).
+// block pool, advised for huge pages when the block was made).
 Series reserved_series(std::size_t n);
 // Values per chunk of append_computed: a multiple of every block of windows
 // the vectorised loops compute at once, and small enough that the buffers of

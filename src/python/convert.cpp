@@ -514,9 +514,9 @@ PyObject* array_over(void* data, std::size_t n, PyObject* base) {
 }
 
 // A pool block a result array lives in (see core/block_pool.hpp): the array
-// dies on whichever thread drops its last reference, and the block joins
-// that thread's pool, its pages still mapped for the next long result or
-// intermediate series.
+// dies on whichever thread drops its last reference, and the block goes
+// back to the pool, its pages still mapped for the next long result or
+// intermediate series of any thread.
 struct ResultBlock {
   void* data;
   std::size_t bytes;

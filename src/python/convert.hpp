@@ -95,7 +95,7 @@ PyObject* f64_out_finite(std::span<const double> values);
 PyObject* f64_out_finite(std::vector<double>&& values);
 PyObject* f64_out_finite(velmora_core::PooledVector<double>&& values);
 // A new one-dimensional float64 array of n values, not yet written (a long
-// one in a block of the thread's pool, which the array gives back when it
+// one in a block of the block pool, which the array gives back when it
 // dies): `data` receives a span over its values, for a core function
 // that writes its result there (a *_into function). nullptr (exception set)
 // on failure.
