@@ -21,7 +21,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,5 +98,31 @@ struct PoolAllocator {
 // A vector whose long storage comes from the pool.
 template <class T>
 using PooledVector = std::vector<T, PoolAllocator<T>>;
+
+// A PoolAllocator whose vectors leave the values that resize(n) adds unset,
+// for memory a copy fills right after (no pass of zeros first).
+template <class T>
+struct UnsetAllocator : PoolAllocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() noexcept = default;
+  template <class U>
+  constexpr UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    std::construct_at(p, std::forward<Args>(args)...);
+  }
+};
+
+// A pooled vector whose resize leaves the new values unset.
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 }  // namespace velmora_core

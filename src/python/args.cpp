@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "python/mapped_buffer.hpp"
 
 
 namespace velmora::args {
@@ -40,7 +39,7 @@ Series copy_vector(PyArrayObject* arr) {
   const npy_intp n = PyArray_DIM(arr, 0);
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  std::vector<double> out;
+  Values out;
   out.reserve(static_cast<std::size_t>(n));
   if (stride == static_cast<npy_intp>(sizeof(double)) && n > 0) {
     const auto* first = reinterpret_cast<const double*>(data);
@@ -86,8 +85,8 @@ PyRef numpy_float64(PyObject* object, int ndim) {
 
 // Try 2: every element through Python's float conversion; nullopt (no
 // exception set) when an element does not convert.
-std::optional<std::vector<double>> sequence_floats(PyObject* object) {
-  std::vector<double> out;
+std::optional<Values> sequence_floats(PyObject* object) {
+  Values out;
   if (PyList_Check(object) || PyTuple_Check(object)) {
     const bool list = PyList_Check(object);
     const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
@@ -291,7 +290,7 @@ bool converts_inertly(PyObject* o) {
 // be owned) that holds such an array, spare[slot] gets room for its values
 // (map_spares). Nothing is converted and no Python code runs, and the
 // copies are still made under the lock as the arguments are converted.
-void prepare_copies(const CallPlan& plan, PyObject* const* slots, std::vector<double>* spare) {
+void prepare_copies(const CallPlan& plan, PyObject* const* slots, Values* spare) {
   if (!ensure_numpy()) {
     PyErr_Clear();  // reported by the conversion
     return;
@@ -415,21 +414,6 @@ std::uint64_t window_of(PyObject* o, bool nested = false) {
 
 }  // namespace
 
-void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare) {
-  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
-  std::size_t bytes = 0;
-  for (std::size_t size : sizes) bytes += size * sizeof(double);
-  if (bytes < kMinBytes) return;
-  LockReleased released;
-  try {
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      if (sizes[i] > 0) spare[i] = mapped_buffer(sizes[i]);
-    }
-  } catch (const std::bad_alloc&) {
-    // The copies then take their memory as they are made.
-  }
-}
-
 bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
   if (plan.work == Work::light) return false;
   if (!ensure_numpy()) {
@@ -452,7 +436,7 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
   // Memory prepared for the copies, made only by a call that releases the
   // lock (a long computation: the allocation is nothing next to it).
   struct Spares {
-    std::vector<double> of[kMaxParams];
+    Values of[kMaxParams];
   };
   std::unique_ptr<Spares> spares;
   if (owned) {
@@ -463,7 +447,7 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
   std::size_t in_place[kMaxParams];
   std::size_t in_place_count = 0;
   const auto copy_in_place = [&] {
-    std::vector<double> none;
+    Values none;
     for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]], &none);
     in_place_count = 0;
   };

@@ -29,7 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/block_pool.hpp"
+#include "core/split_pass.hpp"
 #include "python/convert.hpp"
+#include "python/mapped_buffer.hpp"
 
 namespace velmora {
 
@@ -43,10 +46,14 @@ class OptConfig;  // the configuration kind (indicator_road.hpp)
 // while it is read and no pointer into it outlives the call. Every other
 // object is converted once into an owned vector. Nothing writes through a
 // series; it converts to the span the core functions take.
+// Owned values of a series: long ones in blocks of the process's pool, and
+// resize leaves new values unset for the copy that fills them.
+using Values = velmora_core::UnsetVector<double>;
+
 class Series {
  public:
   Series() = default;
-  Series(std::vector<double> values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
+  Series(Values values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
   // A view of `size` values at `data`, kept alive by a new reference to `array`.
   static Series borrow(PyObject* array, const double* data, std::size_t size) {
     Series s;
@@ -57,7 +64,7 @@ class Series {
   void view(PyObject* array, const double* data, std::size_t size) {
     Py_INCREF(array);
     hold_ = PyRef(array);
-    owned_ = std::vector<double>();
+    owned_ = Values();
     data_ = data;
     size_ = size;
   }
@@ -88,17 +95,20 @@ class Series {
   bool owned() const { return !hold_; }
   // Copies borrowed values into owned memory and lets go of the array, so
   // that the values can be read without the interpreter lock, into the
-  // memory of `storage` when it has room (see prepare_copies).
-  void own(std::vector<double> storage = {}) {
+  // memory of `storage` when it has room (see prepare_copies). A long copy
+  // is split across threads (velmora_core::copy_split); the lock is held
+  // throughout.
+  void own(Values storage = {}) {
     if (owned()) return;
-    storage.assign(data_, data_ + size_);
+    storage.resize(size_);
+    velmora_core::copy_split(data_, size_, storage.data());
     owned_ = std::move(storage);
     data_ = owned_.data();
     hold_ = PyRef();
   }
 
  private:
-  std::vector<double> owned_;
+  Values owned_;
   const double* data_ = nullptr;
   std::size_t size_ = 0;
   PyRef hold_;
@@ -398,10 +408,27 @@ class LockReleased {
 
 // Memory for copies of arrays about to be made with the lock held: when the
 // `sizes` (in doubles, 0 for none) come to 1 MiB or more in all, spare[i]
-// gets room for sizes[i] values with its pages already faulted in (see
-// mapped_buffer), made without the interpreter lock. Smaller copies, and
-// any when memory runs short, take their memory as they are made.
-void map_spares(std::span<const std::size_t> sizes, std::vector<double>* spare);
+// gets sizes[i] values with their pages already faulted in (see
+// mapped_buffer), made without the interpreter lock: unset in Values, zeros
+// in a std::vector. Smaller copies, and any when memory runs short, take
+// their memory as they are made.
+template <class Vector>
+void map_spares(std::span<const std::size_t> sizes, Vector* spare) {
+  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  std::size_t bytes = 0;
+  for (std::size_t size : sizes) bytes += size * sizeof(double);
+  if (bytes < kMinBytes) return;
+  LockReleased released;
+  try {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (sizes[i] == 0) continue;
+      spare[i] = mapped_buffer<Vector>(sizes[i]);
+      spare[i].resize(sizes[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    // The copies then take their memory as they are made.
+  }
+}
 
 }  // namespace args
 
@@ -488,7 +515,7 @@ struct KindOps {
   bool (*convert_inert)(PyObject* object, void* out);
   // Copies a borrowed series into owned memory (`spare` when it holds room
   // for it); nullptr for other kinds.
-  void (*own)(void* value, std::vector<double>* spare);
+  void (*own)(void* value, Values* spare);
   // False for the kinds whose argument never holds bars (numbers, texts,
   // the configuration): releases_lock skips them.
   bool holds_bars;
@@ -508,7 +535,7 @@ bool convert_into(PyObject* object, void* out) {
   }
 }
 
-inline void own_series(void* value, std::vector<double>* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
+inline void own_series(void* value, Values* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
 
 template <class K>
 inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||

@@ -11,16 +11,13 @@
 
 namespace velmora {
 
-std::vector<double> mapped_buffer(std::size_t n) {
-  std::vector<double> buffer;
-  buffer.reserve(n);
-  velmora_core::advise_huge_pages(buffer.data(), n * sizeof(double));
+void map_pages(void* data, std::size_t bytes) {
+  velmora_core::advise_huge_pages(data, bytes);
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  const auto [begin, end] = velmora_core::whole_pages(buffer.data(), n * sizeof(double));
+  const auto [begin, end] = velmora_core::whole_pages(data, bytes);
   // Only a head start: a refusal (an older kernel) leaves the faults to the copy.
-  if (n > 0 && end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
-  return buffer;
 }
 
 }  // namespace velmora

@@ -3,18 +3,26 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 namespace velmora {
 
-// An empty vector with room for n doubles whose pages are already mapped.
+// Faults in the whole pages of data .. data + bytes without writing them.
 // Fresh memory costs a page fault per page at its first write; a copy made
 // with the lock held would take those faults (kernel work, page zeroing)
 // while every other thread of the process waits for the lock. Made without
 // the lock, this takes them first: a large buffer is advised for huge pages
-// and its pages are faulted in by the kernel, without writing the memory from
-// here (no pass of zeros before the copy). Where the system cannot prefault,
-// the buffer is only reserved. `assign` into it then copies in one pass.
-std::vector<double> mapped_buffer(std::size_t n);
+// and its pages are faulted in by the kernel (no pass of zeros from here).
+// Where the system cannot prefault, it does nothing.
+void map_pages(void* data, std::size_t bytes);
+
+// An empty vector of doubles with room for n values whose pages are
+// already mapped (map_pages).
+template <class Vector>
+Vector mapped_buffer(std::size_t n) {
+  Vector buffer;
+  buffer.reserve(n);
+  map_pages(buffer.data(), n * sizeof(*buffer.data()));
+  return buffer;
+}
 
 }  // namespace velmora

@@ -1,11 +1,13 @@
 // run_strategy and the queries over the technical strategies.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <expected>
 #include <iterator>
 
+#include "core/split_pass.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
@@ -74,14 +76,20 @@ PyArrayObject* plain_float_array(PyObject* value) {
 }
 
 // Copies the values of a one-dimensional float64 array in the machine's
-// byte order into `out`, whose memory is reused when it has room for them.
-// Nothing else is done with them while the lock is held.
+// byte order into `out`: over its values when it holds as many (made ready
+// without the lock, see SpareBuffers; the copy is then split across
+// threads, velmora_core::copy_split), else into its memory, reused when it
+// has room. Nothing else is done with them while the lock is held.
 void copy_array(PyArrayObject* arr, std::vector<double>& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   if (stride == static_cast<npy_intp>(sizeof(double))) {
     const auto* first = reinterpret_cast<const double*>(data);
+    if (out.size() == n) {
+      velmora_core::copy_split(first, n, out.data());
+      return;
+    }
     out.assign(first, first + n);  // one pass, no zero fill first
     return;
   }
@@ -152,9 +160,26 @@ bool all_finite_together(std::span<const std::span<const double>> series) {
   return true;
 }
 
+// all_finite_together over ranges of the bars taken side by side by a few
+// threads (velmora_core::split_pass); the values of series longer than the
+// shortest one go with the last range.
+bool all_finite_split(std::span<const std::span<const double>> series) {
+  std::size_t common = series.empty() ? 0 : series[0].size();
+  for (const auto s : series) common = std::min(common, s.size());
+  std::atomic<bool> finite{true};
+  velmora_core::split_pass(common, series.size() * sizeof(double), [&](std::size_t begin, std::size_t end) noexcept {
+    std::span<const double> range[kSeriesCount];
+    for (std::size_t j = 0; j < series.size(); ++j) {
+      range[j] = series[j].subspan(begin, (end == common ? series[j].size() : end) - begin);
+    }
+    if (!all_finite_together(std::span(range, series.size()))) finite.store(false, std::memory_order_relaxed);
+  });
+  return finite.load(std::memory_order_relaxed);
+}
+
 // The checks of the arrays of series the strategy does not read, made on the
 // caller's memory while the lock is held, with nothing copied. They are
-// gathered as the dict is read and made together (all_finite_together)
+// gathered as the dict is read and made together (all_finite_split)
 // before any Python code can run again, so each array is checked as it was
 // when its key was met.
 class InPlaceChecks {
@@ -168,7 +193,7 @@ class InPlaceChecks {
       if (auto values = contiguous_values(items_[j].arr)) together[n++] = *values;
     }
     // The usual outcome, all finite, from one pass; else each on its own.
-    const bool all_contiguous_finite = all_finite_together(std::span(together, n));
+    const bool all_contiguous_finite = all_finite_split(std::span(together, n));
     for (std::size_t j = 0; j < count_; ++j) {
       const bool contiguous = contiguous_values(items_[j].arr).has_value();
       *items_[j].finite = contiguous && all_contiguous_finite ? true : array_all_finite(items_[j].arr);
@@ -187,13 +212,14 @@ class InPlaceChecks {
 
 // Memory for the arrays of an input dict, made ready before the dict is
 // read (see mapped_buffer). Only a sizing of what the dict holds now; the
-// reading that follows looks at everything again, and a buffer too small for
-// what it then finds is replaced.
+// reading that follows looks at everything again, and a buffer of another
+// size than what it then finds is replaced. The strategy input takes plain
+// vectors, so these are filled with zeros, without the lock.
 struct SpareBuffers {
   std::vector<double> buffers[kSeriesCount];
 
   // Sizes the buffers for the plain float arrays under the keys of the
-  // series in `reads` of `dict` (an exact dict) and faults their pages in
+  // series in `reads` of `dict` (an exact dict), their pages faulted in,
   // without the lock (args::map_spares). No Python code runs and no
   // exception is left set.
   void prepare(PyObject* dict, SeriesSet reads) {

@@ -189,3 +189,20 @@ TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
   EXPECT_EQ(copy, grown);
   EXPECT_LE(kept_blocks().blocks, kept);
 }
+
+TEST_F(BlockPool, UnsetVectorsUseThePoolAndKeepTheValuesTheyHold) {
+  const std::size_t n = MiB / sizeof(double);
+  {
+    UnsetVector<double> v = {1.5, 2.5};
+    v.resize(n);  // grows into a block of the pool; the first values stay
+    EXPECT_EQ(v[0], 1.5);
+    EXPECT_EQ(v[1], 2.5);
+    v.assign(n, 7.0);  // explicit values are written as given
+    EXPECT_EQ(std::count(v.begin(), v.end(), 7.0), static_cast<std::ptrdiff_t>(n));
+  }
+  EXPECT_EQ(kept_blocks().blocks, 1u);
+  // A recycled block handed to a resize keeps what it held: no pass of zeros.
+  UnsetVector<double> again;
+  again.resize(n);
+  EXPECT_EQ(again[n / 2], 7.0);
+}

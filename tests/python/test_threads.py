@@ -81,6 +81,15 @@ def test_large_inputs_keep_the_order_of_errors(inp, message):
     assert outcome(lambda: velmora.run_strategy("no_such_strategy", inp)) == (ValueError, message)
 
 
+@pytest.mark.parametrize("where", [0, N // 4 + 1, N // 2 + 1, 3 * N // 4 + 1, N - 1])
+@pytest.mark.parametrize("key", ["opens", "closes"])
+def test_a_non_finite_value_anywhere_in_a_long_series_is_found(key, where):
+    # Long copies and checks run in ranges taken by several threads: every
+    # range counts. rsi reads the closes (copied) and only checks the opens.
+    assert outcome(lambda: velmora.run_strategy("rsi", spoiled(key, where))) == (
+        ValueError, f"{key} must be an array of numbers")
+
+
 def test_large_input_with_an_unknown_strategy():
     assert outcome(lambda: velmora.run_strategy("no_such_strategy", ohlcv(1))) == (
         ValueError, "Unknown strategy: no_such_strategy")
@@ -89,6 +98,8 @@ def test_large_input_with_an_unknown_strategy():
 def test_large_arrays_equal_their_lists():
     b = ohlcv(3)
     listed = {k: v.tolist() for k, v in b.items()}
+    for name in ("bollinger_bands", "moving_standard_deviation", "cci"):
+        assert outcome(lambda: CALLS[name](b)) == outcome(lambda: CALLS[name](listed)), name
     for strategy in ("rsi", "bollinger_bands", "money_flow_index"):
         assert outcome(lambda: velmora.run_strategy(strategy, b)) == \
             outcome(lambda: velmora.run_strategy(strategy, listed)), strategy
