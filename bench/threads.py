@@ -11,7 +11,15 @@ twice: one after the other on the calling thread, and all at once by a
 concurrent.futures.ThreadPoolExecutor with 8 workers (made before timing).
 Both are the best of N (garbage collector off).  Speedup = one-thread time
 / pool time: about 1 while a call holds the GIL throughout, up to the
-number of free cores once the computation runs without it.  The machine's
+number of free cores once the computation runs without it.
+
+Two speedups are shown.  "one round" is the 8 calls started together and
+waited for together: the calls' serial parts (the copy of each input made
+with the lock held) queue up at the start, so the last call begins its
+computation only after the other 7 copies.  "stream" gives the pool the 8
+inputs --rounds times over (32 calls by default) and the one thread the
+same calls; results are dropped as they come: the sustained throughput of a
+pool kept busy, where one call's copy overlaps the others' computations.  The machine's
 other load counts against the pool, so the load average is printed.
 
 The "same" column says whether the pool's results equal the one-thread
@@ -32,6 +40,7 @@ min(k, CPU time / locked time) times as fast as one ("bound").
                                strategy reads and checks the others in place,
                                both with the lock held: comparing the two shows
                                what the series a strategy does not read cost.
+    --rounds R                 rounds of the stream (default 4)
     --cpu-only                 only the CPU-time table (no wall-time runs)
 
 Benchmark only: nothing here asserts anything.
@@ -160,6 +169,7 @@ def main() -> int:
                     help=f"comma-separated run_strategy ids (default {','.join(STRATEGIES)})")
     ap.add_argument("--series", default=",".join(SERIES),
                     help=f"comma-separated keys of the run_strategy input dict (default {','.join(SERIES)})")
+    ap.add_argument("--rounds", type=int, default=4, help="rounds of the stream (default 4)")
     ap.add_argument("--cpu-only", action="store_true", help="only the CPU-time table")
     ap.add_argument("--seed", type=int, default=20240601)
     args = ap.parse_args()
@@ -187,7 +197,7 @@ def main() -> int:
                 serial_out = [fn(b) for b in inputs]
                 pooled_out = list(pool.map(fn, inputs))
             except Exception as exc:  # noqa: BLE001 - report and go on
-                rows.append([label, "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
+                rows.append([label, "-", "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
                 continue
             identical = all(same(a, b) for a, b in zip(serial_out, pooled_out))
             del serial_out, pooled_out
@@ -205,17 +215,29 @@ def main() -> int:
                 continue
             one = cm.best_of(lambda: [fn(b) for b in inputs], repeats)
             many = cm.best_of(lambda: list(pool.map(fn, inputs)), repeats)
+            stream = inputs * args.rounds
+
+            def drain(results) -> None:
+                for _ in results:
+                    pass
+
+            stream_repeats = max(2, repeats // 2)
+            one_stream = cm.best_of(lambda: drain(fn(b) for b in stream), stream_repeats)
+            many_stream = cm.best_of(lambda: drain(pool.map(fn, stream)), stream_repeats)
             speedup = one / many
+            sustained = one_stream / many_stream
+            verdict = "/".join("met" if x >= GOAL else "below" for x in (speedup, sustained))
             rows.append([label, cm.fmt_time(one), cm.fmt_time(many), f"{k * args.bars / many / 1e6:.0f}",
-                         f"{speedup:.2f}", "yes" if identical else "NO",
-                         "met" if speedup >= GOAL else f"below {GOAL:g}"])
-            print(f"  {label}: {speedup:.2f}x", file=sys.stderr, flush=True)
+                         f"{speedup:.2f}", f"{sustained:.2f}", "yes" if identical else "NO", verdict])
+            print(f"  {label}: {speedup:.2f}x one round, {sustained:.2f}x stream", file=sys.stderr, flush=True)
     print(cm.load())
     if not args.cpu_only:
         cm.print_table(f"{k} calls on {args.bars:,} bars each: one thread vs {k} threads "
-                       f"(speedup = one-thread time / pool time; goal >= {GOAL:g})",
-                       ["call", "1 thread", f"{k} threads", "Mbar/s pooled", "speedup", "same", "goal"], rows,
-                       right=[1, 2, 3, 4])
+                       f"(speedup = one-thread time / pool time; stream: {k * args.rounds} calls, "
+                       f"{args.rounds} per input; goal >= {GOAL:g} for one round / stream)",
+                       ["call", "1 thread", f"{k} threads", "Mbar/s pooled", "speedup, one round", "speedup, stream",
+                        "same", "goal"], rows,
+                       right=[1, 2, 3, 4, 5])
     locked_note = ("locked = CPU time holding the interpreter lock" if UNLOCKED else
                    "locked: build with -DVELMORA_LOCK_TIMING to see it")
     cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "

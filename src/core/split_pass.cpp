@@ -158,6 +158,7 @@ void split_pass(std::size_t n, std::size_t bytes_per_item, PartFn part, void* co
 }
 
 void copy_split(const double* from, std::size_t n, double* to) noexcept {
+  if (n == 0) return;  // the pointers of empty vectors may be null
   split_pass(n, 2 * sizeof(double), [&](std::size_t begin, std::size_t end) noexcept {
     std::memcpy(to + begin, from + begin, (end - begin) * sizeof(double));
   });
