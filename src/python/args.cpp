@@ -34,23 +34,20 @@ bool is_float64(PyArrayObject* arr) {
   return eq;
 }
 
-// Copies a one-dimensional float64 array in logical order.
+// Copies a one-dimensional float64 array in logical order (its values may
+// be unaligned: they are copied as bytes).
 Series copy_vector(PyArrayObject* arr) {
-  const npy_intp n = PyArray_DIM(arr, 0);
+  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   Values out;
-  out.reserve(static_cast<std::size_t>(n));
-  if (stride == static_cast<npy_intp>(sizeof(double)) && n > 0) {
-    const auto* first = reinterpret_cast<const double*>(data);
-    out.assign(first, first + n);
+  out.resize(n);  // values unset until copied
+  if (n == 0) return out;
+  if (stride == static_cast<npy_intp>(sizeof(double))) {
+    std::memcpy(out.data(), data, n * sizeof(double));
     return out;
   }
-  for (npy_intp i = 0; i < n; ++i) {
-    double x;
-    std::memcpy(&x, data + i * stride, sizeof(double));
-    out.push_back(x);
-  }
+  for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
   return out;
 }
 

@@ -91,7 +91,7 @@ TEST(SplitPass, CopiesEqualTheSourceAtEveryLength) {
     const auto from = numbered(n, 0.5);
     std::vector<double> to(n + 1, -1.0);
     copy_split(from.data(), n, to.data());
-    EXPECT_EQ(std::memcmp(to.data(), from.data(), n * sizeof(double)), 0) << n;
+    EXPECT_TRUE(std::equal(from.begin(), from.end(), to.begin())) << n;
     EXPECT_EQ(to[n], -1.0) << "wrote past the end at " << n;
   }
 }
