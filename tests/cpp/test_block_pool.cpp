@@ -8,12 +8,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__unix__)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include "core/block_pool.hpp"
+#include "forked.hpp"
 #include "indicators/internal.hpp"
 
 using namespace velmora_core;
@@ -151,25 +147,13 @@ TEST_F(BlockPool, BudgetGrowsWithTheThreadsUsingThePoolAndShrinksWhenTheyEnd) {
 TEST_F(BlockPool, ForkWhileAnotherThreadUsesThePoolLeavesTheChildAWorkingPool) {
   // The other thread holds the pool's lock much of the time; a child forked
   // then would find it locked for ever, unless the fork waits for it.
-  std::atomic<bool> stop{false};
-  std::thread busy([&] {
-    while (!stop.load(std::memory_order_relaxed)) release_block(take_block(MiB), MiB);
-  });
-  for (int round = 0; round < 20; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      ::alarm(10);  // a child stuck on the lock dies instead of hanging the test
-      void* block = take_block(2 * MiB);
-      release_block(block, 2 * MiB);
-      ::_exit(block != nullptr && kept_blocks().blocks > 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
-  }
-  stop = true;
-  busy.join();
+  test_fork::children_go_on(
+      20, [] { release_block(take_block(MiB), MiB); },
+      [] {
+        void* block = take_block(2 * MiB);
+        release_block(block, 2 * MiB);
+        return block != nullptr && kept_blocks().blocks > 0;
+      });
 }
 #endif
 

@@ -13,10 +13,7 @@
 
 #include "core/split_pass.hpp"
 
-#if defined(__unix__)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "forked.hpp"
 
 namespace {
 
@@ -123,28 +120,16 @@ TEST(SplitPass, AForkedChildMakesItsOwnHelpers) {
   // while another thread is in the middle of a pass.
   const std::size_t n = 4 * kMinPartBytes / 8;
   const auto from = numbered(n, 2.0);
-  std::atomic<bool> stop{false};
-  std::thread busy([&] {
-    std::vector<double> to(n);
-    while (!stop.load(std::memory_order_relaxed)) copy_split(from.data(), n, to.data());
-  });
-  for (int round = 0; round < 10; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      ::alarm(10);  // a child waiting for helpers it does not have dies instead of hanging the test
-      std::vector<double> to(n);
-      std::size_t ranges = 0;
-      split_pass(n, 8, [&](std::size_t, std::size_t) noexcept { __atomic_add_fetch(&ranges, 1, __ATOMIC_RELAXED); });
-      copy_split(from.data(), n, to.data());
-      ::_exit(to == from && ranges > 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
-  }
-  stop = true;
-  busy.join();
+  std::vector<double> busy_to(n);
+  test_fork::children_go_on(
+      10, [&] { copy_split(from.data(), n, busy_to.data()); },
+      [&] {
+        std::vector<double> to(n);
+        std::size_t ranges = 0;
+        split_pass(n, 8, [&](std::size_t, std::size_t) noexcept { __atomic_add_fetch(&ranges, 1, __ATOMIC_RELAXED); });
+        copy_split(from.data(), n, to.data());
+        return to == from && ranges > 1;
+      });
 }
 #endif
 
