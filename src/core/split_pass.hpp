@@ -25,9 +25,8 @@ using PartFn = void (*)(void* context, std::size_t begin, std::size_t end) noexc
 
 // Runs `part` over consecutive ranges that cover [0, n) once, each range's
 // begin a multiple of 64 items, and returns when all are done (an empty
-// pass is one empty range). A range is
-// at least kMinPartBytes / bytes_per_item items (the bytes the pass reads or
-// writes for one item).
+// pass is one empty range). A range is at least kMinPartBytes /
+// bytes_per_item items (the bytes the pass reads or writes for one item).
 void split_pass(std::size_t n, std::size_t bytes_per_item, PartFn part, void* context) noexcept;
 
 // The same for any callable f(begin, end) that throws nothing.

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-
-
 namespace velmora::args {
 
 namespace {

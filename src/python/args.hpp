@@ -40,16 +40,16 @@ namespace indicators {
 class OptConfig;  // the configuration kind (indicator_road.hpp)
 }  // namespace indicators
 
+// Owned values of a series: long ones in blocks of the process's pool, and
+// resize leaves new values unset for the copy that fills them.
+using Values = velmora_core::UnsetVector<double>;
+
 // A float series argument. A C-contiguous, aligned, native-order float64
 // array is read in place: the series holds a reference to it for the call,
 // which runs with the interpreter lock held, so no Python code can change it
 // while it is read and no pointer into it outlives the call. Every other
 // object is converted once into an owned vector. Nothing writes through a
 // series; it converts to the span the core functions take.
-// Owned values of a series: long ones in blocks of the process's pool, and
-// resize leaves new values unset for the copy that fills them.
-using Values = velmora_core::UnsetVector<double>;
-
 class Series {
  public:
   Series() = default;
