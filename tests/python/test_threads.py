@@ -4,6 +4,8 @@ runs without it. From many threads at once, on different arrays and on one
 shared array, every call gives what one call on one thread gives, errors in
 the same order, and no input array is written."""
 import math
+import os
+import signal
 import threading
 
 import numpy as np
@@ -140,3 +142,22 @@ def test_a_dict_changed_by_another_thread_is_read_as_one_of_its_states():
     finally:
         stop.set()
         changer.join()
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="needs os.fork")
+def test_a_forked_child_makes_long_copies_too():
+    # The parent's long copies have started the helper threads; the child
+    # has none of them and must still copy, check and compute.
+    b = ohlcv(7)
+    calls = [CALLS["bollinger_bands"], CALLS["run_strategy rsi"]]
+    want = [outcome(lambda c=c: c(b)) for c in calls]
+    pid = os.fork()
+    if pid == 0:  # pragma: no cover - the child reports through its exit status
+        code = 1
+        try:
+            signal.alarm(30)  # a child stuck waiting for helpers dies instead of hanging the run
+            code = 0 if [outcome(lambda c=c: c(b)) for c in calls] == want else 1
+        finally:
+            os._exit(code)
+    _, status = os.waitpid(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0
