@@ -1,6 +1,7 @@
 #include "core/block_pool.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -97,15 +98,27 @@ void after_fork_in_parent() noexcept { pool().lock.unlock(); }
 void after_fork_in_child() noexcept;
 
 // Never destroyed: threads may still free blocks while the process exits.
+// Made without a lock (a guarded local static would leave a child forked
+// while another thread was making it waiting on the guard for ever), and
+// made when the library is loaded (pool_made_at_load), before any thread
+// of the program runs in it, with the fork handlers registered then.
+constinit std::atomic<Pool*> the_pool{nullptr};
+
 Pool& pool() noexcept {
-  static Pool* const p = [] {
+  Pool* p = the_pool.load(std::memory_order_acquire);
+  if (p != nullptr) return *p;
+  Pool* const made = new Pool;
+  if (!the_pool.compare_exchange_strong(p, made, std::memory_order_acq_rel)) {
+    delete made;  // another thread's came first
+    return *p;
+  }
 #if defined(__unix__)
-    (void)::pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child);
+  (void)::pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child);
 #endif
-    return new Pool;
-  }();
-  return *p;
+  return *made;
 }
+
+[[maybe_unused]] const bool pool_made_at_load = (pool(), true);
 
 // Frees blocks moved out of the pool, without its lock.
 void free_all(const Kept* blocks, std::size_t n) noexcept {

@@ -99,20 +99,23 @@ struct Helpers {
 // After a fork the child has none of the helper threads: it starts afresh,
 // and leaves the parent's state as the fork found it (perhaps mid-pass of
 // another thread, or locked).
-std::atomic<Helpers*> current{nullptr};
+constinit std::atomic<Helpers*> current{nullptr};
 
 void start_afresh_in_child() noexcept { current.store(nullptr, std::memory_order_relaxed); }
 
-// Never destroyed: the helper threads wait on it until the process ends.
-// nullptr when there is no memory for it.
-Helpers* helpers() noexcept {
-  static const bool registered = [] {
+// Registered when the library is loaded, before any thread of the program
+// runs in it (registered on first use instead, a child forked while another
+// thread was registering would wait on the local static's guard for ever).
+[[maybe_unused]] const bool fork_handler_registered = [] {
 #if defined(__unix__)
-    (void)::pthread_atfork(nullptr, nullptr, start_afresh_in_child);
+  (void)::pthread_atfork(nullptr, nullptr, start_afresh_in_child);
 #endif
-    return true;
-  }();
-  (void)registered;
+  return true;
+}();
+
+// Never destroyed: the helper threads wait on it until the process ends.
+// Made without a lock; nullptr when there is no memory for it.
+Helpers* helpers() noexcept {
   Helpers* h = current.load(std::memory_order_acquire);
   if (h != nullptr) return h;
   Helpers* made = new (std::nothrow) Helpers;
