@@ -209,6 +209,37 @@ template <class M>
   return any != 0;
 }
 
+// Watches the dividends of a run of exact quotients for any that
+// exact_quotient does not take: an infinity, or a non-zero magnitude below
+// kExactQuotientMin or above kExactQuotientMax (a NaN is let through: its
+// quotient is NaN either way). Per lane the largest magnitude and the least
+// non-zero one are kept with selects only; inside() looks at them once, at
+// the end of the run.
+template <class V>
+class DividendRange {
+ public:
+  [[gnu::always_inline]] DividendRange()
+      : largest_(broadcast<V>(0.0)), least_(broadcast<V>(std::numeric_limits<double>::infinity())) {}
+  [[gnu::always_inline]] void see(const V& a) {
+    using M = MaskOf<V>;
+    const V magnitude = reinterpret_cast<V>(reinterpret_cast<M>(a) & std::numeric_limits<long long>::max());
+    largest_ = magnitude > largest_ ? magnitude : largest_;
+    const V nonzero = magnitude == V{} ? least_ : magnitude;
+    least_ = nonzero < least_ ? nonzero : least_;
+  }
+  // True when every dividend seen is one exact_quotient takes.
+  [[gnu::always_inline]] bool inside() const {
+    bool ok = true;
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes<V>; ++l) ok &= (largest_[l] <= kExactQuotientMax) & (least_[l] >= kExactQuotientMin);
+    return ok;
+  }
+
+ private:
+  V largest_;
+  V least_;
+};
+
 // Notes in `bad` the lanes of r that are not finite (r - r is +0, no bit
 // set, for a finite r and NaN otherwise).
 template <class V>

@@ -19,6 +19,7 @@
 
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/momentum/ultimate_oscillator.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
 
@@ -386,6 +387,64 @@ TEST(ExactQuotientStdDev, EveryWindowCountAroundTheBlocks) {
         expect_std_dev(plain, what, {p});
         expect_std_dev(walk(n, n * 7 + p + 1, 0x1p-1000, 0x1p-1010), what + " tiny", {p});
         expect_std_dev(special, what + " NaN and infinity", {p});
+      }
+    }
+  });
+}
+
+// The ultimate oscillator divides its window sums by the periods and its
+// weighted sum by 7 through exact quotients; a chunk with a dividend out of
+// their range (tiny, huge, infinite) is computed again with the divisions.
+// Bars at every magnitude, with zeros, NaN and infinities, at every width
+// and across chunk ends, against the plain divisions of the reference.
+TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
+  struct Case {
+    std::vector<double> high, low, close;
+    std::string what;
+  };
+  std::vector<Case> cases;
+  const std::size_t n = kChunkValues + 77;
+  for (double level : {1e-300, 1e-200, 1e-10, 1.0, 100.0, 1e200, 1e300, 1.5e308}) {
+    const std::vector<double> mid = walk(n, static_cast<std::uint64_t>(level > 1 ? 3 : 5), level, level * 1e-3);
+    const std::vector<double> spread = walk(n, 11, 0.0, level * 1e-3);
+    Case c{{}, {}, {}, "level " + std::to_string(level)};
+    for (std::size_t i = 0; i < n; ++i) {
+      const double w = std::fabs(spread[i]) + (i % 4 == 0 ? 0.0 : level * 1e-4);
+      c.high.push_back(mid[i] + w);
+      c.low.push_back(mid[i] - w);
+      c.close.push_back(mid[i] + (i % 3 == 0 ? 0.0 : 0.5 * w));
+    }
+    cases.push_back(c);
+  }
+  Case flat{std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), "flat bars"};
+  cases.push_back(flat);
+  Case special = cases[4];
+  special.what = "NaN and infinities";
+  special.high[60] = NaN;
+  special.low[kChunkValues - 3] = -inf;
+  special.close[kChunkValues + 20] = inf;
+  cases.push_back(special);
+  Case tiny_among_normal = cases[4];
+  tiny_among_normal.what = "a tiny range among normal ones";
+  for (std::size_t i = 100; i < 140; ++i) {
+    tiny_among_normal.high[i] = 0x1p-1000;
+    tiny_among_normal.low[i] = 0.0;
+    tiny_among_normal.close[i] = 0x1p-1001;
+  }
+  cases.push_back(tiny_among_normal);
+  const std::size_t combos[][3] = {{7, 14, 28}, {1, 2, 3}, {5, 5, 5}, {13, 40, 64}};
+  for_widths([&] {
+    for (const Case& c : cases) {
+      for (const auto& p : combos) {
+        const auto got = momentum::ultimate_oscillator(
+            c.high, c.low, c.close,
+            momentum::UltimateOscillatorConfig{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+                                               static_cast<std::uint32_t>(p[2])});
+        const auto want = reference::ultimate_oscillator(reference::Series(c.high.begin(), c.high.end()),
+                                                         reference::Series(c.low.begin(), c.low.end()),
+                                                         reference::Series(c.close.begin(), c.close.end()), p[0],
+                                                         p[1], p[2]);
+        EXPECT_TRUE(same_bits(got, want)) << c.what << ", periods " << p[0] << "/" << p[1] << "/" << p[2];
       }
     }
   });

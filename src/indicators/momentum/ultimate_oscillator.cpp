@@ -61,6 +61,11 @@ struct PressureWindow {
 // the averages sum / period (NaN before the window is full), their ratio (0
 // where the range average is exactly 0 or the window holds no nonzero range)
 // and (4 A1 + 2 A2 + A3) * 100 / 7, in vectors of bars side by side.
+// Where the width has FMA, the divisions by a period and by 7 are exact
+// quotients (kernels::exact_quotient, the very bits of the division): the
+// chunk's vectors are computed so, every dividend's range watched, and in the
+// rare chunk with a dividend outside it (an infinity, a tiny or huge
+// magnitude) computed again with the divisions. Only the ratios divide.
 struct ChunkReadings {
   // Per window: the sums of buying pressure and true range of each bar.
   const double* bp_sum[3];
@@ -85,47 +90,71 @@ struct ReadingsLoop {
     explicit Consts(const ChunkReadings& r) {
       using kernels::broadcast;
       for (std::size_t l = 0; l < kernels::kLanes<V>; ++l) lane[l] = static_cast<double>(l);
-      for (int w = 0; w < 3; ++w) period[w] = broadcast<V>(r.period[w]);
+      for (int w = 0; w < 3; ++w) {
+        period[w] = broadcast<V>(r.period[w]);
+        inverse[w] = broadcast<V>(1.0 / r.period[w]);
+      }
       zero = broadcast<V>(0.0);
       nan = broadcast<V>(velmora_core::kNaN);
       four = broadcast<V>(4.0);
       two = broadcast<V>(2.0);
       hundred = broadcast<V>(100.0);
       seven = broadcast<V>(7.0);
+      seventh = broadcast<V>(1.0 / 7.0);
     }
-    V lane, period[3], zero, nan, four, two, hundred, seven;
+    // inverse and seventh: the rounded reciprocals of the exact quotients.
+    V lane, period[3], inverse[3], zero, nan, four, two, hundred, seven, seventh;
   };
+
+  // a / k, lane by lane: the division, or (Exact) its exact quotient with
+  // y = RN(1 / k), the dividend seen by `range`.
+  template <class V, bool Exact>
+  [[gnu::always_inline]] static void divide(const V& a, const V& k, const V& y, kernels::DividendRange<V>& range,
+                                            V& q) {
+    if constexpr (Exact) {
+      range.see(a);
+      kernels::exact_quotient(a, k, y, q);
+    } else {
+      q = a / k;
+    }
+  }
 
   // A_w of the bars of one vector: the averages (NaN before the window is
   // full) and their ratio, 0 where the range average is exactly 0 or (when
   // not NaN) the window starts at or after the quiet bar. Each choice is a
   // select of its own comparison.
-  template <class V>
+  template <class V, bool Exact>
   [[gnu::always_inline]] static void ratio(const ChunkReadings& r, const Consts<V>& c, int w, std::size_t k,
-                                           const V& end, const V& quiet, V& out) {
+                                           const V& end, const V& quiet, kernels::DividendRange<V>& range, V& out) {
     if (!r.active[w]) {
       out = c.nan;
       return;
     }
     const V pf = c.period[w];
-    const V bp_avg = end >= pf ? kernels::load<V>(r.bp_sum[w] + k) / pf : c.nan;
-    const V tr_avg = end >= pf ? kernels::load<V>(r.tr_sum[w] + k) / pf : c.nan;
+    V bp_quotient, tr_quotient;
+    divide<V, Exact>(kernels::load<V>(r.bp_sum[w] + k), pf, c.inverse[w], range, bp_quotient);
+    divide<V, Exact>(kernels::load<V>(r.tr_sum[w] + k), pf, c.inverse[w], range, tr_quotient);
+    const V bp_avg = end >= pf ? bp_quotient : c.nan;
+    const V tr_avg = end >= pf ? tr_quotient : c.nan;
     const V a = bp_avg / tr_avg;
     const V moving = tr_avg == c.zero ? c.zero : a;
     const V settled = tr_avg == tr_avg ? c.zero : a;
     out = quiet + pf <= end ? settled : moving;
   }
 
-  template <class V>
-  [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k) {
+  template <class V, bool Exact = false>
+  [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k,
+                                           kernels::DividendRange<V>& range) {
     // i + 1 of each lane's bar (exact as a double for any series length).
     const V end = kernels::broadcast<V>(static_cast<double>(r.first + k + 1)) + c.lane;
     const V quiet = kernels::load<V>(r.quiet_from + k);
     V a1, a2, a3;
-    ratio<V>(r, c, 0, k, end, quiet, a1);
-    ratio<V>(r, c, 1, k, end, quiet, a2);
-    ratio<V>(r, c, 2, k, end, quiet, a3);
-    kernels::store<V>(r.dst + k, (c.four * a1 + c.two * a2 + a3) * c.hundred / c.seven);
+    ratio<V, Exact>(r, c, 0, k, end, quiet, range, a1);
+    ratio<V, Exact>(r, c, 1, k, end, quiet, range, a2);
+    ratio<V, Exact>(r, c, 2, k, end, quiet, range, a3);
+    V reading;
+    divide<V, Exact>((c.four * a1 + c.two * a2 + a3) * c.hundred, c.seven, c.seventh, range, reading);
+    kernels::store<V>(r.dst + k, reading);
   }
 
   template <class V>
@@ -138,14 +167,28 @@ struct ReadingsLoop {
       // Vectors of bars none of which has a full (active) window of every
       // length read NaN: no division needed.
       for (; r.count - k >= W && r.first + k + W < r.full_from; k += W) kernels::store<V>(r.dst + k, c.nan);
-      for (; r.count - k >= W; k += W) block<V>(r, c, k);
+      const std::size_t from = k;
+      const std::size_t to = from + (r.count - from) / W * W;
+      bool done = false;
+      if constexpr (kernels::kHasExactQuotient<V>) {
+        kernels::DividendRange<V> range;
+        for (k = from; k < to; k += W) block<V, true>(r, c, k, range);
+        done = range.inside();
+      }
+      if (!done) {
+        kernels::DividendRange<V> unused;
+        for (k = from; k < to; k += W) block<V>(r, c, k, unused);
+      }
+      k = to;
     }
     if constexpr (W > 2) {
       const Consts<kernels::v2d> c(r);
-      for (; r.count - k >= 2; k += 2) block<kernels::v2d>(r, c, k);
+      kernels::DividendRange<kernels::v2d> unused;
+      for (; r.count - k >= 2; k += 2) block<kernels::v2d>(r, c, k, unused);
     }
     const Consts<kernels::v1d> c(r);
-    for (; k < r.count; ++k) block<kernels::v1d>(r, c, k);
+    kernels::DividendRange<kernels::v1d> unused;
+    for (; k < r.count; ++k) block<kernels::v1d>(r, c, k, unused);
   }
 };
 
