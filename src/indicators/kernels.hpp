@@ -209,37 +209,6 @@ template <class M>
   return any != 0;
 }
 
-// Watches the dividends of a run of exact quotients for any that
-// exact_quotient does not take: an infinity, or a non-zero magnitude below
-// kExactQuotientMin or above kExactQuotientMax (a NaN is let through: its
-// quotient is NaN either way). Per lane the largest magnitude and the least
-// non-zero one are kept with selects only; inside() looks at them once, at
-// the end of the run.
-template <class V>
-class DividendRange {
- public:
-  [[gnu::always_inline]] DividendRange()
-      : largest_(broadcast<V>(0.0)), least_(broadcast<V>(std::numeric_limits<double>::infinity())) {}
-  [[gnu::always_inline]] void see(const V& a) {
-    using M = MaskOf<V>;
-    const V magnitude = reinterpret_cast<V>(reinterpret_cast<M>(a) & std::numeric_limits<long long>::max());
-    largest_ = magnitude > largest_ ? magnitude : largest_;
-    const V nonzero = magnitude == V{} ? least_ : magnitude;
-    least_ = nonzero < least_ ? nonzero : least_;
-  }
-  // True when every dividend seen is one exact_quotient takes.
-  [[gnu::always_inline]] bool inside() const {
-    bool ok = true;
-#pragma GCC unroll 8
-    for (std::size_t l = 0; l < kLanes<V>; ++l) ok &= (largest_[l] <= kExactQuotientMax) & (least_[l] >= kExactQuotientMin);
-    return ok;
-  }
-
- private:
-  V largest_;
-  V least_;
-};
-
 // Notes in `bad` the lanes of r that are not finite (r - r is +0, no bit
 // set, for a finite r and NaN otherwise).
 template <class V>
@@ -277,6 +246,33 @@ class SmallDividends {
       static_cast<long long>(2 * std::bit_cast<std::uint64_t>(kExactQuotientMin) - 1) +
       std::numeric_limits<long long>::min();
   M least_;
+};
+
+// Watches the dividends of a run of exact quotients for any that
+// exact_quotient does not take: the small non-zero ones (SmallDividends)
+// and, through the largest magnitude per lane, the huge and infinite ones (a
+// NaN is let through: its quotient is NaN either way). Selects only while
+// the run goes; inside() looks at both once, at its end.
+template <class V>
+class DividendRange {
+ public:
+  [[gnu::always_inline]] DividendRange() : largest_(broadcast<V>(0.0)) {}
+  [[gnu::always_inline]] void see(const V& a) {
+    using M = MaskOf<V>;
+    small_.see(a);
+    const V magnitude = reinterpret_cast<V>(reinterpret_cast<M>(a) & std::numeric_limits<long long>::max());
+    largest_ = magnitude > largest_ ? magnitude : largest_;
+  }
+  // True when every dividend seen is one exact_quotient takes.
+  [[gnu::always_inline]] bool inside() const {
+    MaskOf<V> outside = largest_ > kExactQuotientMax;
+    small_.mark_seen(outside);
+    return !any_lane(outside);
+  }
+
+ private:
+  SmallDividends<V> small_;
+  V largest_;
 };
 
 // Runs Loop::run<V>(args...) with V of the active width. Loop::run must be
