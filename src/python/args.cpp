@@ -134,15 +134,6 @@ bool series_in_place(PyObject* object, Series& out) {
   return true;
 }
 
-bool to_series(PyObject* object, Series& out) {
-  // The common argument, a float64 array read in place, straight into `out`.
-  if (series_in_place(object, out)) return true;
-  auto r = to_series(object);
-  if (!r) return false;
-  out = std::move(*r);
-  return true;
-}
-
 PyResult<Series> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {

@@ -448,8 +448,6 @@ auto unlocked(F&& f) -> decltype(f()) {
 namespace args {
 
 PyResult<Series> to_series(PyObject* object);
-// The same into `out`; false with the exception set.
-bool to_series(PyObject* object, Series& out);
 PyResult<Matrix> to_matrix(PyObject* object);
 PyResult<U32> to_u32(PyObject* object);
 PyResult<F64> to_f64(PyObject* object);
@@ -494,7 +492,8 @@ struct Kind<std::optional<T>> {
 // false, with nothing raised, for any other object.
 bool series_in_place(PyObject* object, Series& out);
 template <> struct Kind<Series> {
-  static bool convert_to(PyObject* o, Series& out) { return to_series(o ? o : Py_None, out); }
+  // The array read in place (convert_inert) is tried first; this is the rest.
+  static PyResult<Series> convert(PyObject* o) { return to_series(o ? o : Py_None); }
   static bool convert_inert(PyObject* o, Series& out) { return o != nullptr && series_in_place(o, out); }
 };
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };

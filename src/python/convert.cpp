@@ -425,8 +425,7 @@ bool SimpleValue::read_into(velmora_core::FieldKind kind, void* target) const {
         return put(static_cast<std::int32_t>(integer_));
       }
       if (kind == FieldKind::f64) {
-        return put(integer_ >= 0 ? static_cast<double>(static_cast<std::uint64_t>(integer_))
-                                 : static_cast<double>(integer_));
+        return put(static_cast<double>(integer_));  // a u64 and an i64 of one value round alike
       }
       return false;
     case Kind::number:

@@ -162,14 +162,9 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   // into the record where the caller receives it (one object returned on
   // every path below).
   PyResult<std::optional<R>> out{std::in_place, std::in_place};
-  if constexpr (!positive.empty()) {
-    // Most often no entry holds the integer 0, and nothing is to check.
-    bool any_zero = false;
-    for (const OptConfig::Entry& entry : config.entries()) any_zero = any_zero || entry.value.is_integer_zero();
-    if (any_zero && !check_positive(config.entries(), positive)) {
-      out = py_error;
-      return out;
-    }
+  if (!check_positive(config.entries(), positive)) {
+    out = py_error;
+    return out;
   }
   R& record = **out;
   for (const OptConfig::Entry& entry : config.entries()) {
