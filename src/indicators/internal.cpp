@@ -337,9 +337,8 @@ struct StdDevKernel {
     windows<V, L>(s, period, mean, sq, exact);
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
-    // sq - sq: +0 (no bit set) when sq is finite, NaN otherwise.
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) bad |= reinterpret_cast<M>(sq[j] - sq[j]);
+    for (std::size_t j = 0; j < L; ++j) kernels::note_non_finite(sq[j], bad);
     if (kernels::any_lane(bad)) return false;
     // One true division per window (+0 plus p is p: one broadcast).
     const V pv = V{} + p;

@@ -29,7 +29,8 @@
 // most kChunkValues. Chunks start where the previous fill, push or chunk
 // ended, in every target. A compute that returns bool stops the writing when
 // it returns false (an input found non-finite, say); computed() then returns
-// false and the positions of that chunk hold no result. compute() is
+// false and the positions of that chunk hold no result (whatever compute
+// wrote there before it answered, in a target written in place). compute() is
 // computed() up to the lines' length.
 //
 // compute() applies the NaN rule to each chunk once the chunk is written (one
@@ -212,8 +213,9 @@ auto series_result(std::size_t n, Write&& write)
 // count - 1, chunk by chunk, each chunk's new values checked just before the
 // loop reads them. A windows function that answers whether all its readings
 // are finite, where a non-finite value always gives a non-finite reading of
-// its own bar (the weighted average), has its chunk's values checked only
-// when it answers false, after it wrote them. 1 <= period <= values.size().
+// its own bar (the weighted average, the variance, linear regression), has
+// its chunk's values checked only when it answers false, after it wrote
+// them. 1 <= period <= values.size().
 // False (and the writing stopped) at the first chunk with a non-finite value.
 template <class Out, class Windows>
 bool write_checked_windows(SeriesView values, std::size_t period, Out& out, Windows&& windows) {

@@ -107,12 +107,12 @@ struct ReadingsLoop {
   };
 
   // a / k, lane by lane: the division, or (Exact) its exact quotient with
-  // y = RN(1 / k), the dividend seen by `range`.
+  // y = RN(1 / k), the dividend seen by `range` (given only then).
   template <class V, bool Exact>
-  [[gnu::always_inline]] static void divide(const V& a, const V& k, const V& y, kernels::DividendRange<V>& range,
+  [[gnu::always_inline]] static void divide(const V& a, const V& k, const V& y, kernels::DividendRange<V>* range,
                                             V& q) {
     if constexpr (Exact) {
-      range.see(a);
+      range->see(a);
       kernels::exact_quotient(a, k, y, q);
     } else {
       q = a / k;
@@ -125,7 +125,7 @@ struct ReadingsLoop {
   // select of its own comparison.
   template <class V, bool Exact>
   [[gnu::always_inline]] static void ratio(const ChunkReadings& r, const Consts<V>& c, int w, std::size_t k,
-                                           const V& end, const V& quiet, kernels::DividendRange<V>& range, V& out) {
+                                           const V& end, const V& quiet, kernels::DividendRange<V>* range, V& out) {
     if (!r.active[w]) {
       out = c.nan;
       return;
@@ -144,7 +144,7 @@ struct ReadingsLoop {
 
   template <class V, bool Exact = false>
   [[gnu::always_inline]] static void block(const ChunkReadings& r, const Consts<V>& c, std::size_t k,
-                                           kernels::DividendRange<V>& range) {
+                                           kernels::DividendRange<V>* range = nullptr) {
     // i + 1 of each lane's bar (exact as a double for any series length).
     const V end = kernels::broadcast<V>(static_cast<double>(r.first + k + 1)) + c.lane;
     const V quiet = kernels::load<V>(r.quiet_from + k);
@@ -172,23 +172,20 @@ struct ReadingsLoop {
       bool done = false;
       if constexpr (kernels::kHasExactQuotient<V>) {
         kernels::DividendRange<V> range;
-        for (k = from; k < to; k += W) block<V, true>(r, c, k, range);
+        for (k = from; k < to; k += W) block<V, true>(r, c, k, &range);
         done = range.inside();
       }
       if (!done) {
-        kernels::DividendRange<V> unused;
-        for (k = from; k < to; k += W) block<V>(r, c, k, unused);
+        for (k = from; k < to; k += W) block<V>(r, c, k);
       }
       k = to;
     }
     if constexpr (W > 2) {
       const Consts<kernels::v2d> c(r);
-      kernels::DividendRange<kernels::v2d> unused;
-      for (; r.count - k >= 2; k += 2) block<kernels::v2d>(r, c, k, unused);
+      for (; r.count - k >= 2; k += 2) block<kernels::v2d>(r, c, k);
     }
     const Consts<kernels::v1d> c(r);
-    kernels::DividendRange<kernels::v1d> unused;
-    for (; k < r.count; ++k) block<kernels::v1d>(r, c, k, unused);
+    for (; k < r.count; ++k) block<kernels::v1d>(r, c, k);
   }
 };
 
