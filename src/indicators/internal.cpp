@@ -366,10 +366,7 @@ void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, dou
 }
 
 bool kernels::wma_windows_finite(const double* s, std::size_t count, std::size_t p, double* o) {
-  bool seen = false;
-  kernels::run_widest<kernels::WindowLoop<WmaKernel>>(s, count, p, o, static_cast<double>(p * (p + 1) / 2),
-                                                            &seen);
-  return !seen;
+  return kernels::windows_finite<WmaKernel>(s, count, p, o, static_cast<double>(p * (p + 1) / 2));
 }
 
 namespace {

@@ -416,6 +416,16 @@ struct WindowLoop {
   }
 };
 
+// WindowLoop<Kernel> at the active width for a kernel that notes the
+// non-finite readings it writes (through a last `bool*` argument it sets):
+// true when every reading written is finite.
+template <class Kernel, class... Extra>
+bool windows_finite(const double* s, std::size_t count, std::size_t p, double* o, Extra... extra) {
+  bool seen = false;
+  run_widest<WindowLoop<Kernel>>(s, count, p, o, extra..., &seen);
+  return !seen;
+}
+
 // Two sums over each window, side by side in lanes (each lane the scalar
 // loop of one window, oldest value first): `sum` of the values y, and
 // `terms`, to which Shape::add_term(y, w, terms) adds the term of y with

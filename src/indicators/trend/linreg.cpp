@@ -85,10 +85,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   // A NaN or an infinity gives the fit of its own bar NaN (the window's sum
   // of x is positive here, so its slope takes inf - inf).
   const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    bool seen = false;
-    kernels::run_widest<kernels::WindowLoop<kernels::PairSums<Fit>>>(v + (first + 1 - p), count, p, dst, fit,
-                                                                     &seen);
-    return !seen;
+    return kernels::windows_finite<kernels::PairSums<Fit>>(v + (first + 1 - p), count, p, dst, fit);
   });
   if (!finite) return non_finite_error().error();
   return std::nullopt;
