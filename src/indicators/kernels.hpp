@@ -945,29 +945,41 @@ class RunningMean {
   std::size_t nan_count_ = 0;
 };
 
-// The window means of sma_internal for bars first .. first + count - 1
-// (first + 1 >= p) of a series that holds no NaN, into out: on such values
-// RunningMean adds the newest value, takes away the one that left the window
-// (from bar p on) and divides by p. `sum` holds the running sum before bar
-// `first` (0.0 plus values 0 .. p - 2, oldest first, before bar p - 1) and is
-// carried on. The sum is one chain of dependent additions, bar after bar.
-inline void clean_window_means(const double* v, std::size_t first, std::size_t count, std::size_t p, double& sum,
-                               double* out) {
-  const double pf = static_cast<double>(p);
-  double s = sum;
-  std::size_t k = 0;
-  for (; k < count && first + k < p; ++k) {
-    s += v[first + k];
-    out[k] = s / pf;
+// The window means of sma_internal over a series that holds no NaN: on such
+// values RunningMean adds the newest value, takes away the one that left the
+// window (from bar p on) and divides by p, so here the running sum is kept
+// as a plain double (0.0 plus values 0 .. p - 2, oldest first, at the start).
+// The sum is one chain of dependent additions, bar after bar.
+class CleanWindowMeans {
+ public:
+  CleanWindowMeans(const double* v, std::size_t p) : v_(v), p_(p), pf_(static_cast<double>(p)) {
+    for (std::size_t i = 0; i + 1 < p; ++i) sum_ += v[i];
   }
-  for (; k < count; ++k) {
-    const std::size_t i = first + k;
-    s += v[i];
-    s -= v[i - p];
-    out[k] = s / pf;
+  // The means of bars first .. first + count - 1 (chunks in order from bar
+  // p - 1) into out.
+  void run(std::size_t first, std::size_t count, double* out) {
+    const double* v = v_;
+    double s = sum_;
+    std::size_t k = 0;
+    for (; k < count && first + k < p_; ++k) {
+      s += v[first + k];
+      out[k] = s / pf_;
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      s += v[i];
+      s -= v[i - p_];
+      out[k] = s / pf_;
+    }
+    sum_ = s;
   }
-  sum = s;
-}
+
+ private:
+  const double* v_;
+  std::size_t p_;
+  double pf_;
+  double sum_ = 0.0;
+};
 
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both

@@ -67,15 +67,14 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
   }
   const double* v = values.data();
   lines.fill(p - 1, velmora_core::kNaN);
-  double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < p; ++i) sum += v[i];
+  kernels::CleanWindowMeans means(v, p);
   lines.compute_finished(
       [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         // The deviations into `upper` and the means into `middle`, then the
         // bands from both in whole vectors. A NaN deviation or mean gives NaN
         // bands through the arithmetic itself.
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
-        kernels::clean_window_means(v, first, count, p, sum, middle);
+        means.run(first, count, middle);
         kernels::run_widest<kernels::Narrowing<Bands<Lines::kFiniteRule>>>(count, k_factor, upper, middle, lower);
       });
   return std::nullopt;

@@ -56,14 +56,13 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
   const double* v = values.data();
   Series out = reserved_series(n);
   out.insert(out.end(), p - 1, 0.0);
-  double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < p; ++i) sum += v[i];
+  kernels::CleanWindowMeans means(v, p);
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
         double mean[kChunkValues];
         kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
-        kernels::clean_window_means(v, first, count, p, sum, mean);
+        means.run(first, count, mean);
         kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
       },
       out);
