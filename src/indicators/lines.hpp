@@ -75,6 +75,14 @@ inline void finite_or_nan(const double* in, std::size_t n, double* out) noexcept
   for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
 }
 
+// x where finite, a NaN elsewhere, lane by lane: x - x is +0 (no bit set)
+// for a finite x and NaN for NaN and both infinities, and or-ed into x it
+// leaves a NaN. No compare, no branch.
+inline LinePair finite_bits(LinePair x) noexcept {
+  using Bits = decltype(x == x);
+  return reinterpret_cast<LinePair>(reinterpret_cast<Bits>(x) | reinterpret_cast<Bits>(x - x));
+}
+
 // The targets of Lines (see above).
 struct Grown {};
 struct InPlace {};
@@ -111,11 +119,12 @@ class Lines {
   // elsewhere (a select, no branch).
   static double finish(double x) {
     if constexpr (kFiniteRule) {
-      // As a one-lane vector the choice compiles to a compare and masks.
-      using kernels::v1d;
-      const v1d v = {x};
-      const v1d r = (v - v) == v1d{0.0} ? v : v1d{velmora_core::kNaN};
-      return r[0];
+      // x - x is +0 (no bit set) for a finite x and NaN otherwise: or-ed
+      // into x it keeps a finite x and makes the others NaN, without a
+      // compare or a branch (in the low lane of a vector, where the or
+      // stays in the vector unit).
+      const LinePair v = {x, 0.0};
+      return finite_bits(v)[0];
     } else {
       return x;
     }
@@ -123,8 +132,7 @@ class Lines {
   // finish() of two values side by side.
   static LinePair finish2(LinePair x) {
     if constexpr (kFiniteRule) {
-      const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
-      return (x - x) == LinePair{0.0, 0.0} ? x : nan;
+      return finite_bits(x);
     } else {
       return x;
     }
