@@ -488,26 +488,28 @@ Series smma_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
+namespace {
+
+// WilderAverage::run's loop, its steps fused or not (run_wilder: false when
+// the fused steps left their range, the state then untouched).
+struct WilderRun {
+  template <bool Fused>
+  [[gnu::always_inline]] static bool run(kernels::WilderAverage* average, const double* x, std::size_t first,
+                                         std::size_t count, double* dst) {
+    // A local copy: the state stays in registers, clear of the stores to dst.
+    kernels::WilderAverage avg = *average;
+    kernels::WilderWatch watch;
+    for (std::size_t k = 0; k < count; ++k) dst[k] = avg.next<Fused>(first + k, x[k], watch);
+    if (Fused && !watch.inside()) return false;
+    *average = avg;
+    return true;
+  }
+};
+
+}  // namespace
+
 void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t count, double* dst) {
-  const double p = static_cast<double>(period_);
-  const double p_minus_1 = static_cast<double>(period_ - 1);
-  // Local copies: the state stays in registers, clear of the stores to dst.
-  double sum = sum_;
-  double prev = prev_;
-  std::size_t k = 0;
-  for (; k < count && first + k < period_; ++k) {
-    sum += x[k];
-    prev = sum / static_cast<double>(first + k + 1);
-    dst[k] = prev;
-  }
-  for (; k < count; ++k) {
-    double t = prev * p_minus_1;
-    t += x[k];
-    prev = t / p;
-    dst[k] = prev;
-  }
-  sum_ = sum;
-  prev_ = prev;
+  run_wilder<WilderRun>(period_, this, x, first, count, dst);
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {

@@ -9,6 +9,7 @@ namespace {
 struct Widths {
   Width list[3];
   std::size_t count = 0;
+  bool fma = false;  // FMA and AVX2 (the fused Wilder steps)
 };
 
 Widths detect() noexcept {
@@ -17,7 +18,8 @@ Widths detect() noexcept {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
   __builtin_cpu_init();
   // The 4-lane loops are compiled for AVX2 with FMA (exact_quotient).
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) w.list[w.count++] = Width::k4;
+  w.fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (w.fma) w.list[w.count++] = Width::k4;
   if (__builtin_cpu_supports("avx512f")) w.list[w.count++] = Width::k8;
 #endif
   return w;
@@ -40,6 +42,8 @@ std::span<const Width> supported_widths() noexcept { return {widths().list, widt
 Width widest_width() noexcept { return widths().list[widths().count - 1]; }
 
 Width active_width() noexcept { return active().load(std::memory_order_relaxed); }
+
+bool fused_steps() noexcept { return widths().fma && active_width() != Width::k2; }
 
 void force_width(Width width) noexcept {
   for (Width w : supported_widths()) {

@@ -200,6 +200,117 @@ template <class V>
 inline constexpr bool kHasExactQuotient = false;
 #endif
 
+// --- Wilder's step without the divider ----------------------------------------
+//
+// Wilder's running average moves by (previous * (k - 1) + x) / k, three
+// roundings a step: p = RN(prev * (k - 1)), s = RN(p + x), RN(s / k). The
+// chain of steps bounds the loops that run one, and the division is most of
+// a step. With FMA the fused form below gives the same bits without the
+// divider, 16 cycles of latency a step instead of about 20:
+//   p and s as above; beside s, q = RN(p * y + RN(x * y)), y = RN(1 / k);
+//   r = RN(q * k - s),  q' = RN(q - r * y) == RN(s / k).
+// It is exact_quotient's correction applied to a first quotient that does not
+// wait for s. Why it is exact: with p >= 0 and x >= 0 nothing cancels, so q
+// lies within about 4 * 2^-53 (relative) of s / k (the roundings of y, of
+// x * y, of the fused step and of s). Then r = k * (q - s / k) is a multiple
+// of 2^(e_q - 53) of at most about 8 k units, exact while k < 2^50, and
+// q - r * y lies within |s / k| * 2^-103.9 of s / k, closer than s / k lies
+// to any rounding midpoint (at least 2^(e - 53) / k) while k < 2^49.
+// It needs p >= 0, x >= 0 and kExactQuotientMin <= s <= kExactQuotientMax
+// (q normal and r exact; a subnormal x * y errs by at most 2^-1075, nothing
+// beside q >= 2^-1009). NaN needs nothing: it gives NaN either way. A sum of
+// 0 would be exact too, but is left to the division: the watch below then
+// needs no select. WilderWatch notes the steps of a chunk outside that range
+// (a negative value, an infinity, a sum that is 0, tiny or huge), and
+// run_wilder computes such a chunk again with the divisions.
+// kFusedStepPeriodLimit bounds k.
+inline constexpr std::size_t kFusedStepPeriodLimit = std::size_t{1} << 49;
+
+// True where run_wilder runs the fused steps: a processor with FMA and AVX2
+// that is not held to 2 lanes (force_width(Width::k2) tests the divisions).
+bool fused_steps() noexcept;
+
+// The constants of Wilder's step for a period k.
+struct WilderConstants {
+  explicit WilderConstants(std::size_t period)
+      : k(static_cast<double>(period)), m(static_cast<double>(period - 1)), y(1.0 / k) {}
+  double k;
+  double m;  // k - 1
+  double y;  // RN(1 / k)
+};
+
+// Watches the fused steps of a chunk with minima and maxima only (no select,
+// no branch): the least p and x, the largest s and the least s. NaN is never
+// taken in.
+class WilderWatch {
+ public:
+  [[gnu::always_inline]] void see(double p, double x, double s) {
+    low_ = p < low_ ? p : low_;
+    low_ = x < low_ ? x : low_;
+    high_ = s > high_ ? s : high_;
+    least_ = s < least_ ? s : least_;
+  }
+  // True when every step seen is one the fused form computes exactly.
+  [[gnu::always_inline]] bool inside() const {
+    return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin;
+  }
+
+ private:
+  double low_ = 0.0;
+  double high_ = 0.0;
+  double least_ = kExactQuotientMax;
+};
+
+// One step of Wilder's average: RN(RN(RN(prev * m) + x) / k). With Fused
+// (only inside a function of the "avx2,fma" target, see run_wilder) through
+// the fused form, the step noted in `watch`; the bits are the same wherever
+// the watch finds the chunk inside the form's range.
+template <bool Fused>
+[[gnu::always_inline]] inline double wilder_step(double prev, double x, const WilderConstants& c,
+                                                 WilderWatch& watch) {
+  const double p = prev * c.m;
+  const double s = p + x;
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+  if constexpr (Fused) {
+    watch.see(p, x, s);
+    const double q = __builtin_fma(p, c.y, x * c.y);
+    const double r = __builtin_fma(q, c.k, -s);
+    return __builtin_fma(-r, c.y, q);
+  }
+#endif
+  (void)watch;
+  return s / c.k;
+}
+
+// Runs Loop::run<Fused>(args...) over a chunk, with Fused where
+// fused_steps() holds and the period allows it (kFusedStepPeriodLimit).
+// Loop::run must be always_inline, so that the fused form is compiled for its
+// target, and answer false when its watch found a step outside the fused
+// form's range, without storing its state: the chunk then runs again with
+// the divisions.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+template <class Loop, class... Args>
+[[gnu::target("avx2,fma")]] void run_wilder_fused(Args... args) {
+  if (!Loop::template run<true>(args...)) Loop::template run<false>(args...);
+}
+#endif
+template <class Loop, class... Args>
+void run_wilder_divided(Args... args) {
+  Loop::template run<false>(args...);
+}
+template <class Loop, class... Args>
+void run_wilder(std::size_t period, Args... args) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
+  if (period < kFusedStepPeriodLimit && fused_steps()) {
+    run_wilder_fused<Loop>(args...);
+    return;
+  }
+#else
+  (void)period;
+#endif
+  run_wilder_divided<Loop>(args...);
+}
+
 // True when any lane of the mask is set.
 template <class M>
 [[gnu::always_inline]] inline bool any_lane(const M& m) {
@@ -514,28 +625,26 @@ bool true_range_run_finite(const double* h, const double* l, const double* c, st
 // values, then (previous * (period - 1) + value) / period.
 class WilderAverage {
  public:
-  explicit WilderAverage(std::size_t period)
-      : period_(period), pf_(static_cast<double>(period)), pm1_(static_cast<double>(period - 1)) {}
+  explicit WilderAverage(std::size_t period) : period_(period), c_(period) {}
   // The averages of positions first .. first + count - 1 (chunks in order
   // from position 0) from their values x[0 .. count), into dst.
   void run(const double* x, std::size_t first, std::size_t count, double* dst);
-  // The average of position i (positions in order from 0) from its value x.
-  double next(std::size_t i, double x) {
+  // The average of position i (positions in order from 0) from its value x,
+  // the step taken as wilder_step takes it (inside a run_wilder loop).
+  template <bool Fused>
+  [[gnu::always_inline]] double next(std::size_t i, double x, WilderWatch& watch) {
     if (i < period_) {
       sum_ += x;
       prev_ = sum_ / static_cast<double>(i + 1);
     } else {
-      double t = prev_ * pm1_;
-      t += x;
-      prev_ = t / pf_;
+      prev_ = wilder_step<Fused>(prev_, x, c_, watch);
     }
     return prev_;
   }
 
  private:
   std::size_t period_;
-  double pf_;
-  double pm1_;
+  WilderConstants c_;
   double sum_ = 0.0;
   double prev_ = 0.0;
 };

@@ -4,7 +4,8 @@
 // small dividends must flag exactly those below it; the window loop must give
 // the bits of the plain loop with true divisions at every vector width, above
 // all on the data that drive it to its fallbacks (tiny, subnormal and huge
-// deltas, overflowing sums of squares, zeros).
+// deltas, overflowing sums of squares, zeros). The same for Wilder's step
+// without the divider (kernels::wilder_step) and the averages built on it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,6 +21,8 @@
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
+#include "indicators/volatility/average_true_range.hpp"
+#include "indicators/volatility/keltner_channel.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
 
@@ -445,6 +448,248 @@ TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
                                                          reference::Series(c.close.begin(), c.close.end()), p[0],
                                                          p[1], p[2]);
         EXPECT_TRUE(same_bits(got, want)) << c.what << ", periods " << p[0] << "/" << p[1] << "/" << p[2];
+      }
+    }
+  });
+}
+
+// --- Wilder's step without the divider ----------------------------------------
+
+// For every i, one step from prev[i] with the value x[i] and the period
+// k[i]: the fused form's result and its watch's verdict (run_wilder_fused
+// is used directly, so that nothing falls back to the division).
+struct StepLoop {
+  template <bool Fused>
+  [[gnu::always_inline]] static bool run(const double* prev, const double* x, const std::size_t* k, std::size_t n,
+                                         double* out, bool* inside) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const kernels::WilderConstants c(k[i]);
+      kernels::WilderWatch watch;
+      out[i] = kernels::wilder_step<Fused>(prev[i], x[i], c, watch);
+      inside[i] = watch.inside();
+    }
+    return true;
+  }
+};
+
+struct Step {
+  double prev;
+  double x;
+  std::size_t k;
+};
+
+// Inside the watched range the fused step gives the division's bits; the
+// watch lets in exactly the steps with p >= 0, x >= 0 and
+// kExactQuotientMin <= s <= kExactQuotientMax, and those with a NaN sum and
+// no negative part (their step is NaN either way).
+void expect_steps(const std::vector<Step>& steps, const std::string& what) {
+  if (!kernels::fused_steps()) GTEST_SKIP() << "no fused steps on this processor";
+  std::vector<double> prev, x, out(steps.size());
+  std::vector<std::size_t> k;
+  for (const Step& s : steps) {
+    prev.push_back(s.prev);
+    x.push_back(s.x);
+    k.push_back(s.k);
+  }
+  std::unique_ptr<bool[]> inside(new bool[steps.size()]);
+  kernels::run_wilder_fused<StepLoop>(prev.data(), x.data(), k.data(), steps.size(), out.data(), inside.get());
+  std::size_t wrong = 0;
+  std::size_t misjudged = 0;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const double kd = static_cast<double>(k[i]);
+    const double p = prev[i] * (kd - 1.0);
+    const double s = p + x[i];
+    const double want = s / kd;
+    // A NaN sum is let through (NaN either way); a negative part is not.
+    const bool in_range = !(p < 0.0) && !(x[i] < 0.0) &&
+                          (std::isnan(s) || (s >= kernels::kExactQuotientMin && s <= kernels::kExactQuotientMax));
+    if (inside[i] != in_range && ++misjudged <= 5) {
+      ADD_FAILURE() << std::hexfloat << "watch on prev " << prev[i] << ", x " << x[i] << ", k " << k[i];
+    }
+    if (!inside[i]) continue;
+    ++taken;
+    if (!same_value(out[i], want) && ++wrong <= 5) {
+      ADD_FAILURE() << std::hexfloat << "prev " << prev[i] << ", x " << x[i] << ", k " << k[i] << ": got " << out[i]
+                    << ", expected " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << what;
+  EXPECT_EQ(misjudged, 0u) << what;
+  EXPECT_GT(taken, steps.size() / 2) << what;
+}
+
+// A random non-negative double of the given exponent range.
+double random_magnitude(std::mt19937_64& rng, int min_exp, int max_exp) {
+  return std::fabs(random_double(rng, min_exp, max_exp));
+}
+
+TEST(FusedWilderStep, EqualsTheDivisionAtEveryScale) {
+  std::mt19937_64 rng(20261216);
+  std::vector<Step> steps;
+  const std::size_t large[] = {65535, 1000001, 4294967295u, std::size_t{1} << 40, (std::size_t{1} << 49) - 1};
+  for (int j = 0; j < 2000000; ++j) {
+    const std::size_t k = j % 7 == 0 ? large[j % 5] : 1 + rng() % 5000;
+    const int e = static_cast<int>(rng() % 1900) - 940;
+    // The average and the new value near each other, or far apart either way.
+    const int spread = static_cast<int>(rng() % 3) == 0 ? static_cast<int>(rng() % 120) - 60 : 0;
+    steps.push_back({random_magnitude(rng, e, e), random_magnitude(rng, e + spread, e + spread), k});
+  }
+  expect_steps(steps, "random steps, periods 1 .. 5000 and large");
+}
+
+TEST(FusedWilderStep, EqualsTheDivisionNearRoundingMidpoints) {
+  // Sums whose quotient lies next to a midpoint of the rounding grid, made of
+  // an average and a value that both weigh in it.
+  std::mt19937_64 rng(91);
+  std::vector<Step> steps;
+  for (int j = 0; j < 1000000; ++j) {
+    const std::size_t k = 2 + rng() % 5000;
+    const double kd = static_cast<double>(k);
+    const double m = std::ldexp(static_cast<double>((rng() >> 11) | (std::uint64_t{1} << 52)), -52);
+    const double target = std::ldexp(std::fma(kd, m, kd * 0x1p-53), static_cast<int>(rng() % 1800) - 900);
+    // p about a fraction of the sum, x the rest.
+    const double share = static_cast<double>(rng() % 1000 + 1) / 1001.0;
+    const double prev = target * share / (kd - 1.0);
+    const double p = prev * (kd - 1.0);
+    const double x = target - p;
+    if (x < 0.0) continue;
+    steps.push_back({prev, x, k});
+  }
+  expect_steps(steps, "quotients next to rounding midpoints");
+}
+
+TEST(FusedWilderStep, WatchRefusesWhatItCannotTake) {
+  const double lo = kernels::kExactQuotientMin;
+  const double hi = kernels::kExactQuotientMax;
+  const double denorm = std::numeric_limits<double>::denorm_min();
+  const double values[] = {0.0, -0.0, lo, lo * 0.75, hi, hi * 1.5, denorm, 1.0, -1.0, 3.5, 1e300, inf, -inf, NaN};
+  std::vector<Step> steps;
+  for (double prev : values) {
+    for (double x : values) {
+      for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{14}}) steps.push_back({prev, x, k});
+    }
+  }
+  // The normal steps that make up most of the table's verdicts.
+  std::mt19937_64 rng(4);
+  for (int j = 0; j < 2000; ++j) steps.push_back({random_magnitude(rng, -5, 5), random_magnitude(rng, -5, 5), 14});
+  expect_steps(steps, "range edges, zeros and specials");
+}
+
+// ATR, the Keltner channel and the Wilder average run their steps fused
+// where the processor allows, a chunk of out-of-range steps again with the
+// divisions: at every width (2 lanes: divisions only) and across chunk ends,
+// on bars at every magnitude, flat bars (sums of 0), NaN and infinities,
+// tiny ranges among normal ones and values of both signs, the reference's
+// bits.
+TEST(FusedWilderStep, AveragesMatchTheReference) {
+  struct Case {
+    std::vector<double> high, low, close;
+    std::string what;
+  };
+  std::vector<Case> cases;
+  const std::size_t n = kChunkValues + 77;
+  for (double level : {1e-300, 1e-200, 1e-10, 1.0, 100.0, 1e200, 1e300, 1.5e308}) {
+    const std::vector<double> mid = walk(n, static_cast<std::uint64_t>(level > 1 ? 3 : 5), level, level * 1e-3);
+    const std::vector<double> spread = walk(n, 11, 0.0, level * 1e-3);
+    Case c{{}, {}, {}, "level " + std::to_string(level)};
+    for (std::size_t i = 0; i < n; ++i) {
+      const double w = std::fabs(spread[i]) + (i % 4 == 0 ? 0.0 : level * 1e-4);
+      c.high.push_back(mid[i] + w);
+      c.low.push_back(mid[i] - w);
+      c.close.push_back(mid[i] + (i % 3 == 0 ? 0.0 : 0.5 * w));
+    }
+    cases.push_back(c);
+  }
+  Case flat{std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), "flat bars"};
+  cases.push_back(flat);
+  Case flat_start = cases[4];
+  flat_start.what = "a flat start, then moves";
+  for (std::size_t i = 0; i < 300; ++i) flat_start.high[i] = flat_start.low[i] = flat_start.close[i] = 100.0;
+  cases.push_back(flat_start);
+  Case special = cases[4];
+  special.what = "NaN and infinities";
+  special.high[60] = NaN;
+  special.low[kChunkValues - 3] = -inf;
+  special.close[kChunkValues + 20] = inf;
+  cases.push_back(special);
+  Case tiny_among_normal = cases[4];
+  tiny_among_normal.what = "a tiny range among normal ones";
+  for (std::size_t i = 100; i < 140; ++i) {
+    tiny_among_normal.high[i] = 0x1p-1000;
+    tiny_among_normal.low[i] = 0.0;
+    tiny_among_normal.close[i] = 0x1p-1001;
+  }
+  cases.push_back(tiny_among_normal);
+  Case decaying = cases[4];
+  decaying.what = "ranges falling to 0 after the start";
+  for (std::size_t i = 40; i < n; ++i) decaying.high[i] = decaying.low[i] = decaying.close[i] = 7.0;
+  cases.push_back(decaying);
+  const std::size_t periods[] = {1, 2, 3, 14, 200, kChunkValues + 5, 4294967295u};
+  // Values for the Wilder average alone: a walk of both signs; values that
+  // nearly cancel the average before them (p + x far smaller than p and x,
+  // where the fused form's first quotient loses its precision); subnormal
+  // values.
+  std::vector<std::pair<std::string, std::vector<double>>> values;
+  values.emplace_back("values of both signs", walk(n, 17, 0.0, 1.0));
+  std::mt19937_64 rng(29);
+  // (Near-cancelling steps misround the fused form rarely, most often at
+  // periods around 14: 200,000 bars at that period.)
+  const std::size_t cancel_period = 14;
+  std::vector<double> cancelling;
+  {
+    const std::size_t k = cancel_period;
+    double prev = 1.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 200000; ++i) {
+      const double p = prev * static_cast<double>(k - 1);
+      // Every other step p + x lies between p * 2^-53 and p, at random; the
+      // steps between bring the average back to a random value in [1, 2).
+      double x = 1.0;
+      if (i >= k) {
+        x = i % 2 == 1 ? -p + std::ldexp(p, -static_cast<int>(rng() % 53)) *
+                                   (1.0 + static_cast<double>(rng() >> 12) * 0x1p-52)
+                       : static_cast<double>(k) * (1.0 + static_cast<double>(rng() >> 12) * 0x1p-52) - p;
+      }
+      cancelling.push_back(x);
+      if (i < k) {
+        sum += x;
+        prev = sum / static_cast<double>(i + 1);
+      } else {
+        prev = (p + x) / static_cast<double>(k);
+      }
+    }
+  }
+  std::vector<double> subnormal;
+  for (std::size_t i = 0; i < n; ++i) subnormal.push_back(std::numeric_limits<double>::denorm_min() * static_cast<double>(rng() % 100000));
+  values.emplace_back("subnormal values", subnormal);
+  for_widths([&] {
+    for (const Case& c : cases) {
+      const reference::Series h(c.high.begin(), c.high.end());
+      const reference::Series l(c.low.begin(), c.low.end());
+      const reference::Series cl(c.close.begin(), c.close.end());
+      for (std::size_t p : periods) {
+        const auto cfg = volatility::ATRConfig{static_cast<std::uint32_t>(p)};
+        const auto got = volatility::average_true_range::atr(c.high, c.low, c.close, cfg);
+        const auto want = reference::atr(h, l, cl, p);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_TRUE(same_bits(got->tr_line, want.tr)) << c.what << ", ATR true range, period " << p;
+        EXPECT_TRUE(same_bits(got->atr_line, want.atr)) << c.what << ", ATR, period " << p;
+        const auto bands = volatility::keltner_channel::kc(c.high, c.low, c.close, static_cast<std::uint32_t>(p));
+        const auto want_bands = reference::keltner(h, l, cl, p);
+        ASSERT_TRUE(bands.has_value());
+        EXPECT_TRUE(same_bits(bands->upper, want_bands.upper)) << c.what << ", Keltner upper, period " << p;
+        EXPECT_TRUE(same_bits(bands->lower, want_bands.lower)) << c.what << ", Keltner lower, period " << p;
+        EXPECT_TRUE(same_bits(rma_internal(c.close, p), reference::rma(cl, p))) << c.what << ", RMA, period " << p;
+      }
+    }
+    EXPECT_TRUE(same_bits(rma_internal(cancelling, cancel_period),
+                          reference::rma(reference::Series(cancelling.begin(), cancelling.end()), cancel_period)))
+        << "values cancelling the average, RMA, period " << cancel_period;
+    for (const auto& [what, v] : values) {
+      for (std::size_t p : periods) {
+        EXPECT_TRUE(same_bits(rma_internal(v, p), reference::rma(reference::Series(v.begin(), v.end()), p)))
+            << what << ", RMA, period " << p;
       }
     }
   });

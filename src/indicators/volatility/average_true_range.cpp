@@ -7,30 +7,26 @@ namespace indicators_core::volatility::average_true_range {
 
 namespace {
 
+// One chunk of both lines, the average's steps fused or not (run_wilder:
+// false when the fused steps left their range, the state then untouched).
+// The true ranges of two bars at a time are selects in the lanes of a vector
+// (the gaps go either way at random); the average's chain of steps, one bar
+// after the other, hides their cost.
 template <class Lines>
-std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, SeriesView closes,
-                                        const std::optional<ATRConfig>& config, Lines& lines) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
-  const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
-  if (period == 0) return IndicatorError{InvalidPeriod{0}};
-  // One pass: the true range of each bar (tr_internal) and its Wilder
-  // average (rma_internal), both lines written once. The true ranges of two
-  // bars at a time are selects in the lanes of a vector (the gaps go either
-  // way at random); the average's chain of divisions, one bar after the
-  // other, hides their cost.
-  kernels::WilderAverage average(period);
-  const double* h = highs.data();
-  const double* l = lows.data();
-  const double* c = closes.data();
-  lines.compute_finished([&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
+struct Chunk {
+  template <bool Fused>
+  [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t first,
+                                         std::size_t count, double* tr, double* atr_line,
+                                         kernels::WilderAverage* average) {
     using kernels::v2d;
     // A local copy: the state stays in registers, clear of the stores.
-    kernels::WilderAverage avg = average;
+    kernels::WilderAverage avg = *average;
+    kernels::WilderWatch watch;
     std::size_t k = 0;
     if (first == 0 && count > 0) {
       const double t = h[0] - l[0];
       tr[0] = Lines::finish(t);
-      atr_line[0] = Lines::finish(avg.next(0, t));
+      atr_line[0] = Lines::finish(avg.next<Fused>(0, t, watch));
       k = 1;
     }
     for (; k + 2 <= count; k += 2) {
@@ -39,15 +35,34 @@ std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, Serie
       kernels::true_range_of(kernels::load2(h + i), kernels::load2(l + i), kernels::load2(c + i - 1), t);
       tr[k] = Lines::finish(t[0]);
       tr[k + 1] = Lines::finish(t[1]);
-      atr_line[k] = Lines::finish(avg.next(i, t[0]));
-      atr_line[k + 1] = Lines::finish(avg.next(i + 1, t[1]));
+      atr_line[k] = Lines::finish(avg.next<Fused>(i, t[0], watch));
+      atr_line[k + 1] = Lines::finish(avg.next<Fused>(i + 1, t[1], watch));
     }
     for (; k < count; ++k) {
       const double t = kernels::true_range_at(h, l, c, first + k);
       tr[k] = Lines::finish(t);
-      atr_line[k] = Lines::finish(avg.next(first + k, t));
+      atr_line[k] = Lines::finish(avg.next<Fused>(first + k, t, watch));
     }
-    average = avg;
+    if (Fused && !watch.inside()) return false;
+    *average = avg;
+    return true;
+  }
+};
+
+template <class Lines>
+std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, SeriesView closes,
+                                        const std::optional<ATRConfig>& config, Lines& lines) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
+  if (period == 0) return IndicatorError{InvalidPeriod{0}};
+  // One pass: the true range of each bar (tr_internal) and its Wilder
+  // average (rma_internal), both lines written once.
+  kernels::WilderAverage average(period);
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  lines.compute_finished([&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
+    kernels::run_wilder<Chunk<Lines>>(period, h, l, c, first, count, tr, atr_line, &average);
   });
   return std::nullopt;
 }
