@@ -498,7 +498,7 @@ struct WilderRun {
                                          std::size_t count, double* dst) {
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;
-    kernels::WilderWatch watch;
+    kernels::WilderWatch<> watch;
     for (std::size_t k = 0; k < count; ++k) dst[k] = avg.next<Fused>(first + k, x[k], watch);
     if (Fused && !watch.inside()) return false;
     *average = avg;

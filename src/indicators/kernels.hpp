@@ -241,12 +241,21 @@ struct WilderConstants {
 
 // Watches the fused steps of a chunk with minima and maxima only (no select,
 // no branch): the least p and x, the largest s and the least s. NaN is never
-// taken in.
+// taken in. With Signs::non_negative the caller vouches that no value x it
+// steps in is below 0 (the true ranges, directional movements and DX after
+// the first bar): x then needs no watch.
+enum class Signs : bool { any, non_negative };
+
+template <Signs Values = Signs::any>
 class WilderWatch {
  public:
   [[gnu::always_inline]] void see(double p, double x, double s) {
     low_ = p < low_ ? p : low_;
-    low_ = x < low_ ? x : low_;
+    if constexpr (Values == Signs::any) {
+      low_ = x < low_ ? x : low_;
+    } else {
+      (void)x;
+    }
     high_ = s > high_ ? s : high_;
     least_ = s < least_ ? s : least_;
   }
@@ -265,9 +274,9 @@ class WilderWatch {
 // (only inside a function of the "avx2,fma" target, see run_wilder) through
 // the fused form, the step noted in `watch`; the bits are the same wherever
 // the watch finds the chunk inside the form's range.
-template <bool Fused>
+template <bool Fused, Signs Values>
 [[gnu::always_inline]] inline double wilder_step(double prev, double x, const WilderConstants& c,
-                                                 WilderWatch& watch) {
+                                                 WilderWatch<Values>& watch) {
   const double p = prev * c.m;
   const double s = p + x;
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
@@ -631,8 +640,8 @@ class WilderAverage {
   void run(const double* x, std::size_t first, std::size_t count, double* dst);
   // The average of position i (positions in order from 0) from its value x,
   // the step taken as wilder_step takes it (inside a run_wilder loop).
-  template <bool Fused>
-  [[gnu::always_inline]] double next(std::size_t i, double x, WilderWatch& watch) {
+  template <bool Fused, Signs Values>
+  [[gnu::always_inline]] double next(std::size_t i, double x, WilderWatch<Values>& watch) {
     if (i < period_) {
       sum_ += x;
       prev_ = sum_ / static_cast<double>(i + 1);

@@ -464,7 +464,7 @@ struct StepLoop {
                                          double* out, bool* inside) {
     for (std::size_t i = 0; i < n; ++i) {
       const kernels::WilderConstants c(k[i]);
-      kernels::WilderWatch watch;
+      kernels::WilderWatch<> watch;
       out[i] = kernels::wilder_step<Fused>(prev[i], x[i], c, watch);
       inside[i] = watch.inside();
     }

@@ -21,7 +21,7 @@ struct Chunk {
     using kernels::v2d;
     // A local copy: the state stays in registers, clear of the stores.
     kernels::WilderAverage avg = *average;
-    kernels::WilderWatch watch;
+    kernels::WilderWatch<kernels::Signs::non_negative> watch;
     std::size_t k = 0;
     if (first == 0 && count > 0) {
       const double t = h[0] - l[0];

@@ -23,7 +23,7 @@ struct Chunk {
     // Local copies: the states stay in registers, clear of the stores.
     kernels::WilderAverage atr = *average;
     kernels::EmaStream ema = *middle_state;
-    kernels::WilderWatch watch;
+    kernels::WilderWatch<kernels::Signs::non_negative> watch;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       // The true range as tr_internal computes it, computed here where
