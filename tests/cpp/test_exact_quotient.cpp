@@ -461,12 +461,15 @@ TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
 struct StepLoop {
   template <bool Fused>
   [[gnu::always_inline]] static bool run(const double* prev, const double* x, const std::size_t* k, std::size_t n,
-                                         double* out, bool* inside) {
+                                         double* out, bool* inside, bool* inside_non_negative) {
     for (std::size_t i = 0; i < n; ++i) {
       const kernels::WilderConstants c(k[i]);
       kernels::WilderWatch<> watch;
       out[i] = kernels::wilder_step<Fused>(prev[i], x[i], c, watch);
       inside[i] = watch.inside();
+      kernels::WilderWatch<kernels::Signs::non_negative> watch_non_negative;
+      kernels::wilder_step<Fused>(prev[i], x[i], c, watch_non_negative);
+      inside_non_negative[i] = watch_non_negative.inside();
     }
     return true;
   }
@@ -481,7 +484,8 @@ struct Step {
 // Inside the watched range the fused step gives the division's bits; the
 // watch lets in exactly the steps with p >= 0, x >= 0 and
 // kExactQuotientMin <= s <= kExactQuotientMax, and those with a NaN sum and
-// no negative part (their step is NaN either way).
+// no negative part (their step is NaN either way); the watch of values
+// vouched non-negative judges every step with such a value alike.
 void expect_steps(const std::vector<Step>& steps, const std::string& what) {
   if (!kernels::fused_steps()) GTEST_SKIP() << "no fused steps on this processor";
   std::vector<double> prev, x, out(steps.size());
@@ -492,7 +496,9 @@ void expect_steps(const std::vector<Step>& steps, const std::string& what) {
     k.push_back(s.k);
   }
   std::unique_ptr<bool[]> inside(new bool[steps.size()]);
-  kernels::run_wilder_fused<StepLoop>(prev.data(), x.data(), k.data(), steps.size(), out.data(), inside.get());
+  std::unique_ptr<bool[]> inside_non_negative(new bool[steps.size()]);
+  kernels::run_wilder_fused<StepLoop>(prev.data(), x.data(), k.data(), steps.size(), out.data(), inside.get(),
+                                      inside_non_negative.get());
   std::size_t wrong = 0;
   std::size_t misjudged = 0;
   std::size_t taken = 0;
@@ -506,6 +512,10 @@ void expect_steps(const std::vector<Step>& steps, const std::string& what) {
                           (std::isnan(s) || (s >= kernels::kExactQuotientMin && s <= kernels::kExactQuotientMax));
     if (inside[i] != in_range && ++misjudged <= 5) {
       ADD_FAILURE() << std::hexfloat << "watch on prev " << prev[i] << ", x " << x[i] << ", k " << k[i];
+    }
+    // The watch of values vouched non-negative judges such steps alike.
+    if (!(x[i] < 0.0) && inside_non_negative[i] != inside[i] && ++misjudged <= 5) {
+      ADD_FAILURE() << std::hexfloat << "watch of non-negative values on prev " << prev[i] << ", x " << x[i];
     }
     if (!inside[i]) continue;
     ++taken;
@@ -621,6 +631,10 @@ TEST(FusedWilderStep, AveragesMatchTheReference) {
     tiny_among_normal.close[i] = 0x1p-1001;
   }
   cases.push_back(tiny_among_normal);
+  Case inverted_first = cases[4];
+  inverted_first.what = "a first bar whose high lies far below its low";
+  inverted_first.high[0] = inverted_first.low[0] - 1e3;
+  cases.push_back(inverted_first);
   Case decaying = cases[4];
   decaying.what = "ranges falling to 0 after the start";
   for (std::size_t i = 40; i < n; ++i) decaying.high[i] = decaying.low[i] = decaying.close[i] = 7.0;
