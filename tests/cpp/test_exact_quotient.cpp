@@ -395,22 +395,22 @@ TEST(ExactQuotientStdDev, EveryWindowCountAroundTheBlocks) {
   });
 }
 
-// The ultimate oscillator divides its window sums by the periods and its
-// weighted sum by 7 through exact quotients; a chunk with a dividend out of
-// their range (tiny, huge, infinite) is computed again with the divisions.
-// Bars at every magnitude, with zeros, NaN and infinities, at every width
-// and across chunk ends, against the plain divisions of the reference.
-TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
-  struct Case {
-    std::vector<double> high, low, close;
-    std::string what;
-  };
-  std::vector<Case> cases;
+// Bars across chunk ends (kChunkValues + 77 of them) at every magnitude,
+// flat bars, NaN and infinities, and a run of tiny ranges among normal ones:
+// the data that drive the loops of exact quotients to their fallbacks. The
+// walk at level 100 is the fifth.
+struct BarCase {
+  std::vector<double> high, low, close;
+  std::string what;
+};
+
+std::vector<BarCase> fallback_bar_cases() {
+  std::vector<BarCase> cases;
   const std::size_t n = kChunkValues + 77;
   for (double level : {1e-300, 1e-200, 1e-10, 1.0, 100.0, 1e200, 1e300, 1.5e308}) {
     const std::vector<double> mid = walk(n, static_cast<std::uint64_t>(level > 1 ? 3 : 5), level, level * 1e-3);
     const std::vector<double> spread = walk(n, 11, 0.0, level * 1e-3);
-    Case c{{}, {}, {}, "level " + std::to_string(level)};
+    BarCase c{{}, {}, {}, "level " + std::to_string(level)};
     for (std::size_t i = 0; i < n; ++i) {
       const double w = std::fabs(spread[i]) + (i % 4 == 0 ? 0.0 : level * 1e-4);
       c.high.push_back(mid[i] + w);
@@ -419,15 +419,15 @@ TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
     }
     cases.push_back(c);
   }
-  Case flat{std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), "flat bars"};
+  BarCase flat{std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), "flat bars"};
   cases.push_back(flat);
-  Case special = cases[4];
+  BarCase special = cases[4];
   special.what = "NaN and infinities";
   special.high[60] = NaN;
   special.low[kChunkValues - 3] = -inf;
   special.close[kChunkValues + 20] = inf;
   cases.push_back(special);
-  Case tiny_among_normal = cases[4];
+  BarCase tiny_among_normal = cases[4];
   tiny_among_normal.what = "a tiny range among normal ones";
   for (std::size_t i = 100; i < 140; ++i) {
     tiny_among_normal.high[i] = 0x1p-1000;
@@ -435,9 +435,19 @@ TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
     tiny_among_normal.close[i] = 0x1p-1001;
   }
   cases.push_back(tiny_among_normal);
+  return cases;
+}
+
+// The ultimate oscillator divides its window sums by the periods and its
+// weighted sum by 7 through exact quotients; a chunk with a dividend out of
+// their range (tiny, huge, infinite) is computed again with the divisions.
+// Bars at every magnitude, with zeros, NaN and infinities, at every width
+// and across chunk ends, against the plain divisions of the reference.
+TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
+  const std::vector<BarCase> cases = fallback_bar_cases();
   const std::size_t combos[][3] = {{7, 14, 28}, {1, 2, 3}, {5, 5, 5}, {13, 40, 64}};
   for_widths([&] {
-    for (const Case& c : cases) {
+    for (const BarCase& c : cases) {
       for (const auto& p : combos) {
         const auto got = momentum::ultimate_oscillator(
             c.high, c.low, c.close,
@@ -589,53 +599,22 @@ TEST(FusedWilderStep, WatchRefusesWhatItCannotTake) {
 // ATR, the Keltner channel and the Wilder average run their steps fused
 // where the processor allows, a chunk of out-of-range steps again with the
 // divisions: at every width (2 lanes: divisions only) and across chunk ends,
-// on bars at every magnitude, flat bars (sums of 0), NaN and infinities,
-// tiny ranges among normal ones and values of both signs, the reference's
-// bits.
+// on the bars above, a flat start (sums of 0), an inverted first bar (a
+// negative first average) and ranges that fall to 0; the average alone also
+// on values of both signs, values that cancel it and subnormal ones: the
+// reference's bits.
 TEST(FusedWilderStep, AveragesMatchTheReference) {
-  struct Case {
-    std::vector<double> high, low, close;
-    std::string what;
-  };
-  std::vector<Case> cases;
-  const std::size_t n = kChunkValues + 77;
-  for (double level : {1e-300, 1e-200, 1e-10, 1.0, 100.0, 1e200, 1e300, 1.5e308}) {
-    const std::vector<double> mid = walk(n, static_cast<std::uint64_t>(level > 1 ? 3 : 5), level, level * 1e-3);
-    const std::vector<double> spread = walk(n, 11, 0.0, level * 1e-3);
-    Case c{{}, {}, {}, "level " + std::to_string(level)};
-    for (std::size_t i = 0; i < n; ++i) {
-      const double w = std::fabs(spread[i]) + (i % 4 == 0 ? 0.0 : level * 1e-4);
-      c.high.push_back(mid[i] + w);
-      c.low.push_back(mid[i] - w);
-      c.close.push_back(mid[i] + (i % 3 == 0 ? 0.0 : 0.5 * w));
-    }
-    cases.push_back(c);
-  }
-  Case flat{std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), std::vector<double>(n, 5.0), "flat bars"};
-  cases.push_back(flat);
-  Case flat_start = cases[4];
+  std::vector<BarCase> cases = fallback_bar_cases();
+  const std::size_t n = cases[0].high.size();
+  BarCase flat_start = cases[4];
   flat_start.what = "a flat start, then moves";
   for (std::size_t i = 0; i < 300; ++i) flat_start.high[i] = flat_start.low[i] = flat_start.close[i] = 100.0;
   cases.push_back(flat_start);
-  Case special = cases[4];
-  special.what = "NaN and infinities";
-  special.high[60] = NaN;
-  special.low[kChunkValues - 3] = -inf;
-  special.close[kChunkValues + 20] = inf;
-  cases.push_back(special);
-  Case tiny_among_normal = cases[4];
-  tiny_among_normal.what = "a tiny range among normal ones";
-  for (std::size_t i = 100; i < 140; ++i) {
-    tiny_among_normal.high[i] = 0x1p-1000;
-    tiny_among_normal.low[i] = 0.0;
-    tiny_among_normal.close[i] = 0x1p-1001;
-  }
-  cases.push_back(tiny_among_normal);
-  Case inverted_first = cases[4];
+  BarCase inverted_first = cases[4];
   inverted_first.what = "a first bar whose high lies far below its low";
   inverted_first.high[0] = inverted_first.low[0] - 1e3;
   cases.push_back(inverted_first);
-  Case decaying = cases[4];
+  BarCase decaying = cases[4];
   decaying.what = "ranges falling to 0 after the start";
   for (std::size_t i = 40; i < n; ++i) decaying.high[i] = decaying.low[i] = decaying.close[i] = 7.0;
   cases.push_back(decaying);
@@ -678,7 +657,7 @@ TEST(FusedWilderStep, AveragesMatchTheReference) {
   for (std::size_t i = 0; i < n; ++i) subnormal.push_back(std::numeric_limits<double>::denorm_min() * static_cast<double>(rng() % 100000));
   values.emplace_back("subnormal values", subnormal);
   for_widths([&] {
-    for (const Case& c : cases) {
+    for (const BarCase& c : cases) {
       const reference::Series h(c.high.begin(), c.high.end());
       const reference::Series l(c.low.begin(), c.low.end());
       const reference::Series cl(c.close.begin(), c.close.end());
