@@ -86,10 +86,10 @@ FLOOR_ROWS = {
     # Wilder's average divides once per bar on its chain, and the standard
     # deviation, Bollinger bands and the ultimate oscillator divide per
     # window value or per window, where TA-Lib keeps running sums. A tuple
-    # names the rows to use in turn: the deviations' quotients from the
-    # reciprocal and an FMA correction where the machine has FMA (the rows
-    # then exist), else their plain division loops.
-    "ATR(14)": "ATR(14), 2 lines",
+    # names the rows to use in turn: the quotients from the reciprocal and
+    # an FMA correction where the machine has FMA (the rows then exist),
+    # else the plain division loops.
+    "ATR(14)": ("ATR(14), recip. + FMA", "ATR(14), 2 lines"),
     "ADX(14)": "ADX(14), 3 lines",
     "Bollinger(20,2)": ("Bollinger(20,2), recip. + FMA", "Bollinger(20,2), 3 lines"),
     "StdDev(20)": ("StdDev(20), recip. + FMA", "StdDev(20), 1 line"),

@@ -287,6 +287,31 @@ using v2f = double __attribute__((vector_size(16)));
   }
 }
 
+// The same with Wilder's step from the reciprocal and FMA corrections, as the
+// library computes it where the machine has FMA (kernels::wilder_step):
+// q = p * y + x * y, r = q * k - s, q - r * y.
+[[gnu::noinline, gnu::target("avx2,fma")]] void floor_atr_fused(const double* h, const double* l, const double* c,
+                                                               std::size_t n, std::size_t p, double* tr,
+                                                               double* atr) {
+  const double pf = static_cast<double>(p);
+  const double pm1 = static_cast<double>(p - 1);
+  const double y = 1.0 / pf;
+  const std::size_t warm = std::min(n, p);
+  if (n > 0) tr[0] = h[0] - l[0];
+  for (std::size_t i = 1; i < warm; ++i) tr[i] = floor_true_range(h, l, c, i);
+  double prev = wilder_warm_up(tr, warm, atr);
+  for (std::size_t i = warm; i < n; ++i) {
+    const double x = floor_true_range(h, l, c, i);
+    tr[i] = x;
+    const double pp = prev * pm1;
+    const double s = pp + x;
+    const double q = __builtin_fma(pp, y, x * y);
+    const double r = __builtin_fma(q, pf, -s);
+    prev = __builtin_fma(-r, y, q);
+    atr[i] = prev;
+  }
+}
+
 // Keltner: the exponential average of the closes and the Wilder average of
 // the true ranges, and the bands, three lines.
 [[gnu::noinline]] void floor_keltner(const double* h, const double* l, const double* c, std::size_t n, std::size_t p,
@@ -1362,8 +1387,10 @@ int main(int argc, char** argv) {
     });
   };
 
-  // The floors with quotients from the reciprocal run where AVX-512 does.
+  // The floors with quotients from the reciprocal run where AVX-512 does;
+  // Wilder's fused step where FMA does.
   const bool fused_floors = __builtin_cpu_supports("avx512f");
+  const bool fused_steps = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
   // The floors against the calls' values, bit for bit (NaN as NaN), every
   // line: a floor that computed less than the formula would show here.
@@ -1440,6 +1467,11 @@ int main(int argc, char** argv) {
   check_lines.operator()<2>("ATR(14)", [&](auto d) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }, [&](auto& lines) {
     (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
   });
+  if (fused_steps) {
+    check_lines.operator()<2>(
+        "ATR(14), recip. + FMA", [&](auto d) { floor_atr_fused(hp, lp, cp, n, 14, d[0], d[1]); },
+        [&](auto& lines) { (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines); });
+  }
   check_lines.operator()<3>(
       "ADX(14)", [&](auto d) { floor_adx_with_range(hp, lp, cp, n, 14, d[0], d[1], d[2]); },
       [&](auto& lines) { (void)ic::trend::adx::adx_into(b.high, b.low, b.close, std::nullopt, lines); });
@@ -1499,11 +1531,16 @@ int main(int argc, char** argv) {
        time_lines.operator()<1>([&](auto d, auto&) {
          (void)ic::trend::detail::checked_wma_into(b.close, 20, std::span<double>(d[0], n));
        }));
+  const double atr_call = time_lines.operator()<2>([&](auto, auto& lines) {
+    (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
+  });
   pair("ATR(14), 2 lines",
-       time_lines.operator()<2>([&](auto d, auto&) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }),
-       time_lines.operator()<2>([&](auto, auto& lines) {
-         (void)vol::average_true_range::atr_into(b.high, b.low, b.close, std::nullopt, lines);
-       }));
+       time_lines.operator()<2>([&](auto d, auto&) { floor_atr(hp, lp, cp, n, 14, d[0], d[1]); }), atr_call);
+  if (fused_steps) {
+    pair("ATR(14), recip. + FMA",
+         time_lines.operator()<2>([&](auto d, auto&) { floor_atr_fused(hp, lp, cp, n, 14, d[0], d[1]); }),
+         atr_call);
+  }
   pair("ADX(14), 3 lines",
        time_lines.operator()<3>([&](auto d, auto&) { floor_adx_with_range(hp, lp, cp, n, 14, d[0], d[1], d[2]); }),
        time_lines.operator()<3>(
