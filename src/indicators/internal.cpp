@@ -11,6 +11,7 @@
 #include "indicators/internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,6 +189,36 @@ struct Divided {
   [[gnu::always_inline]] void quotient(const V& d, V& q) const { q = d / kd; }
 };
 
+// *p in every lane of V, as one broadcast from memory (the lane loop of
+// kernels::broadcast, given a value loaded by index, is compiled lane by
+// lane).
+template <class V, std::size_t... I>
+[[gnu::always_inline]] inline void splat_lanes(double x, V& out, std::index_sequence<I...>) {
+  V first{};
+  first[0] = x;
+  out = __builtin_shufflevector(first, first, ((void)I, 0)...);
+}
+template <class V>
+[[gnu::always_inline]] inline void splat_at(const double* p, V& out) {
+  splat_lanes<V>(*p, out, std::make_index_sequence<kLanes<V>>{});
+}
+
+// The counts k = 1 .. kCountTable - 1 of the window steps and their rounded
+// reciprocals RN(1 / k) (the same quotient as 1.0 / k computed at run time),
+// read at each step instead of a conversion and a division there (index 0
+// unused).
+inline constexpr std::size_t kCountTable = 256;
+inline constexpr auto kCounts = [] {
+  std::array<double, kCountTable> t{};
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = static_cast<double>(k);
+  return t;
+}();
+inline constexpr auto kReciprocals = [] {
+  std::array<double, kCountTable> t{};
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
+  return t;
+}();
+
 template <class V, bool WatchSmall>
   requires kernels::kHasExactQuotient<V>
 struct ExactQuotients {
@@ -195,11 +226,19 @@ struct ExactQuotients {
   V kd;
   V inv;
   [[no_unique_address]] std::conditional_t<WatchSmall, kernels::SmallDividends<V>, NoWatch> small;
-  // k and its reciprocal broadcast anew at every step (+0 plus a positive
-  // number is that number): no register held across the steps for counting,
-  // which the 4-lane loop would have to spill.
+  // k and its reciprocal broadcast anew at every step: no register held
+  // across the steps for counting, which the 4-lane loop would have to
+  // spill. Up to kCountTable - 1 straight from the tables (a load each,
+  // nothing on the arithmetic ports nor on the divider, which the square
+  // roots of the block before may still hold); past it converted and
+  // divided (+0 plus a positive number is that number).
   [[gnu::always_inline]] void start() {}
   [[gnu::always_inline]] void next(std::size_t k) {
+    if (k < kCountTable) {
+      splat_at<V>(kCounts.data() + k, kd);
+      splat_at<V>(kReciprocals.data() + k, inv);
+      return;
+    }
     const double kf = static_cast<double>(k);
     kd = V{} + kf;
     inv = V{} + 1.0 / kf;
