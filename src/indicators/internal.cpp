@@ -256,14 +256,26 @@ struct ExactQuotients {
 // other steps take the exactly rounded quotient of kernels::exact_quotient
 // instead, and a block where a delta may have left its range is computed
 // again with the true divisions.
+//
+// A block also advances `means` (kernels::CleanWindowMeans, or NoMeans for
+// nothing) by a step at each of its value steps: a chain of its own that
+// runs beside the block's.
+struct NoMeans {
+  struct Cursor {};
+  Cursor cursor() const { return {}; }
+  [[gnu::always_inline]] void step(Cursor&) const {}
+  void resume(const Cursor&) {}
+};
+
 struct StdDevKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
   // A value's step is a chain of five dependent roundings (the quotient's
   // three among them).
   static constexpr bool kLongSteps = true;
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
+  template <class V, std::size_t L, class Means>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p,
+                                           Means* means) {
     constexpr std::size_t W = kLanes<V>;
     if constexpr (kernels::kHasExactQuotient<V>) {
       if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
@@ -273,9 +285,9 @@ struct StdDevKernel {
         // length).
         bool done;
         if (no_small_values<V>(s, period - 1 + W * L)) {
-          done = without_divider<V, L, false>(s, period, o, p);
+          done = without_divider<V, L, false>(s, period, o, p, *means);
         } else if constexpr (L == kChains) {
-          done = without_divider<V, L, true>(s, period, o, p);
+          done = without_divider<V, L, true>(s, period, o, p, *means);
         } else {
           done = false;
         }
@@ -285,7 +297,7 @@ struct StdDevKernel {
     V mean[L];
     V sq[L];
     Divided<V> divided;
-    windows<V, L>(s, period, mean, sq, divided);
+    windows<V, L>(s, period, mean, sq, divided, *means);
     const V pv = broadcast<V>(p);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
@@ -299,17 +311,20 @@ struct StdDevKernel {
 
   // The running mean and sum of squares of each lane's window s[.. period),
   // oldest value first: d = x - mean, mean = d / k + mean (the quotient as
-  // Divide gives it), sq += (x - mean) * d.
-  template <class V, std::size_t L, class Divide>
+  // Divide gives it), sq += (x - mean) * d. Each step also steps `means`,
+  // whose state is carried in registers meanwhile.
+  template <class V, std::size_t L, class Divide, class Means>
   [[gnu::always_inline]] static void windows(const double* s, std::size_t period, V (&mean)[L], V (&sq)[L],
-                                             Divide& divide) {
+                                             Divide& divide, Means& means) {
     constexpr std::size_t W = kLanes<V>;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
     divide.start();
+    auto cursor = means.cursor();
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
       divide.next(k);
+      means.step(cursor);
       if ((k & (k - 1)) == 0) {
         V inv;
         divide.reciprocal(k, inv);
@@ -332,6 +347,7 @@ struct StdDevKernel {
         }
       }
     }
+    means.resume(cursor);
   }
 
   // True when none of v[0 .. n) (n >= lanes) is smaller than 2^-905 in
@@ -365,15 +381,16 @@ struct StdDevKernel {
   // with d overflows, so the sum of squares ends infinite or NaN, as it does
   // after an infinite or NaN delta or mean; one check of the sums of squares
   // being finite sees them all.
-  template <class V, std::size_t L, bool WatchSmall>
+  template <class V, std::size_t L, bool WatchSmall, class Means>
     requires kernels::kHasExactQuotient<V>
-  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
+  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p,
+                                                     Means& means) {
     constexpr std::size_t W = kLanes<V>;
     using M = kernels::MaskOf<V>;
     V mean[L];
     V sq[L];
     ExactQuotients<V, WatchSmall> exact;
-    windows<V, L>(s, period, mean, sq, exact);
+    windows<V, L>(s, period, mean, sq, exact, means);
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
 #pragma GCC unroll 16
@@ -396,7 +413,15 @@ struct StdDevKernel {
 }  // namespace
 
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p));
+  NoMeans none;
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &none);
+}
+
+void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
+                              std::size_t first, double* mean_out) {
+  means.start(first, count, mean_out);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &means);
+  means.finish();
 }
 
 void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, double* o) {
