@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -250,6 +251,51 @@ struct ExactQuotients {
   }
 };
 
+// Watches values (the sums of squares of a block) for any that
+// exact_quotient does not take as dividends, the non-finite ones included:
+// with b the bits of |x| doubled (the sign shifted out), exactly the x = +-0
+// (b = 0) and kExactQuotientMin <= |x| <= kExactQuotientMax (lo <= b <= hi)
+// qualify, NaN and infinities lying above hi. Kept per lane: the least
+// b - 1 (b = 0 wrapping to the top) and the largest b, as unsigned numbers
+// (plus 2^63 the order of signed ones, as SmallDividends keeps them),
+// compared once at the end.
+template <class V>
+class QuotientRange {
+  using M = kernels::MaskOf<V>;
+  static constexpr std::uint64_t kBias = std::uint64_t{1} << 63;
+  static constexpr long long kLow =
+      std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMin) - 1 + kBias);
+  static constexpr long long kHigh =
+      std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMax) + kBias);
+
+ public:
+  [[gnu::always_inline]] QuotientRange()
+      : least_(M{} + std::numeric_limits<long long>::max()), largest_(M{} + std::numeric_limits<long long>::min()) {}
+  [[gnu::always_inline]] void see(const V& x) {
+    typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
+    const U u = reinterpret_cast<U>(x);
+    const U b = u + u;
+    const M below = reinterpret_cast<M>(b + (kBias - 1));
+    const M at = reinterpret_cast<M>(b + kBias);
+    least_ = below < least_ ? below : least_;
+    largest_ = at > largest_ ? at : largest_;
+  }
+  [[gnu::always_inline]] bool inside() const {
+    long long least = least_[0];
+    long long largest = largest_[0];
+#pragma GCC unroll 8
+    for (std::size_t l = 1; l < kernels::kLanes<V>; ++l) {
+      least = std::min<long long>(least, least_[l]);
+      largest = std::max<long long>(largest, largest_[l]);
+    }
+    return least >= kLow && largest <= kHigh;
+  }
+
+ private:
+  M least_;
+  M largest_;
+};
+
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
 // reciprocal, so those steps skip the division; in the widths with FMA the
@@ -380,7 +426,8 @@ struct StdDevKernel {
   // powers of two) leaves x - mean at about d (k - 1) / k, and the product
   // with d overflows, so the sum of squares ends infinite or NaN, as it does
   // after an infinite or NaN delta or mean; one check of the sums of squares
-  // being finite sees them all.
+  // being finite (or, at 8 lanes, in the quotient's range, which implies it)
+  // sees them all.
   template <class V, std::size_t L, bool WatchSmall, class Means>
     requires kernels::kHasExactQuotient<V>
   [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p,
@@ -393,11 +440,38 @@ struct StdDevKernel {
     windows<V, L>(s, period, mean, sq, exact, means);
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
+    if (kernels::any_lane(bad)) return false;
+    // +0 plus p is p: one broadcast.
+    const V pv = V{} + p;
+    if constexpr (W == 8) {
+      // At 8 lanes the variances too are exact quotients when every sum of
+      // squares lies in their range (finite, then): the divider is left to
+      // the square roots, which wait on it at the end of each block.
+      QuotientRange<V> range;
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) range.see(sq[j]);
+      if (range.inside()) {
+        V inv;
+        if (period < kCountTable) {
+          splat_at<V>(kReciprocals.data() + period, inv);
+        } else {
+          inv = V{} + 1.0 / p;
+        }
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          V var;
+          kernels::exact_quotient(sq[j], pv, inv, var);
+          V r;
+          kernels::square_root(var, r);
+          store(o + W * j, r);
+        }
+        return true;
+      }
+    }
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) kernels::note_non_finite(sq[j], bad);
     if (kernels::any_lane(bad)) return false;
-    // One true division per window (+0 plus p is p: one broadcast).
-    const V pv = V{} + p;
+    // One true division per window.
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       V r;
