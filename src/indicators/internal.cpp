@@ -303,14 +303,82 @@ class QuotientRange {
 // instead, and a block where a delta may have left its range is computed
 // again with the true divisions.
 //
-// A block also advances `means` (kernels::CleanWindowMeans, or NoMeans for
-// nothing) by a step at each of its value steps: a chain of its own that
-// runs beside the block's.
+// Beside its own steps a block does the work of `side` (Beside), a step at
+// each of its value steps: the running means of kernels::CleanWindowMeans
+// (or NoMeans for none), a chain of their own, and the square roots of the
+// block before, which would otherwise keep the divider busy while the
+// block's first steps wait behind them.
 struct NoMeans {
   struct Cursor {};
   Cursor cursor() const { return {}; }
   [[gnu::always_inline]] void step(Cursor&) const {}
   void resume(const Cursor&) {}
+};
+
+// The work beside the blocks: `means`, and the variances a block left at
+// o[0 .. n) (pend) for their square roots, taken one vector per step of the
+// next block (in place), the rest by flush(). A block flushes before it
+// stores anything (its windows may overlap the pending ones), and the loop
+// is followed by a flush.
+template <class Means>
+class Beside {
+ public:
+  explicit Beside(Means& means) : means_(means) {}
+  struct Cursor {
+    typename Means::Cursor mean;
+    double* roots;
+    std::size_t left;
+  };
+  Cursor cursor() const { return {means_.cursor(), roots_, left_}; }
+  template <class V>
+  [[gnu::always_inline]] void step(Cursor& c) const {
+    means_.step(c.mean);
+    // Only the 8-lane blocks leave roots (see without_divider).
+    if constexpr (kernels::kHasExactQuotient<V> && kLanes<V> == 8) {
+      constexpr std::size_t W = kLanes<V>;
+      if (c.left >= W) {
+        V r;
+        kernels::square_root(load<V>(c.roots), r);
+        store(c.roots, r);
+        c.roots += W;
+        c.left -= W;
+      }
+    }
+  }
+  void resume(const Cursor& c) {
+    means_.resume(c.mean);
+    roots_ = c.roots;
+    left_ = c.left;
+  }
+  template <class V>
+  [[gnu::always_inline]] void flush() {
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      constexpr std::size_t W = kLanes<V>;
+      for (; left_ >= W; left_ -= W, roots_ += W) {
+        V r;
+        kernels::square_root(load<V>(roots_), r);
+        store(roots_, r);
+      }
+    }
+    for (; left_ > 0; --left_, ++roots_) *roots_ = std::sqrt(*roots_);
+  }
+  // flush() at the active width.
+  struct Flush {
+    template <class V>
+    [[gnu::always_inline]] static void run(Beside* side) {
+      side->template flush<V>();
+    }
+  };
+  // After flush().
+  void pend(double* o, std::size_t n) {
+    roots_ = o;
+    left_ = n;
+  }
+
+ private:
+  Means& means_;
+  double* roots_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 struct StdDevKernel {
@@ -319,9 +387,9 @@ struct StdDevKernel {
   // A value's step is a chain of five dependent roundings (the quotient's
   // three among them).
   static constexpr bool kLongSteps = true;
-  template <class V, std::size_t L, class Means>
+  template <class V, std::size_t L, class Side>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p,
-                                           Means* means) {
+                                           Side* side) {
     constexpr std::size_t W = kLanes<V>;
     if constexpr (kernels::kHasExactQuotient<V>) {
       if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
@@ -331,9 +399,9 @@ struct StdDevKernel {
         // length).
         bool done;
         if (no_small_values<V>(s, period - 1 + W * L)) {
-          done = without_divider<V, L, false>(s, period, o, p, *means);
+          done = without_divider<V, L, false>(s, period, o, p, *side);
         } else if constexpr (L == kChains) {
-          done = without_divider<V, L, true>(s, period, o, p, *means);
+          done = without_divider<V, L, true>(s, period, o, p, *side);
         } else {
           done = false;
         }
@@ -343,7 +411,8 @@ struct StdDevKernel {
     V mean[L];
     V sq[L];
     Divided<V> divided;
-    windows<V, L>(s, period, mean, sq, divided, *means);
+    windows<V, L>(s, period, mean, sq, divided, *side);
+    side->template flush<V>();
     const V pv = broadcast<V>(p);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
@@ -357,20 +426,20 @@ struct StdDevKernel {
 
   // The running mean and sum of squares of each lane's window s[.. period),
   // oldest value first: d = x - mean, mean = d / k + mean (the quotient as
-  // Divide gives it), sq += (x - mean) * d. Each step also steps `means`,
+  // Divide gives it), sq += (x - mean) * d. Each step also steps `side`,
   // whose state is carried in registers meanwhile.
-  template <class V, std::size_t L, class Divide, class Means>
+  template <class V, std::size_t L, class Divide, class Side>
   [[gnu::always_inline]] static void windows(const double* s, std::size_t period, V (&mean)[L], V (&sq)[L],
-                                             Divide& divide, Means& means) {
+                                             Divide& divide, Side& side) {
     constexpr std::size_t W = kLanes<V>;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
     divide.start();
-    auto cursor = means.cursor();
+    auto cursor = side.cursor();
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
       divide.next(k);
-      means.step(cursor);
+      side.template step<V>(cursor);
       if ((k & (k - 1)) == 0) {
         V inv;
         divide.reciprocal(k, inv);
@@ -393,7 +462,7 @@ struct StdDevKernel {
         }
       }
     }
-    means.resume(cursor);
+    side.resume(cursor);
   }
 
   // True when none of v[0 .. n) (n >= lanes) is smaller than 2^-905 in
@@ -428,16 +497,16 @@ struct StdDevKernel {
   // after an infinite or NaN delta or mean; one check of the sums of squares
   // being finite (or, at 8 lanes, in the quotient's range, which implies it)
   // sees them all.
-  template <class V, std::size_t L, bool WatchSmall, class Means>
+  template <class V, std::size_t L, bool WatchSmall, class Side>
     requires kernels::kHasExactQuotient<V>
   [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p,
-                                                     Means& means) {
+                                                     Side& side) {
     constexpr std::size_t W = kLanes<V>;
     using M = kernels::MaskOf<V>;
     V mean[L];
     V sq[L];
     ExactQuotients<V, WatchSmall> exact;
-    windows<V, L>(s, period, mean, sq, exact, means);
+    windows<V, L>(s, period, mean, sq, exact, side);
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
     if (kernels::any_lane(bad)) return false;
@@ -457,14 +526,15 @@ struct StdDevKernel {
         } else {
           inv = V{} + 1.0 / p;
         }
+        // The variances, their roots left to the next block's steps.
+        side.template flush<V>();
 #pragma GCC unroll 16
         for (std::size_t j = 0; j < L; ++j) {
           V var;
           kernels::exact_quotient(sq[j], pv, inv, var);
-          V r;
-          kernels::square_root(var, r);
-          store(o + W * j, r);
+          store(o + W * j, var);
         }
+        side.pend(o, W * L);
         return true;
       }
     }
@@ -472,6 +542,7 @@ struct StdDevKernel {
     for (std::size_t j = 0; j < L; ++j) kernels::note_non_finite(sq[j], bad);
     if (kernels::any_lane(bad)) return false;
     // One true division per window.
+    side.template flush<V>();
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       V r;
@@ -488,13 +559,17 @@ struct StdDevKernel {
 
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
   NoMeans none;
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &none);
+  Beside<NoMeans> side(none);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<Beside<NoMeans>::Flush>(&side);
 }
 
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
                               std::size_t first, double* mean_out) {
   means.start(first, count, mean_out);
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &means);
+  Beside<CleanWindowMeans> side(means);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<Beside<CleanWindowMeans>::Flush>(&side);
   means.finish();
 }
 

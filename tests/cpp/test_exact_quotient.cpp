@@ -367,6 +367,13 @@ TEST(ExactQuotientStdDev, SumsOfSquaresOutsideTheQuotientRange) {
   cases.push_back(walk(300, 22, 1e-140, 1e-147));  // near 1e-293
   cases.push_back(walk(300, 23, 1e-150, 1e-155));  // near 1e-309: subnormal variances
   cases.push_back(walk(300, 24, 1e-152, 1e-161));  // near 1e-321
+  // Only the last windows outside it: at short periods the block that ends
+  // the series, overlapping the one before, divides while that block's
+  // square roots may still be pending.
+  std::vector<double> last_two = walk(100, 25, 1.0, 1.0);
+  last_two[98] = 1e153;
+  last_two[99] = -1e153;
+  cases.push_back(last_two);
   for_widths([&] {
     for (std::size_t c = 0; c < cases.size(); ++c) {
       expect_std_dev(cases[c], "case " + std::to_string(c), short_periods());
