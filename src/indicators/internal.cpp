@@ -11,6 +11,8 @@
 #include "indicators/internal.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,6 +190,36 @@ struct Divided {
   [[gnu::always_inline]] void quotient(const V& d, V& q) const { q = d / kd; }
 };
 
+// *p in every lane of V, as one broadcast from memory (the lane loop of
+// kernels::broadcast, given a value loaded by index, is compiled lane by
+// lane).
+template <class V, std::size_t... I>
+[[gnu::always_inline]] inline void splat_lanes(double x, V& out, std::index_sequence<I...>) {
+  V first{};
+  first[0] = x;
+  out = __builtin_shufflevector(first, first, ((void)I, 0)...);
+}
+template <class V>
+[[gnu::always_inline]] inline void splat_at(const double* p, V& out) {
+  splat_lanes<V>(*p, out, std::make_index_sequence<kLanes<V>>{});
+}
+
+// The counts k = 1 .. kCountTable - 1 of the window steps and their rounded
+// reciprocals RN(1 / k) (the same quotient as 1.0 / k computed at run time),
+// read at each step instead of a conversion and a division there (index 0
+// unused).
+inline constexpr std::size_t kCountTable = 256;
+inline constexpr auto kCounts = [] {
+  std::array<double, kCountTable> t{};
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = static_cast<double>(k);
+  return t;
+}();
+inline constexpr auto kReciprocals = [] {
+  std::array<double, kCountTable> t{};
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
+  return t;
+}();
+
 template <class V, bool WatchSmall>
   requires kernels::kHasExactQuotient<V>
 struct ExactQuotients {
@@ -195,11 +227,19 @@ struct ExactQuotients {
   V kd;
   V inv;
   [[no_unique_address]] std::conditional_t<WatchSmall, kernels::SmallDividends<V>, NoWatch> small;
-  // k and its reciprocal broadcast anew at every step (+0 plus a positive
-  // number is that number): no register held across the steps for counting,
-  // which the 4-lane loop would have to spill.
+  // k and its reciprocal broadcast anew at every step: no register held
+  // across the steps for counting, which the 4-lane loop would have to
+  // spill. Up to kCountTable - 1 straight from the tables (a load each,
+  // nothing on the arithmetic ports nor on the divider, which the square
+  // roots of the block before may still hold); past it converted and
+  // divided (+0 plus a positive number is that number).
   [[gnu::always_inline]] void start() {}
   [[gnu::always_inline]] void next(std::size_t k) {
+    if (k < kCountTable) {
+      splat_at<V>(kCounts.data() + k, kd);
+      splat_at<V>(kReciprocals.data() + k, inv);
+      return;
+    }
     const double kf = static_cast<double>(k);
     kd = V{} + kf;
     inv = V{} + 1.0 / kf;
@@ -211,20 +251,145 @@ struct ExactQuotients {
   }
 };
 
+// Watches values (the sums of squares of a block) for any that
+// exact_quotient does not take as dividends, the non-finite ones included:
+// with b the bits of |x| doubled (the sign shifted out), exactly the x = +-0
+// (b = 0) and kExactQuotientMin <= |x| <= kExactQuotientMax (lo <= b <= hi)
+// qualify, NaN and infinities lying above hi. Kept per lane: the least
+// b - 1 (b = 0 wrapping to the top) and the largest b, as unsigned numbers
+// (plus 2^63 the order of signed ones, as SmallDividends keeps them),
+// compared once at the end.
+template <class V>
+class QuotientRange {
+  using M = kernels::MaskOf<V>;
+  static constexpr std::uint64_t kBias = std::uint64_t{1} << 63;
+  static constexpr long long kLow =
+      std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMin) - 1 + kBias);
+  static constexpr long long kHigh =
+      std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMax) + kBias);
+
+ public:
+  [[gnu::always_inline]] QuotientRange()
+      : least_(M{} + std::numeric_limits<long long>::max()), largest_(M{} + std::numeric_limits<long long>::min()) {}
+  [[gnu::always_inline]] void see(const V& x) {
+    typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
+    const U u = reinterpret_cast<U>(x);
+    const U b = u + u;
+    const M below = reinterpret_cast<M>(b + (kBias - 1));
+    const M at = reinterpret_cast<M>(b + kBias);
+    least_ = below < least_ ? below : least_;
+    largest_ = at > largest_ ? at : largest_;
+  }
+  [[gnu::always_inline]] bool inside() const {
+    long long least = least_[0];
+    long long largest = largest_[0];
+#pragma GCC unroll 8
+    for (std::size_t l = 1; l < kernels::kLanes<V>; ++l) {
+      least = std::min<long long>(least, least_[l]);
+      largest = std::max<long long>(largest, largest_[l]);
+    }
+    return least >= kLow && largest <= kHigh;
+  }
+
+ private:
+  M least_;
+  M largest_;
+};
+
 // Welford's running mean and sum of squares over L vectors of consecutive
 // windows. Dividing by a power of two equals multiplying by its exact
 // reciprocal, so those steps skip the division; in the widths with FMA the
 // other steps take the exactly rounded quotient of kernels::exact_quotient
 // instead, and a block where a delta may have left its range is computed
 // again with the true divisions.
+//
+// Beside its own steps a block does the work of `side` (Beside), a step at
+// each of its value steps: the running means of kernels::CleanWindowMeans
+// (or NoMeans for none), a chain of their own, and the square roots of the
+// block before, which would otherwise keep the divider busy while the
+// block's first steps wait behind them.
+struct NoMeans {
+  struct Cursor {};
+  Cursor cursor() const { return {}; }
+  [[gnu::always_inline]] void step(Cursor&) const {}
+  void resume(const Cursor&) {}
+};
+
+// The work beside the blocks: `means`, and the variances a block left at
+// o[0 .. n) (pend) for their square roots, taken one vector per step of the
+// next block (in place), the rest by flush(). A block flushes before it
+// stores anything (its windows may overlap the pending ones), and the loop
+// is followed by a flush.
+template <class Means>
+class Beside {
+ public:
+  explicit Beside(Means& means) : means_(means) {}
+  struct Cursor {
+    typename Means::Cursor mean;
+    double* roots;
+    std::size_t left;
+  };
+  Cursor cursor() const { return {means_.cursor(), roots_, left_}; }
+  template <class V>
+  [[gnu::always_inline]] void step(Cursor& c) const {
+    means_.step(c.mean);
+    // Only the 8-lane blocks leave roots (see without_divider).
+    if constexpr (kernels::kHasExactQuotient<V> && kLanes<V> == 8) {
+      constexpr std::size_t W = kLanes<V>;
+      if (c.left >= W) {
+        V r;
+        kernels::square_root(load<V>(c.roots), r);
+        store(c.roots, r);
+        c.roots += W;
+        c.left -= W;
+      }
+    }
+  }
+  void resume(const Cursor& c) {
+    means_.resume(c.mean);
+    roots_ = c.roots;
+    left_ = c.left;
+  }
+  template <class V>
+  [[gnu::always_inline]] void flush() {
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      constexpr std::size_t W = kLanes<V>;
+      for (; left_ >= W; left_ -= W, roots_ += W) {
+        V r;
+        kernels::square_root(load<V>(roots_), r);
+        store(roots_, r);
+      }
+    }
+    for (; left_ > 0; --left_, ++roots_) *roots_ = std::sqrt(*roots_);
+  }
+  // flush() at the active width.
+  struct Flush {
+    template <class V>
+    [[gnu::always_inline]] static void run(Beside* side) {
+      side->template flush<V>();
+    }
+  };
+  // After flush().
+  void pend(double* o, std::size_t n) {
+    roots_ = o;
+    left_ = n;
+  }
+
+ private:
+  Means& means_;
+  double* roots_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 struct StdDevKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
   // A value's step is a chain of five dependent roundings (the quotient's
   // three among them).
   static constexpr bool kLongSteps = true;
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p) {
+  template <class V, std::size_t L, class Side>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p,
+                                           Side* side) {
     constexpr std::size_t W = kLanes<V>;
     if constexpr (kernels::kHasExactQuotient<V>) {
       if (p >= 1.0 && p < kernels::kExactQuotientCountLimit) {
@@ -234,9 +399,9 @@ struct StdDevKernel {
         // length).
         bool done;
         if (no_small_values<V>(s, period - 1 + W * L)) {
-          done = without_divider<V, L, false>(s, period, o, p);
+          done = without_divider<V, L, false>(s, period, o, p, *side);
         } else if constexpr (L == kChains) {
-          done = without_divider<V, L, true>(s, period, o, p);
+          done = without_divider<V, L, true>(s, period, o, p, *side);
         } else {
           done = false;
         }
@@ -246,7 +411,8 @@ struct StdDevKernel {
     V mean[L];
     V sq[L];
     Divided<V> divided;
-    windows<V, L>(s, period, mean, sq, divided);
+    windows<V, L>(s, period, mean, sq, divided, *side);
+    side->template flush<V>();
     const V pv = broadcast<V>(p);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
@@ -260,17 +426,20 @@ struct StdDevKernel {
 
   // The running mean and sum of squares of each lane's window s[.. period),
   // oldest value first: d = x - mean, mean = d / k + mean (the quotient as
-  // Divide gives it), sq += (x - mean) * d.
-  template <class V, std::size_t L, class Divide>
+  // Divide gives it), sq += (x - mean) * d. Each step also steps `side`,
+  // whose state is carried in registers meanwhile.
+  template <class V, std::size_t L, class Divide, class Side>
   [[gnu::always_inline]] static void windows(const double* s, std::size_t period, V (&mean)[L], V (&sq)[L],
-                                             Divide& divide) {
+                                             Divide& divide, Side& side) {
     constexpr std::size_t W = kLanes<V>;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) mean[j] = sq[j] = broadcast<V>(0.0);
     divide.start();
+    auto cursor = side.cursor();
     for (std::size_t k = 1; k <= period; ++k) {
       const double* xk = s + (k - 1);
       divide.next(k);
+      side.template step<V>(cursor);
       if ((k & (k - 1)) == 0) {
         V inv;
         divide.reciprocal(k, inv);
@@ -293,6 +462,7 @@ struct StdDevKernel {
         }
       }
     }
+    side.resume(cursor);
   }
 
   // True when none of v[0 .. n) (n >= lanes) is smaller than 2^-905 in
@@ -325,23 +495,54 @@ struct StdDevKernel {
   // powers of two) leaves x - mean at about d (k - 1) / k, and the product
   // with d overflows, so the sum of squares ends infinite or NaN, as it does
   // after an infinite or NaN delta or mean; one check of the sums of squares
-  // being finite sees them all.
-  template <class V, std::size_t L, bool WatchSmall>
+  // being finite (or, at 8 lanes, in the quotient's range, which implies it)
+  // sees them all.
+  template <class V, std::size_t L, bool WatchSmall, class Side>
     requires kernels::kHasExactQuotient<V>
-  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p) {
+  [[gnu::always_inline]] static bool without_divider(const double* s, std::size_t period, double* o, double p,
+                                                     Side& side) {
     constexpr std::size_t W = kLanes<V>;
     using M = kernels::MaskOf<V>;
     V mean[L];
     V sq[L];
     ExactQuotients<V, WatchSmall> exact;
-    windows<V, L>(s, period, mean, sq, exact);
+    windows<V, L>(s, period, mean, sq, exact, side);
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
+    if (kernels::any_lane(bad)) return false;
+    // +0 plus p is p: one broadcast.
+    const V pv = V{} + p;
+    if constexpr (W == 8) {
+      // At 8 lanes the variances too are exact quotients when every sum of
+      // squares lies in their range (finite, then): the divider is left to
+      // the square roots, which wait on it at the end of each block.
+      QuotientRange<V> range;
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) range.see(sq[j]);
+      if (range.inside()) {
+        V inv;
+        if (period < kCountTable) {
+          splat_at<V>(kReciprocals.data() + period, inv);
+        } else {
+          inv = V{} + 1.0 / p;
+        }
+        // The variances, their roots left to the next block's steps.
+        side.template flush<V>();
+#pragma GCC unroll 16
+        for (std::size_t j = 0; j < L; ++j) {
+          V var;
+          kernels::exact_quotient(sq[j], pv, inv, var);
+          store(o + W * j, var);
+        }
+        side.pend(o, W * L);
+        return true;
+      }
+    }
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) kernels::note_non_finite(sq[j], bad);
     if (kernels::any_lane(bad)) return false;
-    // One true division per window (+0 plus p is p: one broadcast).
-    const V pv = V{} + p;
+    // One true division per window.
+    side.template flush<V>();
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       V r;
@@ -357,7 +558,19 @@ struct StdDevKernel {
 }  // namespace
 
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p));
+  NoMeans none;
+  Beside<NoMeans> side(none);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<Beside<NoMeans>::Flush>(&side);
+}
+
+void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
+                              std::size_t first, double* mean_out) {
+  means.start(first, count, mean_out);
+  Beside<CleanWindowMeans> side(means);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<Beside<CleanWindowMeans>::Flush>(&side);
+  means.finish();
 }
 
 void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, double* o) {

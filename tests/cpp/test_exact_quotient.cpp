@@ -360,6 +360,30 @@ TEST(ExactQuotientStdDev, ConstantsZerosAndHugeValues) {
   });
 }
 
+// Finite sums of squares outside the range exact_quotient takes as
+// dividends (the variance's division): above kExactQuotientMax, and below
+// kExactQuotientMin down to the subnormals, from values that hold no small
+// ones (their windows run without the divider up to that last division).
+TEST(ExactQuotientStdDev, SumsOfSquaresOutsideTheQuotientRange) {
+  std::vector<std::vector<double>> cases;
+  cases.push_back(walk(300, 21, 1e153, 1e151));   // sums of squares near 1e303
+  cases.push_back(walk(300, 22, 1e-140, 1e-147));  // near 1e-293
+  cases.push_back(walk(300, 23, 1e-150, 1e-155));  // near 1e-309: subnormal variances
+  cases.push_back(walk(300, 24, 1e-152, 1e-161));  // near 1e-321
+  // Only the last windows outside it: at short periods the block that ends
+  // the series, overlapping the one before, divides while that block's
+  // square roots may still be pending.
+  std::vector<double> last_two = walk(100, 25, 1.0, 1.0);
+  last_two[98] = 1e153;
+  last_two[99] = -1e153;
+  cases.push_back(last_two);
+  for_widths([&] {
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      expect_std_dev(cases[c], "case " + std::to_string(c), short_periods());
+    }
+  });
+}
+
 TEST(ExactQuotientStdDev, EveryBlockRemainder) {
   for_widths([] {
     for (std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{20}, std::size_t{63},

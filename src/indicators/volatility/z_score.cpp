@@ -61,8 +61,7 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
         double mean[kChunkValues];
-        kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
-        means.run(first, count, mean);
+        kernels::std_dev_windows(v + (first + 1 - p), count, p, dst, means, first, mean);
         kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
       },
       out);
