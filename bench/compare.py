@@ -83,7 +83,8 @@ FLOOR_ROWS = {
     "LinReg(14) end point": "floor: LinReg (14) windows + finite check, 1 line",
     "Williams %R(14)": "floor: Williams %R (14) window extremes, 1 line",
     # Rows of core_timing's "record lines" table (floor in its second column):
-    # Wilder's average divides once per bar on its chain, and the standard
+    # Wilder's average divides once per bar on its chain (or, with FMA, takes
+    # a multiply and three fused steps for the division), and the standard
     # deviation, Bollinger bands and the ultimate oscillator divide per
     # window value or per window, where TA-Lib keeps running sums. A tuple
     # names the rows to use in turn: the quotients from the reciprocal and

@@ -703,12 +703,38 @@ Series smma_internal(SeriesView values, std::size_t period) {
 
 namespace {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide vectors stay inside their target's functions
+
 // WilderAverage::run's loop, its steps fused or not (run_wilder: false when
 // the fused steps left their range, the state then untouched).
 struct WilderRun {
   template <bool Fused>
   [[gnu::always_inline]] static bool run(kernels::WilderAverage* average, const double* x, std::size_t first,
                                          std::size_t count, double* dst) {
+    if constexpr (Fused) {
+      // Values of any sign come in (a Wilder average of returns, say): a
+      // chunk with a negative value, or with nothing but zeros (sums of 0
+      // from an average of 0), would only be computed twice. Four values a
+      // compare (this runs inside the AVX2 target).
+      using kernels::v4d;
+      kernels::MaskOf<v4d> below = {};
+      kernels::MaskOf<v4d> nonzero = {};
+      std::size_t k = 0;
+      for (; k + 4 <= count; k += 4) {
+        v4d v;
+        std::memcpy(&v, x + k, sizeof v);
+        below |= v < v4d{};
+        nonzero |= v != v4d{};
+      }
+      bool negative = kernels::any_lane(below);
+      bool all_zero = !kernels::any_lane(nonzero);
+      for (; k < count; ++k) {
+        negative |= x[k] < 0.0;
+        all_zero &= x[k] == 0.0;
+      }
+      if (negative || all_zero) return false;
+    }
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;
     kernels::WilderWatch<> watch;
@@ -718,6 +744,8 @@ struct WilderRun {
     return true;
   }
 };
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 

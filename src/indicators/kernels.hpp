@@ -242,8 +242,8 @@ struct WilderConstants {
 // Watches the fused steps of a chunk with minima and maxima only (no select,
 // no branch): the least p and x, the largest s and the least s. NaN is never
 // taken in. With Signs::non_negative the caller vouches that no value x it
-// steps in is below 0 (the true ranges, directional movements and DX after
-// the first bar): x then needs no watch.
+// steps in is below 0 (the true ranges after the first bar): x then needs no
+// watch.
 enum class Signs : bool { any, non_negative };
 
 template <Signs Values = Signs::any>

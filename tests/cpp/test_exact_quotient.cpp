@@ -696,6 +696,7 @@ TEST(FusedWilderStep, AveragesMatchTheReference) {
         const auto want_bands = reference::keltner(h, l, cl, p);
         ASSERT_TRUE(bands.has_value());
         EXPECT_TRUE(same_bits(bands->upper, want_bands.upper)) << c.what << ", Keltner upper, period " << p;
+        EXPECT_TRUE(same_bits(bands->middle, want_bands.middle)) << c.what << ", Keltner middle, period " << p;
         EXPECT_TRUE(same_bits(bands->lower, want_bands.lower)) << c.what << ", Keltner lower, period " << p;
         EXPECT_TRUE(same_bits(rma_internal(c.close, p), reference::rma(cl, p))) << c.what << ", RMA, period " << p;
       }
