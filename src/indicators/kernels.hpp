@@ -217,13 +217,13 @@ inline constexpr bool kHasExactQuotient = false;
 // q - r * y lies within |s / k| * 2^-103.9 of s / k, closer than s / k lies
 // to any rounding midpoint (at least 2^(e - 53) / k) while k < 2^49.
 // It needs p >= 0, x >= 0 and kExactQuotientMin <= s <= kExactQuotientMax
-// (q normal and r exact; a subnormal x * y errs by at most 2^-1075, nothing
-// beside q >= 2^-1009). NaN needs nothing: it gives NaN either way. A sum of
-// 0 would be exact too, but is left to the division: the watch below then
-// needs no select. WilderWatch notes the steps of a chunk outside that range
-// (a negative value, an infinity, a sum that is 0, tiny or huge), and
-// run_wilder computes such a chunk again with the divisions.
-// kFusedStepPeriodLimit bounds k.
+// (then q >= 2^-1009 is normal and r exact; a subnormal x * y errs by at
+// most 2^-1075, nothing beside such a q). NaN needs nothing: it gives NaN
+// either way. A sum of 0 would be exact too, but is left to the division:
+// the watch below then needs no select. WilderWatch notes the steps of a
+// chunk outside that range (a negative value, an infinity, a sum that is 0,
+// tiny or huge), and run_wilder computes such a chunk again with the
+// divisions. kFusedStepPeriodLimit bounds k.
 inline constexpr std::size_t kFusedStepPeriodLimit = std::size_t{1} << 49;
 
 // True where run_wilder runs the fused steps: a processor with FMA and AVX2
