@@ -253,46 +253,35 @@ struct ExactQuotients {
 
 // Watches values (the sums of squares of a block) for any that
 // exact_quotient does not take as dividends, the non-finite ones included:
-// with b the bits of |x| doubled (the sign shifted out), exactly the x = +-0
-// (b = 0) and kExactQuotientMin <= |x| <= kExactQuotientMax (lo <= b <= hi)
-// qualify, NaN and infinities lying above hi. Kept per lane: the least
-// b - 1 (b = 0 wrapping to the top) and the largest b, as unsigned numbers
-// (plus 2^63 the order of signed ones, as SmallDividends keeps them),
-// compared once at the end.
+// the small non-zero ones (kernels::SmallDividends) and, through the largest
+// b per lane, b the bits of |x| doubled (the sign shifted out; plus 2^63 the
+// order of signed numbers, as SmallDividends keeps them), the ones above
+// kExactQuotientMax, NaN and infinities lying above it too. Compared once,
+// at the end of the block.
 template <class V>
 class QuotientRange {
   using M = kernels::MaskOf<V>;
   static constexpr std::uint64_t kBias = std::uint64_t{1} << 63;
-  static constexpr long long kLow =
-      std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMin) - 1 + kBias);
   static constexpr long long kHigh =
       std::bit_cast<long long>(2 * std::bit_cast<std::uint64_t>(kernels::kExactQuotientMax) + kBias);
 
  public:
-  [[gnu::always_inline]] QuotientRange()
-      : least_(M{} + std::numeric_limits<long long>::max()), largest_(M{} + std::numeric_limits<long long>::min()) {}
+  [[gnu::always_inline]] QuotientRange() : largest_(M{} + std::numeric_limits<long long>::min()) {}
   [[gnu::always_inline]] void see(const V& x) {
     typedef std::uint64_t U __attribute__((vector_size(sizeof(V))));
+    small_.see(x);
     const U u = reinterpret_cast<U>(x);
-    const U b = u + u;
-    const M below = reinterpret_cast<M>(b + (kBias - 1));
-    const M at = reinterpret_cast<M>(b + kBias);
-    least_ = below < least_ ? below : least_;
+    const M at = reinterpret_cast<M>(u + u + kBias);
     largest_ = at > largest_ ? at : largest_;
   }
   [[gnu::always_inline]] bool inside() const {
-    long long least = least_[0];
-    long long largest = largest_[0];
-#pragma GCC unroll 8
-    for (std::size_t l = 1; l < kernels::kLanes<V>; ++l) {
-      least = std::min<long long>(least, least_[l]);
-      largest = std::max<long long>(largest, largest_[l]);
-    }
-    return least >= kLow && largest <= kHigh;
+    M outside = largest_ > kHigh;
+    small_.mark_seen(outside);
+    return !kernels::any_lane(outside);
   }
 
  private:
-  M least_;
+  kernels::SmallDividends<V> small_;
   M largest_;
 };
 
