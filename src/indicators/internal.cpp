@@ -190,20 +190,6 @@ struct Divided {
   [[gnu::always_inline]] void quotient(const V& d, V& q) const { q = d / kd; }
 };
 
-// *p in every lane of V, as one broadcast from memory (the lane loop of
-// kernels::broadcast, given a value loaded by index, is compiled lane by
-// lane).
-template <class V, std::size_t... I>
-[[gnu::always_inline]] inline void splat_lanes(double x, V& out, std::index_sequence<I...>) {
-  V first{};
-  first[0] = x;
-  out = __builtin_shufflevector(first, first, ((void)I, 0)...);
-}
-template <class V>
-[[gnu::always_inline]] inline void splat_at(const double* p, V& out) {
-  splat_lanes<V>(*p, out, std::make_index_sequence<kLanes<V>>{});
-}
-
 // The counts k = 1 .. kCountTable - 1 of the window steps and their rounded
 // reciprocals RN(1 / k) (the same quotient as 1.0 / k computed at run time),
 // read at each step instead of a conversion and a division there (index 0
@@ -232,17 +218,17 @@ struct ExactQuotients {
   // spill. Up to kCountTable - 1 straight from the tables (a load each,
   // nothing on the arithmetic ports nor on the divider, which the square
   // roots of the block before may still hold); past it converted and
-  // divided (+0 plus a positive number is that number).
+  // divided.
   [[gnu::always_inline]] void start() {}
   [[gnu::always_inline]] void next(std::size_t k) {
     if (k < kCountTable) {
-      splat_at<V>(kCounts.data() + k, kd);
-      splat_at<V>(kReciprocals.data() + k, inv);
+      kd = broadcast<V>(kCounts[k]);
+      inv = broadcast<V>(kReciprocals[k]);
       return;
     }
     const double kf = static_cast<double>(k);
-    kd = V{} + kf;
-    inv = V{} + 1.0 / kf;
+    kd = broadcast<V>(kf);
+    inv = broadcast<V>(1.0 / kf);
   }
   [[gnu::always_inline]] void reciprocal(std::size_t, V& r) const { r = inv; }
   [[gnu::always_inline]] void quotient(const V& d, V& q) {
@@ -499,8 +485,7 @@ struct StdDevKernel {
     M bad = {};
     if constexpr (WatchSmall) exact.small.mark_seen(bad);
     if (kernels::any_lane(bad)) return false;
-    // +0 plus p is p: one broadcast.
-    const V pv = V{} + p;
+    const V pv = broadcast<V>(p);
     if constexpr (W == 8) {
       // At 8 lanes the variances too are exact quotients when every sum of
       // squares lies in their range (finite, then): the divider is left to
@@ -511,9 +496,9 @@ struct StdDevKernel {
       if (range.inside()) {
         V inv;
         if (period < kCountTable) {
-          splat_at<V>(kReciprocals.data() + period, inv);
+          inv = broadcast<V>(kReciprocals[period]);
         } else {
-          inv = V{} + 1.0 / p;
+          inv = broadcast<V>(1.0 / p);
         }
         // The variances, their roots left to the next block's steps.
         side.template flush<V>();

@@ -112,11 +112,18 @@ template <class V>
   std::memcpy(p, &x, sizeof x);
 }
 
+// x in every lane of V: one broadcast (a loop writing the lanes one by one
+// is compiled lane by lane where x is loaded from a table by index).
+template <class V, std::size_t... I>
+[[gnu::always_inline]] inline void broadcast_lanes(double x, V& out, std::index_sequence<I...>) {
+  V first{};
+  first[0] = x;
+  out = __builtin_shufflevector(first, first, ((void)I, 0)...);
+}
 template <class V>
 [[gnu::always_inline]] inline V broadcast(double x) {
   V r;
-#pragma GCC unroll 8
-  for (std::size_t l = 0; l < kLanes<V>; ++l) r[l] = x;
+  broadcast_lanes<V>(x, r, std::make_index_sequence<kLanes<V>>{});
   return r;
 }
 
