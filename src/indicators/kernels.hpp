@@ -1083,10 +1083,10 @@ class RunningMean {
 // as a plain double (0.0 plus values 0 .. p - 2, oldest first, at the start).
 // The sum is one chain of dependent additions, bar after bar.
 //
-// A chunk of bars runs whole (run), or in steps woven into another loop
-// (start, then step() on a Cursor, a copy of the state that the loop keeps
-// in registers and hands back with resume(), then finish()), so that the
-// chain runs beside that loop's work instead of alone after it.
+// A chunk of bars (chunks in order from bar p - 1) runs in steps woven into
+// another loop: start, then step() on a Cursor, a copy of the state that the
+// loop keeps in registers and hands back with resume(), then finish(), so
+// that the chain runs beside that loop's work instead of alone after it.
 class CleanWindowMeans {
  public:
   // Bars per step().
@@ -1095,13 +1095,6 @@ class CleanWindowMeans {
   CleanWindowMeans(const double* v, std::size_t p) : v_(v), p_(p), pf_(static_cast<double>(p)) {
     for (std::size_t i = 0; i + 1 < p; ++i) sum_ += v[i];
   }
-  // The means of bars first .. first + count - 1 (chunks in order from bar
-  // p - 1) into out.
-  void run(std::size_t first, std::size_t count, double* out) {
-    start(first, count, out);
-    finish();
-  }
-
   // Starts the chunk of bars first .. first + count - 1, their means going
   // to out[0 .. count): the bars whose window is the first (bar p - 1, whose
   // sum takes nothing away) at once.
