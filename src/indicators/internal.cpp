@@ -858,8 +858,6 @@ struct CheckedTrueRange {
                                                   bool* finite) {
     using M = decltype(V{} > V{});
     constexpr std::size_t W = kernels::kLanes<V>;
-    const V zero = kernels::broadcast<V>(0.0);
-    const V nan = kernels::broadcast<V>(kNaN);
     M bad = {};
     for (; k + W <= count; k += W) {
       const std::size_t i = first + k;
@@ -870,7 +868,7 @@ struct CheckedTrueRange {
       bad |= reinterpret_cast<M>(high - high) | reinterpret_cast<M>(low - low) | reinterpret_cast<M>(close - close);
       V r;
       kernels::true_range_of(high, low, prev_close, r);
-      if (rule) r = (r - r) == zero ? r : nan;
+      if (rule) kernels::keep_finite(r);
       kernels::store(dst + k, r);
     }
     if (kernels::any_lane(bad)) *finite = false;

@@ -59,28 +59,21 @@ namespace indicators_core {
 // Two doubles side by side, for the lines that a loop stores two at a time.
 using LinePair = kernels::v2d;
 
-// out[i] = in[i] where finite, NaN elsewhere (in == out is allowed). Two
-// values per step, without branches: x - x is +0 exactly for a finite x (NaN
-// for NaN and both infinities).
+// out[i] = in[i] where finite, NaN elsewhere (in == out is allowed), two
+// values a step (kernels::keep_finite).
 inline void finite_or_nan(const double* in, std::size_t n, double* out) noexcept {
-  const LinePair zero = {0.0, 0.0};
-  const LinePair nan = {velmora_core::kNaN, velmora_core::kNaN};
   std::size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     LinePair x;
     std::memcpy(&x, in + i, sizeof x);
-    const LinePair r = (x - x) == zero ? x : nan;
-    std::memcpy(out + i, &r, sizeof r);
+    kernels::keep_finite(x);
+    std::memcpy(out + i, &x, sizeof x);
   }
-  for (; i < n; ++i) out[i] = std::isfinite(in[i]) ? in[i] : velmora_core::kNaN;
-}
-
-// x where finite, a NaN elsewhere, lane by lane: x - x is +0 (no bit set)
-// for a finite x and NaN for NaN and both infinities, and or-ed into x it
-// leaves a NaN. No compare, no branch.
-inline LinePair finite_bits(LinePair x) noexcept {
-  using Bits = decltype(x == x);
-  return reinterpret_cast<LinePair>(reinterpret_cast<Bits>(x) | reinterpret_cast<Bits>(x - x));
+  if (i < n) {
+    LinePair x = {in[i], 0.0};
+    kernels::keep_finite(x);
+    out[i] = x[0];
+  }
 }
 
 // The targets of Lines (see above).
@@ -119,12 +112,10 @@ class Lines {
   // elsewhere (a select, no branch).
   static double finish(double x) {
     if constexpr (kFiniteRule) {
-      // x - x is +0 (no bit set) for a finite x and NaN otherwise: or-ed
-      // into x it keeps a finite x and makes the others NaN, without a
-      // compare or a branch (in the low lane of a vector, where the or
-      // stays in the vector unit).
-      const LinePair v = {x, 0.0};
-      return finite_bits(v)[0];
+      // In the low lane of a vector, where the or stays in the vector unit.
+      LinePair v = {x, 0.0};
+      kernels::keep_finite(v);
+      return v[0];
     } else {
       return x;
     }
@@ -132,7 +123,8 @@ class Lines {
   // finish() of two values side by side.
   static LinePair finish2(LinePair x) {
     if constexpr (kFiniteRule) {
-      return finite_bits(x);
+      kernels::keep_finite(x);
+      return x;
     } else {
       return x;
     }

@@ -15,4 +15,13 @@ using v2d = double __attribute__((vector_size(16)));
 using v4d = double __attribute__((vector_size(32)));
 using v8d = double __attribute__((vector_size(64)));
 
+// Makes each lane of x that is not finite a NaN, keeping the others bit for
+// bit: x - x is +0 (no bit set) for a finite x and NaN for NaN and both
+// infinities, and or-ed into x it leaves a NaN. No compare, no branch.
+template <class V>
+[[gnu::always_inline]] inline void keep_finite(V& x) {
+  using Bits = decltype(x == x);
+  x = reinterpret_cast<V>(reinterpret_cast<Bits>(x) | reinterpret_cast<Bits>(x - x));
+}
+
 }  // namespace indicators_core::kernels

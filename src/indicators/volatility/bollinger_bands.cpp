@@ -16,13 +16,13 @@ namespace {
 // The bands of `count` bars from their deviations (in `upper`, overwritten)
 // and window means (in `middle`, written again): upper = sd * k + mean,
 // lower = mean - sd * k, each value stored as the lines store it (with the
-// NaN rule, a non-finite value as NaN; x - x is +0 exactly for a finite x).
+// NaN rule, a non-finite value as NaN: kernels::keep_finite).
 // In the widest vectors, then pairs and single lanes (kernels::Narrowing).
 template <bool FiniteRule>
 struct Bands {
   template <class V>
   [[gnu::always_inline]] static void finish(V& x) {
-    if constexpr (FiniteRule) x = (x - x) == V{} ? x : kernels::broadcast<V>(velmora_core::kNaN);
+    if constexpr (FiniteRule) kernels::keep_finite(x);
   }
 
   template <class V>
