@@ -289,13 +289,14 @@ using v2f = double __attribute__((vector_size(16)));
 
 // The same with Wilder's step from the reciprocal and FMA corrections, as the
 // library computes it where the machine has FMA (kernels::wilder_step):
-// q = p * y + x * y, r = q * k - s, q - r * y.
+// q = prev * my + x * y, r = q * k - s, q - r * y.
 [[gnu::noinline, gnu::target("avx2,fma")]] void floor_atr_fused(const double* h, const double* l, const double* c,
                                                                std::size_t n, std::size_t p, double* tr,
                                                                double* atr) {
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
   const double y = 1.0 / pf;
+  const double my = pm1 * y;
   const std::size_t warm = std::min(n, p);
   if (n > 0) tr[0] = h[0] - l[0];
   for (std::size_t i = 1; i < warm; ++i) tr[i] = floor_true_range(h, l, c, i);
@@ -303,9 +304,8 @@ using v2f = double __attribute__((vector_size(16)));
   for (std::size_t i = warm; i < n; ++i) {
     const double x = floor_true_range(h, l, c, i);
     tr[i] = x;
-    const double pp = prev * pm1;
-    const double s = pp + x;
-    const double q = __builtin_fma(pp, y, x * y);
+    const double s = prev * pm1 + x;
+    const double q = __builtin_fma(prev, my, x * y);
     const double r = __builtin_fma(q, pf, -s);
     prev = __builtin_fma(-r, y, q);
     atr[i] = prev;

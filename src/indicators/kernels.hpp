@@ -213,17 +213,20 @@ inline constexpr bool kHasExactQuotient = false;
 // roundings a step: p = RN(prev * (k - 1)), s = RN(p + x), RN(s / k). The
 // chain of steps bounds the loops that run one, and the division is most of
 // a step. With FMA the fused form below gives the same bits without the
-// divider, 16 cycles of latency a step instead of about 20:
-//   p and s as above; beside s, q = RN(p * y + RN(x * y)), y = RN(1 / k);
+// divider, 14 cycles of latency a step instead of about 20:
+//   p and s as above; beside them q = RN(prev * my + RN(x * y)), with
+//   y = RN(1 / k) and my = RN((k - 1) * y);
 //   r = RN(q * k - s),  q' = RN(q - r * y) == RN(s / k).
-// It is exact_quotient's correction applied to a first quotient that does not
-// wait for s. Why it is exact: with p >= 0 and x >= 0 nothing cancels, so q
-// lies within about 4 * 2^-53 (relative) of s / k (the roundings of y, of
-// x * y, of the fused step and of s). Then r = k * (q - s / k) is a multiple
-// of 2^(e_q - 53) of at most about 8 k units, exact while k < 2^50, and
-// q - r * y lies within |s / k| * 2^-103.9 of s / k, closer than s / k lies
-// to any rounding midpoint (at least 2^(e - 53) / k) while k < 2^49.
-// It needs p >= 0, x >= 0 and kExactQuotientMin <= s <= kExactQuotientMax
+// It is exact_quotient's correction applied to a first quotient that waits
+// for neither p nor s. Why it is exact: with prev >= 0 and x >= 0 nothing
+// cancels, so q lies within about 5 * 2^-53 (relative) of s / k (the
+// roundings of y, of my, of x * y and of the fused step on one side, of p
+// and s on the other). Then r = k * (q - s / k) is a multiple of
+// 2^(e_q - 52) of at most about 5 k units, exact while k < 2^50, and
+// q - r * y lies within |s / k| * 2^-103.6 of s / k, closer than s / k lies
+// to any rounding midpoint (at least |s / k| * 2^-54 / k) while k < 2^49.
+// It needs p >= 0 (so prev >= 0 where k > 1; with k = 1, my = 0), x >= 0
+// and kExactQuotientMin <= s <= kExactQuotientMax
 // (then q >= 2^-1009 is normal and r exact; a subnormal x * y errs by at
 // most 2^-1075, nothing beside such a q). NaN needs nothing: it gives NaN
 // either way. A sum of 0 would be exact too, but is left to the division:
@@ -240,10 +243,11 @@ bool fused_steps() noexcept;
 // The constants of Wilder's step for a period k.
 struct WilderConstants {
   explicit WilderConstants(std::size_t period)
-      : k(static_cast<double>(period)), m(static_cast<double>(period - 1)), y(1.0 / k) {}
+      : k(static_cast<double>(period)), m(static_cast<double>(period - 1)), y(1.0 / k), my(m * y) {}
   double k;
-  double m;  // k - 1
-  double y;  // RN(1 / k)
+  double m;   // k - 1
+  double y;   // RN(1 / k)
+  double my;  // RN(m * y)
 };
 
 // Watches the fused steps of a chunk with minima and maxima only (no select,
@@ -289,7 +293,7 @@ template <bool Fused, Signs Values>
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
   if constexpr (Fused) {
     watch.see(p, x, s);
-    const double q = __builtin_fma(p, c.y, x * c.y);
+    const double q = __builtin_fma(prev, c.my, x * c.y);
     const double r = __builtin_fma(q, c.k, -s);
     return __builtin_fma(-r, c.y, q);
   }

@@ -603,6 +603,42 @@ TEST(FusedWilderStep, EqualsTheDivisionNearRoundingMidpoints) {
   expect_steps(steps, "quotients next to rounding midpoints");
 }
 
+// The hardest quotients: s / k one unit of s's grid from k times a
+// midpoint M of the rounding grid, so |s / k - M| is as small as it gets
+// (2^(e - 54) / k). For an odd k the midpoint's odd significand is chosen
+// with k * M = -+1 modulo the bits s drops. Then split into an average and
+// a value with RN(RN(prev * (k - 1)) + x) == s.
+TEST(FusedWilderStep, EqualsTheDivisionAtTheHardestQuotients) {
+  using u128 = unsigned __int128;
+  std::mt19937_64 rng(2049);
+  std::vector<Step> steps;
+  while (steps.size() < 400000) {
+    const std::uint64_t range = steps.size() % 3 == 0 ? 1000 : (std::uint64_t{1} << 49) - 4;
+    const std::uint64_t k = (3 + rng() % range) | 1;
+    std::uint64_t inverse = k;  // k^-1 modulo 2^64, by Newton's steps
+    for (int i = 0; i < 6; ++i) inverse *= 2 - k * inverse;
+    const bool above = rng() % 2 == 0;
+    std::uint64_t mid = (rng() >> 10) | (std::uint64_t{1} << 53);  // 54 bits
+    const auto bit_length = [](u128 v) {
+      return v >> 64 ? 128 - std::countl_zero(static_cast<std::uint64_t>(v >> 64))
+                     : 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+    };
+    const int low = bit_length(u128{k} * mid) - 53;
+    const std::uint64_t mask = (std::uint64_t{1} << low) - 1;
+    mid = (mid & ~mask) | ((above ? -inverse : inverse) & mask);
+    const u128 s_bits = u128{k} * mid + (above ? 1 : 0) - (above ? 0 : 1);
+    if ((mid & 1) == 0 || mid >> 53 != 1 || (s_bits & mask) != 0 || bit_length(s_bits) > 53 + low) continue;
+    const int e = static_cast<int>(rng() % 1700) - 850;
+    const double s = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(s_bits >> low)), low + e - 54);
+    const double kd = static_cast<double>(k);
+    const double prev = s * (0.05 + 0.9 * std::ldexp(static_cast<double>(rng() >> 11), -53)) / (kd - 1.0);
+    const double x = s - prev * (kd - 1.0);
+    if (x < 0.0 || prev * (kd - 1.0) + x != s) continue;
+    steps.push_back({prev, x, static_cast<std::size_t>(k)});
+  }
+  expect_steps(steps, "quotients closest to rounding midpoints");
+}
+
 TEST(FusedWilderStep, WatchRefusesWhatItCannotTake) {
   const double lo = kernels::kExactQuotientMin;
   const double hi = kernels::kExactQuotientMax;
