@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "indicators/lines.hpp"
@@ -116,6 +117,33 @@ TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
         }
       }
     }
+  }
+}
+
+// +DI overflowing to infinity: bar 2 moves up by 1e300 with a true range of
+// 1e-300 (its previous high lies far below its close), and flat bars follow,
+// where both averages shrink alike and their quotient stays out of range
+// until the range's average underflows to 0: for about 75 bars with p = 2,
+// past the first chunk of the written lines with p = 14. The lines must
+// hold NaN there, in the first p bars and where the steps of the average
+// (from bar p on) wrote the values.
+TEST(RecordLines, AdxInfiniteDirectionalIndicatorsAreWrittenAsNaN) {
+  const std::size_t n = 2 * kChunkValues + 140;
+  Series high(n, 0.0), low(n, 0.0), close(n, 0.0);
+  high[0] = low[0] = close[0] = -1e300;
+  high[1] = low[1] = -1e300;
+  high[2] = 1e-300;
+  // Each period with a bar past the first chunk's warm-up still infinite.
+  for (const auto& [p, infinite_at] : {std::pair{2u, std::size_t{60}}, std::pair{14u, kChunkValues + 5}}) {
+    const trend::adx::ADXConfig cfg{p};
+    const auto vectors = trend::adx::adx(high, low, close, cfg);
+    ASSERT_TRUE(vectors.has_value());
+    ASSERT_TRUE(std::isinf(vectors->plus_di[2]) && std::isinf(vectors->plus_di[infinite_at])) << "p=" << p;
+    expect_same<3>(
+        n, [&](auto& l) { return trend::adx::adx_into(high, low, close, cfg, l); },
+        [&] { return trend::adx::adx(high, low, close, cfg); },
+        {&trend::adx::ADXResult::plus_di, &trend::adx::ADXResult::minus_di, &trend::adx::ADXResult::adx},
+        "adx p=" + std::to_string(p));
   }
 }
 

@@ -42,19 +42,18 @@ inline Movement movement_at(const double* h, const double* l, const double* c, s
   return {tr, dm[0], dm[1]};
 }
 
-// +DI, -DI and DX from the smoothed range and movements; writes the two DI
-// lines and answers DX.
-inline double directional(double s_tr, double s_plus, double s_minus, double* plus_di, double* minus_di) {
-  double plus = 0.0;
-  double minus = 0.0;
-  if (s_tr > 0.0) {
-    plus = s_plus / s_tr * 100.0;
-    minus = s_minus / s_tr * 100.0;
-  }
-  *plus_di = plus;
-  *minus_di = minus;
-  const double sum = plus + minus;
-  return sum > 0.0 ? std::fabs(plus - minus) / sum * 100.0 : 0.0;
+// +DI and -DI from the smoothed range and movements (division first, then
+// the factor 100; both 0 unless the range is above 0), side by side.
+inline kernels::v2d directional(double s_tr, kernels::v2d dm) {
+  if (!(s_tr > 0.0)) return kernels::splat(0.0);
+  return dm / kernels::splat(s_tr) * kernels::splat(100.0);
+}
+
+// DX of a +DI, -DI pair: 100 * |+DI - -DI| / (+DI + -DI), 0 where that sum
+// is not above 0.
+inline double dx_of(kernels::v2d di) {
+  const double sum = di[0] + di[1];
+  return sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
 }
 
 template <class Lines>
@@ -80,13 +79,12 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
 
   // The state carried from chunk to chunk: the running sums of the first p
   // bars, then the four averages.
+  using kernels::v2d;
   double sum_tr = 0.0;
-  double sum_plus = 0.0;
-  double sum_minus = 0.0;
+  v2d sum_dm = kernels::splat(0.0);
   double sum_dx = 0.0;
   double s_tr_state = 0.0;
   double s_dx_state = 0.0;
-  using kernels::v2d;
   v2d dm_state = kernels::splat(0.0);
   const double pf = static_cast<double>(p);
   const double pm1 = static_cast<double>(p - 1);
@@ -96,32 +94,37 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
         double s_dx = s_dx_state;
         v2d dm = dm_state;
         std::size_t k = 0;
+        // The +DM and -DM averages (and the DI lines) share two-lane
+        // divisions, the same operations in each lane.
         for (; k < count && first + k < p; ++k) {
           const std::size_t i = first + k;
           const Movement m = movement_at(h, l, c, i);
           const double n_bars = static_cast<double>(i + 1);
           sum_tr += m.tr;
           s_tr = sum_tr / n_bars;
-          sum_plus += m.plus;
-          const double s_plus = sum_plus / n_bars;
-          sum_minus += m.minus;
-          const double s_minus = sum_minus / n_bars;
-          dm = v2d{s_plus, s_minus};
-          sum_dx += directional(s_tr, s_plus, s_minus, plus_di + k, minus_di + k);
-          plus_di[k] = Lines::finish(plus_di[k]);
-          minus_di[k] = Lines::finish(minus_di[k]);
+          sum_dm += v2d{m.plus, m.minus};
+          dm = sum_dm / kernels::splat(n_bars);
+          const v2d di = directional(s_tr, dm);
+          const v2d stored = Lines::finish2(di);
+          plus_di[k] = stored[0];
+          minus_di[k] = stored[1];
+          sum_dx += dx_of(di);
           s_dx = sum_dx / n_bars;
-          adx_line[k] = Lines::finish(s_dx);
+          adx_line[k] = s_dx;  // never infinite, see below
         }
         // From bar p on every average is (previous * (p - 1) + value) / p.
-        // The divisions bound this loop, so the +DM and -DM averages share
-        // one two-lane division, and +DI and -DI another (the same
-        // operations in each lane). The true-range and DX averages stay
-        // apart: pairing either with a value computed from the other would
-        // chain their latencies.
+        // The divisions and the number of operations a bar bound this loop.
+        // The true-range and DX averages stay apart from the movements'
+        // pair: pairing either with a value computed from the other would
+        // chain their latencies. The NaN rule costs two operations a bar
+        // here: `seen` notes the DI values that are not finite, and a
+        // chunk with one is rewritten once after the loop. The ADX line
+        // needs no watch: DX lies in [0, 100] or is NaN (|a - b| <= a + b
+        // for a, b >= 0), and so does its average.
+        const std::size_t steps_from = k;
+        kernels::MaskOf<v2d> seen = {};
         const v2d pfv = kernels::splat(pf);
         const v2d pm1v = kernels::splat(pm1);
-        const v2d hundred = kernels::splat(100.0);
         for (; k < count; ++k) {
           const Movement m = movement_at(h, l, c, first + k);
           double t = s_tr * pm1;
@@ -130,16 +133,21 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
           v2d tv = dm * pm1v;
           tv += v2d{m.plus, m.minus};
           dm = tv / pfv;
-          v2d di = kernels::splat(0.0);
-          if (s_tr > 0.0) di = dm / kernels::splat(s_tr) * hundred;
-          plus_di[k] = Lines::finish(di[0]);
-          minus_di[k] = Lines::finish(di[1]);
-          const double sum = di[0] + di[1];
-          const double dx = sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
+          const v2d di = directional(s_tr, dm);
+          if constexpr (Lines::kFiniteRule) kernels::note_non_finite(di, seen);
+          plus_di[k] = di[0];
+          minus_di[k] = di[1];
           t = s_dx * pm1;
-          t += dx;
+          t += dx_of(di);
           s_dx = t / pf;
-          adx_line[k] = Lines::finish(s_dx);
+          adx_line[k] = s_dx;
+        }
+        if constexpr (Lines::kFiniteRule) {
+          if (kernels::any_lane(seen)) {
+            for (double* line : {plus_di, minus_di}) {
+              finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
+            }
+          }
         }
         s_tr_state = s_tr;
         s_dx_state = s_dx;
