@@ -37,10 +37,21 @@
 // more pass, in cache); compute_finished() leaves it to the loop, which
 // stores Out::finish(x) for every value x, so that the rule costs no pass of
 // its own (in a loop bound by a chain of divisions it is free).
+//
+// computed_apart() and compute_finished_apart() are computed() and
+// compute_finished() for a compute whose chunks depend on nothing but their
+// own positions (a value per bar from that bar's inputs: no state carried
+// from one chunk to the next, nothing written but the chunk). Lines written
+// in place and long enough are then cut into ranges that a few threads
+// compute at once (velmora_core::split_pass), each a chunk at a time, as one
+// core does not read and write memory as fast as the machine can. Where a
+// range runs changes nothing it computes. A compute that returns false stops
+// its own range only; the call then answers false.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -51,6 +62,7 @@
 #include <utility>
 
 #include "core/numeric.hpp"
+#include "core/split_pass.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/vectors.hpp"
 
@@ -163,6 +175,17 @@ class Lines {
   bool compute_finished(Compute&& c) {
     return run<false>(n_, c, std::make_index_sequence<K>{});
   }
+  // computed() and compute_finished() of a compute whose chunks may be
+  // computed apart (see above); read_bytes: the bytes of input a position
+  // reads, which with the lines' own tell how far a pass is worth splitting.
+  template <class Compute>
+  bool computed_apart(std::size_t end, std::size_t read_bytes, Compute&& c) {
+    return run_apart<kFiniteRule>(end, read_bytes, c, std::make_index_sequence<K>{});
+  }
+  template <class Compute>
+  bool compute_finished_apart(std::size_t read_bytes, Compute&& c) {
+    return run_apart<false>(n_, read_bytes, c, std::make_index_sequence<K>{});
+  }
 
   Series& line(std::size_t i)
     requires kGrown
@@ -188,6 +211,34 @@ class Lines {
         if constexpr (Rewrite) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
         pos_ += count;
       }
+      return true;
+    }
+  }
+
+  template <bool Rewrite, class Compute, std::size_t... I>
+  bool run_apart(std::size_t end, std::size_t read_bytes, Compute& c, std::index_sequence<I...> lines) {
+    if constexpr (kGrown) {
+      return run<Rewrite>(end, c, lines);
+    } else {
+      if (pos_ >= end) return true;
+      const std::size_t from = pos_;
+      std::atomic<bool> stopped{false};
+      velmora_core::split_pass(end - from, read_bytes + K * sizeof(double),
+                               [&](std::size_t begin, std::size_t stop) noexcept {
+                                 for (std::size_t first = from + begin; first < from + stop;) {
+                                   const std::size_t count = std::min(from + stop - first, kChunkValues);
+                                   if (!detail::run_chunk(c, first, count, (lines_[I] + first)...)) {
+                                     stopped.store(true, std::memory_order_relaxed);
+                                     return;
+                                   }
+                                   if constexpr (Rewrite) {
+                                     (finite_or_nan(lines_[I] + first, count, lines_[I] + first), ...);
+                                   }
+                                   first += count;
+                                 }
+                               });
+      if (stopped.load(std::memory_order_relaxed)) return false;
+      pos_ = end;
       return true;
     }
   }

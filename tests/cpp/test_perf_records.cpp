@@ -7,9 +7,11 @@
 // of the written lines and with periods from 0 to 4294967295.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,6 +22,8 @@
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
+#include "indicators/trend/balance_of_power.hpp"
+#include "indicators/trend/typical_price.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
@@ -144,6 +148,53 @@ TEST(RecordLines, AdxInfiniteDirectionalIndicatorsAreWrittenAsNaN) {
         [&] { return trend::adx::adx(high, low, close, cfg); },
         {&trend::adx::ADXResult::plus_di, &trend::adx::ADXResult::minus_di, &trend::adx::ADXResult::adx},
         "adx p=" + std::to_string(p));
+  }
+}
+
+// The lines whose bars are computed apart, on several threads once the pass
+// is long enough (about 2 MiB of inputs and output: 65,536 bars for three
+// inputs): every range holds what the vector holds, and a NaN in any range
+// (first bar, a range's edge, the middle, the last bar) fails the call as it
+// fails the vector; huge values overflow in one range only.
+TEST(RecordLines, BarsComputedApartAsTheirVectors) {
+  using trend::balance_of_power::balance_of_power;
+  using trend::balance_of_power::balance_of_power_into;
+  using trend::typical_price::typical_price;
+  using trend::typical_price::typical_price_into;
+  using volatility::true_range::tr;
+  using volatility::true_range::tr_into;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t n : {std::size_t{65535}, std::size_t{65536}, std::size_t{300001}, std::size_t{1000003}}) {
+    const Bars clean = bars(n, 7 + n, Dirt::kClean);
+    const Series opens = walk(n, 3 + n, Dirt::kClean);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, n / 8, n / 2 + 1, n - 1, n}) {
+      Bars b = clean;
+      const std::string label = "n=" + std::to_string(n) + ", NaN at " + std::to_string(at);
+      if (at < n) b.close[at] = nan;
+      // Overflowing sums and ranges near bar 3n/4.
+      for (std::size_t i = 3 * n / 4; i < 3 * n / 4 + 9; ++i) {
+        b.high[i] = 1.7e308;
+        b.low[i] = -1.7e308;
+      }
+      Series got(n, 12345.0);
+      const auto tp_error = typical_price_into(b.high, b.low, b.close, got);
+      const auto tp_want = typical_price(b.high, b.low, b.close);
+      ASSERT_EQ(!tp_error.has_value(), tp_want.has_value()) << "typical price, " << label;
+      if (tp_want) {
+        EXPECT_TRUE(same_bits(got, *tp_want)) << "typical price, " << label;
+      }
+      std::fill(got.begin(), got.end(), 12345.0);
+      ASSERT_FALSE(balance_of_power_into(opens, b.high, b.low, b.close, got).has_value()) << label;
+      EXPECT_TRUE(same_bits(got, *balance_of_power(opens, b.high, b.low, b.close))) << "balance of power, " << label;
+      std::vector<double> line(n, 12345.0);
+      Lines<InPlaceFinite> lines(line);
+      const auto tr_error = tr_into(b.high, b.low, b.close, lines);
+      const auto tr_want = tr(b.high, b.low, b.close);
+      ASSERT_EQ(!tr_error.has_value(), tr_want.has_value()) << "true range, " << label;
+      if (tr_want) {
+        EXPECT_TRUE(written_as_plain_numbers(line, *tr_want)) << "true range, " << label;
+      }
+    }
   }
 }
 

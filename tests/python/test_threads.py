@@ -1,6 +1,7 @@
 """Heavy calls on inputs of a megabyte or more: their copies take memory
 prepared without the interpreter lock, and run_strategy checks its series and
-runs without it. From many threads at once, on different arrays and on one
+runs without it; the indicators of one value a bar compute ranges of their
+bars on helper threads. From many threads at once, on different arrays and on one
 shared array, every call gives what one call on one thread gives, errors in
 the same order, and no input array is written."""
 import math
@@ -35,6 +36,10 @@ CALLS = {
     "bollinger_bands": lambda b: velmora.bollinger_bands(b["closes"], {"period": 20, "stdDev": 2.0}),
     "moving_standard_deviation": lambda b: velmora.moving_standard_deviation(b["closes"], {"period": 20}),
     "cci": lambda b: velmora.cci(b["highs"], b["lows"], b["closes"]),
+    # one value a bar, computed in ranges on helper threads under the lock
+    "typical_price": lambda b: velmora.typical_price(b["highs"], b["lows"], b["closes"]),
+    "true_range": lambda b: velmora.true_range(b["highs"], b["lows"], b["closes"]),
+    "balance_of_power": lambda b: velmora.balance_of_power(b["opens"], b["highs"], b["lows"], b["closes"]),
     # per-window sums: in place under the lock on a short window, copied and
     # computed without it on a long one
     "wma short window": lambda b: velmora.wma(b["closes"], 20),

@@ -20,11 +20,12 @@ std::optional<IndicatorError> write_tr(SeriesView highs, SeriesView lows, Series
   if (n == 0) return std::nullopt;
   if (!chunk_finite(h, 1) || !chunk_finite(l, 1) || !chunk_finite(c, 1)) return detail::non_finite_error().error();
   out.push(h[0] - l[0]);
-  // The loop applies the target's non-finite rule itself (no pass of its own).
-  const bool finite = out.compute_finished([&](std::size_t first, std::size_t count, double* dst) {
+  // The loop applies the target's non-finite rule itself (no pass of its
+  // own). Each bar reads its own high, low and close and the close before.
+  const auto chunk = [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::true_range_run_finite(h, l, c, first, count, dst, Out::kFiniteRule);
-  });
-  if (!finite) return detail::non_finite_error().error();
+  };
+  if (!out.compute_finished_apart(3 * sizeof(double), chunk)) return detail::non_finite_error().error();
   return std::nullopt;
 }
 
