@@ -29,6 +29,7 @@
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/true_range.hpp"
+#include "indicators/volume/accumulation_distribution.hpp"
 #include "random_series.hpp"
 
 using namespace indicators_core;
@@ -153,9 +154,10 @@ TEST(RecordLines, AdxInfiniteDirectionalIndicatorsAreWrittenAsNaN) {
 
 // The lines whose bars are computed apart, on several threads once the pass
 // is long enough (about 2 MiB of inputs and output: 65,536 bars for three
-// inputs): every range holds what the vector holds, and a NaN in any range
-// (first bar, a range's edge, the middle, the last bar) fails the call as it
-// fails the vector; huge values overflow in one range only.
+// inputs), and the A/D line, whose flows are: every range holds what the
+// vector holds, and a NaN in any range (first bar, a range's edge, the
+// middle, the last bar) fails the call as it fails the vector; huge values
+// overflow in one range only.
 TEST(RecordLines, BarsComputedApartAsTheirVectors) {
   using trend::balance_of_power::balance_of_power;
   using trend::balance_of_power::balance_of_power_into;
@@ -163,6 +165,8 @@ TEST(RecordLines, BarsComputedApartAsTheirVectors) {
   using trend::typical_price::typical_price_into;
   using volatility::true_range::tr;
   using volatility::true_range::tr_into;
+  using volume::accumulation_distribution;
+  using volume::accumulation_distribution_into;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t n : {std::size_t{65535}, std::size_t{65536}, std::size_t{300001}, std::size_t{1000003}}) {
     const Bars clean = bars(n, 7 + n, Dirt::kClean);
@@ -186,6 +190,9 @@ TEST(RecordLines, BarsComputedApartAsTheirVectors) {
       std::fill(got.begin(), got.end(), 12345.0);
       ASSERT_FALSE(balance_of_power_into(opens, b.high, b.low, b.close, got).has_value()) << label;
       EXPECT_TRUE(same_bits(got, *balance_of_power(opens, b.high, b.low, b.close))) << "balance of power, " << label;
+      std::fill(got.begin(), got.end(), 12345.0);
+      accumulation_distribution_into(b.high, b.low, b.close, b.volume, got);
+      EXPECT_TRUE(same_bits(got, accumulation_distribution(b.high, b.low, b.close, b.volume))) << "A/D, " << label;
       std::vector<double> line(n, 12345.0);
       Lines<InPlaceFinite> lines(line);
       const auto tr_error = tr_into(b.high, b.low, b.close, lines);

@@ -8,45 +8,39 @@ namespace indicators_core::volume {
 
 namespace {
 
-template <class Writer>
-void write_ad(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes, Writer& out) {
-  const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
-  const double* h = highs.data();
-  const double* l = lows.data();
-  const double* c = closes.data();
-  const double* v = volumes.data();
-  double running = 0.0;
-  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    double sum = running;
-    // The flows of two bars per vector (each lane money_flow_multiplier's
-    // operations, a flat range selecting 0 before the product), then added
-    // to the running sum one after the other.
-    using kernels::v2d;
-    const v2d threshold = kernels::splat(kMoneyFlowRangeThreshold);
-    const v2d zero = kernels::splat(0.0);
-    const kernels::v2m magnitude_bits = ~reinterpret_cast<kernels::v2m>(kernels::splat(-0.0));
-    std::size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-      const std::size_t i = first + k;
-      const v2d high = kernels::load2(h + i);
-      const v2d low = kernels::load2(l + i);
-      const v2d close = kernels::load2(c + i);
-      const v2d range = high - low;
-      const v2d magnitude = reinterpret_cast<v2d>(reinterpret_cast<kernels::v2m>(range) & magnitude_bits);
-      const v2d multiplier = magnitude > threshold ? ((close - low) - (high - close)) / range : zero;
-      const v2d flow = multiplier * kernels::load2(v + i);
-      sum += flow[0];
-      dst[k] = sum;
-      sum += flow[1];
-      dst[k + 1] = sum;
-    }
-    for (; k < count; ++k) {
-      const std::size_t i = first + k;
-      sum += money_flow_multiplier(h[i], l[i], c[i]) * v[i];
-      dst[k] = sum;
-    }
-    running = sum;
-  });
+// The money flows of bars first .. first + count - 1 into dst: two bars per
+// vector, each lane money_flow_multiplier's operations (a flat range
+// selecting 0 before the product).
+void flows(const double* h, const double* l, const double* c, const double* v, std::size_t first,
+           std::size_t count, double* dst) {
+  using kernels::v2d;
+  const v2d threshold = kernels::splat(kMoneyFlowRangeThreshold);
+  const v2d zero = kernels::splat(0.0);
+  const kernels::v2m magnitude_bits = ~reinterpret_cast<kernels::v2m>(kernels::splat(-0.0));
+  std::size_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const std::size_t i = first + k;
+    const v2d high = kernels::load2(h + i);
+    const v2d low = kernels::load2(l + i);
+    const v2d close = kernels::load2(c + i);
+    const v2d range = high - low;
+    const v2d magnitude = reinterpret_cast<v2d>(reinterpret_cast<kernels::v2m>(range) & magnitude_bits);
+    const v2d multiplier = magnitude > threshold ? ((close - low) - (high - close)) / range : zero;
+    kernels::store2(dst + k, multiplier * kernels::load2(v + i));
+  }
+  for (; k < count; ++k) {
+    const std::size_t i = first + k;
+    dst[k] = money_flow_multiplier(h[i], l[i], c[i]) * v[i];
+  }
+}
+
+// The running sum of count values in place, from `sum`; answers the last.
+double running_sum(double* values, std::size_t count, double sum) {
+  for (std::size_t k = 0; k < count; ++k) {
+    sum += values[k];
+    values[k] = sum;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -58,15 +52,27 @@ std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, 
 }
 
 Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes) {
-  Lines<Grown> out(accumulation_distribution_length(highs, lows, closes, volumes));
-  write_ad(highs, lows, closes, volumes, out);
+  const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
+  Lines<Grown> out(n);
+  double running = 0.0;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
+    running = running_sum(dst, count, running);
+  });
   return out.take();
 }
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
+  // Two passes over memory the caller owns: the flows, bar by bar (apart, on
+  // several threads for a long series), then their running sum in order,
+  // the one chain of the indicator.
+  const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
   Lines<InPlace> writer(out);
-  write_ad(highs, lows, closes, volumes, writer);
+  writer.computed_apart(n, 4 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
+    flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
+  });
+  running_sum(out.data(), n, 0.0);
 }
 
 }  // namespace indicators_core::volume
