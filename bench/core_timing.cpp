@@ -7,7 +7,8 @@
 //
 // Times are the CPU time of the timing thread (best of the repeats), so that
 // other work on a loaded machine inflates them less than wall-clock time
-// would. The "floor" rows time tight loops of a formula written here, with
+// would; the one-pass table, whose library passes run on several threads,
+// takes wall-clock time. The "floor" rows time tight loops of a formula written here, with
 // no call into the library (no allocation; the recurrences one bar after the
 // other, the recomputed windows and window extremes in strips of windows
 // side by side in the widest vectors the processor runs, finiteness checked
@@ -130,12 +131,18 @@ double thread_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-double best_ms(int repeats, const std::function<void()>& fn) {
+double wall_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double best_ms(int repeats, const std::function<void()>& fn, double (*clock)() = thread_ms) {
   double best = 1e300;
   for (int r = 0; r < repeats; ++r) {
-    const double t0 = thread_ms();
+    const double t0 = clock();
     fn();
-    best = std::min(best, thread_ms() - t0);
+    best = std::min(best, clock() - t0);
   }
   return best;
 }
@@ -1566,14 +1573,16 @@ int main(int argc, char** argv) {
   // The lines that read each input once and write their result once, set
   // against the memory bandwidth: each written into the same line again and
   // again (its pages mapped, as the result buffers of the module are), with
-  // the bytes read and written per call.
-  std::printf("\none pass, into a line already mapped, %zu bars, best of %d (thread CPU time)\n\n", n, repeats);
+  // the bytes read and written per call. Wall-clock time: the library cuts
+  // these passes into ranges that up to four threads compute
+  // (Lines::computed_apart), the plain loops run on one.
+  std::printf("\none pass, into a line already mapped, %zu bars, best of %d (wall-clock time)\n\n", n, repeats);
   std::printf("| %-44s | %12s | %10s |\n", "pass", "time", "GB/s");
   std::printf("|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(), std::string(12, '-').c_str());
   Series warm(n, 0.0);
   const auto bandwidth_row = [&](const char* name, std::size_t series_moved, const std::function<void()>& pass) {
     pass();
-    const double ms = best_ms(repeats, pass);
+    const double ms = best_ms(repeats, pass, wall_ms);
     const double bytes = static_cast<double>(series_moved * n * sizeof(double));
     std::printf("| %-44s | %9.2f ms | %10.1f |\n", name, ms, bytes / (ms * 1e-3) / 1e9);
     sink(warm);
