@@ -44,6 +44,14 @@ inline void store2(double* p, v2d x) { std::memcpy(p, &x, sizeof x); }
 
 inline v2d splat(double x) { return v2d{x, x}; }
 
+// num / range in each lane whose range exceeds `threshold` in magnitude,
+// else 0 (a NaN range too): the quotient of a bar that is not flat. The
+// division runs in both lanes; a flat lane's quotient is dropped.
+inline v2d over_range(v2d num, v2d range, double threshold) {
+  const v2d magnitude = std::bit_cast<v2d>(std::bit_cast<v2m>(range) & ~std::bit_cast<v2m>(splat(-0.0)));
+  return magnitude > splat(threshold) ? num / range : splat(0.0);
+}
+
 // The check "every value seen is finite" riding along a computing loop: x - x
 // is +0 (all bits clear) for a finite x and NaN otherwise, so the or-ed bits
 // stay clear exactly while every value seen is finite. One subtraction and
@@ -225,11 +233,11 @@ inline constexpr bool kHasExactQuotient = false;
 // 2^(e_q - 52) of at most about 5 k units, exact while k < 2^50, and
 // q - r * y lies within |s / k| * 2^-103.6 of s / k, closer than s / k lies
 // to any rounding midpoint (at least |s / k| * 2^-54 / k) while k < 2^49.
-// It needs p >= 0 (so prev >= 0 where k > 1; with k = 1, my = 0), x >= 0
-// and kExactQuotientMin <= s <= kExactQuotientMax
-// (then q >= 2^-1009 is normal and r exact; a subnormal x * y errs by at
-// most 2^-1075, nothing beside such a q). NaN needs nothing: it gives NaN
-// either way. A sum of 0 would be exact too, but is left to the division:
+// It needs p >= 0 (so prev >= 0 where k > 1; with k = 1, my = 0 and q = x),
+// x >= 0 and kExactQuotientMin <= s <= kExactQuotientMax (then q >= 2^-1009
+// is normal and r exact; a subnormal x * y or p errs by at most 2^-1075,
+// nothing beside such a q). NaN needs nothing: it gives NaN either way (an
+// infinite prev with k = 1 too: inf * 0). A sum of 0 would be exact too, but is left to the division:
 // the watch below then needs no select. WilderWatch notes the steps of a
 // chunk outside that range (a negative value, an infinity, a sum that is 0,
 // tiny or huge), and run_wilder computes such a chunk again with the

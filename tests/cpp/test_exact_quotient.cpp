@@ -606,8 +606,9 @@ TEST(FusedWilderStep, EqualsTheDivisionNearRoundingMidpoints) {
 // The hardest quotients: s / k one unit of s's grid from k times a
 // midpoint M of the rounding grid, so |s / k - M| is as small as it gets
 // (2^(e - 54) / k). For an odd k the midpoint's odd significand is chosen
-// with k * M = -+1 modulo the bits s drops. Then split into an average and
-// a value with RN(RN(prev * (k - 1)) + x) == s.
+// with k * M = -+1 modulo the bits s drops; an even k = 2^a * k' takes the
+// case of k' with s scaled by 2^a (the same quotient). Then split into an
+// average and a value with RN(RN(prev * (k - 1)) + x) == s.
 TEST(FusedWilderStep, EqualsTheDivisionAtTheHardestQuotients) {
   using u128 = unsigned __int128;
   std::mt19937_64 rng(2049);
@@ -629,12 +630,14 @@ TEST(FusedWilderStep, EqualsTheDivisionAtTheHardestQuotients) {
     const u128 s_bits = u128{k} * mid + (above ? 1 : 0) - (above ? 0 : 1);
     if ((mid & 1) == 0 || mid >> 53 != 1 || (s_bits & mask) != 0 || bit_length(s_bits) > 53 + low) continue;
     const int e = static_cast<int>(rng() % 1700) - 850;
-    const double s = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(s_bits >> low)), low + e - 54);
-    const double kd = static_cast<double>(k);
+    const int scale = steps.size() % 4 == 1 ? static_cast<int>(1 + rng() % 12) : 0;
+    if ((k << scale) >= (std::uint64_t{1} << 49)) continue;
+    const double s = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(s_bits >> low)), low + e - 54 + scale);
+    const double kd = static_cast<double>(k << scale);
     const double prev = s * (0.05 + 0.9 * std::ldexp(static_cast<double>(rng() >> 11), -53)) / (kd - 1.0);
     const double x = s - prev * (kd - 1.0);
     if (x < 0.0 || prev * (kd - 1.0) + x != s) continue;
-    steps.push_back({prev, x, static_cast<std::size_t>(k)});
+    steps.push_back({prev, x, static_cast<std::size_t>(k << scale)});
   }
   expect_steps(steps, "quotients closest to rounding midpoints");
 }

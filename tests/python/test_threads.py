@@ -40,6 +40,8 @@ CALLS = {
     "typical_price": lambda b: velmora.typical_price(b["highs"], b["lows"], b["closes"]),
     "true_range": lambda b: velmora.true_range(b["highs"], b["lows"], b["closes"]),
     "balance_of_power": lambda b: velmora.balance_of_power(b["opens"], b["highs"], b["lows"], b["closes"]),
+    "accumulation_distribution": lambda b: velmora.accumulation_distribution(
+        b["highs"], b["lows"], b["closes"], b["volumes"]),
     # per-window sums: in place under the lock on a short window, copied and
     # computed without it on a long one
     "wma short window": lambda b: velmora.wma(b["closes"], 20),

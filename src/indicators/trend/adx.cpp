@@ -120,7 +120,7 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
         // here: `seen` notes the DI values that are not finite, and a
         // chunk with one is rewritten once after the loop. The ADX line
         // needs no watch: DX lies in [0, 100] or is NaN (|a - b| <= a + b
-        // for a, b >= 0), and so does its average.
+        // for a, b >= 0), and its average is never infinite either.
         const std::size_t steps_from = k;
         kernels::MaskOf<v2d> seen = {};
         const v2d pfv = kernels::splat(pf);

@@ -19,19 +19,14 @@ std::optional<IndicatorError> write_bop(SeriesView opens, SeriesView highs, Seri
   const double* l = lows.data();
   const double* c = closes.data();
   out.computed_apart(n, 4 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
-    // Two bars per vector; a flat range selects 0 (its quotient is
-    // dropped).
+    // Two bars per vector; a flat range gives 0.
     using kernels::v2d;
-    const v2d threshold = kernels::splat(1e-10);
-    const v2d zero = kernels::splat(0.0);
-    const kernels::v2m magnitude_bits = ~reinterpret_cast<kernels::v2m>(kernels::splat(-0.0));
     std::size_t k = 0;
     for (; k + 2 <= count; k += 2) {
       const std::size_t i = first + k;
       const v2d range = kernels::load2(h + i) - kernels::load2(l + i);
       const v2d body = kernels::load2(c + i) - kernels::load2(o + i);
-      const v2d magnitude = reinterpret_cast<v2d>(reinterpret_cast<kernels::v2m>(range) & magnitude_bits);
-      kernels::store2(dst + k, magnitude > threshold ? body / range : zero);
+      kernels::store2(dst + k, kernels::over_range(body, range, 1e-10));
     }
     for (; k < count; ++k) {
       const std::size_t i = first + k;

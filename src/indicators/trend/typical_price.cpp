@@ -32,8 +32,8 @@ bool typical_prices(const double* h, const double* l, const double* c, std::size
   return finite;
 }
 
-// The checked indicator: equal lengths, then the non-finite check chunk by
-// chunk ahead of the computation that reads the same values.
+// The checked indicator: equal lengths, then the bars a range at a time,
+// the non-finite check riding on the computation.
 template <class Writer>
 std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView lows, SeriesView closes, Writer& out) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return e;

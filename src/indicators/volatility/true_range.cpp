@@ -8,8 +8,8 @@ namespace indicators_core::volatility::true_range {
 
 namespace {
 
-// tr_internal over bars of equal length, with the non-finite check run
-// chunk by chunk ahead of the computation that reads the same values.
+// tr_internal over bars of equal length, a range of bars at a time, the
+// non-finite check riding on the computation.
 template <class Out>
 std::optional<IndicatorError> write_tr(SeriesView highs, SeriesView lows, SeriesView closes, Out& out) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return e;

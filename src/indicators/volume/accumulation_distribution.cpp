@@ -14,9 +14,6 @@ namespace {
 void flows(const double* h, const double* l, const double* c, const double* v, std::size_t first,
            std::size_t count, double* dst) {
   using kernels::v2d;
-  const v2d threshold = kernels::splat(kMoneyFlowRangeThreshold);
-  const v2d zero = kernels::splat(0.0);
-  const kernels::v2m magnitude_bits = ~reinterpret_cast<kernels::v2m>(kernels::splat(-0.0));
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
@@ -24,8 +21,7 @@ void flows(const double* h, const double* l, const double* c, const double* v, s
     const v2d low = kernels::load2(l + i);
     const v2d close = kernels::load2(c + i);
     const v2d range = high - low;
-    const v2d magnitude = reinterpret_cast<v2d>(reinterpret_cast<kernels::v2m>(range) & magnitude_bits);
-    const v2d multiplier = magnitude > threshold ? ((close - low) - (high - close)) / range : zero;
+    const v2d multiplier = kernels::over_range((close - low) - (high - close), range, kMoneyFlowRangeThreshold);
     kernels::store2(dst + k, multiplier * kernels::load2(v + i));
   }
   for (; k < count; ++k) {
