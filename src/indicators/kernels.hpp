@@ -323,10 +323,6 @@ template <class Loop, class... Args>
 }
 #endif
 template <class Loop, class... Args>
-void run_wilder_divided(Args... args) {
-  Loop::template run<false>(args...);
-}
-template <class Loop, class... Args>
 void run_wilder(std::size_t period, Args... args) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
   if (period < kFusedStepPeriodLimit && fused_steps()) {
@@ -336,7 +332,7 @@ void run_wilder(std::size_t period, Args... args) {
 #else
   (void)period;
 #endif
-  run_wilder_divided<Loop>(args...);
+  Loop::template run<false>(args...);
 }
 
 // True when any lane of the mask is set.

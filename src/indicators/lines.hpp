@@ -205,13 +205,7 @@ class Lines {
     if constexpr (kGrown) {
       return detail::append_computed(end, c, std::index_sequence<I...>{}, lines_[I]...);
     } else {
-      while (pos_ < end) {
-        const std::size_t count = std::min(end - pos_, kChunkValues);
-        if (!detail::run_chunk(c, pos_, count, (lines_[I] + pos_)...)) return false;
-        if constexpr (Rewrite) (finite_or_nan(lines_[I] + pos_, count, lines_[I] + pos_), ...);
-        pos_ += count;
-      }
-      return true;
+      return write_chunks<Rewrite>(pos_, end, c, std::index_sequence<I...>{});
     }
   }
 
@@ -225,22 +219,31 @@ class Lines {
       std::atomic<bool> stopped{false};
       velmora_core::split_pass(end - from, read_bytes + K * sizeof(double),
                                [&](std::size_t begin, std::size_t stop) noexcept {
-                                 for (std::size_t first = from + begin; first < from + stop;) {
-                                   const std::size_t count = std::min(from + stop - first, kChunkValues);
-                                   if (!detail::run_chunk(c, first, count, (lines_[I] + first)...)) {
-                                     stopped.store(true, std::memory_order_relaxed);
-                                     return;
-                                   }
-                                   if constexpr (Rewrite) {
-                                     (finite_or_nan(lines_[I] + first, count, lines_[I] + first), ...);
-                                   }
-                                   first += count;
+                                 std::size_t first = from + begin;
+                                 if (!write_chunks<Rewrite>(first, from + stop, c, lines)) {
+                                   stopped.store(true, std::memory_order_relaxed);
                                  }
                                });
       if (stopped.load(std::memory_order_relaxed)) return false;
       pos_ = end;
       return true;
     }
+  }
+
+  // Positions first .. end - 1 of the lines written in place, a chunk at a
+  // time, `first` moved past each chunk written; false at a chunk compute
+  // stopped (`first` then at its start).
+  template <bool Rewrite, class Compute, std::size_t... I>
+  bool write_chunks(std::size_t& first, std::size_t end, Compute& c, std::index_sequence<I...>)
+    requires(!kGrown)
+  {
+    while (first < end) {
+      const std::size_t count = std::min(end - first, kChunkValues);
+      if (!detail::run_chunk(c, first, count, (lines_[I] + first)...)) return false;
+      if constexpr (Rewrite) (finite_or_nan(lines_[I] + first, count, lines_[I] + first), ...);
+      first += count;
+    }
+    return true;
   }
 
   std::array<std::conditional_t<kGrown, Series, double*>, K> lines_;
