@@ -206,6 +206,11 @@ inline constexpr auto kReciprocals = [] {
   return t;
 }();
 
+// RN(1 / k) for a count k >= 1: from the table up to kCountTable - 1.
+[[gnu::always_inline]] inline double reciprocal_of(std::size_t k) {
+  return k < kCountTable ? kReciprocals[k] : 1.0 / static_cast<double>(k);
+}
+
 template <class V, bool WatchSmall>
   requires kernels::kHasExactQuotient<V>
 struct ExactQuotients {
@@ -221,14 +226,8 @@ struct ExactQuotients {
   // divided.
   [[gnu::always_inline]] void start() {}
   [[gnu::always_inline]] void next(std::size_t k) {
-    if (k < kCountTable) {
-      kd = broadcast<V>(kCounts[k]);
-      inv = broadcast<V>(kReciprocals[k]);
-      return;
-    }
-    const double kf = static_cast<double>(k);
-    kd = broadcast<V>(kf);
-    inv = broadcast<V>(1.0 / kf);
+    kd = broadcast<V>(k < kCountTable ? kCounts[k] : static_cast<double>(k));
+    inv = broadcast<V>(reciprocal_of(k));
   }
   [[gnu::always_inline]] void reciprocal(std::size_t, V& r) const { r = inv; }
   [[gnu::always_inline]] void quotient(const V& d, V& q) {
@@ -310,14 +309,7 @@ class Beside {
     means_.step(c.mean);
     // Only the 8-lane blocks leave roots (see without_divider).
     if constexpr (kernels::kHasExactQuotient<V> && kLanes<V> == 8) {
-      constexpr std::size_t W = kLanes<V>;
-      if (c.left >= W) {
-        V r;
-        kernels::square_root(load<V>(c.roots), r);
-        store(c.roots, r);
-        c.roots += W;
-        c.left -= W;
-      }
+      if (c.left >= kLanes<V>) root_vector<V>(c.roots, c.left);
     }
   }
   void resume(const Cursor& c) {
@@ -328,12 +320,7 @@ class Beside {
   template <class V>
   [[gnu::always_inline]] void flush() {
     if constexpr (kernels::kHasExactQuotient<V>) {
-      constexpr std::size_t W = kLanes<V>;
-      for (; left_ >= W; left_ -= W, roots_ += W) {
-        V r;
-        kernels::square_root(load<V>(roots_), r);
-        store(roots_, r);
-      }
+      while (left_ >= kLanes<V>) root_vector<V>(roots_, left_);
     }
     for (; left_ > 0; --left_, ++roots_) *roots_ = std::sqrt(*roots_);
   }
@@ -351,6 +338,16 @@ class Beside {
   }
 
  private:
+  // The square roots of the next vector of pending variances, in place.
+  template <class V>
+  [[gnu::always_inline]] static void root_vector(double*& roots, std::size_t& left) {
+    V r;
+    kernels::square_root(load<V>(roots), r);
+    store(roots, r);
+    roots += kLanes<V>;
+    left -= kLanes<V>;
+  }
+
   Means& means_;
   double* roots_ = nullptr;
   std::size_t left_ = 0;
@@ -494,12 +491,7 @@ struct StdDevKernel {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) range.see(sq[j]);
       if (range.inside()) {
-        V inv;
-        if (period < kCountTable) {
-          inv = broadcast<V>(kReciprocals[period]);
-        } else {
-          inv = broadcast<V>(1.0 / p);
-        }
+        const V inv = broadcast<V>(reciprocal_of(period));
         // The variances, their roots left to the next block's steps.
         side.template flush<V>();
 #pragma GCC unroll 16
@@ -531,19 +523,28 @@ struct StdDevKernel {
 
 }  // namespace
 
+namespace {
+
+// The deviation windows with `means` stepped beside them, every pending
+// square root taken by the end.
+template <class Means>
+void deviations_beside(const double* s, std::size_t count, std::size_t p, double* o, Means& means) {
+  Beside<Means> side(means);
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<typename Beside<Means>::Flush>(&side);
+}
+
+}  // namespace
+
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
   NoMeans none;
-  Beside<NoMeans> side(none);
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
-  kernels::run_widest<Beside<NoMeans>::Flush>(&side);
+  deviations_beside(s, count, p, o, none);
 }
 
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
                               std::size_t first, double* mean_out) {
   means.start(first, count, mean_out);
-  Beside<CleanWindowMeans> side(means);
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
-  kernels::run_widest<Beside<CleanWindowMeans>::Flush>(&side);
+  deviations_beside(s, count, p, o, means);
   means.finish();
 }
 
