@@ -109,15 +109,7 @@ Series trailing_extreme(SeriesView values, std::size_t period) {
   const std::size_t n = values.size();
   Series out = reserved_series(n);
   kernels::TrailingExtremes<Better> extreme(values.data(), n, period);
-  // Chunks start at multiples of kBlockBars, as the blocks must.
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        for (std::size_t k = 0; k < count; k += kernels::kBlockBars) {
-          extreme.block(first + k, std::min(kernels::kBlockBars, count - k), dst + k);
-        }
-      },
-      out);
+  append_computed(n, [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); }, out);
   return out;
 }
 

@@ -27,6 +27,9 @@ namespace {
 using validation::raise_first;
 using validation::validate_bars;
 
+// The keys of the three-band records, in the order their lines are written.
+constexpr std::array<std::string_view, 3> kBandKeys{"upper", "middle", "lower"};
+
 PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
   if (!r) return indicator_error(r.error());
   return record_out({{"upper", std::move(r->upper)}, {"middle", std::move(r->middle)}, {"lower", std::move(r->lower)}});
@@ -107,14 +110,16 @@ PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> low
 
 PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
-  return bands_out(vol::donchian_channel::dc(closings, period));
+  RecordLines<kBandKeys> out(closings.size());
+  if (!out) return nullptr;
+  if (auto e = vol::donchian_channel::dc_into(closings, period, out.lines())) return indicator_error(*e);
+  return out.record();
 }
 
 PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  static constexpr std::array<std::string_view, 3> kKeys{"upper", "middle", "lower"};
-  RecordLines<kKeys> out(highs.size());
+  RecordLines<kBandKeys> out(highs.size());
   if (!out) return nullptr;
   if (auto e = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines())) return indicator_error(*e);
   return out.record();

@@ -36,6 +36,7 @@
 #include "indicators/trend/tma.hpp"
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/typical_price.hpp"
+#include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
 #include "indicators/volatility/common.hpp"
@@ -271,6 +272,15 @@ TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
     for (double& x : out) x = values[pick(rng)];
     return out;
   };
+  const double finite_values[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max()};
+  const auto finite_tied = [&](std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(finite_values) - 1);
+    Series out(n);
+    for (double& x : out) x = finite_values[pick(rng)];
+    return out;
+  };
   for_widths([&] {
     for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 23, 40, 41, 99, 100, 101, 130}) {
       const Series h = tied(n, 3 * n + 1);
@@ -294,6 +304,18 @@ TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
         const auto want_aroon = ref::aroon(h, l, static_cast<std::uint32_t>(p));
         EXPECT_TRUE(same_bits(aroon->up, want_aroon.up)) << label;
         EXPECT_TRUE(same_bits(aroon->down, want_aroon.down)) << label;
+        // The Donchian channel refuses non-finite values: its ties are +-0
+        // (and +-1, and the largest doubles, whose midpoint overflows).
+        const Series f = finite_tied(n, 3 * n + 4);
+        const auto dc = volatility::donchian_channel::dc(f, u32(p));
+        ASSERT_TRUE(dc.has_value());
+        const Series upper = ref::trailing_extreme(f, p, true);
+        const Series lower = ref::trailing_extreme(f, p, false);
+        Series middle(n);
+        for (std::size_t i = 0; i < n; ++i) middle[i] = (upper[i] + lower[i]) * 0.5;
+        EXPECT_TRUE(same_bits(dc->upper, upper)) << label;
+        EXPECT_TRUE(same_bits(dc->middle, middle)) << label;
+        EXPECT_TRUE(same_bits(dc->lower, lower)) << label;
       }
     }
   });

@@ -26,6 +26,7 @@
 #include "indicators/trend/typical_price.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/true_range.hpp"
@@ -73,7 +74,7 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
 
 }  // namespace
 
-TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
+TEST(RecordLines, AtrAdxAroonBandsAndChannelsAsTheirVectors) {
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
       const Bars b = bars(n, 11 + n, dirty ? Dirt::kScattered : Dirt::kClean);
@@ -119,6 +120,10 @@ TEST(RecordLines, AtrAdxAroonBollingerKeltnerAsTheirVectors) {
               },
               {&vol::BBResult::upper, &vol::BBResult::middle, &vol::BBResult::lower},
               "bollinger " + label);
+          expect_same<3>(
+              n, [&](auto& l) { return vol::donchian_channel::dc_into(values, p, l); },
+              [&] { return vol::donchian_channel::dc(values, p); },
+              {&vol::BBResult::upper, &vol::BBResult::middle, &vol::BBResult::lower}, "donchian " + label);
         }
       }
     }

@@ -23,6 +23,10 @@ inline constexpr std::uint32_t default_period = 4;
 // InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
 // Infinity)".
 Result<BBResult> dc(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// The same channel written into lines (upper, middle, lower; values.size()
+// values each); same errors, checked before anything is written.
+std::optional<IndicatorError> dc_into(SeriesView values, std::optional<std::uint32_t> period,
+                                      Lines<InPlaceFinite, 3>& lines);
 
 // The parameters of `donchian_channel` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
