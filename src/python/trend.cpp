@@ -159,7 +159,9 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
 
 PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
-  return result_or_err(tr::vwma::vwma(closes, volumes, period));
+  return convert::f64_written(
+      closes.size(), [&](std::span<double> out) { return tr::vwma::vwma_into(closes, volumes, period, out); },
+      indicators::indicator_error);
 }
 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,

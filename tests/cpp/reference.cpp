@@ -421,6 +421,23 @@ Series typical_price(const Series& highs, const Series& lows, const Series& clos
   return out;
 }
 
+Series vwma(const Series& closes, const Series& volumes, std::size_t period) {
+  const std::size_t n = closes.size();
+  Series products(n);
+  for (std::size_t i = 0; i < n; ++i) products[i] = closes[i] * volumes[i];
+  const Series num = moving_sum(products, period);
+  Series den = moving_sum(volumes, period);
+  std::size_t nonzero = 0;
+  Series out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    nonzero += volumes[i] != 0.0;
+    if (i >= period) nonzero -= volumes[i - period] != 0.0;
+    if (nonzero == 0 && !std::isnan(den[i])) den[i] = 0.0;
+    out[i] = den[i] == 0.0 ? 0.0 : num[i] / den[i];
+  }
+  return out;
+}
+
 Series cci(const Series& highs, const Series& lows, const Series& closes, std::size_t p) {
   const std::size_t n = highs.size();
   const Series tp = typical_price(highs, lows, closes);

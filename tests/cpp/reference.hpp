@@ -97,6 +97,10 @@ Series cci(const Series& highs, const Series& lows, const Series& closes, std::s
 Series linreg(const Series& values, std::size_t period, std::uint32_t offset);
 Series typical_price(const Series& highs, const Series& lows, const Series& closes);
 Series balance_of_power(const Series& opens, const Series& highs, const Series& lows, const Series& closes);
+// Moving sum of close * volume over moving sum of volume; the volume sum of a
+// window without any nonzero volume (NaN aside) is 0, and a volume sum of 0
+// reads 0.
+Series vwma(const Series& closes, const Series& volumes, std::size_t period);
 
 struct TripleEma {
   Series e1, e2, e3;

@@ -36,6 +36,7 @@
 #include "indicators/trend/tma.hpp"
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/typical_price.hpp"
+#include "indicators/trend/vwma.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -817,4 +818,58 @@ TEST(PerfEquivalence, FusedFiniteChecksRefuseEveryBadValue) {
   EXPECT_TRUE(std::isinf((*tp)[0]));
   EXPECT_TRUE(same_result(trend::dema::dema(huge, 5), ref::dema(huge, 5)));
   EXPECT_TRUE(same_result(trend::tma::tma(huge, 5), ref::trima(huge, 5)));
+}
+
+// The volume-weighted average in one pass (both moving sums side by side,
+// the windows without volume tracked by the latest nonzero volume, the
+// non-finite check riding on the loop) against its definition: volumes with
+// zero stretches longer and shorter than the window (so that sums settle to
+// 0, also after volume has left), sums that overflow (and turn NaN once an
+// infinite sum loses a term), and a non-finite close or volume anywhere.
+TEST(PerfEquivalence, VolumeWeightedAverageAsItsDefinition) {
+  for (std::size_t n : lengths()) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      std::mt19937_64 rng(seed * 131 + n);
+      std::uniform_int_distribution<int> pick(0, 99);
+      const Series closes = walk(n, seed + 17 * n, seed == 3 ? Dirt::kTies : Dirt::kClean);
+      Series volumes(n);
+      for (std::size_t i = 0; i < n;) {
+        const int r = pick(rng);
+        // A stretch of zero volume (of 1 to 40 bars), a huge volume, or a
+        // plain one (some negative, some 0).
+        const std::size_t len = r < 8 ? 1 + static_cast<std::size_t>(pick(rng)) % 40 : 1;
+        for (std::size_t k = 0; k < len && i < n; ++k, ++i) {
+          volumes[i] = r < 8 ? (r % 2 == 0 ? 0.0 : -0.0) : seed == 2 && r == 8 ? 1e308 : pick(rng) - 10.0;
+        }
+      }
+      for (std::size_t p : periods(n)) {
+        if (p > 0xFFFFFFFFu) continue;
+        const std::string label = "n=" + std::to_string(n) + " seed=" + std::to_string(seed) + " period=" + std::to_string(p);
+        const auto period = u32(p);
+        if (n == 0) {
+          EXPECT_EQ(error_text(trend::vwma::vwma(closes, volumes, period)), "Arrays cannot be empty") << label;
+          continue;
+        }
+        const Series want = ref::vwma(closes, volumes, p);
+        EXPECT_TRUE(same_result(trend::vwma::vwma(closes, volumes, period), want)) << label;
+        Series got(n, 12345.678);
+        EXPECT_FALSE(trend::vwma::vwma_into(closes, volumes, period, got)) << label;
+        EXPECT_TRUE(same_bits(got, want)) << label;
+      }
+      if (n == 0) continue;
+      const std::string non_finite(kNonFiniteText);
+      for (std::size_t at : {std::size_t{0}, n / 2, kChunkValues - 1, kChunkValues, n - 1}) {
+        if (at >= n) continue;
+        for (double bad : {NaN, inf, -inf}) {
+          Series c = closes, v = volumes;
+          c[at] = bad;
+          v[n - 1 - at] = at % 2 == 0 ? bad : v[n - 1 - at];
+          EXPECT_EQ(error_text(trend::vwma::vwma(c, volumes, 14)), non_finite) << n << " close at " << at;
+          EXPECT_EQ(error_text(trend::vwma::vwma(closes, v, 14)), at % 2 == 0 ? non_finite : "") << n << " volume";
+          Series got(n);
+          EXPECT_EQ(error_text(trend::vwma::vwma_into(c, volumes, 14, got)), non_finite) << n << " close at " << at;
+        }
+      }
+    }
+  }
 }

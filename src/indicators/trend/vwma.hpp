@@ -5,6 +5,7 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
@@ -21,6 +22,9 @@ inline constexpr std::uint32_t kDefaultPeriod = 20;
 // Errors, in order: LengthMismatch (volumes against closes); Computation for
 // a NaN or infinite close, then volume; Computation "Arrays cannot be empty".
 Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period = std::nullopt);
+// The same average written into `out` (closes.size() values); same errors.
+std::optional<IndicatorError> vwma_into(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period,
+                                        std::span<double> out);
 
 // The parameters of `vwma` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
