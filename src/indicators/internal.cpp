@@ -551,14 +551,14 @@ bool kernels::wma_windows_finite(const double* s, std::size_t count, std::size_t
 
 namespace {
 
-template <class Writer>
-void write_sma(SeriesView values, std::size_t period, Writer& out) {
-  const std::size_t n = values.size();
+// sma_internal over the n values at(0), at(1), ... (at(i) is read each
+// time the value enters or leaves the window, and must give the same bits).
+template <class Writer, class At>
+void write_sma(std::size_t n, std::size_t period, At at, Writer& out) {
   if (period == 0 || period > n) return out.fill(n, kNaN);
-  const double* v = values.data();
   out.fill(period - 1, kNaN);
   kernels::RunningMean running(period);
-  for (std::size_t i = 0; i < period; ++i) running.add(v[i]);
+  for (std::size_t i = 0; i < period; ++i) running.add(at(i));
   out.push(running.mean());
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // While no NaN is in the window or enters it in this chunk (a value that
@@ -572,9 +572,10 @@ void write_sma(SeriesView values, std::size_t period, Writer& out) {
       bool nan_seen = false;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = first + k;
-        nan_seen |= std::isnan(v[i]);
-        sum += v[i];
-        sum -= v[i - period];
+        const double x = at(i);
+        nan_seen |= std::isnan(x);
+        sum += x;
+        sum -= at(i - period);
         dst[k] = sum / pf;
       }
       if (!nan_seen) {
@@ -587,12 +588,20 @@ void write_sma(SeriesView values, std::size_t period, Writer& out) {
     kernels::RunningMean mean = running;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
-      mean.add(v[i]);
-      mean.remove(v[i - period]);
+      mean.add(at(i));
+      mean.remove(at(i - period));
       dst[k] = mean.mean();
     }
     running = mean;
   });
+}
+
+// The values of a series, and the differences a[i] - b[i] of two.
+auto values_of(SeriesView values) {
+  return [v = values.data()](std::size_t i) { return v[i]; };
+}
+auto differences_of(SeriesView a, SeriesView b) {
+  return [x = a.data(), y = b.data()](std::size_t i) { return x[i] - y[i]; };
 }
 
 template <class Writer>
@@ -622,13 +631,25 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
 
 Series sma_internal(SeriesView values, std::size_t period) {
   Lines<Grown> out(values.size());
-  write_sma(values, period, out);
+  write_sma(values.size(), period, values_of(values), out);
   return out.take();
 }
 
 void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
   Lines<InPlace> writer(out);
-  write_sma(values, period, writer);
+  write_sma(values.size(), period, values_of(values), writer);
+}
+
+Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period) {
+  const std::size_t n = std::min(a.size(), b.size());
+  Lines<Grown> out(n);
+  write_sma(n, period, differences_of(a, b), out);
+  return out.take();
+}
+
+void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_sma(out.size(), period, differences_of(a, b), writer);
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {

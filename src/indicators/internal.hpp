@@ -120,5 +120,10 @@ bool append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
 // exactly values.size() slots and receives what the Series form returns.
 void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
+// sma_internal of the differences a[i] - b[i] over the first min(a, b)
+// positions, the differences formed as the window reads them (no series of
+// their own); the _into form writes out.size() <= min(a, b) positions.
+Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period);
+void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out);
 
 }  // namespace indicators_core

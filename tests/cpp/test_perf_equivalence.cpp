@@ -873,3 +873,21 @@ TEST(PerfEquivalence, VolumeWeightedAverageAsItsDefinition) {
     }
   }
 }
+
+// Qstick reads its bodies (close - open) as the window takes and drops them:
+// the same bits as the simple average of the bodies as a series, NaN and
+// infinities included, in the series form and written in place.
+TEST(PerfEquivalence, QstickAsTheAverageOfItsBodies) {
+  for_cases([](const Series& closes, std::size_t p, const std::string& label) {
+    if (p > 0xFFFFFFFFu) return;
+    const std::size_t n = closes.size();
+    const Series opens = walk(n, n + 99, Dirt::kSprinkled);
+    Series bodies(n);
+    for (std::size_t i = 0; i < n; ++i) bodies[i] = closes[i] - opens[i];
+    const Series want = ref::sma(bodies, p);
+    const momentum::QstickConfig config{static_cast<std::uint32_t>(p)};
+    EXPECT_TRUE(same_bits(momentum::qstick(opens, closes, config), want)) << label;
+    EXPECT_TRUE(into_matches([&](std::span<double> o) { momentum::qstick_into(opens, closes, config, o); }, n, want))
+        << label;
+  });
+}

@@ -68,11 +68,12 @@ std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
 }
 
 Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config) {
-  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod);
-  const std::size_t n = opens.size() < closes.size() ? opens.size() : closes.size();
-  Series body(n);
-  for (std::size_t i = 0; i < n; ++i) body[i] = closes[i] - opens[i];
-  return sma_internal(body, p);
+  return sma_of_differences(closes, opens, detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod));
+}
+
+void qstick_into(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config, std::span<double> out) {
+  sma_of_differences_into(closes, opens, detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod),
+                          out);
 }
 
 }  // namespace indicators_core::momentum

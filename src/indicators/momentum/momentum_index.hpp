@@ -60,6 +60,8 @@ std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
 // SMA of closes - opens over the period (callers check equal lengths; only
 // the common prefix is used otherwise). Never fails.
 Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config = std::nullopt);
+// qstick written into `out` (opens.size() slots; the inputs of equal length).
+void qstick_into(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config, std::span<double> out);
 
 // The indicators as the registry and the module functions state them.
 struct MomentumIndex {
@@ -87,7 +89,7 @@ struct Qstick {
   static constexpr std::string_view description = "Moving average of the candle bodies (close - open)";
   static constexpr std::array<std::string_view, 2> inputs{"opens", "closes"};
   using Config = QstickConfig;
-  static constexpr auto compute = &qstick;
+  static constexpr auto compute_into = &qstick_into;
 };
 
 }  // namespace indicators_core::momentum
