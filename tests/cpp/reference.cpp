@@ -438,6 +438,26 @@ Series vwma(const Series& closes, const Series& volumes, std::size_t period) {
   return out;
 }
 
+Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t session_length) {
+  const std::size_t n = prices.size();
+  const std::size_t session = session_length == 0 ? n : session_length;
+  Series cpv(n), cv(n), out(n);
+  double total_pv = 0.0;
+  double total_v = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    total_pv += prices[i] * volumes[i];
+    total_v += volumes[i];
+    cpv[i] = total_pv;
+    cv[i] = total_v;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t s = i - i % session;
+    const double d = cv[i] - (s == 0 ? 0.0 : cv[s - 1]);
+    out[i] = d == 0.0 ? 0.0 : (cpv[i] - (s == 0 ? 0.0 : cpv[s - 1])) / d;
+  }
+  return out;
+}
+
 Series cci(const Series& highs, const Series& lows, const Series& closes, std::size_t p) {
   const std::size_t n = highs.size();
   const Series tp = typical_price(highs, lows, closes);

@@ -101,6 +101,11 @@ Series balance_of_power(const Series& opens, const Series& highs, const Series& 
 // window without any nonzero volume (NaN aside) is 0, and a volume sum of 0
 // reads 0.
 Series vwma(const Series& closes, const Series& volumes, std::size_t period);
+// VWAP over `prices`: vwma above, or with sessions (session_length bars; the
+// whole input for 0) the differences of the whole input's running sums of
+// price * volume and of volume against their values before the session's
+// first bar, 0 where the volume difference is 0.
+Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t session_length);
 
 struct TripleEma {
   Series e1, e2, e3;

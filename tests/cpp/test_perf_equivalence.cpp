@@ -37,6 +37,7 @@
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/typical_price.hpp"
 #include "indicators/trend/vwma.hpp"
+#include "indicators/volume/vwap.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
@@ -820,13 +821,13 @@ TEST(PerfEquivalence, FusedFiniteChecksRefuseEveryBadValue) {
   EXPECT_TRUE(same_result(trend::tma::tma(huge, 5), ref::trima(huge, 5)));
 }
 
-// The volume-weighted average in one pass (both moving sums side by side,
+// The volume-weighted averages in one pass (both moving sums side by side,
 // the windows without volume tracked by the latest nonzero volume, the
 // non-finite check riding on the loop) against its definition: volumes with
 // zero stretches longer and shorter than the window (so that sums settle to
 // 0, also after volume has left), sums that overflow (and turn NaN once an
 // infinite sum loses a term), and a non-finite close or volume anywhere.
-TEST(PerfEquivalence, VolumeWeightedAverageAsItsDefinition) {
+TEST(PerfEquivalence, VolumeWeightedAveragesAsTheirDefinitions) {
   for (std::size_t n : lengths()) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
       std::mt19937_64 rng(seed * 131 + n);
@@ -855,6 +856,38 @@ TEST(PerfEquivalence, VolumeWeightedAverageAsItsDefinition) {
         Series got(n, 12345.678);
         EXPECT_FALSE(trend::vwma::vwma_into(closes, volumes, period, got)) << label;
         EXPECT_TRUE(same_bits(got, want)) << label;
+      }
+      // VWAP takes the same rolling sums over the closes or the typical
+      // prices, and its sessions the differences of whole-input sums; NaN and
+      // infinite values flow through it.
+      const Bars b = bars(n, seed * 7 + n, Dirt::kScattered);
+      Series typical(n);
+      for (std::size_t i = 0; i < n; ++i) typical[i] = (b.high[i] + b.low[i] + b.close[i]) / 3.0;
+      for (const bool hlc3 : {false, true}) {
+        const Series& prices = hlc3 ? typical : b.close;
+        for (std::size_t p : {std::size_t{0}, std::size_t{1}, std::size_t{14}, n, n + 1}) {
+          volume::VWAPConfig config;
+          config.period = u32(p);
+          if (hlc3) config.price_source = "hlc3";
+          const std::string label = "vwap n=" + std::to_string(n) + " period=" + std::to_string(p) + (hlc3 ? " hlc3" : "");
+          const Series want = ref::vwma(prices, volumes, p);
+          EXPECT_TRUE(same_bits(volume::vwap::vwap(b.high, b.low, b.close, volumes, config), want)) << label;
+          EXPECT_TRUE(into_matches(
+              [&](std::span<double> o) { volume::vwap::vwap_into(b.high, b.low, b.close, volumes, config, o); }, n, want))
+              << label;
+        }
+        for (std::uint32_t length : {0u, 1u, 7u, 390u}) {
+          volume::VWAPConfig config;
+          config.anchored = true;
+          config.session_length = length;
+          if (hlc3) config.price_source = "hlc3";
+          const std::string label = "vwap n=" + std::to_string(n) + " session=" + std::to_string(length);
+          const Series want = ref::vwap_sessions(prices, volumes, length);
+          EXPECT_TRUE(same_bits(volume::vwap::vwap(b.high, b.low, b.close, volumes, config), want)) << label;
+          EXPECT_TRUE(into_matches(
+              [&](std::span<double> o) { volume::vwap::vwap_into(b.high, b.low, b.close, volumes, config, o); }, n, want))
+              << label;
+        }
       }
       if (n == 0) continue;
       const std::string non_finite(kNonFiniteText);

@@ -1,14 +1,22 @@
 #include "indicators/volume/vwap.hpp"
 
+#include "indicators/lines.hpp"
+#include "indicators/trend/typical_price.hpp"
 #include "indicators/volume/common.hpp"
+#include "indicators/volume_weighted.hpp"
 
 namespace indicators_core::volume::vwap {
 
-Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
-            const std::optional<VWAPConfig>& config) {
-  if (!detail::same_lengths({highs, lows, closes, volumes})) return {};
+namespace {
+
+// Writes every bar into `out` (highs.size() values); nothing for unequal
+// lengths or an empty input.
+template <class Writer>
+void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                const std::optional<VWAPConfig>& config, Writer& out) {
+  if (!detail::same_lengths({highs, lows, closes, volumes})) return;
   const std::size_t n = highs.size();
-  if (n == 0) return {};
+  if (n == 0) return;
   const VWAPConfig cfg = config.value_or(VWAPConfig{});
   const std::size_t period = cfg.period.value_or(VWAPConfig::default_period);
   static constexpr bool kAnchored = velmora_core::field_of<VWAPConfig>("anchored").fallback_value.boolean;
@@ -18,41 +26,57 @@ Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView vol
   const std::size_t session = session_length == 0 ? n : session_length;
   const bool typical = cfg.price_source && *cfg.price_source == "hlc3";
 
-  Series price(n);
-  for (std::size_t i = 0; i < n; ++i) price[i] = typical ? (highs[i] + lows[i] + closes[i]) / 3.0 : closes[i];
+  // The price of each bar: its typical price (h + l + c) / 3 as a series of
+  // its own, or the close itself.
+  Series typical_prices;
+  if (typical) typical_prices = trend::typical_price::typical_price_internal(highs, lows, closes);
+  const double* price = typical ? typical_prices.data() : closes.data();
+  const double* v = volumes.data();
 
-  Series out(n);
   if (!session_mode) {
-    Series pv(n);
-    for (std::size_t i = 0; i < n; ++i) pv[i] = price[i] * volumes[i];
-    const Series spv = moving_sum_internal(pv, period);
-    // A window without volume gives 0, also after volume has left it.
-    Series sv = moving_sum_internal(volumes, period);
-    settle_zero_windows(volumes, period, sv);
-    for (std::size_t i = 0; i < n; ++i) out[i] = sv[i] == 0.0 ? 0.0 : spv[i] / sv[i];
-    return out;
+    write_volume_weighted<false>(n, period, [price](std::size_t i) { return price[i]; }, v, out);
+    return;
   }
 
   // Session values are differences of running sums over the whole input (not
-  // sums restarted per session), which fixes their rounding.
-  Series cpv(n);
-  Series cv(n);
+  // sums restarted per session), which fixes their rounding: the sums so far
+  // less the sums as they stood before the session's first bar.
   double total_pv = 0.0;
   double total_v = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    total_pv += price[i] * volumes[i];
-    total_v += volumes[i];
-    cpv[i] = total_pv;
-    cv[i] = total_v;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t s = i - i % session;
-    const double before_pv = s == 0 ? 0.0 : cpv[s - 1];
-    const double before_v = s == 0 ? 0.0 : cv[s - 1];
-    const double d = cv[i] - before_v;
-    out[i] = d == 0.0 ? 0.0 : (cpv[i] - before_pv) / d;
-  }
-  return out;
+  double before_pv = 0.0;
+  double before_v = 0.0;
+  std::size_t left = session;  // bars of the session to come, this one included
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      if (left == 0) {
+        before_pv = total_pv;
+        before_v = total_v;
+        left = session;
+      }
+      --left;
+      total_pv += price[i] * v[i];
+      total_v += v[i];
+      const double d = total_v - before_v;
+      dst[k] = d == 0.0 ? 0.0 : (total_pv - before_pv) / d;
+    }
+  });
+}
+
+}  // namespace
+
+Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+            const std::optional<VWAPConfig>& config) {
+  const std::size_t n = detail::same_lengths({highs, lows, closes, volumes}) ? highs.size() : 0;
+  Lines<Grown> out(n);
+  write_vwap(highs, lows, closes, volumes, config, out);
+  return out.take();
+}
+
+void vwap_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+               const std::optional<VWAPConfig>& config, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_vwap(highs, lows, closes, volumes, config, writer);
 }
 
 }  // namespace indicators_core::volume::vwap

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ namespace vwap {
 // Every bar is written. Unequal lengths and empty input give an empty series.
 Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
             const std::optional<VWAPConfig>& config = std::nullopt);
+// vwap written into `out` (highs.size() slots), for inputs of equal length
+// that are not empty (nothing is written otherwise).
+void vwap_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+               const std::optional<VWAPConfig>& config, std::span<double> out);
 
 }  // namespace vwap
 }  // namespace indicators_core::volume
@@ -57,7 +62,7 @@ struct Vwap {
   static constexpr std::string_view description = "Volume-Weighted Average Price";
   static constexpr std::array<std::string_view, 4> inputs{"highs", "lows", "closings", "volumes"};
   using Config = VWAPConfig;
-  static constexpr auto compute = &vwap::vwap;
+  static constexpr auto compute_into = &vwap::vwap_into;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("volume_weighted_average_price")
           .named("Volume Weighted Average Price")

@@ -1,0 +1,72 @@
+// The volume-weighted moving average of a price, shared by the VWMA of the
+// closes and the rolling VWAP.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
+
+namespace indicators_core {
+
+// moving_sum_internal(price · volume, p) over moving_sum_internal(volume, p)
+// for bars 0 .. n - 1, written chunk by chunk to `out`: 0 where the volume
+// sum is 0, or where the window holds no nonzero volume and that sum is not
+// NaN (what volume that has left the window leaves of the sum is settled to
+// 0). price(i) is bar i's price, read again, to the same bits, when it leaves
+// the window.
+//
+// One pass: the two moving sums side by side in the lanes of a vector, the
+// same operations in each lane (the newest value added, then the one leaving
+// subtracted; a leaving product formed again), and whether the window holds
+// a nonzero volume, from the position of the latest one. With Checked, the
+// loop notes NaN and infinite prices and volumes and answers false at the
+// first chunk holding one (the writing stopped there); true otherwise.
+template <bool Checked, class Writer, class Price>
+bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const double* volumes, Writer& out) {
+  using kernels::v2d;
+  const double* v = volumes;
+  v2d sums = kernels::splat(0.0);  // {price·volume, volume}
+  // The window [i - p + 1, i] holds no nonzero volume when latest + p <= i
+  // (and never holds any with p = 0).
+  std::int64_t last = std::numeric_limits<std::int64_t>::min() / 2;
+  const auto pi = static_cast<std::int64_t>(p);
+  return out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    v2d s = sums;
+    std::int64_t latest = last;
+    kernels::MaskOf<v2d> bad = {};
+    // Bar i entering the sums, then (reading) its value.
+    const auto enter = [&](std::size_t i) {
+      const double x = price(i);
+      if constexpr (Checked) kernels::note_non_finite(v2d{x, v[i]}, bad);
+      s += v2d{x * v[i], v[i]};
+      latest = v[i] != 0.0 ? static_cast<std::int64_t>(i) : latest;
+    };
+    const auto reading = [&](std::size_t i) {
+      const bool settled = latest + pi <= static_cast<std::int64_t>(i) && !std::isnan(s[1]);
+      const double den = settled ? 0.0 : s[1];
+      const double q = s[0] / den;
+      return den == 0.0 ? 0.0 : q;
+    };
+    std::size_t k = 0;
+    for (; k < count && first + k < p; ++k) {
+      enter(first + k);
+      dst[k] = reading(first + k);
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      const std::size_t j = i - p;
+      enter(i);
+      s -= v2d{price(j) * v[j], v[j]};
+      dst[k] = reading(i);
+    }
+    sums = s;
+    last = latest;
+    return !kernels::any_lane(bad);
+  });
+}
+
+}  // namespace indicators_core
