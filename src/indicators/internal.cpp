@@ -829,14 +829,7 @@ Series rolling_max(SeriesView values, std::size_t window) {
   kernels::FullWindowExtremes<kernels::Greater> extreme(values.data(), n, window,
                                                          -std::numeric_limits<double>::infinity());
   Series out = reserved_series(n);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        for (std::size_t k = 0; k < count; k += kernels::kBlockBars) {
-          extreme.block(first + k, std::min(kernels::kBlockBars, count - k), dst + k);
-        }
-      },
-      out);
+  append_computed(n, [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); }, out);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
+#include "indicators/momentum/ichimoku_cloud.hpp"
 #include "indicators/momentum/macd.hpp"
 #include "indicators/momentum/momentum_index.hpp"
 #include "indicators/momentum/rsi.hpp"
@@ -101,10 +102,23 @@ TEST(PerfEquivalence, RecomputedWindows) {
 }
 
 TEST(PerfEquivalence, WindowExtremes) {
-  for_cases([](const Series& v, std::size_t p, const std::string& label) {
-    EXPECT_TRUE(same_bits(moving_max_internal(v, p), ref::trailing_extreme(v, p, true))) << "moving_max " << label;
-    EXPECT_TRUE(same_bits(moving_min_internal(v, p), ref::trailing_extreme(v, p, false))) << "moving_min " << label;
-    EXPECT_TRUE(same_bits(rolling_max(v, p), ref::rolling_extreme(v, p, true))) << "rolling_max " << label;
+  for_widths([] {
+    for_cases([](const Series& v, std::size_t p, const std::string& label) {
+      EXPECT_TRUE(same_bits(moving_max_internal(v, p), ref::trailing_extreme(v, p, true))) << "moving_max " << label;
+      EXPECT_TRUE(same_bits(moving_min_internal(v, p), ref::trailing_extreme(v, p, false))) << "moving_min " << label;
+      EXPECT_TRUE(same_bits(rolling_max(v, p), ref::rolling_extreme(v, p, true))) << "rolling_max " << label;
+      // Ichimoku's lines: the midpoint of the two full-window extremes, 0 before
+      // the first full window and everywhere when there is none.
+      const std::size_t n = v.size();
+      const Series lows = walk(n, n + 7, Dirt::kSprinkled);
+      Series mid(n, 0.0);
+      if (p > 0 && p <= n) {
+        const Series hh = ref::rolling_extreme(v, p, true);
+        const Series ll = ref::rolling_extreme(lows, p, false);
+        for (std::size_t i = p - 1; i < n; ++i) mid[i] = (hh[i] + ll[i]) * 0.5;
+      }
+      EXPECT_TRUE(same_bits(momentum::average_price_reducer(v, lows, p), mid)) << "midpoint " << label;
+    });
   });
 }
 

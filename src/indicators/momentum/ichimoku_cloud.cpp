@@ -1,22 +1,34 @@
 #include "indicators/momentum/ichimoku_cloud.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
 Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t period) {
   const std::size_t n = highs.size();
-  Series out(n, 0.0);
-  if (period == 0 || period > n || lows.size() < n) return out;
+  if (period == 0 || period > n || lows.size() < n) return Series(n, 0.0);
   // Window extremes ignore NaN; an all-NaN side gives -inf (highs) or +inf
-  // (lows), so a window with no value at all gives NaN.
-  const Series hh = rolling_max(highs, period);
-  const Series ll = detail::rolling_min(lows.first(n), period);
-  for (std::size_t i = period - 1; i < n; ++i) out[i] = (hh[i] + ll[i]) * 0.5;
-  return out;
+  // (lows), so a window with no value at all gives NaN. The extremes of
+  // rolling_max and rolling_min (the same folds), a chunk at a time, and
+  // their midpoint while they are in cache.
+  kernels::FullWindowExtremes<kernels::Greater> highest(highs.data(), n, period,
+                                                        -std::numeric_limits<double>::infinity());
+  kernels::FullWindowExtremes<kernels::Less> lowest(lows.data(), n, period, std::numeric_limits<double>::infinity());
+  Lines<Grown> out(n);
+  out.fill(period - 1, 0.0);
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    alignas(64) double low[kChunkValues];
+    highest.chunk(first, count, dst);
+    lowest.chunk(first, count, low);
+    for (std::size_t k = 0; k < count; ++k) dst[k] = (dst[k] + low[k]) * 0.5;
+  });
+  return out.take();
 }
 
 IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView closes,
