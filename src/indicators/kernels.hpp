@@ -759,6 +759,27 @@ struct Less {
   }
 };
 
+// The same folds keeping the newest of equal values: pick(x, acc) takes x
+// unless acc is strictly better (NaN x still never).
+struct GreaterOrEqual {
+  bool operator()(double a, double b) const { return a >= b; }
+  static double pick(double x, double acc) { return x >= acc ? x : acc; }
+  static v2d pick(v2d x, v2d acc) { return x >= acc ? x : acc; }
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x >= acc ? x : acc;
+  }
+};
+struct LessOrEqual {
+  bool operator()(double a, double b) const { return a <= b; }
+  static double pick(double x, double acc) { return x <= acc ? x : acc; }
+  static v2d pick(v2d x, v2d acc) { return x <= acc ? x : acc; }
+  template <class V>
+  [[gnu::always_inline]] static void pick_lanes(const V& x, V& acc) {
+    acc = x <= acc ? x : acc;
+  }
+};
+
 // Windows up to this long are folded value by value (a few predictable
 // compares per bar, two bars per vector) rather than kept in a monotonic
 // queue, whose pops branch unpredictably on noisy data.

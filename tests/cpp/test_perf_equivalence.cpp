@@ -204,7 +204,6 @@ void expect_bands(const Series& v, std::size_t p, double k, const std::string& l
 
 TEST(PerfEquivalence, MomentumHelpers) {
   for_cases([](const Series& v, std::size_t p, const std::string& label) {
-    EXPECT_TRUE(same_bits(momentum::detail::rolling_min(v, p), ref::rolling_extreme(v, p, false))) << label;
     EXPECT_TRUE(same_bits(momentum::detail::signal_from_first_defined(v, p), ref::chained_ema(v, p))) << label;
     // A line that starts undefined, as a difference of averages does.
     Series line = v;
@@ -212,8 +211,19 @@ TEST(PerfEquivalence, MomentumHelpers) {
     EXPECT_TRUE(same_bits(momentum::detail::signal_from_first_defined(line, p), ref::chained_ema(line, p))) << label;
     const Series shifted = walk(v.size() + p % 3, p, Dirt::kSprinkled);
     EXPECT_TRUE(same_bits(momentum::detail::difference(v, shifted), ref::difference(v, shifted))) << label;
-    EXPECT_TRUE(same_bits(volatility::detail::window_max(v, p), ref::window_extreme(v, p, true))) << label;
-    EXPECT_TRUE(same_bits(volatility::detail::window_min(v, p), ref::window_extreme(v, p, false))) << label;
+  });
+}
+
+// The window extremes that skip NaN (the rolling minimum of the full
+// windows; the trailing extremes keeping the newest of equal values, -inf /
+// +inf for a window without a number), folded side by side at every width.
+TEST(PerfEquivalence, ExtremesSkippingNaN) {
+  for_widths([] {
+    for_cases([](const Series& v, std::size_t p, const std::string& label) {
+      EXPECT_TRUE(same_bits(momentum::detail::rolling_min(v, p), ref::rolling_extreme(v, p, false))) << label;
+      EXPECT_TRUE(same_bits(volatility::detail::window_max(v, p), ref::window_extreme(v, p, true))) << label;
+      EXPECT_TRUE(same_bits(volatility::detail::window_min(v, p), ref::window_extreme(v, p, false))) << label;
+    });
   });
 }
 
