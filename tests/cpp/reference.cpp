@@ -458,6 +458,42 @@ Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t se
   return out;
 }
 
+ProjectionOscillator projection_oscillator(const Series& highs, const Series& lows, const Series& closes,
+                                           std::size_t period, std::size_t smooth) {
+  const std::size_t n = highs.size();
+  const auto projected = [&](const Series& y) {
+    Series out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t first = period >= i + 1 ? 0 : i + 1 - period;
+      const double m = static_cast<double>(i + 1 - first);
+      double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
+      for (std::size_t k = first; k <= i; ++k) {
+        const double xk = static_cast<double>(k);
+        sx += xk;
+        sxx += xk * xk;
+        sy += y[k];
+        sxy += xk * y[k];
+      }
+      const double d = m * sxx - sx * sx;
+      const double slope = std::fabs(d) > 1e-10 ? (m * sxy - sx * sy) / d : 0.0;
+      out[i] = slope * static_cast<double>(i) + y[i];
+    }
+    return out;
+  };
+  const Series upper = window_extreme(projected(highs), period, true);
+  const Series lower = window_extreme(projected(lows), period, false);
+  ProjectionOscillator out;
+  out.po = Series(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(upper[i]) || std::isnan(lower[i])) continue;
+    const double range = upper[i] - lower[i];
+    if (!(std::fabs(range) > 1e-10)) continue;
+    out.po[i] = (closes[i] - lower[i]) * 100.0 / range;
+  }
+  out.spo = ema(out.po, smooth);
+  return out;
+}
+
 Series cci(const Series& highs, const Series& lows, const Series& closes, std::size_t p) {
   const std::size_t n = highs.size();
   const Series tp = typical_price(highs, lows, closes);

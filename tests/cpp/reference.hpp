@@ -106,6 +106,15 @@ Series vwma(const Series& closes, const Series& volumes, std::size_t period);
 // price * volume and of volume against their values before the session's
 // first bar, 0 where the volume difference is 0.
 Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t session_length);
+// The projection oscillator and its EMA: least-squares slopes of the highs
+// and the lows over each trailing window (x = the bar index, every window
+// summed afresh, oldest first; 0 where the determinant is not above 1e-10),
+// the projected bands' window extremes, and the close's place between them.
+struct ProjectionOscillator {
+  Series po, spo;
+};
+ProjectionOscillator projection_oscillator(const Series& highs, const Series& lows, const Series& closes,
+                                           std::size_t period, std::size_t smooth);
 
 struct TripleEma {
   Series e1, e2, e3;

@@ -38,6 +38,7 @@
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/typical_price.hpp"
 #include "indicators/trend/vwma.hpp"
+#include "indicators/volatility/projection_oscillator.hpp"
 #include "indicators/volume/vwap.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/average_true_range.hpp"
@@ -946,5 +947,22 @@ TEST(PerfEquivalence, QstickAsTheAverageOfItsBodies) {
     EXPECT_TRUE(same_bits(momentum::qstick(opens, closes, config), want)) << label;
     EXPECT_TRUE(into_matches([&](std::span<double> o) { momentum::qstick_into(opens, closes, config, o); }, n, want))
         << label;
+  });
+}
+
+// The projection oscillator's slopes summed afresh for each sliding window,
+// windows side by side at every width, against the plain loops of its
+// definition: bars with NaN, infinities and signed zeros, lengths around the
+// chunk size, periods from 1 to past the series.
+TEST(PerfEquivalence, ProjectionOscillatorAsItsDefinition) {
+  for_widths([] {
+    for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
+      if (p == 0 || p > 0xFFFFFFFFu || b.high.empty()) return;
+      const auto got = volatility::projection_oscillator::po(b.high, b.low, b.close, u32(p), 3u);
+      ASSERT_TRUE(got.has_value()) << label;
+      const auto want = ref::projection_oscillator(b.high, b.low, b.close, p, 3);
+      EXPECT_TRUE(same_bits(got->po_result, want.po)) << label;
+      EXPECT_TRUE(same_bits(got->spo_result, want.spo)) << label;
+    });
   });
 }

@@ -1,10 +1,96 @@
 #include "indicators/volatility/projection_oscillator.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::projection_oscillator {
+
+namespace {
+
+using kernels::broadcast;
+using kernels::kLanes;
+using kernels::load;
+using kernels::store;
+
+// The kernel passes wide vectors only to helpers inlined into the loops of
+// its own target (see kernels.hpp).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The slopes of moving_least_square over windows that slide, with the
+// positions themselves as the abscissae, side by side in lanes (a
+// WindowLoop kernel): each lane sums one window afresh, oldest point first,
+// exactly as the scalar loop does. `origin` is the series' first value: the
+// abscissa of s[k] is its distance from there (a whole number, exact).
+struct IndexSlopes {
+  static constexpr bool kRecomputable = true;
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, const double* origin) {
+    constexpr std::size_t W = kLanes<V>;
+    V lanes;
+    for (std::size_t l = 0; l < W; ++l) lanes[l] = static_cast<double>(l);
+    const double first = static_cast<double>(s - origin);
+    V x[L], sx[L], sxx[L], sy[L], sxy[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      x[j] = broadcast<V>(first + static_cast<double>(W * j)) + lanes;
+      sx[j] = sxx[j] = sy[j] = sxy[j] = broadcast<V>(0.0);
+    }
+    const V one = broadcast<V>(1.0);
+    for (std::size_t k = 0; k < p; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const V y = load<V>(s + k + W * j);
+        sx[j] += x[j];
+        sxx[j] += x[j] * x[j];
+        sy[j] += y;
+        sxy[j] += x[j] * y;
+        x[j] += one;
+      }
+    }
+    const V m = broadcast<V>(static_cast<double>(p));
+    const V limit = broadcast<V>(1e-10);
+    const V zero = broadcast<V>(0.0);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      const V d = m * sxx[j] - sx[j] * sx[j];
+      const V slope = (m * sxy[j] - sx[j] * sy[j]) / d;
+      store(o + W * j, (d > limit) | (d < -limit) ? slope : zero);
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
+// The slopes of moving_least_square(period, x, y) for x = 0, 1, 2, ... (its
+// intercepts left out): the prefix sums carried while the window starts at
+// position 0, then the sliding windows side by side.
+Series index_slopes(std::size_t period, SeriesView y) {
+  const std::size_t n = y.size();
+  Series out(n);
+  const std::size_t growing = std::min(n, period);
+  double px = 0.0, pxx = 0.0, py = 0.0, pxy = 0.0;
+  for (std::size_t i = 0; i < growing; ++i) {
+    const double xi = static_cast<double>(i);
+    px += xi;
+    pxx += xi * xi;
+    py += y[i];
+    pxy += xi * y[i];
+    const double m = static_cast<double>(i + 1);
+    const double d = m * pxx - px * px;
+    out[i] = std::fabs(d) > 1e-10 ? (m * pxy - px * py) / d : 0.0;
+  }
+  if (growing < n) {
+    kernels::run_widest<kernels::WindowLoop<IndexSlopes>>(y.data() + 1, n - growing, period, out.data() + growing,
+                                                          y.data());
+  }
+  return out;
+}
+
+}  // namespace
 
 velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::size_t period,
                                                                          std::span<const std::uint64_t> x,
@@ -60,17 +146,14 @@ Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesV
   const std::uint32_t s = smooth.value_or(default_smooth);
   if (s == 0) return detail::zero_period_error();
 
+  // The slopes of moving_least_square with the bar indices as abscissae.
   const std::size_t n = highs.size();
-  velmora_core::PooledVector<std::uint64_t> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = i;
-  const auto fit_high = moving_least_square(p, x, highs);
-  const auto fit_low = moving_least_square(p, x, lows);
-
-  Series projected_high(n), projected_low(n);
+  Series projected_high = index_slopes(p, highs);
+  Series projected_low = index_slopes(p, lows);
   for (std::size_t i = 0; i < n; ++i) {
     const double index = static_cast<double>(i);
-    projected_high[i] = fit_high[i].first * index + highs[i];
-    projected_low[i] = fit_low[i].first * index + lows[i];
+    projected_high[i] = projected_high[i] * index + highs[i];
+    projected_low[i] = projected_low[i] * index + lows[i];
   }
   const Series upper = detail::window_max(projected_high, p);
   const Series lower = detail::window_min(projected_low, p);
