@@ -6,6 +6,7 @@
 // vector width this processor offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
+#include "indicators/statistics/percentile.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
 #include "indicators/trend/balance_of_power.hpp"
@@ -965,4 +967,38 @@ TEST(PerfEquivalence, ProjectionOscillatorAsItsDefinition) {
       EXPECT_TRUE(same_bits(got->spo_result, want.spo)) << label;
     });
   });
+}
+
+// The rolling percentiles find each window's order statistics from its own
+// values (counting ranks in short windows, selecting in long ones): the same
+// values as sorting every window afresh, -0.0 before +0.0, for ranks at both
+// ends and between, windows on either side of the counting limit.
+TEST(PerfEquivalence, RollingPercentilesAsSortedWindows) {
+  const auto total_less = [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); };
+  for (std::size_t n : {1, 2, 31, 32, 33, 34, 100, 301}) {
+    // Whole numbers around 0 (signed zeros among them), repeating.
+    Series values = walk(n, 5 * n + 3, Dirt::kTies);
+    for (double& x : values) x = x == 0.0 ? x : x - 25.0;
+    for (std::size_t p : {1, 2, 3, 14, 31, 32, 33, 40}) {
+      for (double q : {0.0, 10.0, 33.3, 50.0, 90.0, 100.0}) {
+        const std::string label = "n=" + std::to_string(n) + " period=" + std::to_string(p) + " q=" + std::to_string(q);
+        Series linear(n, NaN), nearest(n, NaN);
+        const double pf = static_cast<double>(p);
+        const double r = std::fmin(std::fmax(pf * (q / 100.0) - 0.5, 0.0), pf - 1.0);
+        const auto lo = static_cast<std::size_t>(std::floor(r));
+        const auto hi = static_cast<std::size_t>(std::ceil(r));
+        const double rank = std::ceil(pf * (q / 100.0));
+        const std::size_t index = std::min(rank >= 1.0 ? static_cast<std::size_t>(rank) - 1 : 0, p - 1);
+        for (std::size_t start = 0; start + p <= n; ++start) {
+          std::vector<double> w(values.begin() + static_cast<std::ptrdiff_t>(start),
+                                values.begin() + static_cast<std::ptrdiff_t>(start + p));
+          std::sort(w.begin(), w.end(), total_less);
+          linear[start + p - 1] = lo == hi ? w[lo] : (w[hi] - w[lo]) * (r - std::floor(r)) + w[lo];
+          nearest[start + p - 1] = w[index];
+        }
+        EXPECT_TRUE(same_result(statistics::percentile_linear_interpolation(values, u32(p), q), linear)) << label;
+        EXPECT_TRUE(same_result(statistics::percentile_nearest_rank(values, u32(p), q), nearest)) << label;
+      }
+    }
+  }
 }
