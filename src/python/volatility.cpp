@@ -196,12 +196,12 @@ PyObject* tarsel_ribbons(Arg<"highs", Series> highs, Arg<"lows", Series> lows, A
   auto r = unlocked([&] { return vol::tarsel_ribbons::tarsel_ribbons(highs, lows, closes, *cfg); });
   if (!r) return indicator_error(r.error());
   return record_out({{"midline", std::move(r->midline)},
-                     {"s1", JsonValue(r->s1)},
-                     {"r1", JsonValue(r->r1)},
-                     {"s2", JsonValue(r->s2)},
-                     {"r2", JsonValue(r->r2)},
-                     {"s3", JsonValue(r->s3)},
-                     {"r3", JsonValue(r->r3)},
+                     {"s1", std::move(r->s1)},
+                     {"r1", std::move(r->r1)},
+                     {"s2", std::move(r->s2)},
+                     {"r2", std::move(r->r2)},
+                     {"s3", std::move(r->s3)},
+                     {"r3", std::move(r->r3)},
                      {"mid_upper", std::move(r->mid_upper)},
                      {"mid_lower", std::move(r->mid_lower)}});
 }

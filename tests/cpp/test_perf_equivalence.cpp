@@ -41,6 +41,7 @@
 #include "indicators/trend/typical_price.hpp"
 #include "indicators/trend/vwma.hpp"
 #include "indicators/volatility/projection_oscillator.hpp"
+#include "indicators/volatility/tarsel_width_percentile.hpp"
 #include "indicators/volume/vwap.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/average_true_range.hpp"
@@ -999,6 +1000,31 @@ TEST(PerfEquivalence, RollingPercentilesAsSortedWindows) {
         EXPECT_TRUE(same_result(statistics::percentile_linear_interpolation(values, u32(p), q), linear)) << label;
         EXPECT_TRUE(same_result(statistics::percentile_nearest_rank(values, u32(p), q), nearest)) << label;
       }
+    }
+  }
+}
+
+// The width percentile's rank of each value among the lookback values before
+// it (counted afresh for short lookbacks, kept in a tree for long ones)
+// against its definition: NaN passed over, equal values (+0.0 and -0.0
+// among them) counted as not above.
+TEST(PerfEquivalence, RankAgainstPrecedingValues) {
+  for (std::size_t n : {0, 1, 2, 5, 100, 301, 1000}) {
+    Series values = walk(n, 3 * n + 1, Dirt::kTies);
+    for (std::size_t i = 0; i < n; i += 7) values[i] = NaN;
+    for (std::size_t lookback : {0, 1, 2, 3, 99, 100, 255, 256, 257, 300, 999, 1000, 1001}) {
+      Series want(n, NaN);
+      for (std::size_t i = lookback; i < n; ++i) {
+        if (std::isnan(values[i])) continue;
+        std::size_t below = 0, valid = 0;
+        for (std::size_t j = i - lookback; j < i; ++j) {
+          below += values[j] <= values[i];
+          valid += !std::isnan(values[j]);
+        }
+        if (valid > 0) want[i] = static_cast<double>(below) / static_cast<double>(valid) * 100.0;
+      }
+      EXPECT_TRUE(same_bits(volatility::tarsel_width_percentile::rank_against_preceding(values, lookback), want))
+          << "n=" << n << " lookback=" << lookback;
     }
   }
 }
