@@ -2,11 +2,14 @@
 // range and its average, dispersion and drawdown measures, the projection
 // oscillator, the squeeze and the Tarsel indicators.
 
+#include <algorithm>
 #include <array>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/config.hpp"
 #include "core/numeric.hpp"
@@ -133,18 +136,54 @@ PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
   return record_out({{"long", std::move(r->long_stop)}, {"short", std::move(r->short_stop)}});
 }
 
+// The squeeze's lines as a trip through JSON values would give them: the
+// flags as a bool array; the breakouts as a list of None and the direction's
+// text (one str object per distinct text), or, when there is none at all, a
+// float64 array of NaN (the reading of an array of nulls).
+PyObject* flags_out(const std::vector<bool>& flags) {
+  const auto copy = std::make_unique_for_overwrite<bool[]>(flags.size());
+  std::copy(flags.begin(), flags.end(), copy.get());
+  return convert::bool_out(std::span<const bool>(copy.get(), flags.size()));
+}
+
+PyObject* breakouts_out(const std::vector<std::optional<std::string>>& texts) {
+  if (std::none_of(texts.begin(), texts.end(), [](const auto& t) { return t.has_value(); })) {
+    std::span<double> data;
+    PyObject* nan_line = convert::f64_new(texts.size(), data);
+    if (nan_line != nullptr) std::fill(data.begin(), data.end(), velmora_core::kNaN);
+    return nan_line;
+  }
+  PyRef list(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+  if (!list) return nullptr;
+  std::vector<std::pair<std::string_view, PyRef>> made;  // the str object of each text met
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyObject* item = Py_None;
+    if (texts[i]) {
+      auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == *texts[i]; });
+      if (it == made.end()) {
+        PyRef text(PyUnicode_FromStringAndSize(texts[i]->data(), static_cast<Py_ssize_t>(texts[i]->size())));
+        if (!text) return nullptr;
+        made.emplace_back(*texts[i], std::move(text));
+        it = made.end() - 1;
+      }
+      item = it->second.get();
+    }
+    Py_INCREF(item);
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals
+  }
+  return list.release();
+}
+
 PyObject* ttm_squeeze(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
                       Given<"bb_period", OptU32> bb_period, Given<"bb_std_dev", OptF64> bb_std_dev,
                       Given<"kc_period", OptU32> kc_period) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto r = vol::ttm_squeeze::ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period);
   if (!r) return indicator_error(r.error());
-  JsonArray in_squeeze, breakout;
-  in_squeeze.reserve(r->in_squeeze.size());
-  breakout.reserve(r->breakout.size());
-  for (bool flag : r->in_squeeze) in_squeeze.emplace_back(flag);
-  for (const auto& text : r->breakout) breakout.emplace_back(text);
-  return record_out({{"in_squeeze", JsonValue(std::move(in_squeeze))}, {"breakout", JsonValue(std::move(breakout))}});
+  static constexpr std::array<std::string_view, 2> kKeys{"breakout", "in_squeeze"};
+  std::array<PyObject*, 2> values{breakouts_out(r->breakout), nullptr};
+  if (values[0] != nullptr) values[1] = flags_out(r->in_squeeze);
+  return fixed_record<kKeys>(values);
 }
 
 // ---------------------------------------------------------------------------
