@@ -29,7 +29,7 @@ inline std::int64_t order_key(double x) {
 }
 
 // Windows up to this long find their order statistics by counting each
-// value's rank (no branch on the data), longer ones by selection.
+// value's rank (compares summed, not sorted), longer ones by selection.
 constexpr std::size_t kCountedMax = 32;
 
 // The order statistics of each window, found from the window's own values
