@@ -1032,30 +1032,36 @@ TEST(PerfEquivalence, RankAgainstPrecedingValues) {
 
 // Chaikin money flow sums every sliding window afresh, windows side by side
 // at every width: the same bits as its definition's loops, on bars with NaN,
-// infinities, signed zeros and flat ranges.
+// infinities, signed zeros and flat ranges, and windows without volume.
 TEST(PerfEquivalence, ChaikinMoneyFlowAsItsDefinition) {
   for_widths([] {
     for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
       if (p == 0 || p > 0xFFFFFFFFu) return;
       const std::size_t n = b.high.size();
-      Series flow(n), want(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const double range = b.high[i] - b.low[i];
-        const double m = std::fabs(range) > 1e-10 ? ((b.close[i] - b.low[i]) - (b.high[i] - b.close[i])) / range : 0.0;
-        flow[i] = m * b.volume[i];
-      }
-      for (std::size_t j = 0; j < n; ++j) {
-        double f = 0.0, v = 0.0;
-        for (std::size_t i = j + 1 - std::min(j + 1, p); i <= j; ++i) {
-          f += flow[i];
-          v += b.volume[i];
+      // The volumes as they are, and with stretches of 40 bars without volume.
+      Series quiet = b.volume;
+      for (std::size_t i = 0; i < n; ++i) quiet[i] = (i / 40) % 3 == 1 ? 0.0 : quiet[i];
+      for (const Series& volumes : {b.volume, quiet}) {
+        Series flow(n), want(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          const double range = b.high[i] - b.low[i];
+          const double m =
+              std::fabs(range) > 1e-10 ? ((b.close[i] - b.low[i]) - (b.high[i] - b.close[i])) / range : 0.0;
+          flow[i] = m * volumes[i];
         }
-        want[j] = v != 0.0 ? f / v : 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+          double f = 0.0, v = 0.0;
+          for (std::size_t i = j + 1 - std::min(j + 1, p); i <= j; ++i) {
+            f += flow[i];
+            v += volumes[i];
+          }
+          want[j] = v != 0.0 ? f / v : 0.0;
+        }
+        EXPECT_TRUE(same_bits(volume::chaikin_money_flow::chaikin_money_flow(b.high, b.low, b.close, volumes,
+                                                                             static_cast<std::uint32_t>(p)),
+                              want))
+            << label;
       }
-      EXPECT_TRUE(same_bits(volume::chaikin_money_flow::chaikin_money_flow(b.high, b.low, b.close, b.volume,
-                                                                           static_cast<std::uint32_t>(p)),
-                            want))
-          << label;
     });
   });
 }
