@@ -34,6 +34,7 @@
 #include "indicators/trend/common.hpp"
 #include "indicators/trend/dema.hpp"
 #include "indicators/trend/hma.hpp"
+#include "indicators/trend/kaufman_efficiency_ratio.hpp"
 #include "indicators/trend/linreg.hpp"
 #include "indicators/trend/tema.hpp"
 #include "indicators/trend/tma.hpp"
@@ -1062,6 +1063,28 @@ TEST(PerfEquivalence, ChaikinMoneyFlowAsItsDefinition) {
                               want))
             << label;
       }
+    });
+  });
+}
+
+// The efficiency ratio sums each window's path afresh, windows side by side
+// at every width: the same bits as its definition's loop, NaN, infinities
+// and flat stretches (a path of 0) included.
+TEST(PerfEquivalence, EfficiencyRatioAsItsDefinition) {
+  for_widths([] {
+    for_cases([](const Series& v, std::size_t p, const std::string& label) {
+      const std::size_t n = v.size();
+      Series want(n, NaN);
+      for (std::size_t i = p; i < n; ++i) {
+        if (p == 0) {
+          want[i] = 0.0;
+          continue;
+        }
+        double path = 0.0;
+        for (std::size_t j = i - p + 1; j <= i; ++j) path += std::fabs(v[j] - v[j - 1]);
+        want[i] = path == 0.0 ? 0.0 : std::fabs(v[i] - v[i - p]) / path;
+      }
+      EXPECT_TRUE(same_bits(trend::kaufman_efficiency_ratio::er_internal(v, p), want)) << label;
     });
   });
 }
