@@ -26,6 +26,7 @@
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
+#include "indicators/statistics/cointegration.hpp"
 #include "indicators/statistics/percentile.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
@@ -1086,5 +1087,56 @@ TEST(PerfEquivalence, EfficiencyRatioAsItsDefinition) {
       }
       EXPECT_TRUE(same_bits(trend::kaufman_efficiency_ratio::er_internal(v, p), want)) << label;
     });
+  });
+}
+
+// Cointegration's hedge ratios sum each window afresh, windows side by side
+// at every width: the same z-scores as its definition's loops (a window with
+// a NaN, or a flat one, has no ratio), NaN, infinities and ties included.
+TEST(PerfEquivalence, CointegrationAsItsDefinition) {
+  for_widths([] {
+    for (std::size_t n : lengths()) {
+      for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+        const Series a = walk(n, 7 * n + 1, dirt);
+        const Series b = walk(n, 7 * n + 2, dirt);
+        for (std::uint32_t beta_period : {1u, 2u, 5u, 20u, 60u}) {
+          const std::uint32_t period = 7;
+          const std::size_t bp = beta_period;
+          Series want(n, NaN);
+          if (n >= std::max<std::size_t>(period, bp)) {
+            Series spread(n, NaN);
+            for (std::size_t i = bp - 1; i < n; ++i) {
+              double sx = 0.0, sy = 0.0, sxy = 0.0, syy = 0.0;
+              bool usable = true;
+              for (std::size_t j = i + 1 - bp; j <= i && usable; ++j) {
+                usable = !std::isnan(a[j]) && !std::isnan(b[j]);
+                sx += a[j], sy += b[j], sxy += b[j] * a[j], syy += b[j] * b[j];
+              }
+              const double m = static_cast<double>(bp);
+              const double den = m * syy - sy * sy;
+              if (usable && std::fabs(den) > 1e-10) spread[i] = a[i] - (m * sxy - sy * sx) / den * b[i];
+            }
+            for (std::size_t i = period - 1; i < n; ++i) {
+              if (std::isnan(spread[i])) continue;
+              std::vector<double> u;
+              for (std::size_t j = i + 1 - period; j <= i; ++j) {
+                if (!std::isnan(spread[j])) u.push_back(spread[j]);
+              }
+              if (u.size() < 2) continue;
+              double sum = 0.0;
+              for (double v : u) sum += v;
+              const double mean = sum / static_cast<double>(u.size());
+              double squares = 0.0;
+              for (double v : u) squares += (v - mean) * (v - mean);
+              const double var = squares / static_cast<double>(u.size() - 1);
+              if (var > 0.0) want[i] = (spread[i] - mean) / std::sqrt(var);
+            }
+          }
+          const statistics::CointegrationConfig config{period, beta_period};
+          EXPECT_TRUE(same_result(statistics::cointegration(a, b, config), want))
+              << "n=" << n << " dirt=" << static_cast<int>(dirt) << " beta_period=" << beta_period;
+        }
+      }
+    }
   });
 }

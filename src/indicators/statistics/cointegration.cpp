@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/statistics/common.hpp"
 
 namespace indicators_core::statistics {
@@ -13,33 +13,67 @@ namespace {
 
 using velmora_core::kNaN;
 
+using kernels::broadcast;
+using kernels::kLanes;
+using kernels::load;
+using kernels::store;
+
+// The kernel passes wide vectors only to helpers inlined into the loops of
+// its own target (see kernels.hpp).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The slopes of hedge_ratio's windows side by side in lanes (a WindowLoop
+// kernel over x), each lane the scalar loop of one window: its sums from
+// 0.0, oldest bar first, and NaN where the denominator is (nearly) zero. A
+// window holding a NaN needs no test of its own: a NaN y makes the
+// denominator NaN, a NaN x the numerator, so its slope is NaN as well. The
+// y of a window stands as far into y as its x stands into x.
+struct HedgeRatios {
+  static constexpr bool kRecomputable = true;
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
+                                           const double* y) {
+    constexpr std::size_t W = kLanes<V>;
+    const double* t = y + (s - x);
+    V sx[L], sy[L], sxy[L], syy[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxy[j] = syy[j] = broadcast<V>(0.0);
+    for (std::size_t k = 0; k < window; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const V xv = load<V>(s + k + W * j);
+        const V yv = load<V>(t + k + W * j);
+        sx[j] += xv;
+        sy[j] += yv;
+        sxy[j] += yv * xv;
+        syy[j] += yv * yv;
+      }
+    }
+    const V m = broadcast<V>(static_cast<double>(window));
+    const V limit = broadcast<V>(1e-10);
+    const V undefined = broadcast<V>(kNaN);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      const V num = m * sxy[j] - sy[j] * sx[j];
+      const V den = m * syy[j] - sy[j] * sy[j];
+      const V beta = num / den;
+      const auto defined = (den > limit) | (den < -limit);
+      store(o + W * j, defined ? beta : undefined);
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
 // Least-squares slope of x on y over each window of `window` bars ending at
 // i, from window - 1 on; NaN where the window holds a NaN or the
-// denominator is (nearly) zero.
+// denominator is (nearly) zero. window <= n.
 Series hedge_ratio(SeriesView x, SeriesView y, std::size_t window) {
   const std::size_t n = x.size();
   Series beta(n, kNaN);
-  const double m = static_cast<double>(window);
-  for (std::size_t i = window - 1; i < n; ++i) {
-    double sx = 0.0, sy = 0.0, sxy = 0.0, syy = 0.0;
-    bool usable = true;
-    for (std::size_t j = i + 1 - window; j <= i; ++j) {
-      const double xj = x[j];
-      const double yj = y[j];
-      if (std::isnan(xj) || std::isnan(yj)) {
-        usable = false;
-        break;
-      }
-      sx += xj;
-      sy += yj;
-      sxy += yj * xj;
-      syy += yj * yj;
-    }
-    if (!usable) continue;
-    const double num = m * sxy - sy * sx;
-    const double den = m * syy - sy * sy;
-    if (std::fabs(den) > 1e-10) beta[i] = num / den;
-  }
+  kernels::run_widest<kernels::WindowLoop<HedgeRatios>>(x.data(), n + 1 - window, window, beta.data() + (window - 1),
+                                                        x.data(), y.data());
   return beta;
 }
 
@@ -62,22 +96,24 @@ Result<Series> cointegration(SeriesView values1, SeriesView values2, const std::
     if (!std::isnan(beta[i])) spread[i] = values1[i] - beta[i] * values2[i];
   }
 
-  std::vector<double> usable;
-  usable.reserve(period);  // period <= n here
   for (std::size_t i = period - 1; i < n; ++i) {
     // The current spread enters unchanged: without it there is no z-score.
     if (std::isnan(spread[i])) continue;
-    usable.clear();
-    for (std::size_t j = i + 1 - period; j <= i; ++j) {
-      if (!std::isnan(spread[j])) usable.push_back(spread[j]);
-    }
-    const std::size_t k = usable.size();
-    if (k < 2) continue;
+    // The window's spreads that are not NaN, in window order.
+    const double* w = spread.data() + (i + 1 - period);
+    std::size_t k = 0;
     double sum = 0.0;
-    for (double v : usable) sum += v;
+    for (std::size_t j = 0; j < period; ++j) {
+      if (std::isnan(w[j])) continue;
+      sum += w[j];
+      ++k;
+    }
+    if (k < 2) continue;
     const double mean = sum / static_cast<double>(k);
     double squares = 0.0;
-    for (double v : usable) squares += (v - mean) * (v - mean);
+    for (std::size_t j = 0; j < period; ++j) {
+      if (!std::isnan(w[j])) squares += (w[j] - mean) * (w[j] - mean);
+    }
     const double var = squares / static_cast<double>(k - 1);
     if (var > 0.0) out[i] = (spread[i] - mean) / std::sqrt(var);
   }
