@@ -501,9 +501,20 @@ template <class V, std::size_t kVectors, class Block>
 // vectors as they need, ending with the last window
 // (blocks_ending_with_last): 81 windows of 8 lanes run as blocks of 6 and 5
 // vectors rather than 6, 4 and 1. (Kernels of short steps, sums, measured a
-// little faster with the smaller blocks.)
+// little faster with the smaller blocks.) A kernel that keeps several sums
+// per window states how many vectors its blocks take at most
+// (Kernel::kVectors, kChains otherwise), so that their sums stay in the
+// registers of the narrower targets.
 template <class Kernel>
 struct WindowLoop {
+  static constexpr std::size_t kChains = [] {
+    if constexpr (requires { Kernel::kVectors; }) {
+      return Kernel::kVectors;
+    } else {
+      return kernels::kChains;
+    }
+  }();
+
   template <class V, class... Extra>
   [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
                                          Extra... extra) {

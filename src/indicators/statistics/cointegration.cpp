@@ -31,6 +31,7 @@ using kernels::store;
 // y of a window stands as far into y as its x stands into x.
 struct HedgeRatios {
   static constexpr bool kRecomputable = true;
+  static constexpr std::size_t kVectors = 3;  // four sums a vector
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
                                            const double* y) {

@@ -27,6 +27,7 @@ using kernels::store;
 // abscissa of s[k] is its distance from there (a whole number, exact).
 struct IndexSlopes {
   static constexpr bool kRecomputable = true;
+  static constexpr std::size_t kVectors = 3;  // four sums and the abscissae a vector
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, const double* origin) {
     constexpr std::size_t W = kLanes<V>;
