@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -297,23 +298,19 @@ TEST(PerfEquivalence, RangeOscillators) {
 // blocks of full windows and the short block at the end of a series, for
 // short windows (folded) and long ones (a queue), at every vector width.
 TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
-  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, inf, -inf, NaN};
-  const auto tied = [&](std::size_t n, std::uint64_t seed) {
+  // n values drawn from a table.
+  const auto drawn = [](std::span<const double> table, std::size_t n, std::uint64_t seed) {
     std::mt19937_64 rng(seed);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
     Series out(n);
-    for (double& x : out) x = values[pick(rng)];
+    for (double& x : out) x = table[pick(rng)];
     return out;
   };
-  const double finite_values[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, std::numeric_limits<double>::max(),
-                                  -std::numeric_limits<double>::max()};
-  const auto finite_tied = [&](std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(finite_values) - 1);
-    Series out(n);
-    for (double& x : out) x = finite_values[pick(rng)];
-    return out;
-  };
+  static constexpr double kTies[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, inf, -inf, NaN};
+  static constexpr double kFiniteTies[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0, std::numeric_limits<double>::max(),
+                                           -std::numeric_limits<double>::max()};
+  const auto tied = [&](std::size_t n, std::uint64_t seed) { return drawn(kTies, n, seed); };
+  const auto finite_tied = [&](std::size_t n, std::uint64_t seed) { return drawn(kFiniteTies, n, seed); };
   for_widths([&] {
     for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 23, 40, 41, 99, 100, 101, 130}) {
       const Series h = tied(n, 3 * n + 1);

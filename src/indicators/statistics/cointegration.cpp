@@ -13,13 +13,8 @@ namespace {
 
 using velmora_core::kNaN;
 
-using kernels::broadcast;
-using kernels::kLanes;
-using kernels::load;
-using kernels::store;
-
-// The kernel passes wide vectors only to helpers inlined into the loops of
-// its own target (see kernels.hpp).
+// Wide vectors go only to helpers inlined into the kernel's target (see
+// kernels.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -35,32 +30,32 @@ struct HedgeRatios {
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
                                            const double* y) {
-    constexpr std::size_t W = kLanes<V>;
+    constexpr std::size_t W = kernels::kLanes<V>;
     const double* t = y + (s - x);
     V sx[L], sy[L], sxy[L], syy[L];
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxy[j] = syy[j] = broadcast<V>(0.0);
+    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxy[j] = syy[j] = kernels::broadcast<V>(0.0);
     for (std::size_t k = 0; k < window; ++k) {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) {
-        const V xv = load<V>(s + k + W * j);
-        const V yv = load<V>(t + k + W * j);
+        const V xv = kernels::load<V>(s + k + W * j);
+        const V yv = kernels::load<V>(t + k + W * j);
         sx[j] += xv;
         sy[j] += yv;
         sxy[j] += yv * xv;
         syy[j] += yv * yv;
       }
     }
-    const V m = broadcast<V>(static_cast<double>(window));
-    const V limit = broadcast<V>(1e-10);
-    const V undefined = broadcast<V>(kNaN);
+    const V m = kernels::broadcast<V>(static_cast<double>(window));
+    const V limit = kernels::broadcast<V>(1e-10);
+    const V undefined = kernels::broadcast<V>(kNaN);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       const V num = m * sxy[j] - sy[j] * sx[j];
       const V den = m * syy[j] - sy[j] * sy[j];
       const V beta = num / den;
       const auto defined = (den > limit) | (den < -limit);
-      store(o + W * j, defined ? beta : undefined);
+      kernels::store(o + W * j, defined ? beta : undefined);
     }
   }
 };

@@ -9,13 +9,8 @@ namespace indicators_core::trend::kaufman_efficiency_ratio {
 
 namespace {
 
-using kernels::broadcast;
-using kernels::kLanes;
-using kernels::load;
-using kernels::store;
-
-// The kernel passes wide vectors only to helpers inlined into the loops of
-// its own target (see kernels.hpp).
+// Wide vectors go only to helpers inlined into the kernel's target (see
+// kernels.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -25,16 +20,16 @@ struct WindowSums {
   static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o) {
-    constexpr std::size_t W = kLanes<V>;
+    constexpr std::size_t W = kernels::kLanes<V>;
     V sum[L];
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sum[j] = broadcast<V>(0.0);
+    for (std::size_t j = 0; j < L; ++j) sum[j] = kernels::broadcast<V>(0.0);
     for (std::size_t k = 0; k < p; ++k) {
 #pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) sum[j] += load<V>(s + k + W * j);
+      for (std::size_t j = 0; j < L; ++j) sum[j] += kernels::load<V>(s + k + W * j);
     }
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) store(o + W * j, sum[j]);
+    for (std::size_t j = 0; j < L; ++j) kernels::store(o + W * j, sum[j]);
   }
 };
 

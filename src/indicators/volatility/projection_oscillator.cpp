@@ -10,13 +10,8 @@ namespace indicators_core::volatility::projection_oscillator {
 
 namespace {
 
-using kernels::broadcast;
-using kernels::kLanes;
-using kernels::load;
-using kernels::store;
-
-// The kernel passes wide vectors only to helpers inlined into the loops of
-// its own target (see kernels.hpp).
+// Wide vectors go only to helpers inlined into the kernel's target (see
+// kernels.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -30,21 +25,21 @@ struct IndexSlopes {
   static constexpr std::size_t kVectors = 3;  // four sums and the abscissae a vector
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, const double* origin) {
-    constexpr std::size_t W = kLanes<V>;
+    constexpr std::size_t W = kernels::kLanes<V>;
     V lanes;
     for (std::size_t l = 0; l < W; ++l) lanes[l] = static_cast<double>(l);
     const double first = static_cast<double>(s - origin);
     V x[L], sx[L], sxx[L], sy[L], sxy[L];
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
-      x[j] = broadcast<V>(first + static_cast<double>(W * j)) + lanes;
-      sx[j] = sxx[j] = sy[j] = sxy[j] = broadcast<V>(0.0);
+      x[j] = kernels::broadcast<V>(first + static_cast<double>(W * j)) + lanes;
+      sx[j] = sxx[j] = sy[j] = sxy[j] = kernels::broadcast<V>(0.0);
     }
-    const V one = broadcast<V>(1.0);
+    const V one = kernels::broadcast<V>(1.0);
     for (std::size_t k = 0; k < p; ++k) {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) {
-        const V y = load<V>(s + k + W * j);
+        const V y = kernels::load<V>(s + k + W * j);
         sx[j] += x[j];
         sxx[j] += x[j] * x[j];
         sy[j] += y;
@@ -52,14 +47,14 @@ struct IndexSlopes {
         x[j] += one;
       }
     }
-    const V m = broadcast<V>(static_cast<double>(p));
-    const V limit = broadcast<V>(1e-10);
-    const V zero = broadcast<V>(0.0);
+    const V m = kernels::broadcast<V>(static_cast<double>(p));
+    const V limit = kernels::broadcast<V>(1e-10);
+    const V zero = kernels::broadcast<V>(0.0);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       const V d = m * sxx[j] - sx[j] * sx[j];
       const V slope = (m * sxy[j] - sx[j] * sy[j]) / d;
-      store(o + W * j, (d > limit) | (d < -limit) ? slope : zero);
+      kernels::store(o + W * j, (d > limit) | (d < -limit) ? slope : zero);
     }
   }
 };

@@ -10,13 +10,8 @@ namespace indicators_core::volume::chaikin_money_flow {
 
 namespace {
 
-using kernels::broadcast;
-using kernels::kLanes;
-using kernels::load;
-using kernels::store;
-
-// The kernel passes wide vectors only to helpers inlined into the loops of
-// its own target (see kernels.hpp).
+// Wide vectors go only to helpers inlined into the kernel's target (see
+// kernels.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -28,22 +23,22 @@ struct FlowOverVolume {
   static constexpr bool kRecomputable = true;
   template <class V, std::size_t L>
   [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, std::size_t apart) {
-    constexpr std::size_t W = kLanes<V>;
+    constexpr std::size_t W = kernels::kLanes<V>;
     V flow[L], volume[L];
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) flow[j] = volume[j] = broadcast<V>(0.0);
+    for (std::size_t j = 0; j < L; ++j) flow[j] = volume[j] = kernels::broadcast<V>(0.0);
     for (std::size_t k = 0; k < p; ++k) {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < L; ++j) {
-        flow[j] += load<V>(s + k + W * j);
-        volume[j] += load<V>(s + apart + k + W * j);
+        flow[j] += kernels::load<V>(s + k + W * j);
+        volume[j] += kernels::load<V>(s + apart + k + W * j);
       }
     }
-    const V zero = broadcast<V>(0.0);
+    const V zero = kernels::broadcast<V>(0.0);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       const V q = flow[j] / volume[j];
-      store(o + W * j, volume[j] != zero ? q : zero);
+      kernels::store(o + W * j, volume[j] != zero ? q : zero);
     }
   }
 };
