@@ -21,6 +21,7 @@
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
 #include "indicators/momentum/ichimoku_cloud.hpp"
+#include "indicators/momentum/larsson.hpp"
 #include "indicators/momentum/macd.hpp"
 #include "indicators/momentum/momentum_index.hpp"
 #include "indicators/momentum/rsi.hpp"
@@ -1136,4 +1137,37 @@ TEST(PerfEquivalence, CointegrationAsItsDefinition) {
       }
     }
   });
+}
+
+// The Larsson lines advance their four smoothed averages together once the
+// longest has started: the same averages as four smma runs over the
+// midpoints, and the same states, around the start of the longest average,
+// with NaN, infinities and ties in the bars, and with lows shorter than the
+// highs.
+TEST(PerfEquivalence, LarssonAsFourSmoothedAverages) {
+  for (std::size_t n : lengths()) {
+    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+      const Series highs = walk(n, 9 * n + 1, dirt);
+      const Series lows = walk(n, 9 * n + 2, dirt);
+      for (const std::size_t lows_kept : {n, n / 2}) {
+        const Series l(lows.begin(), lows.begin() + static_cast<std::ptrdiff_t>(lows_kept));
+        Series mid(n);
+        for (std::size_t i = 0; i < n; ++i) mid[i] = i < l.size() ? (highs[i] + l[i]) * 0.5 : NaN;
+        const Series a15 = ref::smma(mid, 15), a19 = ref::smma(mid, 19), a25 = ref::smma(mid, 25),
+                     a29 = ref::smma(mid, 29);
+        std::vector<std::uint8_t> states(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (std::isnan(a15[i]) || std::isnan(a19[i]) || std::isnan(a25[i]) || std::isnan(a29[i])) continue;
+          const bool x = a15[i] < a29[i], y = a15[i] < a19[i], z = a25[i] < a29[i];
+          states[i] = y != x || z != x ? 1 : x ? 2 : 0;
+        }
+        const auto got = momentum::larsson(highs, l);
+        const std::string label = "n=" + std::to_string(n) + " dirt=" + std::to_string(static_cast<int>(dirt)) +
+                                  " lows=" + std::to_string(lows_kept);
+        EXPECT_TRUE(same_bits(got.v1, a15)) << label;
+        EXPECT_TRUE(same_bits(got.v2, a29)) << label;
+        EXPECT_EQ(got.signal, states) << label;
+      }
+    }
+  }
 }
