@@ -167,9 +167,13 @@ PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, 
 PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                     Arg<"period", OptU32> period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
-  auto r = tr::vortex::vortex(highs, lows, closings, period);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"minus", std::move(r->minus)}, {"plus", std::move(r->plus)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"plus", "minus"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = tr::vortex::vortex_into(highs, lows, closings, period, out.lines())) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {

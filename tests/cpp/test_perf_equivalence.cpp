@@ -43,6 +43,7 @@
 #include "indicators/trend/tma.hpp"
 #include "indicators/trend/trix.hpp"
 #include "indicators/trend/typical_price.hpp"
+#include "indicators/trend/vortex.hpp"
 #include "indicators/trend/vwma.hpp"
 #include "indicators/volatility/projection_oscillator.hpp"
 #include "indicators/volatility/tarsel_width_percentile.hpp"
@@ -1170,4 +1171,45 @@ TEST(PerfEquivalence, LarssonAsFourSmoothedAverages) {
       }
     }
   }
+}
+
+// The vortex lines in one pass against their definition: three moving sums
+// of the movements and true ranges, a window of ranges that are all 0
+// dividing by exactly 0. Bars with NaN, infinities and signed zeros, and
+// flat stretches (ranges of 0 that leave rounding remainders behind).
+TEST(PerfEquivalence, VortexAsItsDefinition) {
+  for_bar_cases(false, [](const Bars& bars, std::size_t p, const std::string& label) {
+    const std::size_t n = bars.high.size();
+    if (n == 0 || p > 0xFFFFFFFFu) return;
+    Bars b = bars;
+    for (std::size_t i = 0; i < n; ++i) {
+      if ((i / 25) % 3 == 1) b.high[i] = b.low[i] = b.close[i] = 7.0;  // flat: every range 0
+    }
+    Series plus(n), minus(n), range(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double ph = i == 0 ? 0.0 : b.high[i - 1], pl = i == 0 ? 0.0 : b.low[i - 1], pc = i == 0 ? 0.0 : b.close[i - 1];
+      plus[i] = std::fabs(b.high[i] - pl);
+      minus[i] = std::fabs(b.low[i] - ph);
+      range[i] = std::fmax(std::fmax(b.high[i] - b.low[i], std::fabs(b.high[i] - pc)), std::fabs(b.low[i] - pc));
+    }
+    const Series sp = ref::moving_sum(plus, p), sm = ref::moving_sum(minus, p);
+    Series sr = ref::moving_sum(range, p);
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      nonzero += range[i] != 0.0;
+      if (i >= p) nonzero -= range[i - p] != 0.0;
+      if (nonzero == 0 && !std::isnan(sr[i])) sr[i] = 0.0;
+    }
+    Series want_plus(n, 0.0), want_minus(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sr[i] != 0.0) {
+        want_plus[i] = sp[i] / sr[i];
+        want_minus[i] = sm[i] / sr[i];
+      }
+    }
+    const auto got = trend::vortex::vortex(b.high, b.low, b.close, u32(p));
+    ASSERT_TRUE(got.has_value()) << label;
+    EXPECT_TRUE(same_bits(got->plus, want_plus)) << label;
+    EXPECT_TRUE(same_bits(got->minus, want_minus)) << label;
+  });
 }

@@ -24,6 +24,7 @@
 #include "indicators/trend/aroon.hpp"
 #include "indicators/trend/balance_of_power.hpp"
 #include "indicators/trend/typical_price.hpp"
+#include "indicators/trend/vortex.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
@@ -74,7 +75,7 @@ void expect_same(std::size_t n, Into into, Vectors vectors, std::array<Series R:
 
 }  // namespace
 
-TEST(RecordLines, AtrAdxAroonBandsAndChannelsAsTheirVectors) {
+TEST(RecordLines, RecordIndicatorsAsTheirVectors) {
   for (std::size_t n : lengths()) {
     for (bool dirty : {false, true}) {
       const Bars b = bars(n, 11 + n, dirty ? Dirt::kScattered : Dirt::kClean);
@@ -89,6 +90,10 @@ TEST(RecordLines, AtrAdxAroonBandsAndChannelsAsTheirVectors) {
             },
             {&vol::ATRResult::tr_line, &vol::ATRResult::atr_line},
             "atr " + label);
+        expect_same<2>(
+            n, [&](auto& l) { return trend::vortex::vortex_into(b.high, b.low, b.close, p, l); },
+            [&] { return trend::vortex::vortex(b.high, b.low, b.close, p); },
+            {&trend::vortex::VortexResult::plus, &trend::vortex::VortexResult::minus}, "vortex " + label);
         const trend::adx::ADXConfig adx_cfg{p};
         expect_same<3>(
             n, [&](auto& l) { return trend::adx::adx_into(b.high, b.low, b.close, adx_cfg, l); },

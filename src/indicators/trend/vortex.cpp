@@ -1,42 +1,90 @@
 #include "indicators/trend/vortex.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "indicators/kernels.hpp"
 
 namespace indicators_core::trend::vortex {
 
-Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  if (highs.empty() || lows.empty() || closes.empty()) return computation_error("Arrays cannot be empty");
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  const std::size_t p = period.value_or(kDefaultPeriod);
-  const std::size_t n = highs.size();
+namespace {
 
-  Series vm_plus(n);
-  Series vm_minus(n);
-  Series tr(n);
-  vm_plus[0] = std::fabs(highs[0]);
-  vm_minus[0] = std::fabs(lows[0]);
-  tr[0] = std::fmax(std::fmax(highs[0] - lows[0], std::fabs(highs[0])), std::fabs(lows[0]));
-  for (std::size_t i = 1; i < n; ++i) {
-    vm_plus[i] = std::fabs(highs[i] - lows[i - 1]);
-    vm_minus[i] = std::fabs(lows[i] - highs[i - 1]);
-    tr[i] = std::fmax(std::fmax(highs[i] - lows[i], std::fabs(highs[i] - closes[i - 1])),
-                      std::fabs(lows[i] - closes[i - 1]));
-  }
+// The movements and the true range of bar i (the bar before bar 0 has a
+// high, low and close of 0), as the definition forms them.
+struct Moves {
+  double plus;
+  double minus;
+  double range;
+};
 
-  const Series s_plus = moving_sum_internal(vm_plus, p);
-  const Series s_minus = moving_sum_internal(vm_minus, p);
-  // A window of true ranges that are all 0 divides by exactly 0 (both ratios
-  // 0), not by the rounding remainder of the ranges that left it.
-  Series s_tr = moving_sum_internal(tr, p);
-  settle_zero_windows(tr, p, s_tr);
-  VortexResult out{Series(n, 0.0), Series(n, 0.0)};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s_tr[i] != 0.0) {
-      out.plus[i] = s_plus[i] / s_tr[i];
-      out.minus[i] = s_minus[i] / s_tr[i];
+inline Moves moves_at(const double* h, const double* l, const double* c, std::size_t i) {
+  if (i == 0) return {std::fabs(h[0]), std::fabs(l[0]), std::fmax(std::fmax(h[0] - l[0], std::fabs(h[0])), std::fabs(l[0]))};
+  return {std::fabs(h[i] - l[i - 1]), std::fabs(l[i] - h[i - 1]),
+          std::fmax(std::fmax(h[i] - l[i], std::fabs(h[i] - c[i - 1])), std::fabs(l[i] - c[i - 1]))};
+}
+
+// One pass: the three moving sums (moving_sum_internal: the newest bar's
+// value added, then the leaving bar's, formed again, subtracted), whether
+// the window holds a nonzero true range (a window of ranges that are all 0
+// divides by exactly 0, not by the rounding remainder of the ranges that
+// left it), and both ratios, 0 where the true-range sum is 0.
+template <class Lines>
+void write_vortex(const double* h, const double* l, const double* c, std::size_t p, Lines& lines) {
+  using kernels::v2d;
+  v2d move_sums = kernels::splat(0.0);  // {plus, minus}
+  double range_sum = 0.0;
+  // The window [i - p + 1, i] holds no nonzero range when latest + p <= i.
+  std::int64_t last = std::numeric_limits<std::int64_t>::min() / 2;
+  const auto pi = static_cast<std::int64_t>(p);
+  lines.compute_finished([&](std::size_t first, std::size_t count, double* plus, double* minus) {
+    v2d moves = move_sums;
+    double ranges = range_sum;
+    std::int64_t latest = last;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      const Moves m = moves_at(h, l, c, i);
+      moves += v2d{m.plus, m.minus};
+      ranges += m.range;
+      latest = m.range != 0.0 ? static_cast<std::int64_t>(i) : latest;
+      if (i >= p) {
+        const Moves gone = moves_at(h, l, c, i - p);
+        moves -= v2d{gone.plus, gone.minus};
+        ranges -= gone.range;
+      }
+      const bool settled = latest + pi <= static_cast<std::int64_t>(i) && !std::isnan(ranges);
+      const double divisor = settled ? 0.0 : ranges;
+      const v2d ratios = divisor != 0.0 ? moves / kernels::splat(divisor) : kernels::splat(0.0);
+      const v2d stored = Lines::finish2(ratios);
+      plus[k] = stored[0];
+      minus[k] = stored[1];
     }
-  }
-  return out;
+    move_sums = moves;
+    range_sum = ranges;
+    last = latest;
+  });
+}
+
+template <class Lines>
+std::optional<IndicatorError> checked_vortex(SeriesView highs, SeriesView lows, SeriesView closes,
+                                             std::optional<std::uint32_t> period, Lines& lines) {
+  if (highs.empty() || lows.empty() || closes.empty()) return IndicatorError{Computation{"Arrays cannot be empty"}};
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  write_vortex(highs.data(), lows.data(), closes.data(), period.value_or(kDefaultPeriod), lines);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
+  Lines<Grown, 2> lines(highs.size());
+  if (auto e = checked_vortex(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
+  return VortexResult{std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+std::optional<IndicatorError> vortex_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                          std::optional<std::uint32_t> period, Lines<InPlaceFinite, 2>& lines) {
+  return checked_vortex(highs, lows, closes, period, lines);
 }
 
 }  // namespace indicators_core::trend::vortex

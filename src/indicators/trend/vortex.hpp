@@ -10,6 +10,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::vortex {
 
@@ -27,6 +28,10 @@ struct VortexResult {
 // empty; LengthMismatch (lows, then closes, against highs).
 Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes,
                             std::optional<std::uint32_t> period = std::nullopt);
+// The same lines written into lines (plus, minus; highs.size() values
+// each); same errors, checked before anything is written.
+std::optional<IndicatorError> vortex_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                          std::optional<std::uint32_t> period, Lines<InPlaceFinite, 2>& lines);
 
 // The parameters of `vortex` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};
