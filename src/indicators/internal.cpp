@@ -804,15 +804,6 @@ Series moving_sum_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
-void settle_zero_windows(SeriesView values, std::size_t period, Series& sums) {
-  std::size_t nonzero = 0;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    nonzero += values[i] != 0.0;
-    if (i >= period) nonzero -= values[i - period] != 0.0;
-    if (nonzero == 0 && !std::isnan(sums[i])) sums[i] = 0.0;
-  }
-}
-
 Series moving_max_internal(SeriesView values, std::size_t period) {
   return trailing_extreme<kernels::Greater>(values, period);
 }

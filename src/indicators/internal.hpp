@@ -36,11 +36,6 @@ Series wma_internal(SeriesView values, std::size_t period);
 Series std_dev_internal(SeriesView values, std::size_t period);
 // Running sum with partial sums before the window is full.
 Series moving_sum_internal(SeriesView values, std::size_t period);
-// Sets to exactly 0 the running sums (of moving_sum_internal over the same
-// values and period) whose window holds no nonzero value: such a window sums
-// to 0, but the running sum may keep a rounding remainder of the values that
-// left it. A NaN counts as nonzero, and a NaN sum stays NaN.
-void settle_zero_windows(SeriesView values, std::size_t period, Series& sums);
 // Trailing maximum / minimum with partial windows; NaN skipped unless newest.
 Series moving_max_internal(SeriesView values, std::size_t period);
 Series moving_min_internal(SeriesView values, std::size_t period);

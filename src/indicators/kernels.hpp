@@ -691,6 +691,26 @@ class WilderAverage {
   double prev_ = 0.0;
 };
 
+// Whether the trailing window of a running sum (moving_sum_internal: the
+// `period` values ending at bar i, fewer at the start; none with period 0)
+// holds a nonzero value, from the position of the latest one: a window
+// without one sums to 0, but the running sum may keep a rounding remainder of
+// the values that left it, which settled() sets to exactly 0 (a NaN counts as
+// nonzero, and a NaN sum stays NaN). Bars are seen in order.
+class NonzeroWindow {
+ public:
+  explicit NonzeroWindow(std::size_t period) : period_(static_cast<std::int64_t>(period)) {}
+  void see(std::size_t i, double x) { latest_ = x != 0.0 ? static_cast<std::int64_t>(i) : latest_; }
+  // The running sum of the window ending at bar i as it is to be read.
+  double settled(std::size_t i, double sum) const {
+    return latest_ + period_ <= static_cast<std::int64_t>(i) && !std::isnan(sum) ? 0.0 : sum;
+  }
+
+ private:
+  std::int64_t period_;
+  std::int64_t latest_ = std::numeric_limits<std::int64_t>::min() / 2;  // none yet
+};
+
 // A double-ended queue of bar indices holding at most `max_entries` at once,
 // in a power-of-two ring (no per-bar allocation, no n-long index vector).
 class IndexRing {

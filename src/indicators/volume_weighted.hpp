@@ -2,10 +2,7 @@
 // closes and the rolling VWAP.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
@@ -22,7 +19,7 @@ namespace indicators_core {
 // One pass: the two moving sums side by side in the lanes of a vector, the
 // same operations in each lane (the newest value added, then the one leaving
 // subtracted; a leaving product formed again), and whether the window holds
-// a nonzero volume, from the position of the latest one. With Checked, the
+// a nonzero volume (kernels::NonzeroWindow). With Checked, the
 // loop notes NaN and infinite prices and volumes and answers false at the
 // first chunk holding one (the writing stopped there); true otherwise.
 template <bool Checked, class Writer, class Price>
@@ -30,24 +27,21 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
   using kernels::v2d;
   const double* v = volumes;
   v2d sums = kernels::splat(0.0);  // {price·volume, volume}
-  // The window [i - p + 1, i] holds no nonzero volume when latest + p <= i
-  // (and never holds any with p = 0).
-  std::int64_t last = std::numeric_limits<std::int64_t>::min() / 2;
-  const auto pi = static_cast<std::int64_t>(p);
+  kernels::NonzeroWindow volume_seen(p);
   return out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    // Local copies: the state stays in registers, clear of the stores.
     v2d s = sums;
-    std::int64_t latest = last;
+    kernels::NonzeroWindow seen = volume_seen;
     kernels::MaskOf<v2d> bad = {};
     // Bar i entering the sums, then (reading) its value.
     const auto enter = [&](std::size_t i) {
       const double x = price(i);
       if constexpr (Checked) kernels::note_non_finite(v2d{x, v[i]}, bad);
       s += v2d{x * v[i], v[i]};
-      latest = v[i] != 0.0 ? static_cast<std::int64_t>(i) : latest;
+      seen.see(i, v[i]);
     };
     const auto reading = [&](std::size_t i) {
-      const bool settled = latest + pi <= static_cast<std::int64_t>(i) && !std::isnan(s[1]);
-      const double den = settled ? 0.0 : s[1];
+      const double den = seen.settled(i, s[1]);
       const double q = s[0] / den;
       return den == 0.0 ? 0.0 : q;
     };
@@ -64,7 +58,7 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
       dst[k] = reading(i);
     }
     sums = s;
-    last = latest;
+    volume_seen = seen;
     return !kernels::any_lane(bad);
   });
 }

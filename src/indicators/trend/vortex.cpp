@@ -1,8 +1,6 @@
 #include "indicators/trend/vortex.hpp"
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "indicators/kernels.hpp"
 
@@ -34,26 +32,24 @@ void write_vortex(const double* h, const double* l, const double* c, std::size_t
   using kernels::v2d;
   v2d move_sums = kernels::splat(0.0);  // {plus, minus}
   double range_sum = 0.0;
-  // The window [i - p + 1, i] holds no nonzero range when latest + p <= i.
-  std::int64_t last = std::numeric_limits<std::int64_t>::min() / 2;
-  const auto pi = static_cast<std::int64_t>(p);
+  kernels::NonzeroWindow range_seen(p);
   lines.compute_finished([&](std::size_t first, std::size_t count, double* plus, double* minus) {
+    // Local copies: the state stays in registers, clear of the stores.
     v2d moves = move_sums;
     double ranges = range_sum;
-    std::int64_t latest = last;
+    kernels::NonzeroWindow seen = range_seen;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       const Moves m = moves_at(h, l, c, i);
       moves += v2d{m.plus, m.minus};
       ranges += m.range;
-      latest = m.range != 0.0 ? static_cast<std::int64_t>(i) : latest;
+      seen.see(i, m.range);
       if (i >= p) {
         const Moves gone = moves_at(h, l, c, i - p);
         moves -= v2d{gone.plus, gone.minus};
         ranges -= gone.range;
       }
-      const bool settled = latest + pi <= static_cast<std::int64_t>(i) && !std::isnan(ranges);
-      const double divisor = settled ? 0.0 : ranges;
+      const double divisor = seen.settled(i, ranges);
       const v2d ratios = divisor != 0.0 ? moves / kernels::splat(divisor) : kernels::splat(0.0);
       const v2d stored = Lines::finish2(ratios);
       plus[k] = stored[0];
@@ -61,7 +57,7 @@ void write_vortex(const double* h, const double* l, const double* c, std::size_t
     }
     move_sums = moves;
     range_sum = ranges;
-    last = latest;
+    range_seen = seen;
   });
 }
 
