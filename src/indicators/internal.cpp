@@ -804,6 +804,37 @@ Series moving_sum_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
+Series rank_among_preceding(SeriesView values, std::size_t lookback) {
+  const std::size_t n = values.size();
+  Series out(n, kNaN);
+  const double* v = values.data();
+  using kernels::v2d;
+  using Counts = kernels::MaskOf<v2d>;
+  for (std::size_t i = lookback; i < n; ++i) {
+    const double x = v[i];
+    if (std::isnan(x)) continue;
+    // The values <= x and the values that are not NaN, two a step.
+    const double* w = v + (i - lookback);
+    const v2d xs = kernels::splat(x);
+    Counts below = {0, 0};
+    Counts valid = {0, 0};
+    std::size_t k = 0;
+    for (; k + 2 <= lookback; k += 2) {
+      const v2d y = kernels::load2(w + k);
+      below -= y <= xs;  // a true lane is -1
+      valid -= y == y;
+    }
+    std::int64_t below_all = below[0] + below[1];
+    std::int64_t valid_all = valid[0] + valid[1];
+    if (k < lookback) {
+      below_all += w[k] <= x;
+      valid_all += !std::isnan(w[k]);
+    }
+    if (valid_all > 0) out[i] = static_cast<double>(below_all) / static_cast<double>(valid_all) * 100.0;
+  }
+  return out;
+}
+
 Series moving_max_internal(SeriesView values, std::size_t period) {
   return trailing_extreme<kernels::Greater>(values, period);
 }

@@ -36,6 +36,11 @@ Series wma_internal(SeriesView values, std::size_t period);
 Series std_dev_internal(SeriesView values, std::size_t period);
 // Running sum with partial sums before the window is full.
 Series moving_sum_internal(SeriesView values, std::size_t period);
+// The percentage of the `lookback` values before each bar that lie at or
+// below its value, among those that are not NaN, counted afresh for every
+// bar: NaN for the first `lookback` bars, for a NaN value and for a window
+// of NaN alone.
+Series rank_among_preceding(SeriesView values, std::size_t lookback);
 // Trailing maximum / minimum with partial windows; NaN skipped unless newest.
 Series moving_max_internal(SeriesView values, std::size_t period);
 Series moving_min_internal(SeriesView values, std::size_t period);

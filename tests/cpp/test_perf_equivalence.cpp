@@ -29,6 +29,7 @@
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
 #include "indicators/statistics/cointegration.hpp"
+#include "indicators/statistics/percent_rank.hpp"
 #include "indicators/statistics/percentile.hpp"
 #include "indicators/trend/adx.hpp"
 #include "indicators/trend/aroon.hpp"
@@ -1007,9 +1008,9 @@ TEST(PerfEquivalence, RollingPercentilesAsSortedWindows) {
 }
 
 // The width percentile's rank of each value among the lookback values before
-// it (counted afresh for short lookbacks, kept in a tree for long ones)
-// against its definition: NaN passed over, equal values (+0.0 and -0.0
-// among them) counted as not above.
+// it (counted afresh for short lookbacks, kept in a tree for long ones), and
+// the percent rank (always counted afresh), against their definition: NaN
+// passed over, equal values (+0.0 and -0.0 among them) counted as not above.
 TEST(PerfEquivalence, RankAgainstPrecedingValues) {
   for (std::size_t n : {0, 1, 2, 5, 100, 301, 1000}) {
     Series values = walk(n, 3 * n + 1, Dirt::kTies);
@@ -1027,6 +1028,10 @@ TEST(PerfEquivalence, RankAgainstPrecedingValues) {
       }
       EXPECT_TRUE(same_bits(volatility::tarsel_width_percentile::rank_against_preceding(values, lookback), want))
           << "n=" << n << " lookback=" << lookback;
+      if (lookback > 0) {
+        const statistics::PercentRankConfig config{static_cast<std::uint32_t>(lookback)};
+        EXPECT_TRUE(same_result(statistics::percent_rank(values, config), want)) << "n=" << n << " lookback=" << lookback;
+      }
     }
   }
 }

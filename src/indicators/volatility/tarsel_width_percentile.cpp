@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/numeric.hpp"
-#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 
@@ -37,43 +36,10 @@ class RankCounts {
 // ones keep their counts in the tree.
 constexpr std::size_t kCountedLookback = 256;
 
-// The rank of every bar against the `lookback` values before it, counted
-// afresh: the values <= the bar's and the values that are not NaN, two
-// window values a step (the same counts as the tree's).
-Series rank_by_counting(SeriesView values, std::size_t lookback) {
-  const std::size_t n = values.size();
-  Series out(n, velmora_core::kNaN);
-  const double* v = values.data();
-  using kernels::v2d;
-  using Counts = kernels::MaskOf<v2d>;
-  for (std::size_t i = lookback; i < n; ++i) {
-    const double x = v[i];
-    if (std::isnan(x)) continue;
-    const double* w = v + (i - lookback);
-    const v2d xs = kernels::splat(x);
-    Counts below = {0, 0};
-    Counts valid = {0, 0};
-    std::size_t k = 0;
-    for (; k + 2 <= lookback; k += 2) {
-      const v2d y = kernels::load2(w + k);
-      below -= y <= xs;  // a true lane is -1
-      valid -= y == y;
-    }
-    std::int64_t below_all = below[0] + below[1];
-    std::int64_t valid_all = valid[0] + valid[1];
-    if (k < lookback) {
-      below_all += w[k] <= x;
-      valid_all += !std::isnan(w[k]);
-    }
-    if (valid_all > 0) out[i] = static_cast<double>(below_all) / static_cast<double>(valid_all) * 100.0;
-  }
-  return out;
-}
-
 }  // namespace
 
 Series rank_against_preceding(SeriesView values, std::size_t lookback) {
-  if (lookback <= kCountedLookback) return rank_by_counting(values, lookback);
+  if (lookback <= kCountedLookback) return rank_among_preceding(values, lookback);
   const std::size_t n = values.size();
 
   // Rank of each defined value among the distinct defined values.
