@@ -67,13 +67,21 @@ std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
   return write_roc(values, roc_period(config), writer);
 }
 
-Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config) {
-  return sma_of_differences(closes, opens, detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod));
+namespace {
+
+std::size_t qstick_period(const std::optional<QstickConfig>& config) {
+  return detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod);
 }
 
-void qstick_into(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config, std::span<double> out) {
-  sma_of_differences_into(closes, opens, detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod),
-                          out);
+}  // namespace
+
+Series qstick(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config) {
+  return sma_of_differences(closes, opens, qstick_period(config));
+}
+
+void qstick_into(SeriesView opens, SeriesView closes, const std::optional<QstickConfig>& config,
+                 std::span<double> out) {
+  sma_of_differences_into(closes, opens, qstick_period(config), out);
 }
 
 }  // namespace indicators_core::momentum

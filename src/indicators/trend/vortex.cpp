@@ -17,7 +17,9 @@ struct Moves {
 };
 
 inline Moves moves_at(const double* h, const double* l, const double* c, std::size_t i) {
-  if (i == 0) return {std::fabs(h[0]), std::fabs(l[0]), std::fmax(std::fmax(h[0] - l[0], std::fabs(h[0])), std::fabs(l[0]))};
+  if (i == 0) {
+    return {std::fabs(h[0]), std::fabs(l[0]), std::fmax(std::fmax(h[0] - l[0], std::fabs(h[0])), std::fabs(l[0]))};
+  }
   return {std::fabs(h[i] - l[i - 1]), std::fabs(l[i] - h[i - 1]),
           std::fmax(std::fmax(h[i] - l[i], std::fabs(h[i] - c[i - 1])), std::fabs(l[i] - c[i - 1]))};
 }
