@@ -648,8 +648,8 @@ Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period) {
 }
 
 void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out) {
-  Lines<InPlace> writer(out);
-  write_sma(out.size(), period, differences_of(a, b), writer);
+  Lines<InPlace> writer(out.first(std::min({out.size(), a.size(), b.size()})));
+  write_sma(writer.size(), period, differences_of(a, b), writer);
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
@@ -804,7 +804,7 @@ Series moving_sum_internal(SeriesView values, std::size_t period) {
   return out;
 }
 
-Series rank_among_preceding(SeriesView values, std::size_t lookback) {
+Series counted_percent_ranks(SeriesView values, std::size_t lookback) {
   const std::size_t n = values.size();
   Series out(n, kNaN);
   const double* v = values.data();
@@ -843,16 +843,29 @@ Series moving_min_internal(SeriesView values, std::size_t period) {
   return trailing_extreme<kernels::Less>(values, period);
 }
 
-Series rolling_max(SeriesView values, std::size_t window) {
+namespace {
+
+// The fold of each full window from `empty` (-inf for the maximum, +inf for
+// the minimum), NaN skipped, ties keeping the oldest, windows side by side
+// (a monotonic queue for long windows); NaN before the first full window.
+template <class Better>
+Series full_window_extreme(SeriesView values, std::size_t window, double empty) {
   const std::size_t n = values.size();
   if (window == 0 || window > n) return all_nan(n);
-  // The fold of each full window from -inf, NaN skipped, ties keeping the
-  // oldest (a monotonic queue for long windows).
-  kernels::FullWindowExtremes<kernels::Greater> extreme(values.data(), n, window,
-                                                         -std::numeric_limits<double>::infinity());
+  kernels::FullWindowExtremes<Better> extreme(values.data(), n, window, empty);
   Series out = reserved_series(n);
   append_computed(n, [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); }, out);
   return out;
+}
+
+}  // namespace
+
+Series rolling_max(SeriesView values, std::size_t window) {
+  return full_window_extreme<kernels::Greater>(values, window, -std::numeric_limits<double>::infinity());
+}
+
+Series rolling_min(SeriesView values, std::size_t window) {
+  return full_window_extreme<kernels::Less>(values, window, std::numeric_limits<double>::infinity());
 }
 
 void kernels::true_range_run(const double* h, const double* l, const double* c, std::size_t first,

@@ -40,12 +40,14 @@ Series moving_sum_internal(SeriesView values, std::size_t period);
 // below its value, among those that are not NaN, counted afresh for every
 // bar: NaN for the first `lookback` bars, for a NaN value and for a window
 // of NaN alone.
-Series rank_among_preceding(SeriesView values, std::size_t lookback);
+Series counted_percent_ranks(SeriesView values, std::size_t lookback);
 // Trailing maximum / minimum with partial windows; NaN skipped unless newest.
 Series moving_max_internal(SeriesView values, std::size_t period);
 Series moving_min_internal(SeriesView values, std::size_t period);
 // Maximum over full windows ignoring NaN; an all-NaN window gives -inf.
 Series rolling_max(SeriesView values, std::size_t window);
+// The mirror of rolling_max: the minimum, an all-NaN window giving +inf.
+Series rolling_min(SeriesView values, std::size_t window);
 // True range; lows and closes at least as long as highs (callers check).
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
@@ -122,7 +124,8 @@ void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
 // sma_internal of the differences a[i] - b[i] over the first min(a, b)
 // positions, the differences formed as the window reads them (no series of
-// their own); the _into form writes out.size() <= min(a, b) positions.
+// their own); the _into form writes the first min(out, a, b) positions of
+// out.
 Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period);
 void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out);
 

@@ -790,8 +790,10 @@ struct Less {
   }
 };
 
-// The same folds keeping the newest of equal values: pick(x, acc) takes x
-// unless acc is strictly better (NaN x still never).
+// The same folds with a non-strict test: pick(x, acc) takes x unless acc is
+// strictly better (NaN x still never). Folding a window oldest first from an
+// empty start (-inf / +inf), they keep the newest of equal values; folded from
+// the newest value, as TrailingExtremes folds, they would keep the oldest.
 struct GreaterOrEqual {
   bool operator()(double a, double b) const { return a >= b; }
   static double pick(double x, double acc) { return x >= acc ? x : acc; }
@@ -1009,7 +1011,7 @@ class TrailingExtremes {
   std::size_t prefix_end_ = 0;
 };
 
-// The extremes of rolling_max / momentum::detail::rolling_min for blocks of
+// The extremes of rolling_max / rolling_min for blocks of
 // bars: NaN before the first full window, then the fold of each full window
 // from -inf (Greater) or +inf (Less) skipping NaN, ties keeping the oldest;
 // requires 0 < window <= n. Long windows keep a monotonic queue.

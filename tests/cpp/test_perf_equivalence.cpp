@@ -231,7 +231,7 @@ TEST(PerfEquivalence, MomentumHelpers) {
 TEST(PerfEquivalence, ExtremesSkippingNaN) {
   for_widths([] {
     for_cases([](const Series& v, std::size_t p, const std::string& label) {
-      EXPECT_TRUE(same_bits(momentum::detail::rolling_min(v, p), ref::rolling_extreme(v, p, false))) << label;
+      EXPECT_TRUE(same_bits(rolling_min(v, p), ref::rolling_extreme(v, p, false))) << label;
       EXPECT_TRUE(same_bits(volatility::detail::window_max(v, p), ref::window_extreme(v, p, true))) << label;
       EXPECT_TRUE(same_bits(volatility::detail::window_min(v, p), ref::window_extreme(v, p, false))) << label;
     });
@@ -324,7 +324,7 @@ TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
         EXPECT_TRUE(same_bits(moving_max_internal(h, p), ref::trailing_extreme(h, p, true))) << label;
         EXPECT_TRUE(same_bits(moving_min_internal(l, p), ref::trailing_extreme(l, p, false))) << label;
         EXPECT_TRUE(same_bits(rolling_max(h, p), ref::rolling_extreme(h, p, true))) << label;
-        EXPECT_TRUE(same_bits(momentum::detail::rolling_min(l, p), ref::rolling_extreme(l, p, false))) << label;
+        EXPECT_TRUE(same_bits(rolling_min(l, p), ref::rolling_extreme(l, p, false))) << label;
         const auto stoch = momentum::stochastic_oscillator(h, l, c, momentum::StochConfig{u32(p), u32(3)});
         const auto want_stoch = ref::stochastic(h, l, c, p, 3);
         EXPECT_TRUE(same_bits(stoch.k, want_stoch.k)) << label;

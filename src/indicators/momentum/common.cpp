@@ -9,17 +9,6 @@
 
 namespace indicators_core::momentum::detail {
 
-Series rolling_min(SeriesView values, std::size_t window) {
-  const std::size_t n = values.size();
-  if (window == 0 || window > n) return Series(n, velmora_core::kNaN);
-  // The fold of each full window from +inf, NaN skipped, ties keeping the
-  // oldest (a monotonic queue for long windows).
-  kernels::FullWindowExtremes<kernels::Less> extreme(values.data(), n, window, std::numeric_limits<double>::infinity());
-  Series out = reserved_series(n);
-  append_computed(n, [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); }, out);
-  return out;
-}
-
 Series signal_from_first_defined(SeriesView line, std::size_t period) {
   const std::size_t n = line.size();
   Series out = reserved_series(n);

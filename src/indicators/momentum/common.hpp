@@ -13,11 +13,6 @@ inline std::size_t period_or(const std::optional<std::uint32_t>& configured, std
   return configured ? *configured : fallback;
 }
 
-// Minimum over full windows ignoring NaN; NaN before index window - 1, all NaN
-// for a window of 0 or longer than the series; an all-NaN window gives +inf.
-// The mirror of rolling_max.
-Series rolling_min(SeriesView values, std::size_t window);
-
 // Exponential average over `period` restarted at the first defined (non-NaN)
 // value of `line`: NaN before that index, then ema_internal of the rest. A
 // line with no defined value gives all NaN.

@@ -34,7 +34,7 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
   }
 
   // One pass, chunk by chunk: the highest high and lowest low of each full
-  // window (as rolling_max and detail::rolling_min), %K, and %D as the
+  // window (as rolling_max and rolling_min), %K, and %D as the
   // running average of %K from index kp - 1 on (NaN while a NaN %K is in
   // its window). Both lines are written once.
   const double* c = closes.data();

@@ -9,7 +9,7 @@ Result<Series> percent_rank(SeriesView values, const std::optional<PercentRankCo
   if (period == 0) return fail(InvalidPeriod{0});
 
   // Each bar's window of the values before it, counted afresh.
-  return rank_among_preceding(values, period);
+  return counted_percent_ranks(values, period);
 }
 
 }  // namespace indicators_core::statistics

@@ -39,7 +39,7 @@ constexpr std::size_t kCountedLookback = 256;
 }  // namespace
 
 Series rank_against_preceding(SeriesView values, std::size_t lookback) {
-  if (lookback <= kCountedLookback) return rank_among_preceding(values, lookback);
+  if (lookback <= kCountedLookback) return counted_percent_ranks(values, lookback);
   const std::size_t n = values.size();
 
   // Rank of each defined value among the distinct defined values.
@@ -55,7 +55,6 @@ Series rank_against_preceding(SeriesView values, std::size_t lookback) {
 
   // Slide the window values[i - lookback .. i - 1] over the series.
   Series out(n, velmora_core::kNaN);
-  if (lookback == 0) return out;  // every window is empty
   RankCounts counts(distinct.size());
   std::int64_t valid = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -54,7 +54,7 @@ namespace tarsel_width_percentile {
 // values[i - lookback .. i - 1] that are <= values[i]) / (defined values
 // among them) for i >= lookback and values[i] defined; NaN elsewhere and
 // where the window holds no defined value. Counted afresh for every bar
-// (rank_among_preceding) up to 256 values, through a tree of counts beyond.
+// (counted_percent_ranks) up to 256 values, through a tree of counts beyond.
 Series rank_against_preceding(SeriesView values, std::size_t lookback);
 
 Result<Series> tarsel_width_percentile(SeriesView highs, SeriesView lows, SeriesView closes,
