@@ -614,6 +614,38 @@ struct PairSums {
   }
 };
 
+// The sums over each window of K series laid out one after another, `apart`
+// values between them, side by side in lanes (each lane the scalar loop of
+// one window: every sum from 0.0, oldest value first). Reading::read(sums,
+// out) turns the K sums of a vector of windows into their values. A
+// WindowLoop kernel: run_widest<WindowLoop<StreamSums<K, Reading>>>(s, count,
+// p, o, apart).
+template <std::size_t K, class Reading>
+struct StreamSums {
+  static constexpr bool kRecomputable = true;
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, std::size_t apart) {
+    constexpr std::size_t W = kLanes<V>;
+    V sum[L][K];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      for (std::size_t m = 0; m < K; ++m) sum[j][m] = broadcast<V>(0.0);
+    }
+    for (std::size_t k = 0; k < p; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        for (std::size_t m = 0; m < K; ++m) sum[j][m] += load<V>(s + m * apart + k + W * j);
+      }
+    }
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      V r;
+      Reading::read(sum[j], r);
+      store(o + W * j, r);
+    }
+  }
+};
+
 #pragma GCC diagnostic pop
 
 // The per-window recomputations of internal.cpp over `count` consecutive

@@ -15,31 +15,13 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The money flow over the volume of windows summed afresh, side by side in
-// lanes (a WindowLoop kernel), each lane the scalar loop of one window: the
-// flow volumes at s and the volumes `apart` values after them, both summed
-// from 0.0, oldest first; 0 where the volume sum is 0.
+// The money flow over the volume of a window: 0 where the volume sum is 0.
 struct FlowOverVolume {
-  static constexpr bool kRecomputable = true;
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, std::size_t apart) {
-    constexpr std::size_t W = kernels::kLanes<V>;
-    V flow[L], volume[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) flow[j] = volume[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        flow[j] += kernels::load<V>(s + k + W * j);
-        volume[j] += kernels::load<V>(s + apart + k + W * j);
-      }
-    }
+  template <class V>
+  [[gnu::always_inline]] static void read(const V (&sums)[2], V& out) {
     const V zero = kernels::broadcast<V>(0.0);
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) {
-      const V q = flow[j] / volume[j];
-      kernels::store(o + W * j, volume[j] != zero ? q : zero);
-    }
+    const V q = sums[0] / sums[1];
+    out = sums[1] != zero ? q : zero;
   }
 };
 
@@ -53,7 +35,7 @@ Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, 
   const std::size_t n = highs.size();
   const std::size_t p = period;
   // The flow volumes, then the volumes again right after them, so that one
-  // window loop reads both.
+  // window loop sums both (afresh for every window, oldest first, from 0.0).
   Series flows(2 * n);
   for (std::size_t i = 0; i < n; ++i) flows[i] = money_flow_multiplier(highs[i], lows[i], closes[i]) * volumes[i];
   std::copy(volumes.begin(), volumes.end(), flows.begin() + static_cast<std::ptrdiff_t>(n));
@@ -71,8 +53,8 @@ Series chaikin_money_flow(SeriesView highs, SeriesView lows, SeriesView closes, 
   }
   // The windows that slide, side by side.
   if (prefixes < n) {
-    kernels::run_widest<kernels::WindowLoop<FlowOverVolume>>(flows.data() + 1, n - prefixes, p, out.data() + prefixes,
-                                                             n);
+    kernels::run_widest<kernels::WindowLoop<kernels::StreamSums<2, FlowOverVolume>>>(
+        flows.data() + 1, n - prefixes, p, out.data() + prefixes, n);
   }
   return out;
 }
