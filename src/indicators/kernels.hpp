@@ -846,9 +846,12 @@ struct LessOrEqual {
 };
 
 // Windows up to this long are folded value by value (a few predictable
-// compares per bar, two bars per vector) rather than kept in a monotonic
-// queue, whose pops branch unpredictably on noisy data.
-inline constexpr std::size_t kScanMaxPeriod = 32;
+// compares per bar, as many bars side by side as the vectors hold) rather
+// than kept in a monotonic queue, whose pops branch unpredictably on noisy
+// data. On a random walk of 1,000,000 bars one side of a queue took about
+// 15 ms, a fold of 192 values 10 to 13 ms in 4 or 8 lanes, and one of 96
+// values 12 ms in 2 lanes.
+inline std::size_t scan_max_period() noexcept { return active_width() == Width::k2 ? 96 : 192; }
 // Bars per call of the block interfaces below.
 inline constexpr std::size_t kBlockBars = 8;
 
@@ -955,9 +958,12 @@ class TrailingExtremes {
   TrailingExtremes(const double* values, std::size_t n, std::size_t period)
       : values_(values),
         period_(period),
-        scan_(period <= kScanMaxPeriod),
+        scan_(period <= scan_max_period()),
         queue_(values, scan_ ? 0 : n, period),
         prefix_(Better{}(1.0, 0.0) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity()) {}
+
+  // Whether the windows are folded (short windows) rather than queued.
+  bool scans() const { return scan_; }
 
   // True when bars i .. i + count - 1 are a whole block of full, folded
   // windows: then `window` is where the first one starts and `init` holds the
@@ -1054,7 +1060,7 @@ class FullWindowExtremes {
       : values_(values),
         window_(window),
         empty_(empty),
-        scan_(window <= kScanMaxPeriod),
+        scan_(window <= scan_max_period()),
         queue_(scan_ ? 0 : std::min(window, n) + 1) {
     for (double& x : empty_block_) x = empty;
   }

@@ -315,11 +315,18 @@ TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
   const auto tied = [&](std::size_t n, std::uint64_t seed) { return drawn(kTies, n, seed); };
   const auto finite_tied = [&](std::size_t n, std::uint64_t seed) { return drawn(kFiniteTies, n, seed); };
   for_widths([&] {
-    for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 23, 40, 41, 99, 100, 101, 130}) {
+    // The longest folded windows and the shortest queued ones at this width.
+    const std::size_t scanned = kernels::scan_max_period();
+    for (std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{15},
+                          std::size_t{16}, std::size_t{17}, std::size_t{23}, std::size_t{40}, std::size_t{41},
+                          std::size_t{99}, std::size_t{100}, std::size_t{101}, std::size_t{130}, scanned + 9,
+                          scanned + 40}) {
       const Series h = tied(n, 3 * n + 1);
       const Series l = tied(n, 3 * n + 2);
       const Series c = tied(n, 3 * n + 3);
-      for (std::size_t p : {1, 2, 3, 7, 8, 9, 14, 25, 32, 33, 40}) {
+      for (std::size_t p : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{8},
+                            std::size_t{9}, std::size_t{14}, std::size_t{25}, std::size_t{32}, std::size_t{33},
+                            std::size_t{40}, scanned, scanned + 1}) {
         const std::string label = "n=" + std::to_string(n) + " period=" + std::to_string(p);
         EXPECT_TRUE(same_bits(moving_max_internal(h, p), ref::trailing_extreme(h, p, true))) << label;
         EXPECT_TRUE(same_bits(moving_min_internal(l, p), ref::trailing_extreme(l, p, false))) << label;

@@ -95,7 +95,7 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
   kernels::TrailingExtremes<kernels::Less> lowest(lows.data(), n, p);
   const double* c = closes.data();
   // Short windows: the bars whose window is full in the vector loop.
-  const bool scan = p <= kernels::kScanMaxPeriod;
+  const bool scan = highest.scans();
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // The bars before p - 1 (windows still short), and every bar with long
     // windows, take the extremes' chunks; with short windows, the rest go
