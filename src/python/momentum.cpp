@@ -35,50 +35,46 @@ PyObject* larsson_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows) {
 
 // ---------------------------------------------------------------------------
 // Ichimoku. The leading spans carry `medium` zeros in front, and medium may be
-// any 32-bit value, so the spans are written straight into zero-filled arrays
-// instead of through a JSON array of every value. Non-finite values become
-// NaN, as they do for every other record result.
+// any 32-bit value: their arrays are made zero-filled (pages of zeros that
+// are never written for a long lead), and the lines are written straight into
+// the arrays from there on, non-finite values as NaN, as for every other
+// record result.
 
-PyObject* shifted_out(std::size_t lead, std::span<const double> tail) {
-  if (!ensure_numpy()) return nullptr;
-  const std::size_t total = velmora_core::sat_add(lead, tail.size());
+// A zero-filled float64 array of lead + n values; null with an exception set.
+PyObject* leading_span(std::size_t lead, std::size_t n) {
+  const std::size_t total = velmora_core::sat_add(lead, n);
   if (total > static_cast<std::size_t>(std::numeric_limits<npy_intp>::max()) / sizeof(double)) {
     return PyErr_NoMemory();
   }
   npy_intp dims[1] = {static_cast<npy_intp>(total)};
-  PyObject* array = PyArray_Zeros(1, dims, PyArray_DescrFromType(NPY_DOUBLE), 0);
-  if (array == nullptr) return nullptr;
-  double* data = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
-  for (std::size_t k = 0; k < tail.size(); ++k) {
-    data[lead + k] = std::isfinite(tail[k]) ? tail[k] : velmora_core::kNaN;
-  }
-  return array;
+  return PyArray_Zeros(1, dims, PyArray_DescrFromType(NPY_DOUBLE), 0);
 }
+
+double* data_of(PyObject* array) { return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array))); }
 
 PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                       Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
   if (!cfg) return nullptr;
-  const auto result = unlocked([&] { return mom::ichimoku_cloud(highs, lows, closings, *cfg); });
+  if (!ensure_numpy()) return nullptr;
+  const std::size_t n = highs.size();
+  const std::size_t lead = mom::ichimoku_lead(*cfg);
 
-  struct Line {
-    std::size_t lead;
-    std::span<const double> values;
-  };
+  // The record's arrays in the order of its keys; each is made only once the
+  // previous one exists, and fixed_record drops them all when one is missing.
   static constexpr std::array<std::string_view, 5> kKeys{"kijun", "lagging_span", "ssa", "ssb", "tenkan"};
-  const std::array<Line, 5> lines{{{0, result.kijun},
-                                   {0, result.lagging_span},
-                                   {result.ssa.lead, result.ssa.tail},
-                                   {result.ssb.lead, result.ssb.tail},
-                                   {0, result.tenkan}}};
-  // Each array is made only once the previous one exists; fixed_record drops
-  // them all when one is missing.
   std::array<PyObject*, 5> values{};
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    values[i] = shifted_out(lines[i].lead, lines[i].values);
-    if (values[i] == nullptr) break;
+  std::array<double*, 5> data{};  // kijun, lagging, ssa and ssb past their lead, tenkan
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const bool spans = i == 2 || i == 3;
+    std::span<double> line;
+    values[i] = spans ? leading_span(lead, n) : convert::f64_new(n, line);
+    if (values[i] == nullptr) return fixed_record<kKeys>(values);
+    data[i] = spans ? data_of(values[i]) + lead : line.data();
   }
+  indicators_core::Lines<indicators_core::InPlaceFinite, 5> lines({data[4], data[0], data[2], data[3], data[1]}, n);
+  unlocked([&] { mom::ichimoku_cloud_into(highs, lows, closings, *cfg, lines); });
   return fixed_record<kKeys>(values);
 }
 

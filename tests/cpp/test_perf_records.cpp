@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "indicators/lines.hpp"
+#include "indicators/momentum/ichimoku_cloud.hpp"
 #include "indicators/momentum/macd.hpp"
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/trend/adx.hpp"
@@ -309,6 +310,62 @@ TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
           for (std::size_t i = 0; i < n; ++i) {
             ASSERT_TRUE(same_value(line[i], (*want)[i])) << label << ", index " << i;
           }
+        }
+      }
+    }
+  }
+}
+
+// Ichimoku's five lines from one pass, written in place and as vectors,
+// against the lines built one at a time from their definition: the three
+// window midpoints, leading span A from the base and conversion lines (0
+// where the base line is exactly 0), the closes shifted back (0 past the
+// end). Short windows are folded and long ones queued; the lagging shift
+// reaches past the end.
+TEST(RecordLines, IchimokuLinesAsTheirDefinition) {
+  struct Periods {
+    std::uint32_t short_p, medium, long_p, close;
+  };
+  for (std::size_t n : lengths()) {
+    if (n == 0) continue;
+    for (bool dirty : {false, true}) {
+      const Bars b = bars(n, 31 + n, dirty ? Dirt::kScattered : Dirt::kClean);
+      for (const Periods p : {Periods{9, 26, 52, 26}, Periods{1, 2, 3, 0}, Periods{3, 1, 250, 7},
+                              Periods{7, 33, 1, static_cast<std::uint32_t>(n)}, Periods{200, 14, 193, 4294967295u}}) {
+        const std::string label = "n=" + std::to_string(n) + " long=" + std::to_string(p.long_p) +
+                                  " close=" + std::to_string(p.close) + (dirty ? " dirty" : "");
+        const momentum::IchimokuCloudConfig config{p.short_p, p.medium, p.long_p, p.close};
+        const Series tenkan = momentum::average_price_reducer(b.high, b.low, p.short_p);
+        const Series kijun = momentum::average_price_reducer(b.high, b.low, p.medium);
+        const Series span_b = momentum::average_price_reducer(b.high, b.low, p.long_p);
+        Series span_a(n, 0.0);
+        Series lagging(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (kijun[i] != 0.0) span_a[i] = (kijun[i] + tenkan[i]) * 0.5;
+          if (p.close < n && i + p.close < n) lagging[i] = b.close[i + p.close];
+        }
+
+        const auto cloud = momentum::ichimoku_cloud(b.high, b.low, b.close, config);
+        EXPECT_TRUE(same_bits(cloud.tenkan, tenkan)) << label;
+        EXPECT_TRUE(same_bits(cloud.kijun, kijun)) << label;
+        EXPECT_TRUE(same_bits(cloud.ssa.tail, span_a)) << label;
+        EXPECT_TRUE(same_bits(cloud.ssb.tail, span_b)) << label;
+        EXPECT_TRUE(same_bits(cloud.lagging_span, lagging)) << label;
+        EXPECT_EQ(cloud.ssa.lead, p.medium) << label;
+        EXPECT_EQ(cloud.ssb.lead, p.medium) << label;
+        EXPECT_EQ(momentum::ichimoku_lead(config), p.medium) << label;
+
+        std::array<std::vector<double>, 5> memory;
+        std::array<double*, 5> data{};
+        for (std::size_t i = 0; i < 5; ++i) {
+          memory[i].assign(n, 12345.0);
+          data[i] = memory[i].data();
+        }
+        Lines<InPlaceFinite, 5> lines(data, n);
+        momentum::ichimoku_cloud_into(b.high, b.low, b.close, config, lines);
+        const std::array<const Series*, 5> want{&tenkan, &kijun, &span_a, &span_b, &lagging};
+        for (std::size_t i = 0; i < 5; ++i) {
+          EXPECT_TRUE(written_as_plain_numbers(memory[i], *want[i])) << label << ", line " << i;
         }
       }
     }

@@ -1,6 +1,6 @@
 #include "indicators/momentum/ichimoku_cloud.hpp"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "core/numeric.hpp"
@@ -10,24 +10,85 @@
 
 namespace indicators_core::momentum {
 
-Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t period) {
-  const std::size_t n = highs.size();
-  if (period == 0 || period > n || lows.size() < n) return Series(n, 0.0);
-  // Window extremes ignore NaN; an all-NaN side gives -inf (highs) or +inf
-  // (lows), so a window with no value at all gives NaN. The extremes of
-  // rolling_max and rolling_min (the same folds), a chunk at a time, and
-  // their midpoint while they are in cache.
-  kernels::FullWindowExtremes<kernels::Greater> highest(highs.data(), n, period,
-                                                        -std::numeric_limits<double>::infinity());
-  kernels::FullWindowExtremes<kernels::Less> lowest(lows.data(), n, period, std::numeric_limits<double>::infinity());
-  Lines<Grown> out(n);
-  out.fill(period - 1, 0.0);
-  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+namespace {
+
+// The midpoints (highest high + lowest low) / 2 of the windows of `period`
+// bars, written a chunk at a time as Lines chunks come: 0.0 before the
+// window is full, and everywhere for a period of 0 or longer than the
+// series. Window extremes ignore NaN; an all-NaN side gives -inf (highs) or
+// +inf (lows), so a window with no value at all gives NaN. The extremes are
+// those of rolling_max and rolling_min (the same folds), and their midpoint
+// is taken while they are in cache.
+class WindowMidpoints {
+ public:
+  WindowMidpoints(SeriesView highs, SeriesView lows, std::size_t period)
+      : period_(period),
+        none_(period == 0 || period > highs.size() || lows.size() < highs.size()),
+        highest_(highs.data(), highs.size(), none_ ? 1 : period, -std::numeric_limits<double>::infinity()),
+        lowest_(lows.data(), highs.size(), none_ ? 1 : period, std::numeric_limits<double>::infinity()) {}
+
+  // Positions first .. first + count - 1 into dst (chunks in order).
+  void chunk(std::size_t first, std::size_t count, double* dst) {
+    const std::size_t warm = none_ ? count : std::min(count, first + 1 >= period_ ? 0 : period_ - 1 - first);
+    std::fill_n(dst, warm, 0.0);
+    if (warm == count) return;
     alignas(64) double low[kChunkValues];
-    highest.chunk(first, count, dst);
-    lowest.chunk(first, count, low);
-    for (std::size_t k = 0; k < count; ++k) dst[k] = (dst[k] + low[k]) * 0.5;
+    highest_.chunk(first + warm, count - warm, dst + warm);
+    lowest_.chunk(first + warm, count - warm, low);
+    for (std::size_t k = warm; k < count; ++k) dst[k] = (dst[k] + low[k - warm]) * 0.5;
+  }
+
+ private:
+  std::size_t period_;
+  bool none_;
+  kernels::FullWindowExtremes<kernels::Greater> highest_;
+  kernels::FullWindowExtremes<kernels::Less> lowest_;
+};
+
+// The five lines of the cloud, n values each (the leading spans without
+// their lead of zeros): tenkan, kijun, the tails of leading spans A and B,
+// the lagging span, all in one pass a chunk at a time.
+template <class Out>
+void write_ichimoku(SeriesView highs, SeriesView lows, SeriesView closes, std::size_t short_p, std::size_t medium,
+                    std::size_t long_p, std::size_t close, Out& lines) {
+  const std::size_t n = highs.size();
+  WindowMidpoints tenkan(highs, lows, short_p);
+  WindowMidpoints kijun(highs, lows, medium);
+  WindowMidpoints span_b(highs, lows, long_p);
+  lines.compute([&](std::size_t first, std::size_t count, double* t, double* k, double* a, double* b, double* lag) {
+    tenkan.chunk(first, count, t);
+    kijun.chunk(first, count, k);
+    // Leading span A: bars whose base line is still exactly 0.0 project 0.0.
+    for (std::size_t j = 0; j < count; ++j) a[j] = k[j] != 0.0 ? (k[j] + t[j]) * 0.5 : 0.0;
+    if (long_p == 0) {
+      std::fill_n(b, count, velmora_core::kNaN);
+    } else {
+      span_b.chunk(first, count, b);
+    }
+    // The closes shifted back by `close` bars, 0.0 past the end.
+    const std::size_t shifted = close < n ? std::min(count, first < n - close ? n - close - first : 0) : 0;
+    if (shifted > 0) std::copy_n(closes.data() + first + close, shifted, lag);
+    std::fill_n(lag + shifted, count - shifted, 0.0);
   });
+}
+
+struct CloudPeriods {
+  std::size_t short_p, medium, long_p, close;
+};
+
+CloudPeriods periods_of(const std::optional<IchimokuCloudConfig>& config) {
+  return {detail::period_or(config ? config->short_period : std::nullopt, kIchimokuDefaultShort),
+          detail::period_or(config ? config->medium_period : std::nullopt, kIchimokuDefaultMedium),
+          detail::period_or(config ? config->long_period : std::nullopt, kIchimokuDefaultLong),
+          detail::period_or(config ? config->close_period : std::nullopt, kIchimokuDefaultClose)};
+}
+
+}  // namespace
+
+Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t period) {
+  WindowMidpoints midpoints(highs, lows, period);
+  Lines<Grown> out(highs.size());
+  out.compute([&](std::size_t first, std::size_t count, double* dst) { midpoints.chunk(first, count, dst); });
   return out.take();
 }
 
@@ -35,30 +96,24 @@ IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView
                                    const std::optional<IchimokuCloudConfig>& config) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n || n == 0) return {};
-  const std::size_t short_p = detail::period_or(config ? config->short_period : std::nullopt, kIchimokuDefaultShort);
-  const std::size_t medium = detail::period_or(config ? config->medium_period : std::nullopt, kIchimokuDefaultMedium);
-  const std::size_t long_p = detail::period_or(config ? config->long_period : std::nullopt, kIchimokuDefaultLong);
-  const std::size_t close = detail::period_or(config ? config->close_period : std::nullopt, kIchimokuDefaultClose);
-
+  const CloudPeriods p = periods_of(config);
+  Lines<Grown, 5> lines(n);
+  write_ichimoku(highs, lows, closes, p.short_p, p.medium, p.long_p, p.close, lines);
   IchimokuCloudResult out;
-  out.tenkan = average_price_reducer(highs, lows, short_p);
-  out.kijun = average_price_reducer(highs, lows, medium);
-
-  // Leading span A: bars whose base line is still exactly 0.0 project 0.0.
-  out.ssa.lead = medium;
-  out.ssa.tail.assign(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (out.kijun[i] != 0.0) out.ssa.tail[i] = (out.kijun[i] + out.tenkan[i]) * 0.5;
-  }
-
-  out.ssb.lead = medium;
-  out.ssb.tail = long_p == 0 ? Series(n, velmora_core::kNaN) : average_price_reducer(highs, lows, long_p);
-
-  out.lagging_span.assign(n, 0.0);
-  if (close < n) {
-    for (std::size_t i = 0; i + close < n; ++i) out.lagging_span[i] = closes[i + close];
-  }
+  out.tenkan = std::move(lines.line(0));
+  out.kijun = std::move(lines.line(1));
+  out.ssa = {p.medium, std::move(lines.line(2))};
+  out.ssb = {p.medium, std::move(lines.line(3))};
+  out.lagging_span = std::move(lines.line(4));
   return out;
+}
+
+std::size_t ichimoku_lead(const std::optional<IchimokuCloudConfig>& config) { return periods_of(config).medium; }
+
+void ichimoku_cloud_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                         const std::optional<IchimokuCloudConfig>& config, Lines<InPlaceFinite, 5>& lines) {
+  const CloudPeriods p = periods_of(config);
+  write_ichimoku(highs, lows, closes, p.short_p, p.medium, p.long_p, p.close, lines);
 }
 
 }  // namespace indicators_core::momentum

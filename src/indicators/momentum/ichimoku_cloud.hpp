@@ -10,6 +10,7 @@
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -71,6 +72,14 @@ Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t peri
 // Unequal or empty inputs give five empty series. Never fails.
 IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView closes,
                                    const std::optional<IchimokuCloudConfig>& config = std::nullopt);
+
+// The lead of zeros in front of both leading spans: the medium period.
+std::size_t ichimoku_lead(const std::optional<IchimokuCloudConfig>& config);
+// The five lines of ichimoku_cloud (inputs of equal length n >= 1) written
+// into `lines`, n values each: tenkan, kijun, the leading spans A and B
+// without their lead of zeros, the lagging span.
+void ichimoku_cloud_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                         const std::optional<IchimokuCloudConfig>& config, Lines<InPlaceFinite, 5>& lines);
 
 // The indicator as the registry and the module function state it. Its
 // leading spans are shifted lines, written by a hand-made body.
