@@ -6,7 +6,6 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -35,10 +34,10 @@ IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView
                                    const std::optional<IchimokuCloudConfig>& config) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n || n == 0) return {};
-  const std::size_t short_p = detail::period_or(config ? config->short_period : std::nullopt, kIchimokuDefaultShort);
-  const std::size_t medium = detail::period_or(config ? config->medium_period : std::nullopt, kIchimokuDefaultMedium);
-  const std::size_t long_p = detail::period_or(config ? config->long_period : std::nullopt, kIchimokuDefaultLong);
-  const std::size_t close = detail::period_or(config ? config->close_period : std::nullopt, kIchimokuDefaultClose);
+  const std::size_t short_p = velmora_core::setting<&IchimokuCloudConfig::short_period>(config);
+  const std::size_t medium = velmora_core::setting<&IchimokuCloudConfig::medium_period>(config);
+  const std::size_t long_p = velmora_core::setting<&IchimokuCloudConfig::long_period>(config);
+  const std::size_t close = velmora_core::setting<&IchimokuCloudConfig::close_period>(config);
 
   IchimokuCloudResult out;
   out.tenkan = average_price_reducer(highs, lows, short_p);
