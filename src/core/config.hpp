@@ -18,9 +18,11 @@
 // The one table drives reading (object and array form, with the fixed reason
 // texts), writing the record as JSON, the JSON Schema text, the registry's
 // params schema text (keys, types, descriptions, defaults), the zero checks
-// of the module functions (`.positive()`) and the defaults others read
-// (`field_of<R>("period").default_u32()`). A module function with positional
-// parameters declares the same rows without a record (`param<T>(key)`).
+// of the module functions (`.positive()`), the settings the computations
+// read (`setting<&R::period>(config)`: the value, else the row's default) and
+// the defaults others read (`field_of<R>("period").default_u32()`). A module
+// function with positional parameters declares the same rows without a
+// record (`param<T>(key)`).
 #pragma once
 
 #include <array>
@@ -315,6 +317,123 @@ std::string snake_key(std::string_view key);
 template <ConfigRecord R>
 consteval auto field_of(std::string_view key) {
   return row(R::fields(), key);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a setting: the value of a record's field, else the default its
+// row declares.
+//
+//   const std::size_t p = setting<&RSIConfig::period>(config);
+//
+// The row is found at compile time by the member pointer, so the default is
+// stated once, in the table; a member without a row, or whose row declares
+// no default, does not compile.
+
+// The record and the value type of a configuration member `&R::m`, a
+// std::optional<T>.
+template <auto Member>
+struct ConfigMember;
+template <class R, class T, std::optional<T> R::*M>
+struct ConfigMember<M> {
+  using Record = R;
+  using Value = T;
+};
+
+// The kind of field whose member holds a std::optional<T>.
+template <class T>
+consteval FieldKind field_kind_of() {
+  if constexpr (std::is_same_v<T, std::uint32_t>) return FieldKind::u32;
+  else if constexpr (std::is_same_v<T, std::int32_t>) return FieldKind::i32;
+  else if constexpr (std::is_same_v<T, double>) return FieldKind::f64;
+  else if constexpr (std::is_same_v<T, bool>) return FieldKind::boolean;
+  else if constexpr (std::is_same_v<T, std::string>) return FieldKind::text;
+  else if constexpr (std::is_same_v<T, std::vector<double>>) return FieldKind::f64_list;
+  else {
+    static_assert(std::is_same_v<T, std::vector<std::string>>, "unsupported configuration field type");
+    return FieldKind::text_list;
+  }
+}
+
+// The member pointer of a row whose kind is the one of T (the union member
+// of that kind is the active one).
+template <class T, class R>
+constexpr std::optional<T> R::*member_of_kind(const FieldMember<R>& m) {
+  if constexpr (std::is_same_v<T, std::uint32_t>) return m.u32;
+  else if constexpr (std::is_same_v<T, std::int32_t>) return m.i32;
+  else if constexpr (std::is_same_v<T, double>) return m.f64;
+  else if constexpr (std::is_same_v<T, bool>) return m.boolean;
+  else if constexpr (std::is_same_v<T, std::string>) return m.text;
+  else if constexpr (std::is_same_v<T, std::vector<double>>) return m.f64_list;
+  else return m.text_list;
+}
+
+// The index of the row of `Member` in its record's table; the table's size
+// when no row names it.
+template <auto Member>
+consteval std::size_t member_row() {
+  using R = typename ConfigMember<Member>::Record;
+  using T = typename ConfigMember<Member>::Value;
+  constexpr auto fs = R::fields();
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    if (fs[i].kind == field_kind_of<T>() && member_of_kind<T>(fs[i].member) == Member) return i;
+  }
+  return fs.size();
+}
+
+// Whether `Member` has a row that declares a default of its kind.
+template <auto Member>
+consteval bool declares_default() {
+  using R = typename ConfigMember<Member>::Record;
+  using T = typename ConfigMember<Member>::Value;
+  constexpr auto fs = R::fields();
+  constexpr std::size_t i = member_row<Member>();
+  if constexpr (i == fs.size()) {
+    return false;
+  } else {
+    using K = FieldDefault::Kind;
+    const K k = fs[i].fallback_value.kind;
+    if constexpr (std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t>) return k == K::integer;
+    else if constexpr (std::is_same_v<T, double>) return k == K::integer || k == K::number;
+    else if constexpr (std::is_same_v<T, bool>) return k == K::boolean;
+    else if constexpr (std::is_same_v<T, std::string>) return k == K::text;
+    else return false;
+  }
+}
+
+template <auto Member>
+concept SettingWithDefault = ConfigRecord<typename ConfigMember<Member>::Record> && declares_default<Member>();
+
+// The default the row of `Member` declares (a text default as a view).
+template <auto Member>
+  requires SettingWithDefault<Member>
+consteval auto declared_default() {
+  using R = typename ConfigMember<Member>::Record;
+  using T = typename ConfigMember<Member>::Value;
+  constexpr FieldDefault d = R::fields()[member_row<Member>()].fallback_value;
+  if constexpr (std::is_same_v<T, double>) {
+    return d.kind == FieldDefault::Kind::number ? d.number : static_cast<double>(d.integer);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return d.boolean;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return d.text;
+  } else {
+    return static_cast<T>(d.integer);
+  }
+}
+
+// The member's value when the record is present and the member set;
+// otherwise the default its row declares.
+template <auto Member>
+  requires SettingWithDefault<Member>
+constexpr typename ConfigMember<Member>::Value setting(
+    const std::optional<typename ConfigMember<Member>::Record>& config) {
+  using T = typename ConfigMember<Member>::Value;
+  if (config) {
+    const std::optional<T>& value = (*config).*Member;
+    if (value) return *value;
+  }
+  constexpr auto fallback = declared_default<Member>();
+  return T(fallback);
 }
 
 // The registry's params schema text of a field table: {"type":"object",

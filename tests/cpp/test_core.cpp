@@ -96,6 +96,56 @@ TEST(Config, SchemaAndJson) {
   EXPECT_EQ(write_json(config_to_json(t)), R"({"oversold":null,"period":14,"source":"close"})");
 }
 
+// Two fields of each kind with different defaults, so that a row found by
+// its kind alone, or the first row of a kind, answers the wrong default.
+struct TwoOfEach {
+  std::optional<std::uint32_t> fast;
+  std::optional<std::uint32_t> slow;
+  std::optional<double> width;
+  std::optional<double> shift;
+  std::optional<std::uint32_t> limit;
+  static constexpr std::string_view name = "TwoOfEach";
+  static constexpr auto fields() {
+    return std::array{field("fast", &TwoOfEach::fast).fallback(12), field("slow", &TwoOfEach::slow).fallback(26),
+                      field("width", &TwoOfEach::width).fallback(2.5),
+                      field("shift", &TwoOfEach::shift).fallback(-3),  // an integer default of a float field
+                      field("limit", &TwoOfEach::limit)};
+  }
+};
+
+TEST(Config, SettingIsTheValueElseTheDeclaredDefault) {
+  const std::optional<TwoOfEach> absent;
+  const std::optional<TwoOfEach> unset = TwoOfEach{};
+  const std::optional<TwoOfEach> set = TwoOfEach{.fast = 0, .slow = 40, .width = 0.0, .shift = 0.125, .limit = 1};
+  static_assert(std::is_same_v<decltype(setting<&TwoOfEach::slow>(absent)), std::uint32_t>);
+  static_assert(std::is_same_v<decltype(setting<&TwoOfEach::width>(absent)), double>);
+
+  for (const auto& config : {absent, unset}) {
+    EXPECT_EQ(setting<&TwoOfEach::fast>(config), 12u);
+    EXPECT_EQ(setting<&TwoOfEach::slow>(config), 26u);
+    EXPECT_EQ(setting<&TwoOfEach::width>(config), 2.5);
+    EXPECT_EQ(setting<&TwoOfEach::shift>(config), -3.0);
+  }
+  // A set value is answered as it is, a zero too (the callers refuse it).
+  EXPECT_EQ(setting<&TwoOfEach::fast>(set), 0u);
+  EXPECT_EQ(setting<&TwoOfEach::slow>(set), 40u);
+  EXPECT_EQ(setting<&TwoOfEach::width>(set), 0.0);
+  EXPECT_EQ(setting<&TwoOfEach::shift>(set), 0.125);
+  // One member set, the others still take their defaults.
+  std::optional<TwoOfEach> partly = TwoOfEach{};
+  partly->slow = 5;
+  partly->shift = 1.5;
+  EXPECT_EQ(setting<&TwoOfEach::fast>(partly), 12u);
+  EXPECT_EQ(setting<&TwoOfEach::slow>(partly), 5u);
+  EXPECT_EQ(setting<&TwoOfEach::width>(partly), 2.5);
+  EXPECT_EQ(setting<&TwoOfEach::shift>(partly), 1.5);
+
+  // Found at compile time; a row without a default offers no setting.
+  static_assert(setting<&TwoOfEach::slow>(std::optional<TwoOfEach>{}) == 26u);
+  static_assert(SettingWithDefault<&TwoOfEach::fast>);
+  static_assert(!SettingWithDefault<&TwoOfEach::limit>);
+}
+
 TEST(Errors, DisplayTexts) {
   using namespace indicators_core;
   EXPECT_EQ(IndicatorError{InvalidPeriod{0}}.message(), "Period must be greater than 0, got 0");

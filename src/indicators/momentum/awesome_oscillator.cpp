@@ -5,8 +5,8 @@
 namespace indicators_core::momentum {
 
 Result<Series> awesome_oscillator(SeriesView highs, SeriesView lows, const std::optional<AwesomeOscillatorConfig>& config) {
-  const std::size_t fast = detail::period_or(config ? config->fast_period : std::nullopt, kAwesomeDefaultFast);
-  const std::size_t slow = detail::period_or(config ? config->slow_period : std::nullopt, kAwesomeDefaultSlow);
+  const std::size_t fast = velmora_core::setting<&AwesomeOscillatorConfig::fast_period>(config);
+  const std::size_t slow = velmora_core::setting<&AwesomeOscillatorConfig::slow_period>(config);
   if (fast == 0 || slow == 0) return fail(InvalidPeriod{0});
   if (auto mismatch = check_equal_lengths({highs, lows})) return std::unexpected(std::move(*mismatch));
 

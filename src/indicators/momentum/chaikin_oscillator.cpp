@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
-#include "indicators/momentum/common.hpp"
 #include "indicators/volume/accumulation_distribution.hpp"
 
 namespace indicators_core::momentum {
 
 ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                            const std::optional<ChaikinOscillatorConfig>& config) {
-  const std::size_t fast = detail::period_or(config ? config->fast_period : std::nullopt, kChaikinDefaultFast);
-  const std::size_t slow = detail::period_or(config ? config->slow_period : std::nullopt, kChaikinDefaultSlow);
+  const std::size_t fast = velmora_core::setting<&ChaikinOscillatorConfig::fast_period>(config);
+  const std::size_t slow = velmora_core::setting<&ChaikinOscillatorConfig::slow_period>(config);
 
   ChaikinOscillatorResult out;
   out.ad_result = volume::accumulation_distribution(highs, lows, closes, volumes);

@@ -6,7 +6,6 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -77,10 +76,10 @@ struct CloudPeriods {
 };
 
 CloudPeriods periods_of(const std::optional<IchimokuCloudConfig>& config) {
-  return {detail::period_or(config ? config->short_period : std::nullopt, kIchimokuDefaultShort),
-          detail::period_or(config ? config->medium_period : std::nullopt, kIchimokuDefaultMedium),
-          detail::period_or(config ? config->long_period : std::nullopt, kIchimokuDefaultLong),
-          detail::period_or(config ? config->close_period : std::nullopt, kIchimokuDefaultClose)};
+  return {velmora_core::setting<&IchimokuCloudConfig::short_period>(config),
+          velmora_core::setting<&IchimokuCloudConfig::medium_period>(config),
+          velmora_core::setting<&IchimokuCloudConfig::long_period>(config),
+          velmora_core::setting<&IchimokuCloudConfig::close_period>(config)};
 }
 
 }  // namespace

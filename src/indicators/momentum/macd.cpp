@@ -6,7 +6,6 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -14,9 +13,9 @@ namespace {
 
 template <class Lines>
 std::optional<IndicatorError> write_macd(SeriesView values, const std::optional<MACDConfig>& config, Lines& lines) {
-  const std::size_t f = detail::period_or(config ? config->fast_period : std::nullopt, kMacdDefaultFast);
-  const std::size_t s = detail::period_or(config ? config->slow_period : std::nullopt, kMacdDefaultSlow);
-  const std::size_t g = detail::period_or(config ? config->signal_period : std::nullopt, kMacdDefaultSignal);
+  const std::size_t f = velmora_core::setting<&MACDConfig::fast_period>(config);
+  const std::size_t s = velmora_core::setting<&MACDConfig::slow_period>(config);
+  const std::size_t g = velmora_core::setting<&MACDConfig::signal_period>(config);
   if (f == 0 || s == 0 || g == 0) return IndicatorError{InvalidPeriod{0}};
   if (!all_finite_values(values)) return non_finite_error().error();
 

@@ -3,13 +3,12 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
 Series momentum_index(SeriesView values, const std::optional<MomentumIndexConfig>& config) {
   const std::size_t n = values.size();
-  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kMomentumIndexDefaultPeriod);
+  const std::size_t p = velmora_core::setting<&MomentumIndexConfig::period>(config);
   Series out(n, velmora_core::kNaN);
   if (p == 0 || n < p) return out;
   // Newest minus oldest value of a window of p values: a lag of p - 1 bars.
@@ -50,7 +49,7 @@ std::optional<IndicatorError> write_roc(SeriesView values, std::size_t p, Writer
 }
 
 std::size_t roc_period(const std::optional<PriceRateOfChangeConfig>& config) {
-  return detail::period_or(config ? config->period : std::nullopt, kPriceRateOfChangeDefaultPeriod);
+  return velmora_core::setting<&PriceRateOfChangeConfig::period>(config);
 }
 
 }  // namespace
@@ -70,7 +69,7 @@ std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,
 namespace {
 
 std::size_t qstick_period(const std::optional<QstickConfig>& config) {
-  return detail::period_or(config ? config->period : std::nullopt, kQstickDefaultPeriod);
+  return velmora_core::setting<&QstickConfig::period>(config);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct Periods {
 
 template <class Config>
 Periods resolve(const std::optional<Config>& config) {
-  return {detail::period_or(config ? config->fast_period : std::nullopt, kPercentageOscDefaultFast),
-          detail::period_or(config ? config->slow_period : std::nullopt, kPercentageOscDefaultSlow),
-          detail::period_or(config ? config->signal_period : std::nullopt, kPercentageOscDefaultSignal)};
+  return {velmora_core::setting<&Config::fast_period>(config),
+          velmora_core::setting<&Config::slow_period>(config),
+          velmora_core::setting<&Config::signal_period>(config)};
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -23,7 +22,7 @@ inline double loss_at(const double* v, std::size_t i) {
 
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   const std::size_t n = values.size();
-  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kRsiDefaultPeriod);
+  const std::size_t p = velmora_core::setting<&RSIConfig::period>(config);
   if (p < 2 || n <= p) return Series(n, velmora_core::kNaN);
   const double* v = values.data();
 

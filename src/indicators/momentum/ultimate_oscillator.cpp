@@ -8,7 +8,6 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -196,9 +195,9 @@ template <class Out>
 void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
                     const std::optional<UltimateOscillatorConfig>& config, Out& out) {
   const std::size_t n = highs.size();
-  const std::size_t p1 = detail::period_or(config ? config->period1 : std::nullopt, kUltimateDefaultPeriod1);
-  const std::size_t p2 = detail::period_or(config ? config->period2 : std::nullopt, kUltimateDefaultPeriod2);
-  const std::size_t p3 = detail::period_or(config ? config->period3 : std::nullopt, kUltimateDefaultPeriod3);
+  const std::size_t p1 = velmora_core::setting<&UltimateOscillatorConfig::period1>(config);
+  const std::size_t p2 = velmora_core::setting<&UltimateOscillatorConfig::period2>(config);
+  const std::size_t p3 = velmora_core::setting<&UltimateOscillatorConfig::period3>(config);
 
   // Buying pressure and true range of the last bars, in rings long enough
   // for the longest window that fits in the series.

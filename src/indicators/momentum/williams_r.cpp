@@ -6,7 +6,6 @@
 
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
-#include "indicators/momentum/common.hpp"
 
 namespace indicators_core::momentum {
 
@@ -84,7 +83,7 @@ struct FullWindowReadings {
 template <class Writer>
 std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
                                                const std::optional<WilliamsRConfig>& config, Writer& out) {
-  const std::size_t p = detail::period_or(config ? config->period : std::nullopt, kWilliamsRDefaultPeriod);
+  const std::size_t p = velmora_core::setting<&WilliamsRConfig::period>(config);
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   if (auto mismatch = check_equal_lengths({highs, lows, closes})) return mismatch;
 

@@ -60,7 +60,7 @@ template <class Lines>
 std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, SeriesView closes,
                                         const std::optional<ADXConfig>& config, Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return e;
-  const std::uint64_t p = config ? config->period.value_or(ADXConfig::default_period) : ADXConfig::default_period;
+  const std::uint64_t p = velmora_core::setting<&ADXConfig::period>(config);
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = highs.size();
   if (n <= p) {

@@ -13,7 +13,7 @@ template <class Lines>
 std::optional<IndicatorError> write_aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,
                                           Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows})) return e;
-  const std::size_t p = config ? config->period.value_or(AroonConfig::default_period) : AroonConfig::default_period;
+  const std::size_t p = velmora_core::setting<&AroonConfig::period>(config);
   const double pf = static_cast<double>(p);
   const std::size_t n = highs.size();
 

@@ -68,7 +68,7 @@ struct CciKernel {
 
 Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<CCIConfig>& config) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  const std::size_t p = config ? config->period.value_or(CCIConfig::default_period) : CCIConfig::default_period;
+  const std::size_t p = velmora_core::setting<&CCIConfig::period>(config);
   if (p == 0) return detail::zero_period_error();
   const std::size_t n = highs.size();
   if (p > n) return Series(n, velmora_core::kNaN);

@@ -53,7 +53,7 @@ template <class Lines>
 std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, SeriesView closes,
                                         const std::optional<ATRConfig>& config, Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return e;
-  const std::uint32_t period = config ? config->period.value_or(ATRConfig::default_period) : ATRConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&ATRConfig::period>(config);
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   // One pass: the true range of each bar (tr_internal) and its Wilder
   // average (rma_internal), both lines written once.

@@ -51,8 +51,8 @@ struct Bands {
 
 template <class Lines>
 std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BBConfig>& config, Lines& lines) {
-  const std::uint32_t period = config ? config->period.value_or(BBConfig::default_period) : BBConfig::default_period;
-  const double k_factor = config ? config->std_dev.value_or(BBConfig::default_std_dev) : BBConfig::default_std_dev;
+  const std::uint32_t period = velmora_core::setting<&BBConfig::period>(config);
+  const double k_factor = velmora_core::setting<&BBConfig::std_dev>(config);
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   if (!detail::all_finite({values})) return detail::non_finite_error().error();
 

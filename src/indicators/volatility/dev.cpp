@@ -51,8 +51,7 @@ struct DeviationKernel {
 }  // namespace
 
 Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config) {
-  const std::uint32_t period = config ? config->period.value_or(MeanAbsoluteDeviationConfig::default_period)
-                                      : MeanAbsoluteDeviationConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&MeanAbsoluteDeviationConfig::period>(config);
   if (period == 0) return detail::zero_period_error();
   const std::size_t n = values.size();
   const std::size_t p = period;

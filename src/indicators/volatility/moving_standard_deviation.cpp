@@ -9,7 +9,7 @@
 namespace indicators_core::volatility::moving_standard_deviation {
 
 Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config) {
-  const std::uint32_t period = config ? config->period.value_or(MSTDConfig::default_period) : MSTDConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&MSTDConfig::period>(config);
   if (period == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
   // Population deviation of each full window, recomputed with Welford's
@@ -19,7 +19,7 @@ Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config) 
 
 std::optional<IndicatorError> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config,
                                         std::span<double> out) {
-  const std::uint32_t period = config ? config->period.value_or(MSTDConfig::default_period) : MSTDConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&MSTDConfig::period>(config);
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   if (!detail::all_finite({values})) return detail::non_finite_error().error();
   // std_dev_internal's windows, each computed on its own, so all of them in

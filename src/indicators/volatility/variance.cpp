@@ -38,8 +38,7 @@ namespace {
 template <class Writer>
 std::optional<IndicatorError> write_variance(SeriesView values, const std::optional<VarianceConfig>& config,
                                              Writer& out) {
-  const std::uint32_t period =
-      config ? config->period.value_or(VarianceConfig::default_period) : VarianceConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&VarianceConfig::period>(config);
   if (period == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = values.size();
   const std::size_t p = period;

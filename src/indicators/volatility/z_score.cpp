@@ -38,8 +38,7 @@ struct Scores {
 }  // namespace
 
 Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config) {
-  const std::uint32_t period =
-      config ? config->period.value_or(ZScoreConfig::default_period) : ZScoreConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&ZScoreConfig::period>(config);
   const std::size_t n = values.size();
   if (n < period) {
     return computation_error("Not enough data points. Need at least " + std::to_string(period) + ", got " +
