@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indicators/patterns/broadening.hpp"
+#include "indicators/patterns/boundary_lines.hpp"
 #include "indicators/patterns/bump_and_run.hpp"
 #include "indicators/patterns/channels.hpp"
 #include "indicators/patterns/island_reversal.hpp"
@@ -379,4 +380,27 @@ TEST(IslandReversal, ShortNaNAndLengths) {
   const Series a(3, 1.0), b(2, 1.0);
   EXPECT_EQ(error_text(pat::island_reversal::island_reversal(a, a, b, a, 2, 15)),
             "Arrays must have equal length: Array at index 2 has length 2, expected 3");
+}
+
+// The swing line of a window follows its windows in any order: the counts of
+// swings it keeps from the previous window are searched for afresh when a
+// window lies before it.
+TEST(BoundaryLines, SwingLineOfAnyWindowOrder) {
+  const std::vector<std::size_t> swings{2, 3, 5, 8, 13, 21, 34};
+  Series prices(40);
+  for (std::size_t i = 0; i < prices.size(); ++i) prices[i] = 10.0 + static_cast<double>((i * 7) % 5);
+  const std::vector<std::pair<std::size_t, std::size_t>> windows{{0, 9}, {1, 14}, {4, 30}, {0, 6}, {2, 35}, {3, 3},
+                                                                  {0, 40}, {20, 40}, {1, 22}, {9, 13}, {0, 1}};
+  pat::boundary::LatestSwingLine moving(swings, prices, 2);
+  for (const auto& [begin, end] : windows) {
+    pat::boundary::LatestSwingLine fresh(swings, prices, 2);
+    const pat::boundary::Line* got = moving.fit(begin, end);
+    const pat::boundary::Line* want = fresh.fit(begin, end);
+    ASSERT_EQ(got == nullptr, want == nullptr) << begin << ".." << end;
+    if (want != nullptr) {
+      EXPECT_EQ(got->slope, want->slope) << begin << ".." << end;
+      EXPECT_EQ(got->intercept, want->intercept) << begin << ".." << end;
+      EXPECT_EQ(got->mean, want->mean) << begin << ".." << end;
+    }
+  }
 }
