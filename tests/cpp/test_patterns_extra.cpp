@@ -16,6 +16,7 @@
 #include "indicators/patterns/channels.hpp"
 #include "indicators/patterns/island_reversal.hpp"
 #include "indicators/patterns/rectangle.hpp"
+#include "indicators/patterns/rounding.hpp"
 #include "pattern_paths.hpp"
 
 using namespace pattern_paths;
@@ -403,4 +404,61 @@ TEST(BoundaryLines, SwingLineOfAnyWindowOrder) {
       EXPECT_EQ(got->mean, want->mean) << begin << ".." << end;
     }
   }
+}
+
+// Rounding bottoms and tops against their definition, the curvature of every
+// window tested before the crossing of its midpoint: walks, a series through
+// zero and one that alternates -1 and 1 (windows of zero mean, whose
+// curvature is infinite, or NaN where the fit is flat, and a NaN passes both
+// tests), a flat series, and lookbacks 0 to 12.
+TEST(RoundingPatterns, AsTheirDefinition) {
+  const auto definition = [](const Series& closes, double tolerance, bool bottom, std::size_t span) {
+    const std::size_t n = closes.size();
+    Series out(n, 0.0);
+    if (n < span + 2) return out;
+    const double span_f = static_cast<double>(span);
+    for (std::size_t i = (span == 0 ? 1 : span); i < n; ++i) {
+      const std::span<const double> window(closes.data() + (i - span), span + 1);
+      double sy = 0.0;
+      for (double v : window) sy += v;
+      const double mean = sy / static_cast<double>(span + 1);
+      const double curvature = pat::rounding::fit_parabola(window)[0] * span_f * span_f / mean;
+      const double mid = (closes[i - span] + closes[i]) * 0.5;
+      if (bottom) {
+        if (curvature < tolerance) continue;
+        if (closes[i - 1] <= mid && closes[i] > mid) out[i] = 1.0;
+      } else {
+        if (curvature > -tolerance) continue;
+        if (closes[i - 1] >= mid && closes[i] < mid) out[i] = -1.0;
+      }
+    }
+    return out;
+  };
+  std::vector<Series> series;
+  Series walk(300), zero_crossing(300), flat(40, 2.0), alternating(30);
+  double x = 50.0;
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    x += std::sin(static_cast<double>(i) * 0.37) * 1.5 + ((i * 7919) % 11 == 0 ? 2.0 : -0.2);
+    walk[i] = x;
+    zero_crossing[i] = std::round(std::sin(static_cast<double>(i) / 9.0) * 4.0);
+  }
+  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = i % 2 == 0 ? -1.0 : 1.0;
+  series = {walk, zero_crossing, flat, alternating};
+  std::size_t signals = 0;
+  for (const Series& closes : series) {
+    for (std::size_t span : {0, 1, 2, 3, 5, 8, 12}) {
+      for (double tolerance : {0.0, 0.01, -1.0}) {
+        for (bool bottom : {true, false}) {
+          const Result<Series> got =
+              pat::rounding::rounding_internal(closes, closes, closes, closes, tolerance, bottom,
+                                               static_cast<std::uint32_t>(span));
+          ASSERT_TRUE(got.has_value());
+          const Series want = definition(closes, tolerance, bottom, span);
+          EXPECT_EQ(*got, want) << "span " << span << " tolerance " << tolerance << (bottom ? " bottom" : " top");
+          for (double v : want) signals += v != 0.0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(signals, 0u);
 }

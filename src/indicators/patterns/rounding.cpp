@@ -70,22 +70,21 @@ Result<Series> rounding_internal(SeriesView opens, SeriesView highs, SeriesView 
   if (n < span + 2) return out;
   const double span_f = static_cast<double>(span);
 
-  // A window of one close (lookback 0) at bar 0 has no previous close.
+  // A window of one close (lookback 0) at bar 0 has no previous close. The
+  // window's curvature matters only on a bar that crosses the midpoint of its
+  // first and last closes, so the parabola is fitted on those bars alone.
   for (std::size_t i = (span == 0 ? 1 : span); i < n; ++i) {
+    const double mid = (closes[i - span] + closes[i]) * 0.5;
+    const bool crossed = bottom ? closes[i - 1] <= mid && closes[i] > mid : closes[i - 1] >= mid && closes[i] < mid;
+    if (!crossed) continue;
     const SeriesView window = closes.subspan(i - span, span + 1);
     double sy = 0.0;
     for (double v : window) sy += v;
     const double mean = sy / static_cast<double>(span + 1);
     const double a = fit_parabola(window)[0];
     const double curvature = a * span_f * span_f / mean;
-    const double mid = (closes[i - span] + closes[i]) * 0.5;
-    if (bottom) {
-      if (curvature < curvature_tolerance) continue;
-      if (closes[i - 1] <= mid && closes[i] > mid) out[i] = 1.0;
-    } else {
-      if (curvature > -curvature_tolerance) continue;
-      if (closes[i - 1] >= mid && closes[i] < mid) out[i] = -1.0;
-    }
+    // A NaN curvature (a zero mean, say) passes both tests.
+    if (bottom ? !(curvature < curvature_tolerance) : !(curvature > -curvature_tolerance)) out[i] = bottom ? 1.0 : -1.0;
   }
   return out;
 }
