@@ -14,6 +14,7 @@
 #include "indicators/patterns/boundary_lines.hpp"
 #include "indicators/patterns/bump_and_run.hpp"
 #include "indicators/patterns/channels.hpp"
+#include "indicators/patterns/common.hpp"
 #include "indicators/patterns/island_reversal.hpp"
 #include "indicators/patterns/rectangle.hpp"
 #include "indicators/patterns/rounding.hpp"
@@ -381,6 +382,23 @@ TEST(IslandReversal, ShortNaNAndLengths) {
   const Series a(3, 1.0), b(2, 1.0);
   EXPECT_EQ(error_text(pat::island_reversal::island_reversal(a, a, b, a, 2, 15)),
             "Arrays must have equal length: Array at index 2 has length 2, expected 3");
+}
+
+// The running counts of a swing list answer as the searches do, for windows
+// that move forward, stand still, jump and go back.
+TEST(BoundaryLines, MovingCountsAsSearches) {
+  const std::vector<std::size_t> swings{2, 3, 5, 8, 13, 21, 34};
+  pat::common::CountBelow count(swings);
+  pat::common::MovingBetween window(swings);
+  const std::vector<std::pair<std::size_t, std::size_t>> windows{
+      {0, 0}, {0, 1}, {0, 3}, {1, 4}, {2, 5}, {2, 5}, {3, 9}, {4, 30}, {0, 6}, {7, 7}, {9, 8}, {2, 35}, {40, 50}, {1, 22}};
+  for (const auto& [lo, hi] : windows) {
+    EXPECT_EQ(count(hi), pat::common::count_below(swings, hi)) << hi;
+    const auto got = window(lo, hi);
+    const auto want = pat::common::between(swings, lo, hi);
+    EXPECT_EQ(got.data(), want.data()) << lo << ".." << hi;
+    EXPECT_EQ(got.size(), want.size()) << lo << ".." << hi;
+  }
 }
 
 // The swing line of a window follows its windows in any order: the counts of

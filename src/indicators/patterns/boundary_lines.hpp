@@ -30,8 +30,8 @@ class LatestSwingLine {
   // Nullptr when the window [begin, end) holds fewer than `points` swings
   // (an empty window when begin >= end).
   const Line* fit(std::size_t begin, std::size_t end) {
-    const std::size_t last = end_.count_below(swings_, end);  // swings before `end`
-    const std::size_t first = begin_.count_below(swings_, begin);
+    const std::size_t last = end_(end);  // swings before `end`
+    const std::size_t first = begin_(begin);
     if (first > last || last - first < points_) return nullptr;
     if (last != fitted_last_) {
       std::vector<double> flat;
@@ -51,31 +51,13 @@ class LatestSwingLine {
   }
 
  private:
-  // The number of swings below a limit, kept from call to call: the windows
-  // move forward a bar at a time, so the count usually moves by a step or
-  // two instead of being searched for again.
-  struct Count {
-    std::size_t limit = 0;
-    std::size_t count = 0;  // swings below `limit`
-
-    std::size_t count_below(std::span<const std::size_t> swings, std::size_t to) {
-      if (to < limit) {
-        count = common::count_below(swings, to);
-      } else {
-        while (count < swings.size() && swings[count] < to) ++count;
-      }
-      limit = to;
-      return count;
-    }
-  };
-
   std::span<const std::size_t> swings_;
   SeriesView prices_;
   std::size_t points_;
   std::size_t fitted_last_ = common::npos;
   Line line_;
-  Count begin_;
-  Count end_;
+  common::CountBelow begin_{swings_};
+  common::CountBelow end_{swings_};
 };
 
 }  // namespace indicators_core::patterns::boundary

@@ -3,6 +3,7 @@
 // on whose value crosses a level") and position ranges in sorted lists.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -57,5 +58,47 @@ std::span<const std::size_t> between(std::span<const std::size_t> sorted, std::s
 
 // The number of entries of an ascending position list below `limit`.
 std::size_t count_below(std::span<const std::size_t> sorted, std::size_t limit);
+
+// count_below of one list for limits that mostly grow a bar at a time (the
+// windows of a bar loop): the count steps on from the previous one, and is
+// searched for afresh only for a limit below the previous one.
+class CountBelow {
+ public:
+  explicit CountBelow(std::span<const std::size_t> sorted) : sorted_(sorted) {}
+
+  std::size_t operator()(std::size_t limit) {
+    if (limit < limit_) {
+      count_ = count_below(sorted_, limit);
+    } else {
+      while (count_ < sorted_.size() && sorted_[count_] < limit) ++count_;
+    }
+    limit_ = limit;
+    return count_;
+  }
+
+ private:
+  std::span<const std::size_t> sorted_;
+  std::size_t limit_ = 0;
+  std::size_t count_ = 0;  // entries below limit_
+};
+
+// between() of one list for windows that mostly move forward a bar at a
+// time, each end counted by a CountBelow.
+class MovingBetween {
+ public:
+  explicit MovingBetween(std::span<const std::size_t> sorted) : sorted_(sorted), after_(sorted), before_(sorted) {}
+
+  // As between(sorted, lo, hi).
+  std::span<const std::size_t> operator()(std::size_t lo, std::size_t hi) {
+    const std::size_t first = after_(lo + 1);  // entries up to lo
+    const std::size_t last = std::max(first, before_(hi));
+    return sorted_.subspan(first, last - first);
+  }
+
+ private:
+  std::span<const std::size_t> sorted_;
+  CountBelow after_;
+  CountBelow before_;
+};
 
 }  // namespace indicators_core::patterns::common

@@ -2,6 +2,7 @@
 
 #include "indicators/patterns/common.hpp"
 #include "indicators/patterns/helpers.hpp"
+#include "indicators/patterns/swing_window.hpp"
 
 namespace indicators_core::patterns::diamond {
 
@@ -10,9 +11,6 @@ namespace {
 constexpr std::size_t kSwingLookaround = 1;
 constexpr std::size_t kExtraBars = 10;
 constexpr std::size_t kMinSwings = 4;
-
-double at(const helpers::LineFit& line, double x) { return line.coefficients[0] * x + line.coefficients[1]; }
-double relative_slope(const helpers::LineFit& line) { return line.coefficients[0] / line.mean; }
 
 }  // namespace
 
@@ -30,33 +28,36 @@ Result<Series> diamond_internal(SeriesView opens, SeriesView highs, SeriesView l
   const helpers::IndexList troughs = helpers::find_troughs_internal(lows, kSwingLookaround);
   if (peaks.size() < kMinSwings || troughs.size() < kMinSwings) return out;
 
+  // The swings of each window, and the four lines, carried from bar to bar
+  // (a line is fitted again only when its list of swings changes).
+  common::MovingBetween peak_window(peaks);
+  common::MovingBetween trough_window(troughs);
+  swing_window::MemoFit first_upper(highs), first_lower(lows), second_upper(highs), second_lower(lows);
   for (std::size_t i = span; i < n; ++i) {
     // A non-empty window needs lookback >= 2, so i >= 1 below; the guard only
     // keeps the previous-bar reads inside the series.
     if (i == 0) continue;
-    const auto p = common::between(peaks, i - span, i);
-    const auto t = common::between(troughs, i - span, i);
+    const auto p = peak_window(i - span, i);
+    const auto t = trough_window(i - span, i);
     if (p.size() < 2 * m || t.size() < 2 * m) continue;
     const std::size_t hp = p.size() / 2;
     const std::size_t ht = t.size() / 2;
     if (hp < m || ht < m || p.size() - hp < m || t.size() - ht < m) continue;
 
-    const helpers::LineFit u1 = helpers::fit_line(p.first(hp), highs);
-    const helpers::LineFit d1 = helpers::fit_line(t.first(ht), lows);
-    const helpers::LineFit u2 = helpers::fit_line(p.subspan(hp), highs);
-    const helpers::LineFit d2 = helpers::fit_line(t.subspan(ht), lows);
-    if (!(relative_slope(u1) > tolerance && -tolerance > relative_slope(d1) && -tolerance > relative_slope(u2) &&
-          relative_slope(d2) > tolerance)) {
+    const swing_window::WindowLine& u1 = first_upper.fit(p.first(hp));
+    const swing_window::WindowLine& d1 = first_lower.fit(t.first(ht));
+    const swing_window::WindowLine& u2 = second_upper.fit(p.subspan(hp));
+    const swing_window::WindowLine& d2 = second_lower.fit(t.subspan(ht));
+    if (!(u1.relative_slope() > tolerance && -tolerance > d1.relative_slope() && -tolerance > u2.relative_slope() &&
+          d2.relative_slope() > tolerance)) {
       continue;
     }
 
-    const double x = static_cast<double>(i);
-    const double x_prev = static_cast<double>(i - 1);
-    if (at(d2, x) >= at(u2, x)) continue;
+    if (d2.at(i) >= u2.at(i)) continue;
     if (bottom) {
-      if (closes[i - 1] <= at(u2, x_prev) && closes[i] > at(u2, x) * (1.0 + breakout_threshold)) out[i] = 1.0;
+      if (closes[i - 1] <= u2.at(i - 1) && closes[i] > u2.at(i) * (1.0 + breakout_threshold)) out[i] = 1.0;
     } else {
-      if (closes[i - 1] >= at(d2, x_prev) && closes[i] < at(d2, x) * (1.0 - breakout_threshold)) out[i] = -1.0;
+      if (closes[i - 1] >= d2.at(i - 1) && closes[i] < d2.at(i) * (1.0 - breakout_threshold)) out[i] = -1.0;
     }
   }
   return out;

@@ -26,18 +26,13 @@ struct WindowLine {
   double at(std::size_t x) const { return slope() * static_cast<double>(x) + intercept(); }
 };
 
-// The window lists of one swing list over one price series. Consecutive
-// bars mostly share a window, so the fit is redone only when the set of
-// points changes; every fit is the full `fit_line` over the window, so the
-// result equals a fresh fit per bar.
-class TrailingFit {
+// The line through a list of swing points of one price series, fitted again
+// only when the list changes (another start or length in the same swing
+// list): consecutive bars mostly share a window, and every fit is the full
+// `fit_line` over the list, so the result equals a fresh fit per bar.
+class MemoFit {
  public:
-  TrailingFit(std::span<const std::size_t> swings, SeriesView prices) : swings_(swings), prices_(prices) {}
-
-  // The swing positions strictly between i - lookback and i (i >= lookback).
-  std::span<const std::size_t> window(std::size_t i, std::size_t lookback) const {
-    return common::between(swings_, i - lookback, i);
-  }
+  explicit MemoFit(SeriesView prices) : prices_(prices) {}
 
   const WindowLine& fit(std::span<const std::size_t> points) {
     if (!fitted_ || points.data() != first_ || points.size() != count_) {
@@ -50,12 +45,26 @@ class TrailingFit {
   }
 
  private:
-  std::span<const std::size_t> swings_;
   SeriesView prices_;
   bool fitted_ = false;
   const std::size_t* first_ = nullptr;
   std::size_t count_ = 0;
   WindowLine line_;
+};
+
+// The window lists of one swing list over one price series, and their lines.
+class TrailingFit {
+ public:
+  TrailingFit(std::span<const std::size_t> swings, SeriesView prices) : window_(swings), line_(prices) {}
+
+  // The swing positions strictly between i - lookback and i (i >= lookback;
+  // bars mostly in order).
+  std::span<const std::size_t> window(std::size_t i, std::size_t lookback) { return window_(i - lookback, i); }
+  const WindowLine& fit(std::span<const std::size_t> points) { return line_.fit(points); }
+
+ private:
+  common::MovingBetween window_;
+  MemoFit line_;
 };
 
 // The swing points of the window detectors: peaks of the highs and troughs
