@@ -48,6 +48,13 @@ Series moving_min_internal(SeriesView values, std::size_t period);
 Series rolling_max(SeriesView values, std::size_t window);
 // The mirror of rolling_max: the minimum, an all-NaN window giving +inf.
 Series rolling_min(SeriesView values, std::size_t window);
+// The trailing window of bar i: bars i + 1 - min(i + 1, period) .. i, that is
+// the `period` bars ending at i, shortened at the start of the series (empty
+// when period is 0). window_max[i]: the largest value of the window, NaN
+// values passed over, the newest of equal values kept (+0 or -0); a window
+// without any number gives -inf. window_min likewise (+inf).
+Series window_max(SeriesView values, std::size_t period);
+Series window_min(SeriesView values, std::size_t period);
 // True range; lows and closes at least as long as highs (callers check).
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 

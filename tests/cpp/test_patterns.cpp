@@ -67,10 +67,10 @@ TEST(PatternCommon, LevelSearchAgreesWithALinearScan) {
 TEST(PatternCommon, TrailingExtremesIgnoreNaN) {
   const Series v{3, kNaN, 1, 5, kNaN, kNaN, kNaN, 2};
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(pat::common::trailing_max(v, 3), (Series{3, 3, 3, 5, 5, 5, -inf, 2}));
-  EXPECT_EQ(pat::common::trailing_min(v, 2), (Series{3, 3, 1, 1, 5, inf, inf, 2}));
-  EXPECT_EQ(pat::common::trailing_max(v, 0), Series(v.size(), -inf));
-  EXPECT_EQ(pat::common::trailing_max(v, std::numeric_limits<std::size_t>::max()),
+  EXPECT_EQ(indicators_core::window_max(v, 3), (Series{3, 3, 3, 5, 5, 5, -inf, 2}));
+  EXPECT_EQ(indicators_core::window_min(v, 2), (Series{3, 3, 1, 1, 5, inf, inf, 2}));
+  EXPECT_EQ(indicators_core::window_max(v, 0), Series(v.size(), -inf));
+  EXPECT_EQ(indicators_core::window_max(v, std::numeric_limits<std::size_t>::max()),
             (Series{3, 3, 3, 5, 5, 5, 5, 5}));
 }
 

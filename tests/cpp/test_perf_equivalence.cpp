@@ -232,8 +232,8 @@ TEST(PerfEquivalence, ExtremesSkippingNaN) {
   for_widths([] {
     for_cases([](const Series& v, std::size_t p, const std::string& label) {
       EXPECT_TRUE(same_bits(rolling_min(v, p), ref::rolling_extreme(v, p, false))) << label;
-      EXPECT_TRUE(same_bits(volatility::detail::window_max(v, p), ref::window_extreme(v, p, true))) << label;
-      EXPECT_TRUE(same_bits(volatility::detail::window_min(v, p), ref::window_extreme(v, p, false))) << label;
+      EXPECT_TRUE(same_bits(window_max(v, p), ref::window_extreme(v, p, true))) << label;
+      EXPECT_TRUE(same_bits(window_min(v, p), ref::window_extreme(v, p, false))) << label;
     });
   });
 }

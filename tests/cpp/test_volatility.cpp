@@ -158,10 +158,10 @@ TEST(VolatilityCores, BandWidthTakesBandsOfAnyContent) {
 
 TEST(VolatilityCores, WindowExtremesPassOverNan) {
   const Series v{3.0, kNan, 1.0, kNan, kNan, 2.0};
-  expect_series(vol::detail::window_max(v, 2), {3.0, 3.0, 1.0, 1.0, -kInf, 2.0});
-  expect_series(vol::detail::window_min(v, 3), {3.0, 3.0, 1.0, 1.0, 1.0, 2.0});
-  expect_series(vol::detail::window_max(v, 0), {-kInf, -kInf, -kInf, -kInf, -kInf, -kInf});
-  expect_series(vol::detail::window_min(v, 4294967295u), {3.0, 3.0, 1.0, 1.0, 1.0, 1.0});
+  expect_series(indicators_core::window_max(v, 2), {3.0, 3.0, 1.0, 1.0, -kInf, 2.0});
+  expect_series(indicators_core::window_min(v, 3), {3.0, 3.0, 1.0, 1.0, 1.0, 2.0});
+  expect_series(indicators_core::window_max(v, 0), {-kInf, -kInf, -kInf, -kInf, -kInf, -kInf});
+  expect_series(indicators_core::window_min(v, 4294967295u), {3.0, 3.0, 1.0, 1.0, 1.0, 1.0});
 }
 
 TEST(VolatilityCores, MovingLeastSquare) {

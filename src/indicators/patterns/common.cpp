@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 namespace indicators_core::patterns::common {
 
@@ -19,24 +18,6 @@ double min_of(SeriesView values, std::size_t first, std::size_t last) {
 }
 
 namespace {
-
-// `dominates(a, b)`: a window holding a can forget b (b is older and no better).
-template <class Dominates>
-Series trailing_extreme(SeriesView values, std::size_t width, double empty, Dominates dominates) {
-  Series out(values.size(), empty);
-  if (width == 0) return out;
-  std::deque<std::size_t> window;
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    if (!std::isnan(values[j])) {
-      while (!window.empty() && dominates(values[j], values[window.back()])) window.pop_back();
-      window.push_back(j);
-    }
-    // Oldest position still inside: j - width + 1 (none dropped while j < width).
-    while (!window.empty() && j >= width && window.front() <= j - width) window.pop_front();
-    if (!window.empty()) out[j] = values[window.front()];
-  }
-  return out;
-}
 
 constexpr std::size_t kDirectScan = 32;
 
@@ -64,13 +45,6 @@ void build_tree(std::vector<double>& tree, std::size_t& leaves, SeriesView value
 
 }  // namespace
 
-Series trailing_max(SeriesView values, std::size_t width) {
-  return trailing_extreme(values, width, -kInf, [](double a, double b) { return a >= b; });
-}
-
-Series trailing_min(SeriesView values, std::size_t width) {
-  return trailing_extreme(values, width, kInf, [](double a, double b) { return a <= b; });
-}
 
 std::size_t LevelSearch::first_below(std::size_t from, double level) {
   const std::size_t n = values_.size();

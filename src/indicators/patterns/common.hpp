@@ -29,12 +29,6 @@ inline std::optional<IndicatorError> check_bars(SeriesView opens, SeriesView hig
 double max_of(SeriesView values, std::size_t first, std::size_t last);
 double min_of(SeriesView values, std::size_t first, std::size_t last);
 
-// Trailing window extremes over values[j - width + 1 ..= j] (shorter at the
-// start), NaN ignored; -inf / +inf where the window holds no number (always
-// for width 0). Monotonic deque, O(n) for any width.
-Series trailing_max(SeriesView values, std::size_t width);
-Series trailing_min(SeriesView values, std::size_t width);
-
 // Answers "the first k >= from with values[k] < level" (or > level). A NaN
 // value never qualifies and a NaN level matches nothing. Short distances are
 // scanned directly; longer searches descend a lazily built extreme tree, so a

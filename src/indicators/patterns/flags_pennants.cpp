@@ -48,10 +48,10 @@ Result<Series> flags_pennants(SeriesView opens, SeriesView highs, SeriesView low
 
   // Extremes of the P + 1 pole bars ending at e and the C + 1 pause bars
   // ending at j (NaN passed over; a window without a number gives -inf/+inf).
-  const Series pole_high = common::trailing_max(highs, p + 1);
-  const Series pole_low = common::trailing_min(lows, p + 1);
-  const Series pause_high = common::trailing_max(highs, c + 1);
-  const Series pause_low = common::trailing_min(lows, c + 1);
+  const Series pole_high = window_max(highs, p + 1);
+  const Series pole_low = window_min(lows, p + 1);
+  const Series pause_high = window_max(highs, c + 1);
+  const Series pause_low = window_min(lows, c + 1);
 
   for (std::size_t j = p + c; j + 1 < n; ++j) {
     const std::size_t e = j - c;

@@ -32,10 +32,10 @@ Result<Series> power_of_three(SeriesView highs, SeriesView lows, SeriesView clos
 
   // Trailing extremes ending at bar j over A (accumulation) and B
   // (manipulation) bars; the windows of bar i end at i - B - 1 and i - 1.
-  const Series acc_high = common::trailing_max(highs, a);
-  const Series acc_low = common::trailing_min(lows, a);
-  const Series man_high = common::trailing_max(highs, b);
-  const Series man_low = common::trailing_min(lows, b);
+  const Series acc_high = window_max(highs, a);
+  const Series acc_low = window_min(lows, a);
+  const Series man_high = window_max(highs, b);
+  const Series man_low = window_min(lows, b);
 
   for (std::size_t i = a + b; i < n; ++i) {
     const double h = acc_high[i - b - 1];

@@ -14,8 +14,8 @@ Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes, std::o
   if (p == 0) return detail::zero_period_error();
 
   const Series atr = rma_internal(tr_internal(highs, lows, closes), p);
-  const Series highest = detail::window_max(highs, p);
-  const Series lowest = detail::window_min(lows, p);
+  const Series highest = window_max(highs, p);
+  const Series lowest = window_min(lows, p);
   const std::size_t n = highs.size();
   CEResult out;
   out.long_stop.assign(n, velmora_core::kNaN);

@@ -151,8 +151,8 @@ Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesV
     projected_high[i] = projected_high[i] * index + highs[i];
     projected_low[i] = projected_low[i] * index + lows[i];
   }
-  const Series upper = detail::window_max(projected_high, p);
-  const Series lower = detail::window_min(projected_low, p);
+  const Series upper = window_max(projected_high, p);
+  const Series lower = window_min(projected_low, p);
 
   ProjectionOscillatorResult out;
   out.po_result.assign(n, 0.0);
