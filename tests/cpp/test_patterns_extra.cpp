@@ -2,6 +2,7 @@
 // formations, bump and run, channels, island reversals and rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -395,9 +396,12 @@ TEST(BoundaryLines, MovingCountsAsSearches) {
   for (const auto& [lo, hi] : windows) {
     EXPECT_EQ(count(hi), pat::common::count_below(swings, hi)) << hi;
     const auto got = window(lo, hi);
-    const auto want = pat::common::between(swings, lo, hi);
-    EXPECT_EQ(got.data(), want.data()) << lo << ".." << hi;
-    EXPECT_EQ(got.size(), want.size()) << lo << ".." << hi;
+    // The entries strictly between lo and hi: from the first above lo to the
+    // first at or above hi (none when hi <= lo).
+    const auto first = std::upper_bound(swings.begin(), swings.end(), lo);
+    const auto last = std::max(first, std::lower_bound(swings.begin(), swings.end(), hi));
+    EXPECT_EQ(got.data(), swings.data() + (first - swings.begin())) << lo << ".." << hi;
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(last - first)) << lo << ".." << hi;
   }
 }
 

@@ -72,12 +72,6 @@ std::size_t LevelSearch::first_above(std::size_t from, double level) {
   return descend(max_tree_, 1, 0, leaves_, direct_end, [level](double v) { return v > level; });
 }
 
-std::span<const std::size_t> between(std::span<const std::size_t> sorted, std::size_t lo, std::size_t hi) {
-  auto first = std::upper_bound(sorted.begin(), sorted.end(), lo);
-  auto last = std::lower_bound(first, sorted.end(), hi);
-  return {first, last};
-}
-
 std::size_t count_below(std::span<const std::size_t> sorted, std::size_t limit) {
   return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), limit) - sorted.begin());
 }

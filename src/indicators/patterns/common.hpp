@@ -47,9 +47,6 @@ class LevelSearch {
   std::size_t leaves_ = 0;
 };
 
-// The part of an ascending position list strictly between lo and hi.
-std::span<const std::size_t> between(std::span<const std::size_t> sorted, std::size_t lo, std::size_t hi);
-
 // The number of entries of an ascending position list below `limit`.
 std::size_t count_below(std::span<const std::size_t> sorted, std::size_t limit);
 
@@ -76,13 +73,14 @@ class CountBelow {
   std::size_t count_ = 0;  // entries below limit_
 };
 
-// between() of one list for windows that mostly move forward a bar at a
-// time, each end counted by a CountBelow.
+// The part of an ascending position list strictly between lo and hi, for
+// windows that mostly move forward a bar at a time, each end counted by a
+// CountBelow.
 class MovingBetween {
  public:
   explicit MovingBetween(std::span<const std::size_t> sorted) : sorted_(sorted), after_(sorted), before_(sorted) {}
 
-  // As between(sorted, lo, hi).
+  // The entries p with lo < p < hi.
   std::span<const std::size_t> operator()(std::size_t lo, std::size_t hi) {
     const std::size_t first = after_(lo + 1);  // entries up to lo
     const std::size_t last = std::max(first, before_(hi));

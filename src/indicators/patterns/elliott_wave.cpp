@@ -14,10 +14,10 @@ constexpr double kCorrectionRatio = 0.618;
 
 using Positions = std::span<const std::size_t>;
 
-// Highest swing high strictly inside (a, b): equal highs go to the later
-// point, and NaN on either side of the comparison lets the later point win.
-std::size_t highest_peak(Positions peaks, SeriesView highs, std::size_t a, std::size_t b) {
-  const Positions inside = common::between(peaks, a, b);
+// Highest of the swing highs `inside` a span (those strictly inside (a, b)):
+// equal highs go to the later point, and NaN on either side of the
+// comparison lets the later point win.
+std::size_t highest_peak(Positions inside, SeriesView highs) {
   if (inside.empty()) return common::npos;
   std::size_t best = inside.front();
   for (std::size_t p : inside.subspan(1)) {
@@ -26,10 +26,9 @@ std::size_t highest_peak(Positions peaks, SeriesView highs, std::size_t a, std::
   return best;
 }
 
-// Lowest swing low strictly inside (a, b): equal lows stay with the earlier
+// Lowest of the swing lows `inside` a span: equal lows stay with the earlier
 // point and a NaN never replaces the best.
-std::size_t lowest_trough(Positions troughs, SeriesView lows, std::size_t a, std::size_t b) {
-  const Positions inside = common::between(troughs, a, b);
+std::size_t lowest_trough(Positions inside, SeriesView lows) {
   if (inside.empty()) return common::npos;
   std::size_t best = inside.front();
   for (std::size_t t : inside.subspan(1)) {
@@ -38,9 +37,10 @@ std::size_t lowest_trough(Positions troughs, SeriesView lows, std::size_t a, std
   return best;
 }
 
-// The latest swing point strictly before `limit`.
-std::size_t latest_before(Positions points, std::size_t limit) {
-  const std::size_t count = common::count_below(points, limit);
+// The latest swing point strictly before `limit`, from the count of points
+// below it.
+std::size_t latest_before(Positions points, common::CountBelow& below, std::size_t limit) {
+  const std::size_t count = below(limit);
   return count == 0 ? common::npos : points[count - 1];
 }
 
@@ -83,11 +83,15 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
     if (bar != common::npos) out[bar] = code;
   };
 
+  // Each loop walks its swings forward, so the swings between two of them
+  // are counted on from the previous pair (common::MovingBetween).
+
   // Bullish impulse over consecutive swing lows t0, t1, t2.
+  common::MovingBetween first_peaks(peaks), second_peaks(peaks);
   for (std::size_t i = 0; i + 2 < troughs.size(); ++i) {
     const std::size_t t0 = troughs[i], t1 = troughs[i + 1], t2 = troughs[i + 2];
-    const std::size_t p1 = highest_peak(peaks, highs, t0, t1);
-    const std::size_t p3 = highest_peak(peaks, highs, t1, t2);
+    const std::size_t p1 = highest_peak(first_peaks(t0, t1), highs);
+    const std::size_t p3 = highest_peak(second_peaks(t1, t2), highs);
     if (p1 == common::npos || p3 == common::npos) continue;
     if (t2 - p3 < s || p1 - t0 < s || t1 - p1 < s || p3 - t1 < s) continue;
     if (highs[p1] >= highs[p3] || lows[t0] >= lows[t1] || lows[t1] >= lows[t2]) continue;
@@ -103,10 +107,11 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
   }
 
   // Bearish impulse over consecutive swing highs p0, p1, p2.
+  common::MovingBetween first_troughs(troughs), second_troughs(troughs);
   for (std::size_t i = 0; i + 2 < peaks.size(); ++i) {
     const std::size_t p0 = peaks[i], p1 = peaks[i + 1], p2 = peaks[i + 2];
-    const std::size_t t1 = lowest_trough(troughs, lows, p0, p1);
-    const std::size_t t3 = lowest_trough(troughs, lows, p1, p2);
+    const std::size_t t1 = lowest_trough(first_troughs(p0, p1), lows);
+    const std::size_t t3 = lowest_trough(second_troughs(p1, p2), lows);
     if (t1 == common::npos || t3 == common::npos) continue;
     if (p2 - t3 < s || t1 - p0 < s || p1 - t1 < s || t3 - p1 < s) continue;
     if (lows[t3] >= lows[t1] || highs[p1] >= highs[p0] || highs[p2] >= highs[p1]) continue;
@@ -126,10 +131,12 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
 
   // Bullish correction-continuation: a rise T0 -> A, a pullback to T1, a
   // higher swing high B, then a close above A.
+  common::CountBelow troughs_before(troughs);
+  common::MovingBetween troughs_inside(troughs);
   for (std::size_t i = 0; i + 1 < peaks.size(); ++i) {
     const std::size_t a = peaks[i], b = peaks[i + 1];
-    const std::size_t t0 = latest_before(troughs, a);
-    const std::size_t t1 = lowest_trough(troughs, lows, a, b);
+    const std::size_t t0 = latest_before(troughs, troughs_before, a);
+    const std::size_t t1 = lowest_trough(troughs_inside(a, b), lows);
     if (t0 == common::npos || t1 == common::npos) continue;
     if (b - t1 < s || a - t0 < s || t1 - a < s) continue;
     const double up = highs[a] - lows[t0];
@@ -141,10 +148,12 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
 
   // Bearish correction-continuation: a fall P0 -> A, a bounce to P1, a lower
   // swing low B, then a close below A.
+  common::CountBelow peaks_before(peaks);
+  common::MovingBetween peaks_inside(peaks);
   for (std::size_t i = 0; i + 1 < troughs.size(); ++i) {
     const std::size_t a = troughs[i], b = troughs[i + 1];
-    const std::size_t p0 = latest_before(peaks, a);
-    const std::size_t p1 = highest_peak(peaks, highs, a, b);
+    const std::size_t p0 = latest_before(peaks, peaks_before, a);
+    const std::size_t p1 = highest_peak(peaks_inside(a, b), highs);
     if (p0 == common::npos || p1 == common::npos) continue;
     if (b - p1 < s || a - p0 < s || p1 - a < s) continue;
     const double down = highs[p0] - lows[a];
