@@ -50,16 +50,20 @@ struct VolumePriceTrend {
       if (i < kFirstBar) return 0;
       const bool up = vpt[i - 1] <= threshold && vpt[i] > threshold;
       const bool down = vpt[i - 1] >= -threshold && vpt[i] < -threshold;
-      // Summed afresh in bar order, so each average is rounded the same way
-      // whatever came before.
-      double sum = 0.0;
-      for (std::size_t j = i - kAverageBars; j < i; ++j) sum += volumes[j];
-      const bool high_volume = volumes[i] > sum / static_cast<double>(kAverageBars);
-      const unsigned met = unsigned{up} + unsigned{down} + unsigned{high_volume};
-      if (met < min_criteria) return 0;
-      if (up) return 1;
-      if (down) return -1;
-      return 0;
+      // Without a cross there is no signal, and one cross meets a single
+      // criterion: only then is the volume criterion needed (both crosses
+      // never hold at once, the threshold being at least 0).
+      if (!up && !down) return 0;
+      if (min_criteria > 1) {
+        // Summed afresh in bar order, so each average is rounded the same
+        // way whatever came before.
+        double sum = 0.0;
+        for (std::size_t j = i - kAverageBars; j < i; ++j) sum += volumes[j];
+        const bool high_volume = volumes[i] > sum / static_cast<double>(kAverageBars);
+        const unsigned met = unsigned{up} + unsigned{down} + unsigned{high_volume};
+        if (met < min_criteria) return 0;
+      }
+      return up ? 1 : -1;
     });
   }
 };
