@@ -583,7 +583,7 @@ class TestObv:
         )
 
     @pytest.mark.parametrize("seed", SEEDS)
-    @pytest.mark.parametrize("lookback", [10, 20])
+    @pytest.mark.parametrize("lookback", [10, 13, 20])
     def test_rule_against_reference(self, seed, lookback):
         inp = bars(300, seed)
         closes, volumes = np.array(inp["closes"]), np.array(inp["volumes"])

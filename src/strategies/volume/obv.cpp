@@ -4,7 +4,9 @@
 // high of OBV is a sell.
 #include <bit>
 #include <cstdint>
-#include <deque>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "indicators/volume/obv.hpp"
 #include "strategies/framework/checks.hpp"
@@ -23,22 +25,40 @@ std::uint64_t total_order_key(double x) {
   return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
+// The double whose total_order_key is `key`.
+double from_total_order_key(std::uint64_t key) {
+  return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
 // out[j], from j = window - 1 on, is the lowest (or highest) value of the
 // `window` bars ending at j under totalOrder; earlier entries are unused.
-// A monotonic deque of candidate indices keeps this linear.
+// Equal keys are equal bits, so the extreme key gives the value. Linear and
+// branch-free: the bars are cut into blocks of `window`, and a window ending
+// at j is the tail of the block before j's (its extremes from each position
+// to the block's end, taken backwards) joined to the head of j's block (its
+// running extreme).
 indicators_core::Series window_extremes(SeriesView values, std::size_t window, bool highest) {
-  indicators_core::Series out(values.size(), 0.0);
-  std::deque<std::size_t> candidates;
-  auto dominates = [&](std::size_t a, std::size_t b) {  // a at least as extreme as b
-    const auto ka = total_order_key(values[a]);
-    const auto kb = total_order_key(values[b]);
-    return highest ? ka >= kb : ka <= kb;
-  };
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    while (!candidates.empty() && dominates(j, candidates.back())) candidates.pop_back();
-    candidates.push_back(j);
-    if (candidates.front() + window <= j) candidates.pop_front();
-    if (j + 1 >= window) out[j] = values[candidates.front()];
+  const std::size_t n = values.size();
+  indicators_core::Series out(n, 0.0);
+  if (n == 0 || window == 0) return out;
+  const auto better = [highest](std::uint64_t a, std::uint64_t b) { return highest ? std::max(a, b) : std::min(a, b); };
+  std::vector<std::uint64_t> tails(window), next_tails(window);  // of the block before, of this block
+  for (std::size_t b = 0; b < n; b += window) {
+    const std::size_t end = std::min(n, b + window);
+    std::uint64_t acc = total_order_key(values[end - 1]);
+    next_tails[end - 1 - b] = acc;
+    for (std::size_t t = end - 1; t-- > b;) next_tails[t - b] = acc = better(total_order_key(values[t]), acc);
+    std::uint64_t head = 0;
+    for (std::size_t j = b; j < end; ++j) {
+      const std::uint64_t key = total_order_key(values[j]);
+      head = j == b ? key : better(head, key);
+      if (j + 1 < window) continue;
+      // The window starts at s = j + 1 - window: the block's own start, or
+      // inside the block before.
+      const std::size_t s = j + 1 - window;
+      out[j] = from_total_order_key(s == b ? head : better(tails[s + window - b], head));
+    }
+    std::swap(tails, next_tails);
   }
   return out;
 }
