@@ -1,5 +1,6 @@
 #include "indicators/patterns/helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace indicators_core::patterns::helpers {
@@ -7,22 +8,31 @@ namespace indicators_core::patterns::helpers {
 namespace {
 
 // Strict local extremes; `rejects(neighbour, centre)` drops the centre.
+// Every comparison of a bar is made (none of them has an effect), so that
+// whether a bar is kept costs no branch: on noisy prices it is a coin toss.
+// The kept positions go to a small buffer first, a chunk of bars at a time.
 template <class Rejects>
 IndexList find_extremes(SeriesView values, std::size_t lookaround, Rejects rejects) {
   const std::size_t n = values.size();
   IndexList out;
   // n <= 2 * lookaround, written without overflow.
   if (lookaround >= n || n - lookaround <= lookaround) return out;
-  for (std::size_t j = lookaround; j + lookaround < n; ++j) {
-    const double centre = values[j];
-    bool keep = true;
-    for (std::size_t k = 1; k <= lookaround; ++k) {
-      if (rejects(values[j - k], centre) || rejects(values[j + k], centre)) {
-        keep = false;
-        break;
+  constexpr std::size_t kChunk = 256;
+  std::size_t kept[kChunk];
+  const std::size_t end = n - lookaround;
+  for (std::size_t first = lookaround; first < end; first += kChunk) {
+    const std::size_t last = std::min(end, first + kChunk);
+    std::size_t count = 0;
+    for (std::size_t j = first; j < last; ++j) {
+      const double centre = values[j];
+      bool keep = true;
+      for (std::size_t k = 1; k <= lookaround; ++k) {
+        keep &= !rejects(values[j - k], centre) & !rejects(values[j + k], centre);
       }
+      kept[count] = j;
+      count += keep ? 1 : 0;
     }
-    if (keep) out.push_back(j);
+    out.insert(out.end(), kept, kept + count);
   }
   return out;
 }
