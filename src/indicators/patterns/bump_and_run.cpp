@@ -40,17 +40,22 @@ Result<Series> bump_and_run(SeriesView opens, SeriesView highs, SeriesView lows,
     const double r = line[0] / mean;
     if (std::fabs(r) < min_slope) continue;
 
+    // The close crossing back through the line, then the bump (the largest
+    // distance from the line after the lead-in), which only such a bar
+    // needs.
+    const double previous = line_at(i - 1);
+    const double current = line_at(i);
+    double signal = 0.0;
+    if (r > 0.0 && closes[i - 1] > previous && closes[i] < current) {
+      signal = -1.0;
+    } else if (r < 0.0 && closes[i - 1] < previous && closes[i] > current) {
+      signal = 1.0;
+    }
+    if (signal == 0.0) continue;
     double bump = 0.0;
     for (std::size_t j = s + lead_in; j < i; ++j) bump = std::fmax(bump, std::fabs(closes[j] - line_at(j)));
     if (bump / mean < bump_threshold) continue;
-
-    const double previous = line_at(i - 1);
-    const double current = line_at(i);
-    if (r > 0.0 && closes[i - 1] > previous && closes[i] < current) {
-      out[i] = -1.0;
-    } else if (r < 0.0 && closes[i - 1] < previous && closes[i] > current) {
-      out[i] = 1.0;
-    }
+    out[i] = signal;
   }
   return out;
 }
