@@ -29,6 +29,7 @@
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
 #include "indicators/statistics/cointegration.hpp"
+#include "indicators/statistics/correlation.hpp"
 #include "indicators/statistics/percent_rank.hpp"
 #include "indicators/statistics/percentile.hpp"
 #include "indicators/trend/adx.hpp"
@@ -1146,6 +1147,43 @@ TEST(PerfEquivalence, CointegrationAsItsDefinition) {
           const statistics::CointegrationConfig config{period, beta_period};
           EXPECT_TRUE(same_result(statistics::cointegration(a, b, config), want))
               << "n=" << n << " dirt=" << static_cast<int>(dirt) << " beta_period=" << beta_period;
+        }
+      }
+    }
+  });
+}
+
+// Rolling correlation sums each window afresh, windows side by side at every
+// width when neither series holds a NaN, one at a time otherwise: the same
+// values as its definition's loop (bars with a NaN passed over, fewer than
+// two bars NaN, a flat side 0), infinities, ties and signed zeros included.
+TEST(PerfEquivalence, CorrelationAsItsDefinition) {
+  for_widths([] {
+    for (std::size_t n : lengths()) {
+      for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+        Series a = walk(n, 5 * n + 1, dirt);
+        Series b = walk(n, 5 * n + 2, dirt == Dirt::kSprinkled ? Dirt::kClean : dirt);
+        for (std::size_t i = 0; i < n; i += 7) b[i] = i % 2 == 0 ? -0.0 : 0.0;
+        // Infinities without a NaN (the windows side by side).
+        if (dirt == Dirt::kTies && n > 12) a[11] = inf, b[n - 3] = -inf;
+        for (std::uint32_t period : {1u, 2u, 3u, 8u, 9u, 20u, 33u}) {
+          Series want(n, NaN);
+          for (std::size_t start = 0; start + period <= n; ++start) {
+            double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
+            std::size_t count = 0;
+            for (std::size_t j = start; j < start + period; ++j) {
+              if (std::isnan(a[j]) || std::isnan(b[j])) continue;
+              sx += a[j], sy += b[j], sxx += a[j] * a[j], syy += b[j] * b[j], sxy += a[j] * b[j];
+              ++count;
+            }
+            if (count < 2) continue;
+            const double m = static_cast<double>(count);
+            const double vx = m * sxx - sx * sx;
+            const double vy = m * syy - sy * sy;
+            want[start + period - 1] = vx <= 1e-10 || vy <= 1e-10 ? 0.0 : (m * sxy - sx * sy) / std::sqrt(vx * vy);
+          }
+          EXPECT_TRUE(same_result(statistics::correlation(a, b, statistics::CorrelationConfig{period}), want))
+              << "n=" << n << " dirt=" << static_cast<int>(dirt) << " period=" << period;
         }
       }
     }

@@ -3,9 +3,73 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/statistics/common.hpp"
 
 namespace indicators_core::statistics {
+
+namespace {
+
+using velmora_core::kNaN;
+
+// The correlation of one window from its sums over the `count` bars where
+// neither value is NaN: NaN for fewer than two bars, 0 for a (nearly)
+// constant side; a NaN variance (from an infinite input) fails the test and
+// gives NaN.
+double correlation_of(double sx, double sy, double sxx, double syy, double sxy, double count) {
+  if (count < 2.0) return kNaN;
+  const double m = count;
+  const double vx = m * sxx - sx * sx;
+  const double vy = m * syy - sy * sy;
+  if (vx <= 1e-10 || vy <= 1e-10) return 0.0;
+  return (m * sxy - sx * sy) / std::sqrt(vx * vy);
+}
+
+// Wide vectors go only to helpers inlined into the kernel's target (see
+// kernels.hpp).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The sums of correlation's windows side by side in lanes (a WindowLoop
+// kernel over x), for series without NaN: each lane the scalar loop of one
+// window, its sums from 0.0, oldest bar first. The y of a window stands as
+// far into y as its x stands into x.
+struct CorrelationWindows {
+  static constexpr bool kRecomputable = true;
+  static constexpr std::size_t kVectors = 2;  // five sums a vector
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
+                                           const double* y) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    const double* t = y + (s - x);
+    V sx[L], sy[L], sxx[L], syy[L], sxy[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxx[j] = syy[j] = sxy[j] = kernels::broadcast<V>(0.0);
+    for (std::size_t k = 0; k < window; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const V xv = kernels::load<V>(s + k + W * j);
+        const V yv = kernels::load<V>(t + k + W * j);
+        sx[j] += xv;
+        sy[j] += yv;
+        sxx[j] += xv * xv;
+        syy[j] += yv * yv;
+        sxy[j] += xv * yv;
+      }
+    }
+    const double count = static_cast<double>(window);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      for (std::size_t l = 0; l < W; ++l) {
+        o[W * j + l] = correlation_of(sx[j][l], sy[j][l], sxx[j][l], syy[j][l], sxy[j][l], count);
+      }
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace
 
 Result<Series> correlation(SeriesView values1, SeriesView values2, const std::optional<CorrelationConfig>& config) {
   const std::size_t period = config && config->period ? *config->period : kCorrelationPeriod;
@@ -13,35 +77,31 @@ Result<Series> correlation(SeriesView values1, SeriesView values2, const std::op
   if (auto e = detail::second_length_mismatch(values1, values2)) return std::unexpected(std::move(*e));
 
   const std::size_t n = values1.size();
-  Series out(n, velmora_core::kNaN);
+  Series out(n, kNaN);
   if (n < period) return out;
-
+  const double* x = values1.data();
+  const double* y = values2.data();
+  bool any_nan = false;
+  for (std::size_t i = 0; i < n; ++i) any_nan |= std::isnan(x[i]) | std::isnan(y[i]);
+  if (!any_nan) {
+    kernels::run_widest<kernels::WindowLoop<CorrelationWindows>>(x, n + 1 - period, period, out.data() + (period - 1), x,
+                                                                  y);
+    return out;
+  }
+  // Windows that may pass over bars with a NaN, one at a time.
   for (std::size_t start = 0; start + period <= n; ++start) {
     double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
     std::size_t count = 0;
     for (std::size_t j = start; j < start + period; ++j) {
-      const double x = values1[j];
-      const double y = values2[j];
-      if (std::isnan(x) || std::isnan(y)) continue;
-      sx += x;
-      sy += y;
-      sxx += x * x;
-      syy += y * y;
-      sxy += x * y;
+      if (std::isnan(x[j]) || std::isnan(y[j])) continue;
+      sx += x[j];
+      sy += y[j];
+      sxx += x[j] * x[j];
+      syy += y[j] * y[j];
+      sxy += x[j] * y[j];
       ++count;
     }
-    if (count < 2) continue;
-    const double m = static_cast<double>(count);
-    const double vx = m * sxx - sx * sx;
-    const double vy = m * syy - sy * sy;
-    double& r = out[start + period - 1];
-    // A (nearly) constant series has zero correlation; a NaN variance (from
-    // an infinite input) fails the test and gives NaN below.
-    if (vx <= 1e-10 || vy <= 1e-10) {
-      r = 0.0;
-    } else {
-      r = (m * sxy - sx * sy) / std::sqrt(vx * vy);
-    }
+    out[start + period - 1] = correlation_of(sx, sy, sxx, syy, sxy, static_cast<double>(count));
   }
   return out;
 }
