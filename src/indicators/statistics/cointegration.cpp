@@ -13,6 +13,14 @@ namespace {
 
 using velmora_core::kNaN;
 
+// The z-score of the latest spread of a window from the mean and the squared
+// deviations of its k spreads that are not NaN (k >= 2): NaN where they do not
+// vary.
+double z_score_of(double latest, double mean, double squares, std::size_t k) {
+  const double var = squares / static_cast<double>(k - 1);
+  return var > 0.0 ? (latest - mean) / std::sqrt(var) : kNaN;
+}
+
 // Wide vectors go only to helpers inlined into the kernel's target (see
 // kernels.hpp).
 #pragma GCC diagnostic push
@@ -60,6 +68,41 @@ struct HedgeRatios {
   }
 };
 
+// The z-scores of windows without a NaN side by side in lanes (a WindowLoop
+// kernel over the spreads), each lane the scalar loop of one window: the sum
+// from 0.0 oldest first, the mean, the squares of the deviations likewise,
+// then the window's z-score from the same scalar formula as the loop below.
+struct CleanZScores {
+  static constexpr bool kRecomputable = true;
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    V sum[L], squares[L], mean[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) sum[j] = squares[j] = kernels::broadcast<V>(0.0);
+    for (std::size_t k = 0; k < window; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) sum[j] += kernels::load<V>(s + k + W * j);
+    }
+    const V count = kernels::broadcast<V>(static_cast<double>(window));
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = sum[j] / count;
+    for (std::size_t k = 0; k < window; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) {
+        const V d = kernels::load<V>(s + k + W * j) - mean[j];
+        squares[j] += d * d;
+      }
+    }
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) {
+      for (std::size_t l = 0; l < W; ++l) {
+        o[W * j + l] = z_score_of(s[W * j + l + window - 1], mean[j][l], squares[j][l], window);
+      }
+    }
+  }
+};
+
 #pragma GCC diagnostic pop
 
 // Least-squares slope of x on y over each window of `window` bars ending at
@@ -92,7 +135,17 @@ Result<Series> cointegration(SeriesView values1, SeriesView values2, const std::
     if (!std::isnan(beta[i])) spread[i] = values1[i] - beta[i] * values2[i];
   }
 
-  for (std::size_t i = period - 1; i < n; ++i) {
+  // The windows after the last NaN spread side by side; the others one at a
+  // time, passing over their NaN spreads.
+  std::size_t clean = n;  // the first spread after the last NaN one
+  while (clean > 0 && !std::isnan(spread[clean - 1])) --clean;
+  const std::size_t first_clean_window = std::max(period - 1, clean + period - 1);
+  if (first_clean_window < n) {
+    kernels::run_widest<kernels::WindowLoop<CleanZScores>>(spread.data() + (first_clean_window + 1 - period),
+                                                           n - first_clean_window, period,
+                                                           out.data() + first_clean_window);
+  }
+  for (std::size_t i = period - 1; i < std::min(n, first_clean_window); ++i) {
     // The current spread enters unchanged: without it there is no z-score.
     if (std::isnan(spread[i])) continue;
     // The window's spreads that are not NaN, in window order.
@@ -110,8 +163,7 @@ Result<Series> cointegration(SeriesView values1, SeriesView values2, const std::
     for (std::size_t j = 0; j < period; ++j) {
       if (!std::isnan(w[j])) squares += (w[j] - mean) * (w[j] - mean);
     }
-    const double var = squares / static_cast<double>(k - 1);
-    if (var > 0.0) out[i] = (spread[i] - mean) / std::sqrt(var);
+    out[i] = z_score_of(spread[i], mean, squares, k);
   }
   return out;
 }
