@@ -154,7 +154,10 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
                         Arg<"mi_period", OptU32> mi_period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   if (ema_period && *ema_period == 0) return convert::err("ema_period must be greater than zero");
-  return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
+  return convert::f64_written(
+      highs.size(),
+      [&](std::span<double> out) { return tr::mass_index::mass_index_into(highs, lows, ema_period, mi_period, out); },
+      indicators::indicator_error);
 }
 
 PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
@@ -221,9 +224,15 @@ PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
                           Arg<"r_period", OptU32> r_period, Arg<"k_period", OptU32> k_period,
                           Arg<"d_period", OptU32> d_period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
-  auto r = unlocked([&] { return tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period); });
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"d", std::move(r->d)}, {"j", std::move(r->j)}, {"k", std::move(r->k)}});
+  static constexpr std::array<std::string_view, 3> kKeys{"d", "j", "k"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = unlocked([&] {
+        return tr::random_index::random_index_into(highs, lows, closings, r_period, k_period, d_period, out.lines());
+      })) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* since_fn(Arg<"values", Series> values) { return convert::f64_out(tr::since::since(values)); }

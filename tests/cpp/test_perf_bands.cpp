@@ -1,0 +1,232 @@
+// The one-pass acceleration bands, random index and mass index against their
+// definitions (whole-series steps of the reference twins, reference.hpp): every
+// number with exactly the same bits, every NaN a NaN, on bars with NaN,
+// infinities, signed zeros and values near the largest double, at lengths
+// around the chunk size of the written lines and with periods 0, 1, 2, n - 1,
+// n, n + 1 and beyond. The forms written into caller memory are checked
+// against the returned vectors (the record rule applied where it holds).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/lines.hpp"
+#include "indicators/trend/mass_index.hpp"
+#include "indicators/trend/random_index.hpp"
+#include "indicators/volatility/acceleration_bands.hpp"
+#include "random_series.hpp"
+#include "reference.hpp"
+
+using namespace indicators_core;
+using namespace test_data;
+namespace ref = reference;
+
+namespace {
+
+std::optional<std::uint32_t> u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
+
+// Runs check(bars, period, label) over every length, every kind of dirt and
+// every period that fits the parameters.
+template <class Check>
+void for_bars(Check check) {
+  for (std::size_t n : lengths()) {
+    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies, Dirt::kScattered}) {
+      const Bars b = bars(n, 17 * n + 5, dirt);
+      for (std::size_t p : periods(n)) {
+        if (p > 0xFFFFFFFFu) continue;
+        const std::string label = "n=" + std::to_string(n) + " dirt=" + std::to_string(static_cast<int>(dirt)) +
+                                  " period=" + std::to_string(p);
+        check(b, p, label);
+      }
+    }
+  }
+}
+
+// fn over the line from its first defined value on, NaN before it.
+template <class Fn>
+Series from_first_defined(const Series& line, std::size_t period, Fn fn) {
+  Series out(line.size(), NaN);
+  std::size_t j = 0;
+  while (j < line.size() && std::isnan(line[j])) ++j;
+  if (j == line.size()) return out;
+  const Series tail = fn(Series(line.begin() + static_cast<std::ptrdiff_t>(j), line.end()), period);
+  for (std::size_t k = 0; k < tail.size(); ++k) out[j + k] = tail[k];
+  return out;
+}
+
+// The lines written in place over memory marked beforehand (an unwritten
+// value shows), and the check that they hold the vectors' values, under the
+// record rule (a non-finite value as NaN) or exactly.
+template <std::size_t K>
+struct Written {
+  explicit Written(std::size_t n) {
+    for (std::size_t i = 0; i < K; ++i) {
+      memory[i].assign(n, 12345.0);
+      data[i] = memory[i].data();
+    }
+  }
+  std::array<std::vector<double>, K> memory;
+  std::array<double*, K> data{};
+};
+
+::testing::AssertionResult holds(const std::vector<double>& got, const Series& want, bool finite_rule) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "length " << got.size();
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const bool ok = finite_rule && !std::isfinite(want[i]) ? std::isnan(got[i]) : same_value(got[i], want[i]);
+    if (!ok) return ::testing::AssertionFailure() << "index " << i << ": got " << got[i] << ", vector " << want[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct AbDefinition {
+  Series upper, middle, lower;
+};
+
+AbDefinition ab_definition(const Bars& b, std::size_t p, double m) {
+  const std::size_t n = b.high.size();
+  Series up(n), low(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double s = b.high[i] + b.low[i];
+    const double factor = std::fabs(s) > 1e-10 ? (b.high[i] - b.low[i]) / s : 0.0;
+    up[i] = (factor * m + 1.0) * b.high[i];
+    low[i] = (1.0 - factor * m) * b.low[i];
+  }
+  return {ref::sma(up, p), ref::sma(b.close, p), ref::sma(low, p)};
+}
+
+}  // namespace
+
+TEST(PerfBands, AccelerationBandsAsTheirDefinition) {
+  for_bars([](const Bars& b, std::size_t p, const std::string& label) {
+    const std::size_t n = b.high.size();
+    for (std::optional<double> m : {std::optional<double>(), std::optional<double>(1.5), std::optional<double>(-0.0),
+                                    std::optional<double>(NaN)}) {
+      const std::string lm = label + " multiplier=" + (m ? std::to_string(*m) : "default");
+      const auto got = volatility::acceleration_bands::ab(b.high, b.low, b.close, u32(p), m);
+      Written<3> w(n);
+      Lines<InPlaceFinite, 3> lines(w.data, n);
+      const auto into = volatility::acceleration_bands::ab_into(b.high, b.low, b.close, u32(p), m, lines);
+      if (n == 0 || p == 0) {
+        ASSERT_FALSE(got.has_value()) << lm;
+        ASSERT_TRUE(into.has_value()) << lm;
+        EXPECT_EQ(into->message(), got.error().message()) << lm;
+        continue;
+      }
+      ASSERT_TRUE(got.has_value()) << lm;
+      ASSERT_FALSE(into.has_value()) << lm;
+      const AbDefinition want = ab_definition(b, p, m.value_or(volatility::acceleration_bands::default_multiplier));
+      EXPECT_TRUE(same_bits(got->upper, want.upper)) << lm;
+      EXPECT_TRUE(same_bits(got->middle, want.middle)) << lm;
+      EXPECT_TRUE(same_bits(got->lower, want.lower)) << lm;
+      EXPECT_TRUE(holds(w.memory[0], got->upper, true)) << lm;
+      EXPECT_TRUE(holds(w.memory[1], got->middle, true)) << lm;
+      EXPECT_TRUE(holds(w.memory[2], got->lower, true)) << lm;
+    }
+  });
+}
+
+TEST(PerfBands, AccelerationBandsRefuseAsBefore) {
+  const Bars b = bars(30, 3, Dirt::kClean);
+  const Series short_lows(b.low.begin(), b.low.end() - 1);
+  const Series empty;
+  struct Case {
+    SeriesView h, l, c;
+    std::optional<std::uint32_t> p;
+    std::string message;
+  };
+  const Case cases[] = {
+      {b.high, short_lows, b.close, 0u, "Arrays must have equal length: Array at index 1 has length 29, expected 30"},
+      {empty, empty, empty, 0u, "Highs, lows, and closings arrays cannot be empty"},
+      {b.high, b.low, b.close, 0u, "Period must be greater than 0, got 0"},
+  };
+  for (const Case& c : cases) {
+    const auto got = volatility::acceleration_bands::ab(c.h, c.l, c.c, c.p);
+    ASSERT_FALSE(got.has_value()) << c.message;
+    EXPECT_EQ(got.error().message(), c.message);
+    std::vector<double> memory(c.h.size() * 3);
+    Lines<InPlaceFinite, 3> lines({memory.data(), memory.data() + c.h.size(), memory.data() + 2 * c.h.size()},
+                                  c.h.size());
+    const auto into = volatility::acceleration_bands::ab_into(c.h, c.l, c.c, c.p, std::nullopt, lines);
+    ASSERT_TRUE(into.has_value()) << c.message;
+    EXPECT_EQ(into->message(), c.message);
+    EXPECT_EQ(into->kind.index(), got.error().kind.index()) << c.message;
+  }
+}
+
+TEST(PerfBands, RandomIndexAsItsDefinition) {
+  for_bars([](const Bars& b, std::size_t p, const std::string& label) {
+    const std::size_t n = b.high.size();
+    // (r, k, d): the period under test in each place, and all three.
+    const std::size_t combos[][3] = {{p, 3, 3}, {9, p, 3}, {9, 3, p}, {p, p, p}};
+    for (const auto& c : combos) {
+      const std::string lc = label + " (" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+                             std::to_string(c[2]) + ")";
+      const Series hh = ref::trailing_extreme(b.high, c[0], true);
+      const Series ll = ref::trailing_extreme(b.low, c[0], false);
+      Series rsv(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double range = hh[i] - ll[i];
+        rsv[i] = std::fabs(range) > 1e-10 ? ((b.close[i] - ll[i]) / range) * 100.0 : 0.0;
+      }
+      const Series k = ref::sma(rsv, c[1]);
+      const Series d = ref::sma(k, c[2]);
+      Series j(n);
+      for (std::size_t i = 0; i < n; ++i) j[i] = k[i] * 3.0 - (d[i] + d[i]);
+
+      const auto got = trend::random_index::random_index(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]));
+      ASSERT_TRUE(got.has_value()) << lc;
+      EXPECT_TRUE(same_bits(got->k, k)) << lc;
+      EXPECT_TRUE(same_bits(got->d, d)) << lc;
+      EXPECT_TRUE(same_bits(got->j, j)) << lc;
+      Written<3> w(n);
+      Lines<InPlaceFinite, 3> lines(w.data, n);
+      ASSERT_FALSE(trend::random_index::random_index_into(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]),
+                                                          lines))
+          << lc;
+      EXPECT_TRUE(holds(w.memory[0], got->d, true)) << lc;
+      EXPECT_TRUE(holds(w.memory[1], got->j, true)) << lc;
+      EXPECT_TRUE(holds(w.memory[2], got->k, true)) << lc;
+    }
+  });
+}
+
+TEST(PerfBands, MassIndexAsItsDefinition) {
+  for_bars([](const Bars& b, std::size_t p, const std::string& label) {
+    const std::size_t n = b.high.size();
+    // (ema, mi): the period under test in each place, a window of 0, both.
+    const std::size_t combos[][2] = {{p, 25}, {9, p}, {2, 0}, {p, p}};
+    for (const auto& c : combos) {
+      const std::string lc = label + " (" + std::to_string(c[0]) + "," + std::to_string(c[1]) + ")";
+      const auto got = trend::mass_index::mass_index(b.high, b.low, u32(c[0]), u32(c[1]));
+      Written<1> w(n);
+      const auto into =
+          trend::mass_index::mass_index_into(b.high, b.low, u32(c[0]), u32(c[1]), std::span<double>(w.memory[0]));
+      if (c[0] == 0) {
+        ASSERT_FALSE(got.has_value()) << lc;
+        ASSERT_TRUE(into.has_value()) << lc;
+        EXPECT_EQ(into->message(), got.error().message()) << lc;
+        continue;
+      }
+      Series range(n);
+      for (std::size_t i = 0; i < n; ++i) range[i] = b.high[i] - b.low[i];
+      const Series e1 = ref::ema(range, c[0]);
+      const Series e2 = ref::chained_ema(e1, c[0]);
+      Series ratio(n, NaN);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isnan(e1[i]) && !std::isnan(e2[i])) ratio[i] = e2[i] == 0.0 ? 0.0 : e1[i] / e2[i];
+      }
+      const Series want = from_first_defined(ratio, c[1], [](const Series& t, std::size_t q) {
+        return ref::moving_sum(t, q);
+      });
+      ASSERT_TRUE(got.has_value()) << lc;
+      EXPECT_TRUE(same_bits(*got, want)) << lc;
+      ASSERT_FALSE(into.has_value()) << lc;
+      EXPECT_TRUE(holds(w.memory[0], *got, false)) << lc;
+    }
+  });
+}
