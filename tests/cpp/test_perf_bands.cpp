@@ -31,16 +31,24 @@ namespace {
 std::optional<std::uint32_t> u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
 // Runs check(bars, period, label) over every length, every kind of dirt and
-// every period that fits the parameters.
+// every period that fits the parameters; dirt 4: clean bars whose closes
+// alone hold a few NaN and infinities (the other columns' lines stay clean
+// around them).
 template <class Check>
 void for_bars(Check check) {
   for (std::size_t n : lengths()) {
-    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies, Dirt::kScattered}) {
-      const Bars b = bars(n, 17 * n + 5, dirt);
+    for (int dirt = 0; dirt <= 4; ++dirt) {
+      Bars b = bars(n, 17 * n + 5, dirt == 4 ? Dirt::kClean : static_cast<Dirt>(dirt));
+      if (dirt == 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i % 97 == 13) b.close[i] = NaN;
+          if (i % 131 == 70) b.close[i] = i % 2 == 0 ? inf : -inf;
+        }
+      }
       for (std::size_t p : periods(n)) {
         if (p > 0xFFFFFFFFu) continue;
-        const std::string label = "n=" + std::to_string(n) + " dirt=" + std::to_string(static_cast<int>(dirt)) +
-                                  " period=" + std::to_string(p);
+        const std::string label =
+            "n=" + std::to_string(n) + " dirt=" + std::to_string(dirt) + " period=" + std::to_string(p);
         check(b, p, label);
       }
     }
