@@ -126,6 +126,10 @@ inline constexpr bool kCoreHasInto<&tr::tma::tma> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
 template <>
+inline constexpr bool kCoreHasInto<&tr::hma::hma> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::hma::hma> = &tr::hma::hma_into;
+template <>
 inline constexpr bool kCoreHasInto<&tr::trix::trix> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;

@@ -210,7 +210,10 @@ PyObject* max_drawdown(Arg<"values", Series> values, Arg<"period", U32> period) 
 }
 
 PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period) {
-  return result_or_err(unlocked([&] { return vol::ulcer_index::ulcer_index(values, period); }));
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) { return unlocked([&] { return vol::ulcer_index::ulcer_index_into(values, period, out); }); },
+      indicator_error);
 }
 
 // ---------------------------------------------------------------------------

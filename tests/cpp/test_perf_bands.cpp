@@ -1,5 +1,5 @@
-// The one-pass acceleration bands, random index and mass index against their
-// definitions (whole-series steps of the reference twins, reference.hpp): every
+// The one-pass acceleration bands, random index, mass index, Hull average
+// and ulcer index against their definitions (whole-series steps of the reference twins, reference.hpp): every
 // number with exactly the same bits, every NaN a NaN, on bars with NaN,
 // infinities, signed zeros and values near the largest double, at lengths
 // around the chunk size of the written lines and with periods 0, 1, 2, n - 1,
@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "indicators/lines.hpp"
+#include "indicators/trend/hma.hpp"
 #include "indicators/trend/mass_index.hpp"
 #include "indicators/trend/random_index.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
+#include "indicators/volatility/ulcer_index.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
 
@@ -50,6 +52,27 @@ void for_bars(Check check) {
         const std::string label =
             "n=" + std::to_string(n) + " dirt=" + std::to_string(dirt) + " period=" + std::to_string(p);
         check(b, p, label);
+      }
+    }
+  }
+}
+
+// Runs check(values, period, label) over every length and period, on the
+// finite series the strict averages take (a walk, a coarse walk with signed
+// zeros, values whose sums overflow, a walk at or below 0 with stretches of
+// +-0, so that window maxima of 0 occur) and on one with NaN and infinities,
+// which they refuse.
+template <class Check>
+void for_values(Check check) {
+  for (std::size_t n : lengths()) {
+    for (int kind = 0; kind <= 4; ++kind) {
+      Series v = kind == 2 ? huge_walk(n) : walk(n, 29 * n + 3, kind == 1 ? Dirt::kTies : kind == 4 ? Dirt::kSprinkled : Dirt::kClean);
+      if (kind == 3) {
+        for (std::size_t i = 0; i < n; ++i) v[i] = (i / 20) % 2 == 1 ? (i % 3 == 0 ? -0.0 : 0.0) : -std::fabs(v[i] - 100.0);
+      }
+      for (std::size_t p : periods(n)) {
+        if (p > 0xFFFFFFFFu) continue;
+        check(v, p, "n=" + std::to_string(n) + " kind=" + std::to_string(kind) + " period=" + std::to_string(p));
       }
     }
   }
@@ -236,5 +259,63 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
       ASSERT_FALSE(into.has_value()) << lc;
       EXPECT_TRUE(holds(w.memory[0], *got, false)) << lc;
     }
+  });
+}
+
+TEST(PerfBands, HullAverageAsItsDefinition) {
+  for_values([](const Series& v, std::size_t p, const std::string& label) {
+    const std::size_t n = v.size();
+    const auto got = trend::hma::hma(v, u32(p));
+    Written<1> w(n);
+    const auto into = trend::hma::hma_into(v, u32(p), std::span<double>(w.memory[0]));
+    if (p < 2 || !all_finite_values(v)) {
+      ASSERT_FALSE(got.has_value()) << label;
+      ASSERT_TRUE(into.has_value()) << label;
+      EXPECT_EQ(into->message(), got.error().message()) << label;
+      EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+      return;
+    }
+    const std::size_t root = static_cast<std::size_t>(std::sqrt(static_cast<double>(p)));
+    const Series a = ref::wma(v, p / 2);
+    const Series b = ref::wma(v, p);
+    Series d(n, NaN);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isnan(a[i]) && !std::isnan(b[i])) d[i] = 2.0 * a[i] - b[i];
+    }
+    ASSERT_TRUE(got.has_value()) << label;
+    EXPECT_TRUE(same_bits(*got, ref::wma(d, root))) << label;
+    ASSERT_FALSE(into.has_value()) << label;
+    EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+  });
+}
+
+TEST(PerfBands, UlcerIndexAsItsDefinition) {
+  for_values([](const Series& v, std::size_t p, const std::string& label) {
+    const std::size_t n = v.size();
+    const auto got = volatility::ulcer_index::ulcer_index(v, u32(p));
+    Written<1> w(n);
+    const auto into = volatility::ulcer_index::ulcer_index_into(v, u32(p), std::span<double>(w.memory[0]));
+    if (n == 0 || p == 0 || !all_finite_values(v)) {
+      ASSERT_FALSE(got.has_value()) << label;
+      ASSERT_TRUE(into.has_value()) << label;
+      EXPECT_EQ(into->message(), got.error().message()) << label;
+      EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+      return;
+    }
+    const Series peak = ref::rolling_extreme(v, p, true);
+    Series squares(n, NaN);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::isnan(peak[i]) || peak[i] == 0.0) continue;
+      const double d = (v[i] - peak[i]) / peak[i] * 100.0;
+      squares[i] = d * d;
+    }
+    Series want = ref::sma(squares, p);
+    for (double& a : want) {
+      if (!std::isnan(a)) a = std::sqrt(a < 0.0 ? 0.0 : a);
+    }
+    ASSERT_TRUE(got.has_value()) << label;
+    EXPECT_TRUE(same_bits(*got, want)) << label;
+    ASSERT_FALSE(into.has_value()) << label;
+    EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
   });
 }
