@@ -201,9 +201,13 @@ PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, A
                          Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   if (period && *period == 0) return convert::err("period must be greater than zero");
-  auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"direction", ints_as_floats(r->direction)}, {"super_trend", std::move(r->super_trend)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"direction", "super_trend"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = tr::super_trend::super_trend_into(highs, lows, closes, period, multiplier, out.lines())) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {

@@ -1,5 +1,5 @@
-// The one-pass acceleration bands, random index, mass index, Hull average
-// and ulcer index against their definitions (whole-series steps of the reference twins, reference.hpp): every
+// The one-pass acceleration bands, random index, mass index, Hull average,
+// ulcer index and SuperTrend against their definitions (whole-series steps of the reference twins, reference.hpp): every
 // number with exactly the same bits, every NaN a NaN, on bars with NaN,
 // infinities, signed zeros and values near the largest double, at lengths
 // around the chunk size of the written lines and with periods 0, 1, 2, n - 1,
@@ -19,6 +19,7 @@
 #include "indicators/trend/hma.hpp"
 #include "indicators/trend/mass_index.hpp"
 #include "indicators/trend/random_index.hpp"
+#include "indicators/trend/super_trend.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
 #include "indicators/volatility/ulcer_index.hpp"
 #include "random_series.hpp"
@@ -317,5 +318,59 @@ TEST(PerfBands, UlcerIndexAsItsDefinition) {
     EXPECT_TRUE(same_bits(*got, want)) << label;
     ASSERT_FALSE(into.has_value()) << label;
     EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+  });
+}
+
+// The SuperTrend lines against their definition (the true range, its Wilder
+// average, the bands' recurrence written out), at every vector width (the
+// narrowest runs Wilder's steps with the divisions).
+TEST(PerfBands, SuperTrendAsItsDefinition) {
+  for_widths([] {
+    for_bars([](const Bars& b, std::size_t p, const std::string& label) {
+      const std::size_t n = b.high.size();
+      for (std::optional<double> m : {std::optional<double>(), std::optional<double>(0.5), std::optional<double>(-1.0),
+                                      std::optional<double>(NaN)}) {
+        const std::string lm = label + " multiplier=" + (m ? std::to_string(*m) : "default");
+        const auto got = trend::super_trend::super_trend(b.high, b.low, b.close, u32(p), m);
+        Written<2> w(n);
+        Lines<InPlaceFinite, 2> lines(w.data, n);
+        const auto into = trend::super_trend::super_trend_into(b.high, b.low, b.close, u32(p), m, lines);
+        if (p == 0) {
+          ASSERT_FALSE(got.has_value()) << lm;
+          ASSERT_TRUE(into.has_value()) << lm;
+          EXPECT_EQ(into->message(), got.error().message()) << lm;
+          continue;
+        }
+        Series line(n, 0.0);
+        std::vector<std::int32_t> direction(n, 0);
+        if (n >= p) {
+          const Series atr = ref::rma(ref::true_range(b.high, b.low, b.close), p);
+          const double mult = m.value_or(trend::super_trend::kDefaultMultiplier);
+          Series upper(n, 0.0), lower(n, 0.0);
+          for (std::size_t j = p - 1; j < n; ++j) {
+            const double mid = (b.high[j] + b.low[j]) * 0.5;
+            const double bu = mid + atr[j] * mult;
+            const double bl = mid - atr[j] * mult;
+            if (j == p - 1) {
+              upper[j] = bu;
+              lower[j] = bl;
+              line[j] = bu;
+            } else {
+              const double pc = b.close[j - 1];
+              upper[j] = bu < upper[j - 1] || pc > upper[j - 1] ? bu : upper[j - 1];
+              lower[j] = bl > lower[j - 1] || pc < lower[j - 1] ? bl : lower[j - 1];
+              line[j] = upper[j - 1] >= pc ? upper[j] : lower[j];
+            }
+            direction[j] = b.close[j] > line[j] ? 1 : -1;
+          }
+        }
+        ASSERT_TRUE(got.has_value()) << lm;
+        EXPECT_TRUE(same_bits(got->super_trend, line)) << lm;
+        EXPECT_EQ(got->direction, direction) << lm;
+        ASSERT_FALSE(into.has_value()) << lm;
+        EXPECT_TRUE(holds(w.memory[1], got->super_trend, true)) << lm;
+        EXPECT_TRUE(holds(w.memory[0], Series(direction.begin(), direction.end()), true)) << lm;
+      }
+    });
   });
 }
