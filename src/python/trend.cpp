@@ -34,11 +34,6 @@ using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
 // "{name} must not be empty".
 PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
 
-// Integer series (trend signs) reach Python as floats.
-indicators_core::Series ints_as_floats(const std::vector<std::int32_t>& xs) {
-  return indicators_core::Series(xs.begin(), xs.end());
-}
-
 // The primitives that also write their result straight into an array NumPy
 // owns (Fn's *_into twin); nullptr for the others.
 // (Flags beside the pointers: a comparison of function addresses is not a
@@ -192,9 +187,13 @@ PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"psar_result", std::move(r->psar_result)}, {"trends", ints_as_floats(r->trends)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"psar_result", "trends"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = tr::parabolic_sar::parabolic_sar_into(highs, lows, closings, *cfg, out.lines())) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,

@@ -1,5 +1,5 @@
 // The one-pass acceleration bands, random index, mass index, Hull average,
-// ulcer index and SuperTrend against their definitions (whole-series steps of the reference twins, reference.hpp): every
+// ulcer index, SuperTrend and parabolic SAR against their definitions (whole-series steps of the reference twins, reference.hpp): every
 // number with exactly the same bits, every NaN a NaN, on bars with NaN,
 // infinities, signed zeros and values near the largest double, at lengths
 // around the chunk size of the written lines and with periods 0, 1, 2, n - 1,
@@ -18,6 +18,7 @@
 #include "indicators/lines.hpp"
 #include "indicators/trend/hma.hpp"
 #include "indicators/trend/mass_index.hpp"
+#include "indicators/trend/parabolic_sar.hpp"
 #include "indicators/trend/random_index.hpp"
 #include "indicators/trend/super_trend.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
@@ -372,5 +373,86 @@ TEST(PerfBands, SuperTrendAsItsDefinition) {
         EXPECT_TRUE(holds(w.memory[0], Series(direction.begin(), direction.end()), true)) << lm;
       }
     });
+  });
+}
+
+// The stop's picks: the larger (smaller) number, the first operand where
+// the two compare equal (zeros of either sign), the other one where one is
+// NaN, NaN where both are.
+double pick_max(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b > a ? b : a;
+}
+double pick_min(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b < a ? b : a;
+}
+
+// The parabolic SAR against its recurrence written out, on bars with ties
+// and zeros of both signs among the lows (so that equal extremes and stops
+// meet) and with NaN and infinities.
+TEST(PerfBands, ParabolicSarAsItsDefinition) {
+  using trend::parabolic_sar::PSARConfig;
+  const std::optional<PSARConfig> configs[] = {std::nullopt, PSARConfig{0.05, 0.3}, PSARConfig{0.1, 0.05},
+                                               PSARConfig{NaN, 0.2}, PSARConfig{0.02, NaN}};
+  for_bars([&](const Bars& bars_in, std::size_t p, const std::string& label) {
+    if (p != 1) return;  // no period: each series once
+    const std::size_t n = bars_in.high.size();
+    for (bool zeros : {false, true}) {
+      Bars b = bars_in;
+      if (zeros) {
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i % 7 == 3) b.low[i] = (i / 7) % 2 == 0 ? 0.0 : -0.0;
+          if (i % 11 == 5) b.high[i] = (i / 11) % 2 == 0 ? -0.0 : 0.0;
+        }
+      }
+      for (std::size_t ci = 0; ci < std::size(configs); ++ci) {
+        const std::string lc = label + " config=" + std::to_string(ci) + (zeros ? " zeros" : "");
+        const PSARConfig cfg = configs[ci].value_or(PSARConfig{});
+        const double step = cfg.step.value_or(PSARConfig::default_step);
+        const double max_af = cfg.max.value_or(PSARConfig::default_max);
+        Series sar(n);
+        std::vector<std::int32_t> trends(n);
+        if (n > 0) {
+          trends[0] = -1;
+          sar[0] = b.high[0];
+          double ep = b.low[0];
+          double af = step;
+          for (std::size_t i = 1; i < n; ++i) {
+            const double raw = sar[i - 1] - (sar[i - 1] - ep) * af;
+            double s = 0.0;
+            if (trends[i - 1] == -1) {
+              s = pick_max(raw, b.high[i - 1]);
+              if (i >= 2) s = pick_max(s, b.high[i - 2]);
+              if (b.high[i] >= s) s = ep;
+            } else {
+              s = pick_min(raw, b.low[i - 1]);
+              if (i >= 2) s = pick_min(s, b.low[i - 2]);
+              if (s >= b.low[i]) s = ep;
+            }
+            sar[i] = s;
+            trends[i] = s > b.close[i] ? -1 : 1;
+            const double new_ep = trends[i] == -1 ? pick_min(ep, b.low[i]) : pick_max(ep, b.high[i]);
+            if (trends[i] != trends[i - 1]) {
+              af = step;
+            } else if (af < max_af && !(new_ep == ep)) {
+              af = af + step;
+            }
+            ep = new_ep;
+          }
+        }
+        const auto got = trend::parabolic_sar::parabolic_sar(b.high, b.low, b.close, configs[ci]);
+        ASSERT_TRUE(got.has_value()) << lc;
+        EXPECT_TRUE(same_bits(got->psar_result, sar)) << lc;
+        EXPECT_EQ(got->trends, trends) << lc;
+        Written<2> w(n);
+        Lines<InPlaceFinite, 2> lines(w.data, n);
+        ASSERT_FALSE(trend::parabolic_sar::parabolic_sar_into(b.high, b.low, b.close, configs[ci], lines)) << lc;
+        EXPECT_TRUE(holds(w.memory[0], got->psar_result, true)) << lc;
+        EXPECT_TRUE(holds(w.memory[1], Series(trends.begin(), trends.end()), true)) << lc;
+      }
+    }
   });
 }
