@@ -1,5 +1,6 @@
 #include "indicators/volatility/acceleration_bands.hpp"
 
+#include <bit>
 #include <cmath>
 
 #include "core/numeric.hpp"
@@ -24,12 +25,12 @@ Raw raw_at(const double* h, const double* l, double m, std::size_t i) {
 }
 
 // raw_at of bars i .. i + count - 1 into up[0 .. count) and low[0 .. count),
-// two bars a step (the same operations in each lane); true when none of them
-// is NaN.
+// two bars a step (the same operations in each lane); true when all of them
+// are finite (x - x has no bit set for a finite x, and is NaN otherwise).
 bool raw_run(const double* h, const double* l, double m, std::size_t i, std::size_t count, double* up, double* low) {
   const v2d ms = kernels::splat(m);
   const v2d one = kernels::splat(1.0);
-  kernels::v2m nan_seen = {};
+  kernels::v2m bits = {};
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const v2d hs = kernels::load2(h + i + k);
@@ -40,14 +41,14 @@ bool raw_run(const double* h, const double* l, double m, std::size_t i, std::siz
     const v2d w = (one - fm) * ls;
     kernels::store2(up + k, u);
     kernels::store2(low + k, w);
-    nan_seen |= (u != u) | (w != w);
+    bits |= std::bit_cast<kernels::v2m>(u - u) | std::bit_cast<kernels::v2m>(w - w);
   }
-  bool clean = !kernels::any_lane(nan_seen);
+  bool clean = !kernels::any_lane(bits);
   for (; k < count; ++k) {
     const Raw r = raw_at(h, l, m, i + k);
     up[k] = r.up;
     low[k] = r.low;
-    clean = clean && !std::isnan(r.up) && !std::isnan(r.low);
+    clean = clean && std::isfinite(r.up) && std::isfinite(r.low);
   }
   return clean;
 }
@@ -99,8 +100,8 @@ std::optional<IndicatorError> write_ab(SeriesView highs, SeriesView lows, Series
     // While no NaN is in a window or enters it in this chunk, each running
     // mean is a plain sum: the same adds, in the same order (see write_sma).
     // The chunk is computed so, the upper and lower sums side by side; only
-    // a chunk where a NaN entered is computed again below, from the same
-    // state.
+    // a chunk where a NaN entered (or, for the outer bands, any value that
+    // is not finite) is computed again below, from the same state.
     if (means.up.clean() && means.middle.clean() && means.low.clean()) {
       alignas(64) double up_in[kChunkValues], low_in[kChunkValues];
       alignas(64) double up_out[kChunkValues], low_out[kChunkValues];
