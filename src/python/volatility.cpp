@@ -105,7 +105,8 @@ PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> low
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   RecordLines<kBandKeys> out(highs.size());
   if (!out) return nullptr;
-  if (auto e = unlocked([&] { return vol::acceleration_bands::ab_into(highs, lows, closings, period, multiplier, out.lines()); })) {
+  if (auto e = unlocked(
+          [&] { return vol::acceleration_bands::ab_into(highs, lows, closings, period, multiplier, out.lines()); })) {
     return indicator_error(*e);
   }
   return out.record();
@@ -212,7 +213,9 @@ PyObject* max_drawdown(Arg<"values", Series> values, Arg<"period", U32> period) 
 PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   return convert::f64_written(
       values.size(),
-      [&](std::span<double> out) { return unlocked([&] { return vol::ulcer_index::ulcer_index_into(values, period, out); }); },
+      [&](std::span<double> out) {
+        return unlocked([&] { return vol::ulcer_index::ulcer_index_into(values, period, out); });
+      },
       indicator_error);
 }
 

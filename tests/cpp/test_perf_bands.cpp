@@ -1,17 +1,20 @@
 // The one-pass acceleration bands, random index, mass index, Hull average,
-// ulcer index, SuperTrend and parabolic SAR against their definitions (whole-series steps of the reference twins, reference.hpp): every
-// number with exactly the same bits, every NaN a NaN, on bars with NaN,
-// infinities, signed zeros and values near the largest double, at lengths
-// around the chunk size of the written lines and with periods 0, 1, 2, n - 1,
-// n, n + 1 and beyond. The forms written into caller memory are checked
-// against the returned vectors (the record rule applied where it holds).
+// ulcer index, SuperTrend and parabolic SAR against their definitions
+// (whole-series steps of the reference twins, reference.hpp): every number
+// with exactly the same bits, every NaN a NaN, on bars with NaN, infinities,
+// signed zeros and values near the largest double, at lengths around the
+// chunk size of the written lines and with periods 0, 1, 2, n - 1, n, n + 1
+// and beyond. The forms written into caller memory are checked against the
+// returned vectors (the record rule applied where it holds).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,9 +71,12 @@ template <class Check>
 void for_values(Check check) {
   for (std::size_t n : lengths()) {
     for (int kind = 0; kind <= 4; ++kind) {
-      Series v = kind == 2 ? huge_walk(n) : walk(n, 29 * n + 3, kind == 1 ? Dirt::kTies : kind == 4 ? Dirt::kSprinkled : Dirt::kClean);
+      const Dirt dirt = kind == 1 ? Dirt::kTies : kind == 4 ? Dirt::kSprinkled : Dirt::kClean;
+      Series v = kind == 2 ? huge_walk(n) : walk(n, 29 * n + 3, dirt);
       if (kind == 3) {
-        for (std::size_t i = 0; i < n; ++i) v[i] = (i / 20) % 2 == 1 ? (i % 3 == 0 ? -0.0 : 0.0) : -std::fabs(v[i] - 100.0);
+        for (std::size_t i = 0; i < n; ++i) {
+          v[i] = (i / 20) % 2 == 1 ? (i % 3 == 0 ? -0.0 : 0.0) : -std::fabs(v[i] - 100.0);
+        }
       }
       for (std::size_t p : periods(n)) {
         if (p > 0xFFFFFFFFu) continue;

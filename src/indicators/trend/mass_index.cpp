@@ -59,7 +59,8 @@ class ChainedMovingSum {
 // advancing together (kernels::EmaChain), their ratio and its moving sum bar
 // by bar, each value from the operands the separate passes give it.
 template <class Out>
-std::optional<IndicatorError> write_mass_index(SeriesView highs, SeriesView lows, std::optional<std::uint32_t> ema_period,
+std::optional<IndicatorError> write_mass_index(SeriesView highs, SeriesView lows,
+                                               std::optional<std::uint32_t> ema_period,
                                                std::optional<std::uint32_t> mi_period, Out& out) {
   if (auto e = check_equal_lengths({highs, lows})) return e;
   const std::size_t ep = ema_period.value_or(kDefaultEmaPeriod);
