@@ -8,9 +8,16 @@ namespace indicators_core::trend::random_index {
 
 namespace {
 
+// The close's place in the range, in percent; 0 where the range is not
+// above 1e-10 (a NaN range too).
+double raw_position(double highest, double lowest, double close) {
+  const double range = highest - lowest;
+  return std::fabs(range) > 1e-10 ? ((close - lowest) / range) * 100.0 : 0.0;
+}
+
 // Writes the three lines (d, j, k) in one pass: the moving extremes of a
-// chunk side by side, then bar by bar the raw position, its average (k) and
-// the average of that (d), each as sma_internal computes it.
+// chunk side by side, the raw positions two at a time, then bar by bar their
+// average (k) and the average of that (d), each as sma_internal computes it.
 template <class Lines>
 std::optional<IndicatorError> write_random_index(SeriesView highs, SeriesView lows, SeriesView closes,
                                                  std::optional<std::uint32_t> r_period,
@@ -35,13 +42,22 @@ std::optional<IndicatorError> write_random_index(SeriesView highs, SeriesView lo
     alignas(64) double ll[kChunkValues];
     highest.chunk(first, count, hh);
     lowest.chunk(first, count, ll);
+    // The raw positions two bars a step (each lane the scalar steps), over
+    // the highest high's buffer.
+    double* const rsv = hh;
+    std::size_t q = 0;
+    for (; q + 2 <= count; q += 2) {
+      const kernels::v2d low = kernels::load2(ll + q);
+      const kernels::v2d range = kernels::load2(hh + q) - low;
+      const kernels::v2d position = kernels::over_range(kernels::load2(c + first + q) - low, range, 1e-10);
+      kernels::store2(rsv + q, position * kernels::splat(100.0));
+    }
+    for (; q < count; ++q) rsv[q] = raw_position(hh[q], ll[q], c[first + q]);
     // Local states: the running sums stay in registers, clear of the stores.
     kernels::SmaStream k_state = std::move(k_line);
     kernels::SmaStream d_state = std::move(d_line);
-    for (std::size_t q = 0; q < count; ++q) {
-      const double range = hh[q] - ll[q];
-      const double rsv = std::fabs(range) > 1e-10 ? ((c[first + q] - ll[q]) / range) * 100.0 : 0.0;
-      const double kv = k_state.next(rsv);
+    for (q = 0; q < count; ++q) {
+      const double kv = k_state.next(rsv[q]);
       const double dv = d_state.next(kv);
       k[q] = Lines::finish(kv);
       d[q] = Lines::finish(dv);
