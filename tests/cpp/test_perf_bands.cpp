@@ -197,40 +197,43 @@ TEST(PerfBands, AccelerationBandsRefuseAsBefore) {
   }
 }
 
+// At every vector width of the extremes' window folds.
 TEST(PerfBands, RandomIndexAsItsDefinition) {
-  for_bars([](const Bars& b, std::size_t p, const std::string& label) {
-    const std::size_t n = b.high.size();
-    // (r, k, d): the period under test in each place, and all three.
-    const std::size_t combos[][3] = {{p, 3, 3}, {9, p, 3}, {9, 3, p}, {p, p, p}};
-    for (const auto& c : combos) {
-      const std::string lc = label + " (" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-                             std::to_string(c[2]) + ")";
-      const Series hh = ref::trailing_extreme(b.high, c[0], true);
-      const Series ll = ref::trailing_extreme(b.low, c[0], false);
-      Series rsv(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const double range = hh[i] - ll[i];
-        rsv[i] = std::fabs(range) > 1e-10 ? ((b.close[i] - ll[i]) / range) * 100.0 : 0.0;
-      }
-      const Series k = ref::sma(rsv, c[1]);
-      const Series d = ref::sma(k, c[2]);
-      Series j(n);
-      for (std::size_t i = 0; i < n; ++i) j[i] = k[i] * 3.0 - (d[i] + d[i]);
+  for_widths([] {
+    for_bars([](const Bars& b, std::size_t p, const std::string& label) {
+      const std::size_t n = b.high.size();
+      // (r, k, d): the period under test in each place, and all three.
+      const std::size_t combos[][3] = {{p, 3, 3}, {9, p, 3}, {9, 3, p}, {p, p, p}};
+      for (const auto& c : combos) {
+        const std::string lc = label + " (" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+                               std::to_string(c[2]) + ")";
+        const Series hh = ref::trailing_extreme(b.high, c[0], true);
+        const Series ll = ref::trailing_extreme(b.low, c[0], false);
+        Series rsv(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          const double range = hh[i] - ll[i];
+          rsv[i] = std::fabs(range) > 1e-10 ? ((b.close[i] - ll[i]) / range) * 100.0 : 0.0;
+        }
+        const Series k = ref::sma(rsv, c[1]);
+        const Series d = ref::sma(k, c[2]);
+        Series j(n);
+        for (std::size_t i = 0; i < n; ++i) j[i] = k[i] * 3.0 - (d[i] + d[i]);
 
-      const auto got = trend::random_index::random_index(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]));
-      ASSERT_TRUE(got.has_value()) << lc;
-      EXPECT_TRUE(same_bits(got->k, k)) << lc;
-      EXPECT_TRUE(same_bits(got->d, d)) << lc;
-      EXPECT_TRUE(same_bits(got->j, j)) << lc;
-      Written<3> w(n);
-      Lines<InPlaceFinite, 3> lines(w.data, n);
-      ASSERT_FALSE(trend::random_index::random_index_into(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]),
-                                                          lines))
-          << lc;
-      EXPECT_TRUE(holds(w.memory[0], got->d, true)) << lc;
-      EXPECT_TRUE(holds(w.memory[1], got->j, true)) << lc;
-      EXPECT_TRUE(holds(w.memory[2], got->k, true)) << lc;
-    }
+        const auto got = trend::random_index::random_index(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]));
+        ASSERT_TRUE(got.has_value()) << lc;
+        EXPECT_TRUE(same_bits(got->k, k)) << lc;
+        EXPECT_TRUE(same_bits(got->d, d)) << lc;
+        EXPECT_TRUE(same_bits(got->j, j)) << lc;
+        Written<3> w(n);
+        Lines<InPlaceFinite, 3> lines(w.data, n);
+        ASSERT_FALSE(trend::random_index::random_index_into(b.high, b.low, b.close, u32(c[0]), u32(c[1]), u32(c[2]),
+                                                            lines))
+            << lc;
+        EXPECT_TRUE(holds(w.memory[0], got->d, true)) << lc;
+        EXPECT_TRUE(holds(w.memory[1], got->j, true)) << lc;
+        EXPECT_TRUE(holds(w.memory[2], got->k, true)) << lc;
+      }
+    });
   });
 }
 
@@ -270,61 +273,67 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
   });
 }
 
+// At every vector width of the weighted averages' window loops.
 TEST(PerfBands, HullAverageAsItsDefinition) {
-  for_values([](const Series& v, std::size_t p, const std::string& label) {
-    const std::size_t n = v.size();
-    const auto got = trend::hma::hma(v, u32(p));
-    Written<1> w(n);
-    const auto into = trend::hma::hma_into(v, u32(p), std::span<double>(w.memory[0]));
-    if (p < 2 || !all_finite_values(v)) {
-      ASSERT_FALSE(got.has_value()) << label;
-      ASSERT_TRUE(into.has_value()) << label;
-      EXPECT_EQ(into->message(), got.error().message()) << label;
-      EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
-      return;
-    }
-    const std::size_t root = static_cast<std::size_t>(std::sqrt(static_cast<double>(p)));
-    const Series a = ref::wma(v, p / 2);
-    const Series b = ref::wma(v, p);
-    Series d(n, NaN);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isnan(a[i]) && !std::isnan(b[i])) d[i] = 2.0 * a[i] - b[i];
-    }
-    ASSERT_TRUE(got.has_value()) << label;
-    EXPECT_TRUE(same_bits(*got, ref::wma(d, root))) << label;
-    ASSERT_FALSE(into.has_value()) << label;
-    EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+  for_widths([] {
+    for_values([](const Series& v, std::size_t p, const std::string& label) {
+      const std::size_t n = v.size();
+      const auto got = trend::hma::hma(v, u32(p));
+      Written<1> w(n);
+      const auto into = trend::hma::hma_into(v, u32(p), std::span<double>(w.memory[0]));
+      if (p < 2 || !all_finite_values(v)) {
+        ASSERT_FALSE(got.has_value()) << label;
+        ASSERT_TRUE(into.has_value()) << label;
+        EXPECT_EQ(into->message(), got.error().message()) << label;
+        EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+        return;
+      }
+      const std::size_t root = static_cast<std::size_t>(std::sqrt(static_cast<double>(p)));
+      const Series a = ref::wma(v, p / 2);
+      const Series b = ref::wma(v, p);
+      Series d(n, NaN);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isnan(a[i]) && !std::isnan(b[i])) d[i] = 2.0 * a[i] - b[i];
+      }
+      ASSERT_TRUE(got.has_value()) << label;
+      EXPECT_TRUE(same_bits(*got, ref::wma(d, root))) << label;
+      ASSERT_FALSE(into.has_value()) << label;
+      EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+    });
   });
 }
 
+// At every vector width of the maxima's window folds.
 TEST(PerfBands, UlcerIndexAsItsDefinition) {
-  for_values([](const Series& v, std::size_t p, const std::string& label) {
-    const std::size_t n = v.size();
-    const auto got = volatility::ulcer_index::ulcer_index(v, u32(p));
-    Written<1> w(n);
-    const auto into = volatility::ulcer_index::ulcer_index_into(v, u32(p), std::span<double>(w.memory[0]));
-    if (n == 0 || p == 0 || !all_finite_values(v)) {
-      ASSERT_FALSE(got.has_value()) << label;
-      ASSERT_TRUE(into.has_value()) << label;
-      EXPECT_EQ(into->message(), got.error().message()) << label;
-      EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
-      return;
-    }
-    const Series peak = ref::rolling_extreme(v, p, true);
-    Series squares(n, NaN);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::isnan(peak[i]) || peak[i] == 0.0) continue;
-      const double d = (v[i] - peak[i]) / peak[i] * 100.0;
-      squares[i] = d * d;
-    }
-    Series want = ref::sma(squares, p);
-    for (double& a : want) {
-      if (!std::isnan(a)) a = std::sqrt(a < 0.0 ? 0.0 : a);
-    }
-    ASSERT_TRUE(got.has_value()) << label;
-    EXPECT_TRUE(same_bits(*got, want)) << label;
-    ASSERT_FALSE(into.has_value()) << label;
-    EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+  for_widths([] {
+    for_values([](const Series& v, std::size_t p, const std::string& label) {
+      const std::size_t n = v.size();
+      const auto got = volatility::ulcer_index::ulcer_index(v, u32(p));
+      Written<1> w(n);
+      const auto into = volatility::ulcer_index::ulcer_index_into(v, u32(p), std::span<double>(w.memory[0]));
+      if (n == 0 || p == 0 || !all_finite_values(v)) {
+        ASSERT_FALSE(got.has_value()) << label;
+        ASSERT_TRUE(into.has_value()) << label;
+        EXPECT_EQ(into->message(), got.error().message()) << label;
+        EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+        return;
+      }
+      const Series peak = ref::rolling_extreme(v, p, true);
+      Series squares(n, NaN);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (std::isnan(peak[i]) || peak[i] == 0.0) continue;
+        const double d = (v[i] - peak[i]) / peak[i] * 100.0;
+        squares[i] = d * d;
+      }
+      Series want = ref::sma(squares, p);
+      for (double& a : want) {
+        if (!std::isnan(a)) a = std::sqrt(a < 0.0 ? 0.0 : a);
+      }
+      ASSERT_TRUE(got.has_value()) << label;
+      EXPECT_TRUE(same_bits(*got, want)) << label;
+      ASSERT_FALSE(into.has_value()) << label;
+      EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+    });
   });
 }
 
