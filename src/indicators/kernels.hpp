@@ -1177,6 +1177,46 @@ class RunningMean {
   std::size_t nan_count_ = 0;
 };
 
+// sma_internal(values, period) fed one value at a time, for a line that is
+// itself computed bar by bar: next(x) answers the value sma_internal gives at
+// x's position (NaN before bar period - 1, then the window's RunningMean),
+// the value leaving the window read back from a ring of the last `period`
+// values. A period of 0 or beyond the series length n gives NaN throughout
+// (and keeps no ring).
+class SmaStream {
+ public:
+  SmaStream(std::size_t period, std::size_t n)
+      : period_(period),
+        defined_(period > 0 && period <= n),
+        mean_(period),
+        ring_(defined_ ? std::make_unique_for_overwrite<double[]>(period) : nullptr) {}
+
+  double next(double x) {
+    if (!defined_) return velmora_core::kNaN;
+    const std::size_t slot = slot_;
+    slot_ = slot + 1 == period_ ? 0 : slot + 1;
+    if (!full_) {
+      ring_[slot] = x;
+      mean_.add(x);
+      full_ = slot + 1 == period_;
+      return full_ ? mean_.mean() : velmora_core::kNaN;
+    }
+    const double leaving = ring_[slot];
+    ring_[slot] = x;
+    mean_.add(x);
+    mean_.remove(leaving);
+    return mean_.mean();
+  }
+
+ private:
+  std::size_t period_;
+  bool defined_;
+  RunningMean mean_;
+  std::unique_ptr<double[]> ring_;
+  std::size_t slot_ = 0;  // where the next value goes: the oldest of a full window
+  bool full_ = false;
+};
+
 // The window means of sma_internal over a series that holds no NaN: on such
 // values RunningMean adds the newest value, takes away the one that left the
 // window (from bar p on) and divides by p, so here the running sum is kept

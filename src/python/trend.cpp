@@ -34,11 +34,6 @@ using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
 // "{name} must not be empty".
 PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
 
-// Integer series (trend signs) reach Python as floats.
-indicators_core::Series ints_as_floats(const std::vector<std::int32_t>& xs) {
-  return indicators_core::Series(xs.begin(), xs.end());
-}
-
 // The primitives that also write their result straight into an array NumPy
 // owns (Fn's *_into twin); nullptr for the others.
 // (Flags beside the pointers: a comparison of function addresses is not a
@@ -126,6 +121,10 @@ inline constexpr bool kCoreHasInto<&tr::tma::tma> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
 template <>
+inline constexpr bool kCoreHasInto<&tr::hma::hma> = true;
+template <>
+inline constexpr CoreInto kCoreIntoOf<&tr::hma::hma> = &tr::hma::hma_into;
+template <>
 inline constexpr bool kCoreHasInto<&tr::trix::trix> = true;
 template <>
 inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
@@ -154,7 +153,10 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
                         Arg<"mi_period", OptU32> mi_period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   if (ema_period && *ema_period == 0) return convert::err("ema_period must be greater than zero");
-  return result_or_err(tr::mass_index::mass_index(highs, lows, ema_period, mi_period));
+  return convert::f64_written(
+      highs.size(),
+      [&](std::span<double> out) { return tr::mass_index::mass_index_into(highs, lows, ema_period, mi_period, out); },
+      indicators::indicator_error);
 }
 
 PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
@@ -185,18 +187,26 @@ PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = tr::parabolic_sar::parabolic_sar(highs, lows, closings, *cfg);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"psar_result", std::move(r->psar_result)}, {"trends", ints_as_floats(r->trends)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"psar_result", "trends"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = tr::parabolic_sar::parabolic_sar_into(highs, lows, closings, *cfg, out.lines())) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
                          Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   if (period && *period == 0) return convert::err("period must be greater than zero");
-  auto r = tr::super_trend::super_trend(highs, lows, closes, period, multiplier);
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"direction", ints_as_floats(r->direction)}, {"super_trend", std::move(r->super_trend)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"direction", "super_trend"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = tr::super_trend::super_trend_into(highs, lows, closes, period, multiplier, out.lines())) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {
@@ -221,9 +231,15 @@ PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
                           Arg<"r_period", OptU32> r_period, Arg<"k_period", OptU32> k_period,
                           Arg<"d_period", OptU32> d_period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
-  auto r = unlocked([&] { return tr::random_index::random_index(highs, lows, closings, r_period, k_period, d_period); });
-  if (!r) return indicators::indicator_error(r.error());
-  return record_out({{"d", std::move(r->d)}, {"j", std::move(r->j)}, {"k", std::move(r->k)}});
+  static constexpr std::array<std::string_view, 3> kKeys{"d", "j", "k"};
+  indicators::RecordLines<kKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = unlocked([&] {
+        return tr::random_index::random_index_into(highs, lows, closings, r_period, k_period, d_period, out.lines());
+      })) {
+    return indicators::indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* since_fn(Arg<"values", Series> values) { return convert::f64_out(tr::since::since(values)); }

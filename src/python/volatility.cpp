@@ -33,11 +33,6 @@ using validation::validate_bars;
 // The keys of the three-band records, in the order their lines are written.
 constexpr std::array<std::string_view, 3> kBandKeys{"upper", "middle", "lower"};
 
-PyObject* bands_out(indicators_core::Result<vol::BBResult>&& r) {
-  if (!r) return indicator_error(r.error());
-  return record_out({{"upper", std::move(r->upper)}, {"middle", std::move(r->middle)}, {"lower", std::move(r->lower)}});
-}
-
 // ---------------------------------------------------------------------------
 // The `bb` argument of the band width: three float lists, as a dict with the
 // keys "upper", "middle", "lower" (other keys ignored) or as a list in that
@@ -108,7 +103,13 @@ PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period
 PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                              Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  return bands_out(unlocked([&] { return vol::acceleration_bands::ab(highs, lows, closings, period, multiplier); }));
+  RecordLines<kBandKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = unlocked(
+          [&] { return vol::acceleration_bands::ab_into(highs, lows, closings, period, multiplier, out.lines()); })) {
+    return indicator_error(*e);
+  }
+  return out.record();
 }
 
 PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU32> period) {
@@ -210,7 +211,12 @@ PyObject* max_drawdown(Arg<"values", Series> values, Arg<"period", U32> period) 
 }
 
 PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period) {
-  return result_or_err(unlocked([&] { return vol::ulcer_index::ulcer_index(values, period); }));
+  return convert::f64_written(
+      values.size(),
+      [&](std::span<double> out) {
+        return unlocked([&] { return vol::ulcer_index::ulcer_index_into(values, period, out); });
+      },
+      indicator_error);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
@@ -20,6 +21,10 @@ inline constexpr std::uint32_t kDefaultPeriod = 16;
 // both cases), then Computation for a NaN or infinite value. An absent
 // period means 16; an empty series gives an empty result.
 Result<Series> hma(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// The same average written into `out` (values.size() values); same errors,
+// after which `out` holds no result (a non-finite value is found chunk by
+// chunk, after the values before it were written).
+std::optional<IndicatorError> hma_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out);
 
 // The parameters of `hma` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod)};

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
@@ -26,6 +27,11 @@ inline constexpr std::uint32_t kDefaultMiPeriod = 25;
 // at every defined position. Absent periods mean 9 and 25.
 Result<Series> mass_index(SeriesView highs, SeriesView lows, std::optional<std::uint32_t> ema_period = std::nullopt,
                           std::optional<std::uint32_t> mi_period = std::nullopt);
+// The same index written into `out` (highs.size() values); same errors,
+// checked before anything is written.
+std::optional<IndicatorError> mass_index_into(SeriesView highs, SeriesView lows,
+                                              std::optional<std::uint32_t> ema_period,
+                                              std::optional<std::uint32_t> mi_period, std::span<double> out);
 
 // The parameters of `mass_index` (defaults, registry schema).
 inline constexpr std::array params{

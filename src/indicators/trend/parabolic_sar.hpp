@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::parabolic_sar {
 
@@ -41,6 +42,12 @@ struct PSARResult {
 // two empty series.
 Result<PSARResult> parabolic_sar(SeriesView highs, SeriesView lows, SeriesView closes,
                                  const std::optional<PSARConfig>& config = std::nullopt);
+// The same lines written into `lines` in the order psar_result, trends (as
+// numbers), highs.size() values each; same error, checked before anything is
+// written.
+std::optional<IndicatorError> parabolic_sar_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                 const std::optional<PSARConfig>& config,
+                                                 Lines<InPlaceFinite, 2>& lines);
 
 }  // namespace indicators_core::trend::parabolic_sar
 

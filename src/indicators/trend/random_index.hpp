@@ -10,6 +10,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::random_index {
 
@@ -32,6 +33,12 @@ Result<RandomIndexResult> random_index(SeriesView highs, SeriesView lows, Series
                                        std::optional<std::uint32_t> r_period = std::nullopt,
                                        std::optional<std::uint32_t> k_period = std::nullopt,
                                        std::optional<std::uint32_t> d_period = std::nullopt);
+// The same lines written into `lines` in the order d, j, k (highs.size()
+// values each); same error, checked before anything is written.
+std::optional<IndicatorError> random_index_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                std::optional<std::uint32_t> r_period,
+                                                std::optional<std::uint32_t> k_period,
+                                                std::optional<std::uint32_t> d_period, Lines<InPlaceFinite, 3>& lines);
 
 // The parameters of `random_index` (defaults, registry schema).
 inline constexpr std::array params{

@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::super_trend {
 
@@ -32,6 +33,12 @@ struct SuperTrendResult {
 Result<SuperTrendResult> super_trend(SeriesView highs, SeriesView lows, SeriesView closes,
                                      std::optional<std::uint32_t> period = std::nullopt,
                                      std::optional<double> multiplier = std::nullopt);
+// The same lines written into `lines` in the order direction (as numbers),
+// super_trend (highs.size() values each); same errors, checked before
+// anything is written.
+std::optional<IndicatorError> super_trend_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                               std::optional<std::uint32_t> period,
+                                               std::optional<double> multiplier, Lines<InPlaceFinite, 2>& lines);
 
 // The parameters of `super_trend` (defaults, registry schema).
 inline constexpr std::array params{

@@ -10,6 +10,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
 
 namespace indicators_core::volatility::acceleration_bands {
@@ -26,6 +27,11 @@ inline constexpr double default_multiplier = 4.0;
 Result<BBResult> ab(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt,
                     std::optional<double> multiplier = std::nullopt);
+// The same bands written into lines (upper, middle, lower; highs.size()
+// values each); same errors, checked before anything is written.
+std::optional<IndicatorError> ab_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, std::optional<double> multiplier,
+                                      Lines<InPlaceFinite, 3>& lines);
 
 // The parameters of `acceleration_bands` (defaults, registry schema).
 inline constexpr std::array params{

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility::ulcer_index {
 
@@ -24,6 +26,11 @@ inline constexpr std::uint32_t default_period = 14;
 // InvalidPeriod(0); Computation "Input contains a non-finite value (NaN or
 // Infinity)".
 Result<Series> ulcer_index(SeriesView values, std::optional<std::uint32_t> period = std::nullopt);
+// The same index written into `out` (values.size() values); same errors,
+// after which `out` holds no result (a non-finite value is found chunk by
+// chunk, after the values before it were written).
+std::optional<IndicatorError> ulcer_index_into(SeriesView values, std::optional<std::uint32_t> period,
+                                               std::span<double> out);
 
 // The parameters of `ulcer_index` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
