@@ -6,6 +6,7 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/statistics/common.hpp"
+#include "indicators/statistics/pair_sums.hpp"
 
 namespace indicators_core::statistics {
 
@@ -26,41 +27,22 @@ double z_score_of(double latest, double mean, double squares, std::size_t k) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The slopes of hedge_ratio's windows side by side in lanes (a WindowLoop
-// kernel over x), each lane the scalar loop of one window: its sums from
-// 0.0, oldest bar first, and NaN where the denominator is (nearly) zero. A
-// window holding a NaN needs no test of its own: a NaN y makes the
-// denominator NaN, a NaN x the numerator, so its slope is NaN as well. The
-// y of a window stands as far into y as its x stands into x.
+// The slopes of hedge_ratio's windows from their sums (detail::PairSums):
+// NaN where the denominator is (nearly) zero. A window holding a NaN needs no
+// test of its own: a NaN y makes the denominator NaN, a NaN x the numerator,
+// so its slope is NaN as well.
 struct HedgeRatios {
-  static constexpr bool kRecomputable = true;
-  static constexpr std::size_t kVectors = 3;  // four sums a vector
+  static constexpr bool kSquaresOfX = false;
   template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
-                                           const double* y) {
+  [[gnu::always_inline]] static void write(const detail::PairWindowSums<V, L>& s, std::size_t window, double* o) {
     constexpr std::size_t W = kernels::kLanes<V>;
-    const double* t = y + (s - x);
-    V sx[L], sy[L], sxy[L], syy[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxy[j] = syy[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < window; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V xv = kernels::load<V>(s + k + W * j);
-        const V yv = kernels::load<V>(t + k + W * j);
-        sx[j] += xv;
-        sy[j] += yv;
-        sxy[j] += yv * xv;
-        syy[j] += yv * yv;
-      }
-    }
     const V m = kernels::broadcast<V>(static_cast<double>(window));
     const V limit = kernels::broadcast<V>(1e-10);
     const V undefined = kernels::broadcast<V>(kNaN);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
-      const V num = m * sxy[j] - sy[j] * sx[j];
-      const V den = m * syy[j] - sy[j] * sy[j];
+      const V num = m * s.sxy[j] - s.sy[j] * s.sx[j];
+      const V den = m * s.syy[j] - s.sy[j] * s.sy[j];
       const V beta = num / den;
       const auto defined = (den > limit) | (den < -limit);
       kernels::store(o + W * j, defined ? beta : undefined);
@@ -111,8 +93,8 @@ struct CleanZScores {
 Series hedge_ratio(SeriesView x, SeriesView y, std::size_t window) {
   const std::size_t n = x.size();
   Series beta(n, kNaN);
-  kernels::run_widest<kernels::WindowLoop<HedgeRatios>>(x.data(), n + 1 - window, window, beta.data() + (window - 1),
-                                                        x.data(), y.data());
+  using Loop = kernels::WindowLoop<detail::PairSums<HedgeRatios>>;
+  kernels::run_widest<Loop>(x.data(), n + 1 - window, window, beta.data() + (window - 1), x.data(), y.data());
   return beta;
 }
 

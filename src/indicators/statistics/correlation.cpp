@@ -5,6 +5,7 @@
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/statistics/common.hpp"
+#include "indicators/statistics/pair_sums.hpp"
 
 namespace indicators_core::statistics {
 
@@ -25,49 +26,22 @@ double correlation_of(double sx, double sy, double sxx, double syy, double sxy, 
   return (m * sxy - sx * sy) / std::sqrt(vx * vy);
 }
 
-// Wide vectors go only to helpers inlined into the kernel's target (see
-// kernels.hpp).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// The sums of correlation's windows side by side in lanes (a WindowLoop
-// kernel over x), for series without NaN: each lane the scalar loop of one
-// window, its sums from 0.0, oldest bar first. The y of a window stands as
-// far into y as its x stands into x.
-struct CorrelationWindows {
-  static constexpr bool kRecomputable = true;
-  static constexpr std::size_t kVectors = 2;  // five sums a vector
+// The correlations of windows without a NaN from their sums
+// (detail::PairSums), through the same scalar formula as the loop below.
+struct CleanCorrelations {
+  static constexpr bool kSquaresOfX = true;
   template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o, const double* x,
-                                           const double* y) {
+  [[gnu::always_inline]] static void write(const detail::PairWindowSums<V, L>& s, std::size_t window, double* o) {
     constexpr std::size_t W = kernels::kLanes<V>;
-    const double* t = y + (s - x);
-    V sx[L], sy[L], sxx[L], syy[L], sxy[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sx[j] = sy[j] = sxx[j] = syy[j] = sxy[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < window; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V xv = kernels::load<V>(s + k + W * j);
-        const V yv = kernels::load<V>(t + k + W * j);
-        sx[j] += xv;
-        sy[j] += yv;
-        sxx[j] += xv * xv;
-        syy[j] += yv * yv;
-        sxy[j] += xv * yv;
-      }
-    }
     const double count = static_cast<double>(window);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       for (std::size_t l = 0; l < W; ++l) {
-        o[W * j + l] = correlation_of(sx[j][l], sy[j][l], sxx[j][l], syy[j][l], sxy[j][l], count);
+        o[W * j + l] = correlation_of(s.sx[j][l], s.sy[j][l], s.sxx[j][l], s.syy[j][l], s.sxy[j][l], count);
       }
     }
   }
 };
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -84,8 +58,8 @@ Result<Series> correlation(SeriesView values1, SeriesView values2, const std::op
   bool any_nan = false;
   for (std::size_t i = 0; i < n; ++i) any_nan |= std::isnan(x[i]) | std::isnan(y[i]);
   if (!any_nan) {
-    kernels::run_widest<kernels::WindowLoop<CorrelationWindows>>(x, n + 1 - period, period, out.data() + (period - 1), x,
-                                                                  y);
+    using Loop = kernels::WindowLoop<detail::PairSums<CleanCorrelations>>;
+    kernels::run_widest<Loop>(x, n + 1 - period, period, out.data() + (period - 1), x, y);
     return out;
   }
   // Windows that may pass over bars with a NaN, one at a time.
