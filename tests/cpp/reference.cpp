@@ -265,6 +265,10 @@ Series chained_ema(const Series& line, std::size_t period) {
   return from_first_defined(line, period, [](const Series& t, std::size_t p) { return ema(t, p); });
 }
 
+Series chained_moving_sum(const Series& line, std::size_t period) {
+  return from_first_defined(line, period, [](const Series& t, std::size_t p) { return moving_sum(t, p); });
+}
+
 // --- Indicators --------------------------------------------------------------
 
 Series rsi(const Series& closes, std::size_t p) {

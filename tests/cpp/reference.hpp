@@ -63,6 +63,9 @@ Series true_range(const Series& highs, const Series& lows, const Series& closes)
 Series difference(const Series& a, const Series& b);
 // The EMA of `line` restarted at its first defined value, NaN before it.
 Series chained_ema(const Series& line, std::size_t period);
+// The moving sum of `line` restarted at its first defined value, NaN before
+// it.
+Series chained_moving_sum(const Series& line, std::size_t period);
 
 // --- Indicators --------------------------------------------------------------
 

@@ -86,18 +86,6 @@ void for_values(Check check) {
   }
 }
 
-// fn over the line from its first defined value on, NaN before it.
-template <class Fn>
-Series from_first_defined(const Series& line, std::size_t period, Fn fn) {
-  Series out(line.size(), NaN);
-  std::size_t j = 0;
-  while (j < line.size() && std::isnan(line[j])) ++j;
-  if (j == line.size()) return out;
-  const Series tail = fn(Series(line.begin() + static_cast<std::ptrdiff_t>(j), line.end()), period);
-  for (std::size_t k = 0; k < tail.size(); ++k) out[j + k] = tail[k];
-  return out;
-}
-
 // The lines written in place over memory marked beforehand (an unwritten
 // value shows), and the check that they hold the vectors' values, under the
 // record rule (a non-finite value as NaN) or exactly.
@@ -262,9 +250,7 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
       for (std::size_t i = 0; i < n; ++i) {
         if (!std::isnan(e1[i]) && !std::isnan(e2[i])) ratio[i] = e2[i] == 0.0 ? 0.0 : e1[i] / e2[i];
       }
-      const Series want = from_first_defined(ratio, c[1], [](const Series& t, std::size_t q) {
-        return ref::moving_sum(t, q);
-      });
+      const Series want = ref::chained_moving_sum(ratio, c[1]);
       ASSERT_TRUE(got.has_value()) << lc;
       EXPECT_TRUE(same_bits(*got, want)) << lc;
       ASSERT_FALSE(into.has_value()) << lc;
