@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <span>
-#include <vector>
 
 #include "indicators/internal.hpp"
 #include "indicators/patterns/common.hpp"
@@ -34,16 +33,16 @@ class LatestSwingLine {
     const std::size_t first = begin_(begin);
     if (first > last || last - first < points_) return nullptr;
     if (last != fitted_last_) {
-      std::vector<double> flat;
-      flat.reserve(2 * points_);
+      // The least-squares sums of the points in order, as
+      // linear_regression_internal takes them from a flat list.
+      helpers::LineSums sums;
       double total = 0.0;
       for (std::size_t k = last - points_; k < last; ++k) {
         const double y = prices_[swings_[k]];
-        flat.push_back(static_cast<double>(swings_[k]));
-        flat.push_back(y);
+        sums.add(static_cast<double>(swings_[k]), y);
         total += y;
       }
-      const helpers::Coefficients c = helpers::linear_regression_internal(flat);
+      const helpers::Coefficients c = sums.solve();
       line_ = Line{c[0], c[1], total / static_cast<double>(points_)};
       fitted_last_ = last;
     }
