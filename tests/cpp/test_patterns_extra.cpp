@@ -392,7 +392,8 @@ TEST(BoundaryLines, MovingCountsAsSearches) {
   pat::common::CountBelow count(swings);
   pat::common::MovingBetween window(swings);
   const std::vector<std::pair<std::size_t, std::size_t>> windows{
-      {0, 0}, {0, 1}, {0, 3}, {1, 4}, {2, 5}, {2, 5}, {3, 9}, {4, 30}, {0, 6}, {7, 7}, {9, 8}, {2, 35}, {40, 50}, {1, 22}};
+      {0, 0}, {0, 1}, {0, 3}, {1, 4}, {2, 5}, {2, 5}, {3, 9}, {4, 30}, {0, 6}, {7, 7}, {9, 8}, {2, 35}, {40, 50}, {1, 22},
+      {std::numeric_limits<std::size_t>::max(), 50}};
   for (const auto& [lo, hi] : windows) {
     EXPECT_EQ(count(hi), pat::common::count_below(swings, hi)) << hi;
     const auto got = window(lo, hi);

@@ -82,7 +82,8 @@ class MovingBetween {
 
   // The entries p with lo < p < hi.
   std::span<const std::size_t> operator()(std::size_t lo, std::size_t hi) {
-    const std::size_t first = after_(lo + 1);  // entries up to lo
+    // The entries up to lo: those below lo + 1 (all of them for the largest lo).
+    const std::size_t first = lo < std::numeric_limits<std::size_t>::max() ? after_(lo + 1) : sorted_.size();
     const std::size_t last = std::max(first, before_(hi));
     return sorted_.subspan(first, last - first);
   }
