@@ -101,8 +101,8 @@ Series hedge_ratio(SeriesView x, SeriesView y, std::size_t window) {
 }  // namespace
 
 Result<Series> cointegration(SeriesView values1, SeriesView values2, const std::optional<CointegrationConfig>& config) {
-  const std::size_t period = config && config->period ? *config->period : kCointegrationPeriod;
-  const std::size_t beta_period = config && config->beta_period ? *config->beta_period : kCointegrationBetaPeriod;
+  const std::size_t period = velmora_core::setting<&CointegrationConfig::period>(config);
+  const std::size_t beta_period = velmora_core::setting<&CointegrationConfig::beta_period>(config);
   if (period == 0) return fail(InvalidPeriod{0});
   if (beta_period == 0) return fail(InvalidPeriod{0});
   if (auto e = detail::second_length_mismatch(values1, values2)) return std::unexpected(std::move(*e));

@@ -46,7 +46,7 @@ struct CleanCorrelations {
 }  // namespace
 
 Result<Series> correlation(SeriesView values1, SeriesView values2, const std::optional<CorrelationConfig>& config) {
-  const std::size_t period = config && config->period ? *config->period : kCorrelationPeriod;
+  const std::size_t period = velmora_core::setting<&CorrelationConfig::period>(config);
   if (period == 0) return fail(InvalidPeriod{0});
   if (auto e = detail::second_length_mismatch(values1, values2)) return std::unexpected(std::move(*e));
 

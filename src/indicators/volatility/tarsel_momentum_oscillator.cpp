@@ -27,11 +27,10 @@ Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
 
-  const Config c = config.value_or(Config{});
-  const std::uint32_t period = c.period.value_or(Config::default_period);
-  const std::uint32_t fast_period = c.fast_period.value_or(Config::default_fast_period);
-  const std::uint32_t slow_period = c.slow_period.value_or(Config::default_slow_period);
-  const std::uint32_t rsi_period = c.rsi_period.value_or(Config::default_rsi_period);
+  const std::uint32_t period = velmora_core::setting<&Config::period>(config);
+  const std::uint32_t fast_period = velmora_core::setting<&Config::fast_period>(config);
+  const std::uint32_t slow_period = velmora_core::setting<&Config::slow_period>(config);
+  const std::uint32_t rsi_period = velmora_core::setting<&Config::rsi_period>(config);
   if (period == 0 || fast_period == 0 || slow_period == 0 || rsi_period == 0) return detail::zero_period_error();
 
   const Series mid = ema_internal(closes, period);

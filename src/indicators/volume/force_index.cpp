@@ -5,7 +5,7 @@
 namespace indicators_core::volume::force_index {
 
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config) {
-  const std::uint32_t period = config && config->period ? *config->period : FIConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&FIConfig::period>(config);
   if (!detail::same_lengths({closes, volumes}) || closes.empty() || period == 0) return {};
   const std::size_t n = closes.size();
   Series force(n);

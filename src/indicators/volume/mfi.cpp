@@ -17,7 +17,7 @@ template <class Out>
 void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                const std::optional<MFIConfig>& config, Out& out) {
   const std::size_t n = highs.size();
-  const std::uint32_t period = config && config->period ? *config->period : MFIConfig::default_period;
+  const std::uint32_t period = velmora_core::setting<&MFIConfig::period>(config);
 
   // Each chunk over small buffers in the first-level cache, so that only the
   // moving sums run bar after bar and everything else, the divisions above
