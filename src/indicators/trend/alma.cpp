@@ -9,10 +9,9 @@
 namespace indicators_core::trend::alma {
 
 Result<Series> alma(SeriesView values, const std::optional<ALMAConfig>& config) {
-  const ALMAConfig cfg = config.value_or(ALMAConfig{});
-  const std::size_t period = cfg.period.value_or(ALMAConfig::default_period);
-  const double offset = cfg.offset.value_or(ALMAConfig::default_offset);
-  const double sigma = cfg.sigma.value_or(ALMAConfig::default_sigma);
+    const std::size_t period = velmora_core::setting<&ALMAConfig::period>(config);
+  const double offset = velmora_core::setting<&ALMAConfig::offset>(config);
+  const double sigma = velmora_core::setting<&ALMAConfig::sigma>(config);
   if (period == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
   const std::size_t n = values.size();

@@ -7,10 +7,9 @@
 namespace indicators_core::trend::kama {
 
 Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config) {
-  const KAMAConfig cfg = config.value_or(KAMAConfig{});
-  const std::size_t period = cfg.period.value_or(KAMAConfig::default_period);
-  const std::uint32_t fast = cfg.fast.value_or(KAMAConfig::default_fast);
-  const std::uint32_t slow = cfg.slow.value_or(KAMAConfig::default_slow);
+    const std::size_t period = velmora_core::setting<&KAMAConfig::period>(config);
+  const std::uint32_t fast = velmora_core::setting<&KAMAConfig::fast>(config);
+  const std::uint32_t slow = velmora_core::setting<&KAMAConfig::slow>(config);
   if (period == 0 || fast == 0 || slow == 0) return detail::zero_period_error();
   if (!detail::all_finite({values})) return detail::non_finite_error();
   const std::size_t n = values.size();

@@ -50,9 +50,8 @@ namespace {
 template <class Writer>
 std::optional<IndicatorError> write_linreg(SeriesView values, const std::optional<LinRegConfig>& config,
                                            Writer& out) {
-  const LinRegConfig cfg = config.value_or(LinRegConfig{});
-  const std::size_t p = cfg.period.value_or(LinRegConfig::default_period);
-  const std::uint32_t offset = cfg.offset.value_or(LinRegConfig::default_offset);
+    const std::size_t p = velmora_core::setting<&LinRegConfig::period>(config);
+  const std::uint32_t offset = velmora_core::setting<&LinRegConfig::offset>(config);
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   const std::size_t n = values.size();
 

@@ -25,9 +25,8 @@ template <class Lines>
 std::optional<IndicatorError> write_psar(SeriesView highs, SeriesView lows, SeriesView closes,
                                          const std::optional<PSARConfig>& config, Lines& lines) {
   if (auto e = check_equal_lengths({highs, lows, closes})) return e;
-  const PSARConfig cfg = config.value_or(PSARConfig{});
-  const double step = cfg.step.value_or(PSARConfig::default_step);
-  const double max_af = cfg.max.value_or(PSARConfig::default_max);
+    const double step = velmora_core::setting<&PSARConfig::step>(config);
+  const double max_af = velmora_core::setting<&PSARConfig::max>(config);
   const std::size_t n = highs.size();
   if (n == 0) return std::nullopt;
 

@@ -12,12 +12,11 @@ Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, Se
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
 
-  const TarselRibbonsConfig c = config.value_or(TarselRibbonsConfig{});
-  const std::uint32_t period = c.period.value_or(TarselRibbonsConfig::default_period);
-  const std::uint32_t atr_period = c.atr_period.value_or(TarselRibbonsConfig::default_atr_period);
-  const double m1 = c.s1_mult.value_or(TarselRibbonsConfig::default_s1_mult);
-  const double m2 = c.s2_mult.value_or(TarselRibbonsConfig::default_s2_mult);
-  const double m3 = c.s3_mult.value_or(TarselRibbonsConfig::default_s3_mult);
+    const std::uint32_t period = velmora_core::setting<&TarselRibbonsConfig::period>(config);
+  const std::uint32_t atr_period = velmora_core::setting<&TarselRibbonsConfig::atr_period>(config);
+  const double m1 = velmora_core::setting<&TarselRibbonsConfig::s1_mult>(config);
+  const double m2 = velmora_core::setting<&TarselRibbonsConfig::s2_mult>(config);
+  const double m3 = velmora_core::setting<&TarselRibbonsConfig::s3_mult>(config);
   if (period == 0 || atr_period == 0) return detail::zero_period_error();
   if (!std::isfinite(m1) || !std::isfinite(m2) || !std::isfinite(m3)) {
     return computation_error("TarselRibbons multipliers must be finite");

@@ -82,11 +82,10 @@ Result<Series> tarsel_width_percentile(SeriesView highs, SeriesView lows, Series
   if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
   if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
 
-  const TarselWidthPercentileConfig c = config.value_or(TarselWidthPercentileConfig{});
-  const std::uint32_t period = c.period.value_or(TarselWidthPercentileConfig::default_period);
-  const std::uint32_t atr_period = c.atr_period.value_or(TarselWidthPercentileConfig::default_atr_period);
-  const double s1_mult = c.s1_mult.value_or(TarselWidthPercentileConfig::default_s1_mult);
-  const std::uint32_t lookback = c.lookback.value_or(TarselWidthPercentileConfig::default_lookback);
+    const std::uint32_t period = velmora_core::setting<&TarselWidthPercentileConfig::period>(config);
+  const std::uint32_t atr_period = velmora_core::setting<&TarselWidthPercentileConfig::atr_period>(config);
+  const double s1_mult = velmora_core::setting<&TarselWidthPercentileConfig::s1_mult>(config);
+  const std::uint32_t lookback = velmora_core::setting<&TarselWidthPercentileConfig::lookback>(config);
   if (period == 0 || atr_period == 0 || lookback == 0) return detail::zero_period_error();
   if (!(std::isfinite(s1_mult) && s1_mult > 0.0)) {
     return computation_error("TarselWidthPercentile s1_mult must be finite and > 0");

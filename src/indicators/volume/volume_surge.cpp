@@ -5,9 +5,8 @@
 namespace indicators_core::volume::volume_surge {
 
 std::vector<bool> volume_surge(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config) {
-  const VolumeSurgeConfig cfg = config.value_or(VolumeSurgeConfig{});
-  const std::size_t period = cfg.period.value_or(VolumeSurgeConfig::default_period);
-  const double multiplier = cfg.multiplier.value_or(VolumeSurgeConfig::default_multiplier);
+    const std::size_t period = velmora_core::setting<&VolumeSurgeConfig::period>(config);
+  const double multiplier = velmora_core::setting<&VolumeSurgeConfig::multiplier>(config);
   const std::size_t n = volumes.size();
   if (n < period) return {};
   const Series average = sma_internal(volumes, period);

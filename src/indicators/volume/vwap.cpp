@@ -17,14 +17,11 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
   if (!detail::same_lengths({highs, lows, closes, volumes})) return;
   const std::size_t n = highs.size();
   if (n == 0) return;
-  const VWAPConfig cfg = config.value_or(VWAPConfig{});
-  const std::size_t period = cfg.period.value_or(VWAPConfig::default_period);
-  static constexpr bool kAnchored = velmora_core::field_of<VWAPConfig>("anchored").fallback_value.boolean;
-  static constexpr std::uint32_t kSession = velmora_core::field_of<VWAPConfig>("sessionLength").default_u32();
-  const bool session_mode = cfg.anchored.value_or(kAnchored);
-  const std::uint32_t session_length = cfg.session_length.value_or(kSession);
+  const std::size_t period = velmora_core::setting<&VWAPConfig::period>(config);
+  const bool session_mode = velmora_core::setting<&VWAPConfig::anchored>(config);
+  const std::uint32_t session_length = velmora_core::setting<&VWAPConfig::session_length>(config);
   const std::size_t session = session_length == 0 ? n : session_length;
-  const bool typical = cfg.price_source && *cfg.price_source == "hlc3";
+  const bool typical = config && config->price_source && *config->price_source == "hlc3";
 
   // The price of each bar: its typical price (h + l + c) / 3 as a series of
   // its own, or the close itself.
