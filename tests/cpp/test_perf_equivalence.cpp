@@ -29,6 +29,7 @@
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"
 #include "indicators/statistics/cointegration.hpp"
+#include "indicators/volatility/annualized_volatility.hpp"
 #include "indicators/statistics/correlation.hpp"
 #include "indicators/statistics/percent_rank.hpp"
 #include "indicators/statistics/percentile.hpp"
@@ -1185,6 +1186,37 @@ TEST(PerfEquivalence, CorrelationAsItsDefinition) {
           EXPECT_TRUE(same_result(statistics::correlation(a, b, statistics::CorrelationConfig{period}), want))
               << "n=" << n << " dirt=" << static_cast<int>(dirt) << " period=" << period;
         }
+      }
+    }
+  });
+}
+
+// The annualized volatility's expanding windows side by side at every width:
+// each window's squared deviations summed from 0.0 in order, as its
+// definition's loop does, with zero, negative and NaN prices among the
+// inputs (their returns NaN or infinite) and lengths across several blocks.
+TEST(PerfEquivalence, AnnualizedVolatilityAsItsDefinition) {
+  for_widths([] {
+    for (std::size_t n : lengths()) {
+      for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
+        const Series prices = walk(n, 9 * n + 4, dirt);
+        Series want(n, 0.0);
+        if (n >= 3) {
+          Series r(n - 1);
+          for (std::size_t j = 0; j + 1 < n; ++j) r[j] = std::log(prices[j + 1] / prices[j]);
+          double prefix = 0.0 + r[0];
+          for (std::size_t i = 2; i < n; ++i) {
+            prefix += r[i - 1];
+            const double count = static_cast<double>(i);
+            const double mean = prefix / count;
+            double ss = 0.0;
+            for (std::size_t j = 0; j < i; ++j) ss += (r[j] - mean) * (r[j] - mean);
+            const double value = std::sqrt(ss / (count - 1.0)) * std::sqrt(252.0);
+            want[i] = std::isnan(value) ? 0.0 : value;
+          }
+        }
+        EXPECT_TRUE(same_bits(volatility::annualized_volatility::annualized_volatility(prices, 252u), want))
+            << "n=" << n << " dirt=" << static_cast<int>(dirt);
       }
     }
   });
