@@ -19,6 +19,7 @@
 
 #include "indicators/lines.hpp"
 #include "indicators/momentum/kst.hpp"
+#include "indicators/momentum/percentage_oscillators.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
 
@@ -31,7 +32,8 @@ namespace {
 std::uint32_t u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
 // The series an oscillator runs over: walks of each kind, a walk with a flat
-// stretch and a run of zeros, and values near the largest double.
+// stretch and a run of zeros, one that starts with zeros, and values near
+// the largest double.
 std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   std::vector<std::pair<std::string, Series>> out;
   for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
@@ -41,6 +43,9 @@ std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   for (std::size_t i = n / 4; i < n / 2; ++i) flat[i] = flat[n / 4];
   for (std::size_t i = n / 2; i < n / 2 + n / 8; ++i) flat[i] = (i % 2 == 0) ? 0.0 : -0.0;
   out.emplace_back("flat", flat);
+  Series zeros_first = walk(n, 57 + n, Dirt::kClean);
+  for (std::size_t i = 0; i < n / 3; ++i) zeros_first[i] = 0.0;
+  out.emplace_back("zeros first", zeros_first);
   out.emplace_back("huge", huge_walk(n));
   return out;
 }
@@ -58,6 +63,29 @@ std::array<Series, K> written(std::size_t n, Into into) {
   Lines<InPlaceFinite, K> lines(data, n);
   into(lines);
   return memory;
+}
+
+// (fast, slow, signal) periods of the two-average oscillators: the
+// defaults, ones, a fast period over the slow one, around the length and
+// the chunk, zeros, and the largest.
+std::vector<std::array<std::size_t, 3>> average_periods(std::size_t n) {
+  const std::size_t c = kChunkValues;
+  std::vector<std::array<std::size_t, 3>> out{{12, 26, 9}, {1, 1, 1},     {2, 1, 3},     {26, 12, 9}, {3, 7, 2},
+                                              {0, 5, 5},   {5, 0, 5},     {5, 5, 0},     {kHuge, 2, 2}, {2, 3, kHuge},
+                                              {c - 1, c + 1, 3}, {1, 2, c}};
+  if (n > 0) {
+    out.push_back({n - 1, n, 2});
+    out.push_back({n, n + 1, 1});
+    out.push_back({n + 1, 2, 1});
+    out.push_back({3, 7, n});
+    out.push_back({1, 2, n - 1});
+  }
+  return out;
+}
+
+std::string periods_label(std::size_t n, const std::string& kind, const std::array<std::size_t, 3>& p) {
+  return "n=" + std::to_string(n) + " " + kind + " periods " + std::to_string(p[0]) + "," + std::to_string(p[1]) +
+         "," + std::to_string(p[2]);
 }
 
 // want with every non-finite value as NaN: what a record line holds.
@@ -140,6 +168,75 @@ TEST(PerfOscillators, KstAsItsDefinition) {
         const auto lines = written<2>(n, [&](auto& l) { momentum::kst_into(v, config, l); });
         EXPECT_TRUE(same_bits(lines[0], plain_numbers(want[0]))) << "kst written " << label;
         EXPECT_TRUE(same_bits(lines[1], plain_numbers(want[1]))) << "signal written " << label;
+      }
+    }
+  }
+}
+
+// --- Percentage price and volume oscillators ------------------------------------
+
+namespace {
+
+// The percentage oscillators by their definition: both averages as series,
+// the gap as a percentage of the slow one (0 where it is 0; the price
+// oscillator NaN where either average is NaN, checked first), the signal
+// restarted at the first defined gap, the histogram.
+std::array<Series, 3> percentage_by_definition(const Series& v, const std::array<std::size_t, 3>& p, bool price) {
+  const std::size_t n = v.size();
+  const Series fast = ref::ema(v, p[0]);
+  const Series slow = ref::ema(v, p[1]);
+  Series line(n, NaN);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (price && (std::isnan(fast[i]) || std::isnan(slow[i]))) continue;
+    line[i] = slow[i] == 0.0 ? 0.0 : (fast[i] - slow[i]) / slow[i] * 100.0;
+  }
+  const Series signal = ref::chained_ema(line, p[2]);
+  return {line, signal, ref::difference(line, signal)};
+}
+
+}  // namespace
+
+TEST(PerfOscillators, PercentageOscillatorsAsTheirDefinition) {
+  for (std::size_t n : lengths()) {
+    for (const auto& [kind, v] : inputs(n)) {
+      for (const auto& p : average_periods(n)) {
+        const std::string label = periods_label(n, kind, p);
+        const bool zero = p[0] == 0 || p[1] == 0 || p[2] == 0;
+        {
+          const momentum::PercentagePriceOscillatorConfig config{u32(p[0]), u32(p[1]), u32(p[2])};
+          const auto got = momentum::percentage_price_oscillator(v, config);
+          const auto lines = written<3>(n, [&](auto& l) {
+            const auto e = momentum::percentage_price_oscillator_into(v, config, l);
+            EXPECT_EQ(e.has_value(), zero) << "ppo written " << label;
+            if (e) {
+              EXPECT_EQ(e->message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
+            }
+          });
+          ASSERT_EQ(got.has_value(), !zero) << "ppo " << label;
+          if (zero) {
+            EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
+          } else {
+            const auto want = percentage_by_definition(v, p, true);
+            EXPECT_TRUE(same_bits(got->ppo_result, want[0])) << "ppo " << label;
+            EXPECT_TRUE(same_bits(got->signal, want[1])) << "ppo signal " << label;
+            EXPECT_TRUE(same_bits(got->histogram, want[2])) << "ppo histogram " << label;
+            for (std::size_t k = 0; k < 3; ++k) {
+              EXPECT_TRUE(same_bits(lines[k], plain_numbers(want[k]))) << "ppo written line " << k << " " << label;
+            }
+          }
+        }
+        {
+          const momentum::PercentageVolumeOscillatorConfig config{u32(p[0]), u32(p[1]), u32(p[2])};
+          const auto got = momentum::percentage_volume_oscillator(v, config);
+          const auto want = percentage_by_definition(v, p, false);
+          EXPECT_TRUE(same_bits(got.pvo_result, want[0])) << "pvo " << label;
+          EXPECT_TRUE(same_bits(got.signal_period, want[1])) << "pvo signal " << label;
+          EXPECT_TRUE(same_bits(got.histogram, want[2])) << "pvo histogram " << label;
+          const auto lines = written<3>(n, [&](auto& l) { momentum::percentage_volume_oscillator_into(v, config, l); });
+          for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_TRUE(same_bits(lines[k], plain_numbers(want[k]))) << "pvo written line " << k << " " << label;
+          }
+        }
       }
     }
   }
