@@ -14,12 +14,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "indicators/lines.hpp"
+#include "indicators/market/breadth.hpp"
+#include "indicators/momentum/chaikin_oscillator.hpp"
 #include "indicators/momentum/kst.hpp"
 #include "indicators/momentum/percentage_oscillators.hpp"
+#include "indicators/trend/absolute_price_oscillator.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
 
@@ -86,6 +93,27 @@ std::vector<std::array<std::size_t, 3>> average_periods(std::size_t n) {
 std::string periods_label(std::size_t n, const std::string& kind, const std::array<std::size_t, 3>& p) {
   return "n=" + std::to_string(n) + " " + kind + " periods " + std::to_string(p[0]) + "," + std::to_string(p[1]) +
          "," + std::to_string(p[2]);
+}
+
+// ema(values, fast) - ema(values, slow) as two series give it: NaN where the
+// slow average is NaN (and, through the subtraction, where the fast one is).
+Series ema_gap_by_definition(const Series& values, std::size_t fast, std::size_t slow) {
+  const Series a = ref::ema(values, fast);
+  const Series b = ref::ema(values, slow);
+  Series out(values.size(), NaN);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!std::isnan(b[i])) out[i] = a[i] - b[i];
+  }
+  return out;
+}
+
+// Runs into(span) over memory holding a marker: every slot must then hold
+// want's bits (a single series keeps its values as they are).
+template <class Into>
+::testing::AssertionResult written_as(std::size_t n, Into into, const Series& want) {
+  Series got(n, 12345.678);
+  into(std::span<double>(got));
+  return same_bits(got, want);
 }
 
 // want with every non-finite value as NaN: what a record line holds.
@@ -240,4 +268,129 @@ TEST(PerfOscillators, PercentageOscillatorsAsTheirDefinition) {
       }
     }
   }
+}
+
+// --- Absolute price, Chaikin and McClellan oscillators (the gap of two EMAs) -------
+
+TEST(PerfOscillators, AbsolutePriceOscillatorAsItsDefinition) {
+  namespace apo = trend::absolute_price_oscillator;
+  for (std::size_t n : lengths()) {
+    for (const auto& [kind, v] : inputs(n)) {
+      for (const auto& p : average_periods(n)) {
+        const std::string label = periods_label(n, kind, p);
+        const std::optional<std::uint32_t> fast = u32(p[0]);
+        const std::optional<std::uint32_t> slow = u32(p[1]);
+        const auto got = apo::absolute_price_oscillator(v, fast, slow);
+        Series memory(n, 12345.678);
+        const auto error = apo::absolute_price_oscillator_into(v, fast, slow, memory);
+        ASSERT_EQ(got.has_value(), p[0] != 0 && p[1] != 0) << label;
+        ASSERT_EQ(error.has_value(), !got.has_value()) << label;
+        if (!got) {
+          EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
+          EXPECT_EQ(error->message(), got.error().message()) << label;
+          continue;
+        }
+        const Series want = ema_gap_by_definition(v, p[0], p[1]);
+        EXPECT_TRUE(same_bits(*got, want)) << label;
+        EXPECT_TRUE(same_bits(memory, want)) << "written " << label;
+      }
+    }
+  }
+  // Absent periods are 14 and 30.
+  const Series v = walk(100, 5, Dirt::kClean);
+  EXPECT_TRUE(same_bits(*apo::absolute_price_oscillator(v), ema_gap_by_definition(v, 14, 30)));
+}
+
+TEST(PerfOscillators, ChaikinOscillatorAsItsDefinition) {
+  for (std::size_t n : lengths()) {
+    for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kScattered}) {
+      const Bars b = bars(n, 101 + n, dirt);
+      for (const auto& p : average_periods(n)) {
+        const std::string label = periods_label(n, "dirt " + std::to_string(static_cast<int>(dirt)), p);
+        const momentum::ChaikinOscillatorConfig config{u32(p[0]), u32(p[1])};
+        const Series ad = ref::accumulation_distribution(b.high, b.low, b.close, b.volume);
+        const Series want = ema_gap_by_definition(ad, p[0], p[1]);
+        const auto got = momentum::chaikin_oscillator(b.high, b.low, b.close, b.volume, config);
+        EXPECT_TRUE(same_bits(got.ad_result, ad)) << "ad " << label;
+        EXPECT_TRUE(same_bits(got.cmo_result, want)) << "oscillator " << label;
+        const auto lines = written<2>(n, [&](auto& l) {
+          momentum::chaikin_oscillator_into(b.high, b.low, b.close, b.volume, config, l);
+        });
+        EXPECT_TRUE(same_bits(lines[0], plain_numbers(ad))) << "ad written " << label;
+        EXPECT_TRUE(same_bits(lines[1], plain_numbers(want))) << "oscillator written " << label;
+      }
+    }
+  }
+  // Inputs of unequal lengths give two empty lines.
+  const Bars b = bars(50, 3, Dirt::kClean);
+  const Series short_close(b.close.begin(), b.close.begin() + 49);
+  const auto got = momentum::chaikin_oscillator(b.high, b.low, short_close, b.volume);
+  EXPECT_TRUE(got.ad_result.empty());
+  EXPECT_TRUE(got.cmo_result.empty());
+}
+
+TEST(PerfOscillators, McClellanOscillatorAsItsDefinition) {
+  using market::mcclellan_oscillator;
+  using market::mcclellan_oscillator_into;
+  const auto definition = [](const Series& a, const Series& d) {
+    Series net(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) net[i] = a[i] - d[i];
+    Series out = ema_gap_by_definition(net, 19, 39);
+    for (std::size_t i = 0; i < out.size() && i < 38; ++i) out[i] = NaN;
+    return out;
+  };
+  for (std::size_t n : lengths()) {
+    if (n < 39) continue;
+    const Series a = walk(n, 3 * n + 1, Dirt::kTies);
+    const Series d = walk(n, 3 * n + 2, Dirt::kClean);
+    for (const auto& [label, up, down] : {std::tuple<std::string, Series, Series>{"walks", a, d},
+                                          {"huge", huge_walk(n), d},
+                                          {"flat", Series(n, 5.0), Series(n, 5.0)}}) {
+      const Series want = definition(up, down);
+      const auto got = mcclellan_oscillator(up, down);
+      ASSERT_TRUE(got.has_value()) << label << " n=" << n;
+      EXPECT_TRUE(same_bits(*got, want)) << label << " n=" << n;
+      EXPECT_TRUE(written_as(n, [&](std::span<double> o) { EXPECT_FALSE(mcclellan_oscillator_into(up, down, o)); },
+                             want))
+          << label << " written n=" << n;
+    }
+    // A NaN or an infinity anywhere, in either input, is refused (the
+    // warm-up, either side of a chunk's end, the last bar).
+    for (const std::size_t at : {std::size_t{0}, std::size_t{37}, std::size_t{38}, kChunkValues - 1, kChunkValues,
+                                 kChunkValues + 1, n - 1}) {
+      if (at >= n) continue;
+      for (const double bad : {NaN, inf, -inf}) {
+        for (bool in_advances : {true, false}) {
+          Series up = a;
+          Series down = d;
+          (in_advances ? up : down)[at] = bad;
+          const auto got = mcclellan_oscillator(up, down);
+          ASSERT_FALSE(got.has_value()) << "n=" << n << " at " << at;
+          EXPECT_EQ(got.error().message(), non_finite_error().error().message());
+          Series memory(n);
+          const auto e = mcclellan_oscillator_into(up, down, memory);
+          ASSERT_TRUE(e.has_value()) << "n=" << n << " at " << at;
+          EXPECT_EQ(e->message(), got.error().message());
+        }
+      }
+    }
+  }
+  // The refusals before the values are read, in their order; empty inputs
+  // give an empty result.
+  const Series a = walk(50, 1, Dirt::kClean);
+  Series short_with_nan(38, 1.0);
+  short_with_nan[0] = NaN;
+  const std::pair<Series, Series> refused[] = {{a, Series(49, 1.0)}, {short_with_nan, short_with_nan}};
+  for (const auto& [up, down] : refused) {
+    const auto got = mcclellan_oscillator(up, down);
+    ASSERT_FALSE(got.has_value());
+    Series memory(up.size());
+    const auto e = mcclellan_oscillator_into(up, down, memory);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->message(), got.error().message());
+  }
+  EXPECT_EQ(mcclellan_oscillator(a, Series(49, 1.0)).error().message(),
+            "Advances and declines arrays must be equal length");
+  EXPECT_TRUE(mcclellan_oscillator(Series{}, a)->empty());
+  EXPECT_TRUE(mcclellan_oscillator(a, Series{})->empty());
 }
