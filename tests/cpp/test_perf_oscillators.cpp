@@ -23,6 +23,7 @@
 
 #include "indicators/lines.hpp"
 #include "indicators/market/breadth.hpp"
+#include "indicators/momentum/awesome_oscillator.hpp"
 #include "indicators/momentum/chaikin_oscillator.hpp"
 #include "indicators/momentum/kst.hpp"
 #include "indicators/momentum/percentage_oscillators.hpp"
@@ -39,8 +40,8 @@ namespace {
 std::uint32_t u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
 // The series an oscillator runs over: walks of each kind, a walk with a flat
-// stretch and a run of zeros, one that starts with zeros, and values near
-// the largest double.
+// stretch and a run of zeros, one with a NaN now and then, one that starts
+// with zeros, and values near the largest double.
 std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   std::vector<std::pair<std::string, Series>> out;
   for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
@@ -50,6 +51,12 @@ std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   for (std::size_t i = n / 4; i < n / 2; ++i) flat[i] = flat[n / 4];
   for (std::size_t i = n / 2; i < n / 2 + n / 8; ++i) flat[i] = (i % 2 == 0) ? 0.0 : -0.0;
   out.emplace_back("flat", flat);
+  // NaN alone (no infinity, after which sums stay NaN): windows and
+  // averages recover once it has left them.
+  Series gaps = walk(n, 43 + n, Dirt::kClean);
+  for (std::size_t i = 7; i < n; i += 211) gaps[i] = NaN;
+  if (n > kChunkValues) gaps[kChunkValues] = NaN;
+  out.emplace_back("nan gaps", gaps);
   Series zeros_first = walk(n, 57 + n, Dirt::kClean);
   for (std::size_t i = 0; i < n / 3; ++i) zeros_first[i] = 0.0;
   out.emplace_back("zeros first", zeros_first);
@@ -393,4 +400,43 @@ TEST(PerfOscillators, McClellanOscillatorAsItsDefinition) {
             "Advances and declines arrays must be equal length");
   EXPECT_TRUE(mcclellan_oscillator(Series{}, a)->empty());
   EXPECT_TRUE(mcclellan_oscillator(a, Series{})->empty());
+}
+
+// --- Awesome oscillator -----------------------------------------------------------
+
+TEST(PerfOscillators, AwesomeOscillatorAsItsDefinition) {
+  for (std::size_t n : lengths()) {
+    for (const auto& [kind, highs] : inputs(n)) {
+      // Lows with a NaN of their own now and then.
+      Series lows = walk(n, 4001 + n, Dirt::kClean);
+      for (std::size_t i = 50; i < n; i += 293) lows[i] = NaN;
+      Series medians(n);
+      for (std::size_t i = 0; i < n; ++i) medians[i] = (highs[i] + lows[i]) * 0.5;
+      for (const auto& p : average_periods(n)) {
+        const std::string label = periods_label(n, kind, p);
+        const momentum::AwesomeOscillatorConfig config{u32(p[0]), u32(p[1])};
+        const auto got = momentum::awesome_oscillator(highs, lows, config);
+        Series memory(n, 12345.678);
+        const auto error = momentum::awesome_oscillator_into(highs, lows, config, memory);
+        ASSERT_EQ(got.has_value(), p[0] != 0 && p[1] != 0) << label;
+        ASSERT_EQ(error.has_value(), !got.has_value()) << label;
+        if (!got) {
+          EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
+          EXPECT_EQ(error->message(), got.error().message()) << label;
+          continue;
+        }
+        const Series want = ref::difference(ref::sma(medians, p[0]), ref::sma(medians, p[1]));
+        EXPECT_TRUE(same_bits(*got, want)) << label;
+        EXPECT_TRUE(same_bits(memory, want)) << "written " << label;
+      }
+    }
+  }
+  // A zero period is refused before unequal lengths.
+  const Series h = walk(40, 1, Dirt::kClean);
+  const Series l(39, 1.0);
+  EXPECT_EQ(momentum::awesome_oscillator(h, l, momentum::AwesomeOscillatorConfig{0, 5}).error().message(),
+            IndicatorError{InvalidPeriod{0}}.message());
+  const auto mismatch = momentum::awesome_oscillator(h, l);
+  ASSERT_FALSE(mismatch.has_value());
+  EXPECT_EQ(mismatch.error().message(), check_equal_lengths({h, l})->message());
 }
