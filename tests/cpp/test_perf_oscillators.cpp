@@ -41,7 +41,7 @@ std::uint32_t u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
 // The series an oscillator runs over: walks of each kind, a walk with a flat
 // stretch and a run of zeros, one with a NaN now and then, one that starts
-// with zeros, and values near the largest double.
+// with zeros, values near the largest double, and rare jumps to them.
 std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   std::vector<std::pair<std::string, Series>> out;
   for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
@@ -61,6 +61,11 @@ std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   for (std::size_t i = 0; i < n / 3; ++i) zeros_first[i] = 0.0;
   out.emplace_back("zeros first", zeros_first);
   out.emplace_back("huge", huge_walk(n));
+  // Jumps by 2^994 now and then: rates of change near 2^1000 and beyond,
+  // finite, whose window sums overflow or come close.
+  Series jumps = walk(n, 61 + n, Dirt::kClean);
+  for (std::size_t i = 5; i < n; i += 97) jumps[i] *= 0x1p994;
+  out.emplace_back("jumps", jumps);
   return out;
 }
 
@@ -187,25 +192,27 @@ std::vector<KstCase> kst_cases(std::size_t n) {
 }  // namespace
 
 TEST(PerfOscillators, KstAsItsDefinition) {
-  for (std::size_t n : lengths()) {
-    for (const auto& [kind, v] : inputs(n)) {
-      for (const KstCase& c : kst_cases(n)) {
-        const std::string label = "n=" + std::to_string(n) + " " + kind + " windows " + std::to_string(c.windows[0]) +
-                                  "," + std::to_string(c.windows[3]) + " lookback " + std::to_string(c.lookbacks[0]) +
-                                  " signal " + std::to_string(c.signal);
-        const momentum::KSTConfig config{u32(c.lookbacks[0]), u32(c.lookbacks[1]), u32(c.lookbacks[2]),
-                                         u32(c.lookbacks[3]), u32(c.windows[0]),   u32(c.windows[1]),
-                                         u32(c.windows[2]),   u32(c.windows[3]),   u32(c.signal)};
-        const auto want = kst_by_definition(v, c);
-        const momentum::KSTResult got = momentum::kst(v, config);
-        EXPECT_TRUE(same_bits(got.kst, want[0])) << "kst " << label;
-        EXPECT_TRUE(same_bits(got.signal, want[1])) << "signal " << label;
-        const auto lines = written<2>(n, [&](auto& l) { momentum::kst_into(v, config, l); });
-        EXPECT_TRUE(same_bits(lines[0], plain_numbers(want[0]))) << "kst written " << label;
-        EXPECT_TRUE(same_bits(lines[1], plain_numbers(want[1]))) << "signal written " << label;
+  for_widths([] {
+    for (std::size_t n : lengths()) {
+      for (const auto& [kind, v] : inputs(n)) {
+        for (const KstCase& c : kst_cases(n)) {
+          const std::string label = "n=" + std::to_string(n) + " " + kind + " windows " + std::to_string(c.windows[0]) +
+                                    "," + std::to_string(c.windows[3]) + " lookback " + std::to_string(c.lookbacks[0]) +
+                                    " signal " + std::to_string(c.signal);
+          const momentum::KSTConfig config{u32(c.lookbacks[0]), u32(c.lookbacks[1]), u32(c.lookbacks[2]),
+                                           u32(c.lookbacks[3]), u32(c.windows[0]),   u32(c.windows[1]),
+                                           u32(c.windows[2]),   u32(c.windows[3]),   u32(c.signal)};
+          const auto want = kst_by_definition(v, c);
+          const momentum::KSTResult got = momentum::kst(v, config);
+          EXPECT_TRUE(same_bits(got.kst, want[0])) << "kst " << label;
+          EXPECT_TRUE(same_bits(got.signal, want[1])) << "signal " << label;
+          const auto lines = written<2>(n, [&](auto& l) { momentum::kst_into(v, config, l); });
+          EXPECT_TRUE(same_bits(lines[0], plain_numbers(want[0]))) << "kst written " << label;
+          EXPECT_TRUE(same_bits(lines[1], plain_numbers(want[1]))) << "signal written " << label;
+        }
       }
     }
-  }
+  });
 }
 
 // --- Percentage price and volume oscillators ------------------------------------

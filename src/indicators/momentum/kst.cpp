@@ -46,6 +46,63 @@ void rates_of_change(const double* v, std::size_t first, std::size_t count, std:
   }
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide vectors stay inside their target's functions
+
+// out[j] = s[0][j] / d[0] + s[1][j] / d[1] + ... (K quotients of window sums
+// by whole numbers, added in that order) for j < count, the sums of line k
+// at sums + k * kChunkValues. In the widths with FMA each quotient is
+// exact_quotient's, the division's own bits, while every sum of the chunk
+// lies in its range (NaN among them); a chunk with a sum outside it is
+// computed again with the divisions.
+template <std::size_t K>
+struct SumOfQuotients {
+  template <class V>
+  [[gnu::always_inline]] static void run(const double* sums, std::size_t count, const double* divisors, double* out) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    std::size_t j = 0;
+    if constexpr (kernels::kHasExactQuotient<V>) {
+      V whole[K];
+      V reciprocal[K];
+#pragma GCC unroll 4
+      for (std::size_t k = 0; k < K; ++k) {
+        whole[k] = kernels::broadcast<V>(divisors[k]);
+        reciprocal[k] = kernels::broadcast<V>(1.0 / divisors[k]);
+      }
+      kernels::DividendRange<V> range;
+      for (; j + W <= count; j += W) {
+        V total;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < K; ++k) {
+          const V a = kernels::load<V>(sums + k * kChunkValues + j);
+          range.see(a);
+          V q;
+          kernels::exact_quotient(a, whole[k], reciprocal[k], q);
+          total = k == 0 ? q : total + q;
+        }
+        kernels::store(out + j, total);
+      }
+      if (!range.inside()) j = 0;
+    }
+    for (; j + W <= count; j += W) {
+      V total;
+#pragma GCC unroll 4
+      for (std::size_t k = 0; k < K; ++k) {
+        const V q = kernels::load<V>(sums + k * kChunkValues + j) / kernels::broadcast<V>(divisors[k]);
+        total = k == 0 ? q : total + q;
+      }
+      kernels::store(out + j, total);
+    }
+    for (; j < count; ++j) {
+      double total = sums[j] / divisors[0];
+      for (std::size_t k = 1; k < K; ++k) total = total + sums[k * kChunkValues + j] / divisors[k];
+      out[j] = total;
+    }
+  }
+};
+
+#pragma GCC diagnostic pop
+
 // The last values of a line that a window of `window` values still reads,
 // beside those of the chunk being computed: a ring whose size is a power of
 // two, at least the window and a chunk, or the whole series when that is
@@ -92,14 +149,12 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
   std::array<Ring, 4> rates{Ring(windows[0], n), Ring(windows[1], n), Ring(windows[2], n), Ring(windows[3], n)};
   std::array<kernels::RunningMean, 4> means{kernels::RunningMean(windows[0]), kernels::RunningMean(windows[1]),
                                             kernels::RunningMean(windows[2]), kernels::RunningMean(windows[3])};
-  const LinePair divisors[4] = {kernels::splat(static_cast<double>(windows[0])),
-                                kernels::splat(static_cast<double>(windows[1])),
-                                kernels::splat(static_cast<double>(windows[2])),
-                                kernels::splat(static_cast<double>(windows[3]))};
+  const double divisors[4] = {static_cast<double>(windows[0]), static_cast<double>(windows[1]),
+                              static_cast<double>(windows[2]), static_cast<double>(windows[3])};
   const bool defined = signal_period != 0 && signal_period <= n;
   Ring line(defined ? signal_period : 0, defined ? n : 1);
   kernels::RunningMean signal_mean(signal_period);
-  const LinePair signal_divisor = kernels::splat(static_cast<double>(signal_period));
+  const double signal_divisor = static_cast<double>(signal_period);
 
   lines.compute_finished([&](std::size_t first, std::size_t count, double* kst_out, double* signal_out) {
     const bool signal_defined = defined;
@@ -124,20 +179,8 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
       }
       means = m;
     }
-    // The averages and their sum, in the order A1 + A2 + A3 + A4, two bars
-    // a step (the last one alone).
-    std::size_t j = 0;
-    for (; j + 2 <= count; j += 2) {
-      LinePair sum = kernels::load2(&sums[0][j]) / divisors[0];
-#pragma GCC unroll 4
-      for (std::size_t k = 1; k < 4; ++k) sum = sum + kernels::load2(&sums[k][j]) / divisors[k];
-      kernels::store2(kst_out + j, sum);
-    }
-    if (j < count) {
-      double sum = sums[0][j] / divisors[0][0];
-      for (std::size_t k = 1; k < 4; ++k) sum = sum + sums[k][j] / divisors[k][0];
-      kst_out[j] = sum;
-    }
+    // The averages and their sum, in the order A1 + A2 + A3 + A4.
+    kernels::run_widest<SumOfQuotients<4>>(&sums[0][0], count, divisors, kst_out);
     if (signal_defined) {
       line.write(first, count, [&](std::size_t from, std::size_t c, double* dst) {
         std::memcpy(dst, kst_out + (from - first), c * sizeof(double));
@@ -147,25 +190,21 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
         const std::size_t i = first + k;
         m.add(kst_out[k]);
         if (i >= signal_period) m.remove(line.at(i - signal_period));
-        signal_out[k] = i + 1 >= signal_period && m.clean() ? m.sum() : kNaN;
+        sums[0][k] = i + 1 >= signal_period && m.clean() ? m.sum() : kNaN;
       }
       signal_mean = m;
+      kernels::run_widest<SumOfQuotients<1>>(&sums[0][0], count, &signal_divisor, signal_out);
     }
     // The lines as stored (the NaN rule of the target), two values a step.
-    j = 0;
-    if (signal_defined) {
-      for (; j + 2 <= count; j += 2) {
-        kernels::store2(signal_out + j, Out::finish2(kernels::load2(signal_out + j) / signal_divisor));
-        kernels::store2(kst_out + j, Out::finish2(kernels::load2(kst_out + j)));
-      }
-      if (j < count) {
-        signal_out[j] = Out::finish(signal_out[j] / signal_divisor[0]);
-        kst_out[j] = Out::finish(kst_out[j]);
-      }
-    } else {
-      std::fill_n(signal_out, count, kNaN);
-      for (; j + 2 <= count; j += 2) kernels::store2(kst_out + j, Out::finish2(kernels::load2(kst_out + j)));
-      if (j < count) kst_out[j] = Out::finish(kst_out[j]);
+    if (!signal_defined) std::fill_n(signal_out, count, kNaN);
+    std::size_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+      kernels::store2(signal_out + j, Out::finish2(kernels::load2(signal_out + j)));
+      kernels::store2(kst_out + j, Out::finish2(kernels::load2(kst_out + j)));
+    }
+    if (j < count) {
+      signal_out[j] = Out::finish(signal_out[j]);
+      kst_out[j] = Out::finish(kst_out[j]);
     }
   });
 }
