@@ -57,6 +57,12 @@ std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   for (std::size_t i = 7; i < n; i += 211) gaps[i] = NaN;
   if (n > kChunkValues) gaps[kChunkValues] = NaN;
   out.emplace_back("nan gaps", gaps);
+  // One NaN 40 bars before the end of the first chunk: the longest default
+  // window of KST still holds a rate it made when the next chunk starts,
+  // the other windows no longer do, and no other NaN follows.
+  Series lone = walk(n, 47 + n, Dirt::kClean);
+  if (n > kChunkValues) lone[kChunkValues - 40] = NaN;
+  out.emplace_back("lone nan", lone);
   Series zeros_first = walk(n, 57 + n, Dirt::kClean);
   for (std::size_t i = 0; i < n / 3; ++i) zeros_first[i] = 0.0;
   out.emplace_back("zeros first", zeros_first);

@@ -21,12 +21,18 @@ using velmora_core::kNaN;
 // The rates of change of bars first .. first + count - 1 against the values
 // `lookback` bars earlier, as kst_roc forms them, to dst[0 .. count): two
 // bars a step (each lane the scalar operations: the difference, the
-// division by the magnitude, the product), NaN before the lookback.
-void rates_of_change(const double* v, std::size_t first, std::size_t count, std::size_t lookback, double* dst) {
+// division by the magnitude, the product), NaN before the lookback. True
+// when one of the rates written is NaN.
+bool rates_of_change(const double* v, std::size_t first, std::size_t count, std::size_t lookback, double* dst) {
   std::size_t k = 0;
-  for (; k < count && first + k < lookback; ++k) dst[k] = kNaN;
+  bool nan = false;
+  for (; k < count && first + k < lookback; ++k) {
+    dst[k] = kNaN;
+    nan = true;
+  }
+  kernels::v2m unordered = {};
   const LinePair hundred = kernels::splat(100.0);
-  const LinePair nan = kernels::splat(kNaN);
+  const LinePair nan_rate = kernels::splat(kNaN);
   const LinePair zero = kernels::splat(0.0);
   using Bits = kernels::v2m;
   const Bits magnitude = {0x7FFF'FFFF'FFFF'FFFF, 0x7FFF'FFFF'FFFF'FFFF};  // the sign bit clear: |p|
@@ -38,12 +44,16 @@ void rates_of_change(const double* v, std::size_t first, std::size_t count, std:
     const LinePair r = (x - p) / abs_p * hundred;
     // p == p is false for NaN, p != 0 true.
     const Bits usable = (p != zero) & (p == p);
-    kernels::store2(dst + k, usable ? r : nan);
+    const LinePair rate = usable ? r : nan_rate;
+    unordered |= rate != rate;
+    kernels::store2(dst + k, rate);
   }
   for (; k < count; ++k) {
     const double p = v[first + k - lookback];
     dst[k] = p != 0.0 && !std::isnan(p) ? (v[first + k] - p) / std::fabs(p) * 100.0 : kNaN;
+    nan |= std::isnan(dst[k]);
   }
+  return nan || kernels::any_lane(unordered);
 }
 
 #pragma GCC diagnostic push
@@ -114,14 +124,16 @@ class Ring {
         values_(mask_ + 1) {}
   double at(std::size_t i) const { return values_[i & mask_]; }
   // Positions first .. first + count - 1 written by fill(from, c, dst),
-  // which writes positions from .. from + c - 1 to dst[0 .. c): one call
-  // per run of the ring that they occupy.
+  // which writes positions from .. from + c - 1 to dst[0 .. c) and answers a
+  // flag: one call per run of the ring that they occupy; whether any call
+  // raised its flag.
   template <class Fill>
-  void write(std::size_t first, std::size_t count, Fill&& fill) {
+  bool write(std::size_t first, std::size_t count, Fill&& fill) {
     const std::size_t start = first & mask_;
     const std::size_t run = std::min(count, mask_ + 1 - start);
-    fill(first, run, values_.data() + start);
-    if (run < count) fill(first + run, count - run, values_.data());
+    bool raised = fill(first, run, values_.data() + start);
+    if (run < count) raised |= fill(first + run, count - run, values_.data());
+    return raised;
   }
 
  private:
@@ -151,6 +163,7 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
                                             kernels::RunningMean(windows[2]), kernels::RunningMean(windows[3])};
   const double divisors[4] = {static_cast<double>(windows[0]), static_cast<double>(windows[1]),
                               static_cast<double>(windows[2]), static_cast<double>(windows[3])};
+  const std::size_t longest = std::max({windows[0], windows[1], windows[2], windows[3]});
   const bool defined = signal_period != 0 && signal_period <= n;
   Ring line(defined ? signal_period : 0, defined ? n : 1);
   kernels::RunningMean signal_mean(signal_period);
@@ -158,15 +171,31 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
 
   lines.compute_finished([&](std::size_t first, std::size_t count, double* kst_out, double* signal_out) {
     const bool signal_defined = defined;
+    bool nan_rate = false;
     for (std::size_t k = 0; k < 4; ++k) {
-      rates[k].write(first, count, [&](std::size_t from, std::size_t c, double* dst) {
-        rates_of_change(v, from, c, lookbacks[k], dst);
+      nan_rate |= rates[k].write(first, count, [&](std::size_t from, std::size_t c, double* dst) {
+        return rates_of_change(v, from, c, lookbacks[k], dst);
       });
     }
     // The sums of each bar's four windows (NaN where a window is not whole
-    // or holds a NaN rate), the four chains in one loop.
+    // or holds a NaN rate), the four chains in one loop. Once every window
+    // is whole, while none holds a NaN rate and none enters, each sum is a
+    // plain running sum (RunningMean's adds and subtractions, in registers).
     alignas(64) double sums[4][kChunkValues];
-    {
+    if (!nan_rate && first >= longest && means[0].clean() && means[1].clean() && means[2].clean() &&
+        means[3].clean()) {
+      double s[4] = {means[0].sum(), means[1].sum(), means[2].sum(), means[3].sum()};
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = first + j;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k) {
+          s[k] += rates[k].at(i);
+          s[k] -= rates[k].at(i - windows[k]);
+          sums[k][j] = s[k];
+        }
+      }
+      for (std::size_t k = 0; k < 4; ++k) means[k].resume(s[k]);
+    } else {
       std::array<kernels::RunningMean, 4> m = means;
       for (std::size_t j = 0; j < count; ++j) {
         const std::size_t i = first + j;
@@ -184,6 +213,7 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
     if (signal_defined) {
       line.write(first, count, [&](std::size_t from, std::size_t c, double* dst) {
         std::memcpy(dst, kst_out + (from - first), c * sizeof(double));
+        return false;
       });
       kernels::RunningMean m = signal_mean;
       for (std::size_t k = 0; k < count; ++k) {
