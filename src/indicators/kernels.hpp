@@ -1383,6 +1383,57 @@ class ChainedEma {
   bool started_ = false;
 };
 
+// ema_internal of one series at two periods, fed a chunk at a time, and
+// their gap: chunk(x, count, dst) writes fast - slow after each of x[0 ..
+// count), NaN where either average is NaN (before its seed, or once a NaN
+// reached it), as the difference of the two series gives it. Until both
+// averages have their seeds the streams take the values; then the two
+// recursions run alone, in registers. The absolute price, Chaikin and
+// McClellan oscillators are this gap of their series.
+class EmaGap {
+ public:
+  EmaGap(std::size_t fast, std::size_t slow) : fast_(fast), slow_(slow) {}
+
+  void chunk(const double* x, std::size_t count, double* dst) {
+    chunk_of(count, [x](std::size_t k) { return x[k]; }, dst);
+  }
+  // The same over the values value(0), value(1), ..., value(count - 1),
+  // each asked for once, in that order (a series formed as the averages
+  // take it, a running sum say, whose chain then overlaps theirs).
+  template <class Value>
+  void chunk_of(std::size_t count, Value&& value, double* dst) {
+    std::size_t k = 0;
+    if (!fast_.seeded() || !slow_.seeded()) {
+      EmaStream fast = fast_;
+      EmaStream slow = slow_;
+      for (; k < count && !(fast.seeded() && slow.seeded()); ++k) {
+        const double x = value(k);
+        const double a = fast.next(x);
+        dst[k] = a - slow.next(x);
+      }
+      fast_ = fast;
+      slow_ = slow;
+      if (k == count) return;
+    }
+    const EmaStep fast_step = fast_.step();
+    const EmaStep slow_step = slow_.step();
+    double a = fast_.value();
+    double b = slow_.value();
+    for (; k < count; ++k) {
+      const double x = value(k);
+      a = fast_step(a, x);
+      b = slow_step(b, x);
+      dst[k] = a - b;
+    }
+    fast_.resume(a);
+    slow_.resume(b);
+  }
+
+ private:
+  EmaStream fast_;
+  EmaStream slow_;
+};
+
 // D chained averages of one period over a series fed a chunk at a time: an
 // EmaStream of the values, then each a ChainedEma of the one before.
 // chunk(v, count, emit) calls emit(k, e) in order with e[0 .. D) the stages'

@@ -146,7 +146,12 @@ PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> perio
 PyObject* absolute_price_oscillator_fn(Arg<"closes", Series> closes, Arg<"fast_period", OptU32> fast_period,
                                        Arg<"slow_period", OptU32> slow_period) {
   if (closes.empty()) return empty_error("closes");
-  return result_or_err(tr::absolute_price_oscillator::absolute_price_oscillator(closes, fast_period, slow_period));
+  return convert::f64_written(
+      closes.size(),
+      [&](std::span<double> out) {
+        return tr::absolute_price_oscillator::absolute_price_oscillator_into(closes, fast_period, slow_period, out);
+      },
+      indicators::indicator_error);
 }
 
 PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"ema_period", OptU32> ema_period,

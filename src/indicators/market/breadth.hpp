@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "indicators/declaration.hpp"
@@ -26,6 +28,10 @@ Series advance_decline_line(SeriesView advances, SeriesView declines);
 // (Computation), in this order: unequal lengths, fewer than 39 bars, a NaN or
 // infinite value in either input.
 Result<Series> mcclellan_oscillator(SeriesView advances, SeriesView declines);
+// The same written into out (advances.size() slots; nothing written for an
+// empty input); the same errors, before anything is written.
+std::optional<IndicatorError> mcclellan_oscillator_into(SeriesView advances, SeriesView declines,
+                                                        std::span<double> out);
 
 // The indicators as the registry and the module functions state them.
 struct AdvanceDeclineLine {
@@ -41,7 +47,7 @@ struct McClellanOscillator {
   static constexpr std::string_view name = "McClellan Oscillator";
   static constexpr std::string_view description = "Difference of the 19- and 39-bar EMAs of net advances";
   static constexpr std::array<std::string_view, 2> inputs{"advances", "declines"};
-  static constexpr auto compute = &mcclellan_oscillator;
+  static constexpr auto compute_into = &mcclellan_oscillator_into;
 };
 
 }  // namespace indicators_core::market

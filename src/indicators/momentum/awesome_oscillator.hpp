@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -31,6 +33,11 @@ struct AwesomeOscillatorConfig {
 // slow), then LengthMismatch for lows of another length than highs.
 Result<Series> awesome_oscillator(SeriesView highs, SeriesView lows,
                                   const std::optional<AwesomeOscillatorConfig>& config = std::nullopt);
+// The same written into out (highs.size() slots); the same errors, before
+// anything is written.
+std::optional<IndicatorError> awesome_oscillator_into(SeriesView highs, SeriesView lows,
+                                                      const std::optional<AwesomeOscillatorConfig>& config,
+                                                      std::span<double> out);
 
 // The indicator as the registry and the module function state it.
 struct AwesomeOscillator {
@@ -40,7 +47,7 @@ struct AwesomeOscillator {
       "Measures market momentum by comparing SMA of median price over two periods";
   static constexpr std::array<std::string_view, 2> inputs{"highs", "lows"};
   using Config = AwesomeOscillatorConfig;
-  static constexpr auto compute = &awesome_oscillator;
+  static constexpr auto compute_into = &awesome_oscillator_into;
 };
 
 }  // namespace indicators_core::momentum

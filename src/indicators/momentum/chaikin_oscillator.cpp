@@ -1,27 +1,76 @@
 #include "indicators/momentum/chaikin_oscillator.hpp"
 
-#include <cmath>
+#include <utility>
 
-#include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/volume/accumulation_distribution.hpp"
+#include "indicators/volume/money_flow.hpp"
 
 namespace indicators_core::momentum {
 
-ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
-                                           const std::optional<ChaikinOscillatorConfig>& config) {
+namespace {
+
+// Both lines in one pass, a chunk at a time: the money flows of the chunk
+// (two bars a vector, each lane money_flow_multiplier's operations, as the
+// accumulation/distribution line forms them), their running sum (that line)
+// and the gap of its two averages (kernels::EmaGap; NaN where the slow
+// average is NaN, and where the fast one is). A zero period has no average:
+// its stream answers NaN throughout, as ema_internal does.
+template <class Out>
+void write_chaikin(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                   const std::optional<ChaikinOscillatorConfig>& config, Out& lines) {
   const std::size_t fast = velmora_core::setting<&ChaikinOscillatorConfig::fast_period>(config);
   const std::size_t slow = velmora_core::setting<&ChaikinOscillatorConfig::slow_period>(config);
 
-  ChaikinOscillatorResult out;
-  out.ad_result = volume::accumulation_distribution(highs, lows, closes, volumes);
-  // A zero period has no average: ema_internal answers all NaN for it.
-  const Series fast_avg = ema_internal(out.ad_result, fast);
-  const Series slow_avg = ema_internal(out.ad_result, slow);
-  out.cmo_result.resize(out.ad_result.size());
-  for (std::size_t i = 0; i < out.cmo_result.size(); ++i) {
-    out.cmo_result[i] = std::isnan(slow_avg[i]) ? velmora_core::kNaN : fast_avg[i] - slow_avg[i];
-  }
-  return out;
+  const std::size_t n = volume::accumulation_distribution_length(highs, lows, closes, volumes);
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  const double* v = volumes.data();
+  kernels::EmaGap gap(fast, slow);
+  double running = 0.0;
+  lines.computed(n, [&](std::size_t first, std::size_t count, double* ad, double* oscillator) {
+    std::size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const LinePair high = kernels::load2(h + i);
+      const LinePair low = kernels::load2(l + i);
+      const LinePair close = kernels::load2(c + i);
+      const LinePair multiplier = kernels::over_range((close - low) - (high - close), high - low,
+                                                      volume::kMoneyFlowRangeThreshold);
+      kernels::store2(ad + k, multiplier * kernels::load2(v + i));
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      ad[k] = volume::money_flow_multiplier(h[i], l[i], c[i]) * v[i];
+    }
+    // The running sum formed as the averages take it: its chain beside
+    // theirs.
+    double sum = running;
+    gap.chunk_of(
+        count,
+        [&](std::size_t j) {
+          sum += ad[j];
+          ad[j] = sum;
+          return sum;
+        },
+        oscillator);
+    running = sum;
+  });
+}
+
+}  // namespace
+
+ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                                           const std::optional<ChaikinOscillatorConfig>& config) {
+  Lines<Grown, 2> lines(volume::accumulation_distribution_length(highs, lows, closes, volumes));
+  write_chaikin(highs, lows, closes, volumes, config, lines);
+  return ChaikinOscillatorResult{std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+void chaikin_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                             const std::optional<ChaikinOscillatorConfig>& config, Lines<InPlaceFinite, 2>& lines) {
+  write_chaikin(highs, lows, closes, volumes, config, lines);
 }
 
 }  // namespace indicators_core::momentum

@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -39,6 +40,10 @@ struct ChaikinOscillatorResult {
 // period of 0 cannot be averaged: the oscillator is then all NaN. Never fails.
 ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                            const std::optional<ChaikinOscillatorConfig>& config = std::nullopt);
+// The same lines written into lines (ad_result, cmo_result; highs.size()
+// values each, the four inputs of that length).
+void chaikin_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
+                             const std::optional<ChaikinOscillatorConfig>& config, Lines<InPlaceFinite, 2>& lines);
 
 // The indicator as the registry and the module function state it.
 struct ChaikinOscillator {
@@ -48,9 +53,8 @@ struct ChaikinOscillator {
       "Difference of the fast and slow EMA of the accumulation/distribution line";
   static constexpr std::array<std::string_view, 4> inputs{"highs", "lows", "closings", "volumes"};
   using Config = ChaikinOscillatorConfig;
-  static constexpr auto compute = &chaikin_oscillator;
-  static constexpr std::array<declare::Output<ChaikinOscillatorResult>, 2> outputs{{
-      {"ad_result", &ChaikinOscillatorResult::ad_result}, {"cmo_result", &ChaikinOscillatorResult::cmo_result}}};
+  static constexpr auto compute_into = &chaikin_oscillator_into;
+  static constexpr std::array<std::string_view, 2> outputs{"ad_result", "cmo_result"};
   static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("cmo")};
 };
 

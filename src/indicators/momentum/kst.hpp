@@ -9,6 +9,7 @@
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -50,6 +51,8 @@ Series kst_roc(SeriesView values, std::size_t lookback);
 // kst = sum of the four SMA-smoothed rates (unweighted), signal = SMA of kst.
 // Unusable periods give NaN; empty input gives two empty series. Never fails.
 KSTResult kst(SeriesView prices, const std::optional<KSTConfig>& config = std::nullopt);
+// The same lines written into lines (kst, signal; prices.size() values each).
+void kst_into(SeriesView prices, const std::optional<KSTConfig>& config, Lines<InPlaceFinite, 2>& lines);
 
 // The indicator as the registry and the module function state it.
 struct Kst {
@@ -59,9 +62,8 @@ struct Kst {
       "Know Sure Thing: weighted sum of four smoothed rates of change with a signal line";
   static constexpr std::array<std::string_view, 1> inputs{"prices"};
   using Config = KSTConfig;
-  static constexpr auto compute = &kst;
-  static constexpr std::array<declare::Output<KSTResult>, 2> outputs{{{"kst", &KSTResult::kst},
-                                                                     {"signal", &KSTResult::signal}}};
+  static constexpr auto compute_into = &kst_into;
+  static constexpr std::array<std::string_view, 2> outputs{"kst", "signal"};
 };
 
 }  // namespace indicators_core::momentum

@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -69,12 +70,21 @@ struct PercentageVolumeOscillatorResult {
 // Error: InvalidPeriod(0) when any resolved period is 0.
 Result<PercentagePriceOscillatorResult> percentage_price_oscillator(
     SeriesView prices, const std::optional<PercentagePriceOscillatorConfig>& config = std::nullopt);
+// The same lines written into lines (ppo_result, signal, histogram;
+// prices.size() values each); the same error, before anything is written.
+std::optional<IndicatorError> percentage_price_oscillator_into(
+    SeriesView prices, const std::optional<PercentagePriceOscillatorConfig>& config, Lines<InPlaceFinite, 3>& lines);
 
 // Line 0 wherever the slow average is exactly 0 (even where the fast one is
 // NaN). A resolved period of 0 cannot be averaged: the three series are then
 // all NaN. Empty input gives three empty series. Never fails.
 PercentageVolumeOscillatorResult percentage_volume_oscillator(
     SeriesView volumes, const std::optional<PercentageVolumeOscillatorConfig>& config = std::nullopt);
+// The same lines written into lines (pvo_result, signal_period, histogram;
+// volumes.size() values each).
+void percentage_volume_oscillator_into(SeriesView volumes,
+                                       const std::optional<PercentageVolumeOscillatorConfig>& config,
+                                       Lines<InPlaceFinite, 3>& lines);
 
 // The indicators as the registry and the module functions state them.
 struct PercentagePriceOscillator {
@@ -84,10 +94,8 @@ struct PercentagePriceOscillator {
       "Difference of two EMAs as a percentage of the slow EMA, with signal line and histogram";
   static constexpr std::array<std::string_view, 1> inputs{"prices"};
   using Config = PercentagePriceOscillatorConfig;
-  static constexpr auto compute = &percentage_price_oscillator;
-  using R = PercentagePriceOscillatorResult;
-  static constexpr std::array<declare::Output<R>, 3> outputs{
-      {{"ppo_result", &R::ppo_result}, {"signal", &R::signal}, {"histogram", &R::histogram}}};
+  static constexpr auto compute_into = &percentage_price_oscillator_into;
+  static constexpr std::array<std::string_view, 3> outputs{"ppo_result", "signal", "histogram"};
 };
 
 struct PercentageVolumeOscillator {
@@ -97,10 +105,8 @@ struct PercentageVolumeOscillator {
       "Difference of two volume EMAs as a percentage of the slow EMA, with signal line and histogram";
   static constexpr std::array<std::string_view, 1> inputs{"volumes"};
   using Config = PercentageVolumeOscillatorConfig;
-  static constexpr auto compute = &percentage_volume_oscillator;
-  using R = PercentageVolumeOscillatorResult;
-  static constexpr std::array<declare::Output<R>, 3> outputs{
-      {{"pvo_result", &R::pvo_result}, {"signal_period", &R::signal_period}, {"histogram", &R::histogram}}};
+  static constexpr auto compute_into = &percentage_volume_oscillator_into;
+  static constexpr std::array<std::string_view, 3> outputs{"pvo_result", "signal_period", "histogram"};
   static constexpr std::array<declare::Alias, 1> aliases{declare::Alias("pvo")};
 };
 

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::trend::absolute_price_oscillator {
 
@@ -22,6 +24,11 @@ inline constexpr std::uint32_t kDefaultSlow = 30;
 // gives an empty result, NaN flows through, fast may exceed slow.
 Result<Series> absolute_price_oscillator(SeriesView values, std::optional<std::uint32_t> fast = std::nullopt,
                                          std::optional<std::uint32_t> slow = std::nullopt);
+// The same written into out (values.size() slots); the same error, before
+// anything is written.
+std::optional<IndicatorError> absolute_price_oscillator_into(SeriesView values, std::optional<std::uint32_t> fast,
+                                                             std::optional<std::uint32_t> slow,
+                                                             std::span<double> out);
 
 // The parameters of `absolute_price_oscillator` (defaults, registry schema).
 inline constexpr std::array params{
