@@ -1,12 +1,11 @@
 #include "indicators/momentum/percentage_oscillators.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "core/numeric.hpp"
-#include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
+#include "indicators/momentum/gap_lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -37,101 +36,21 @@ double gap(double a, double b) {
   return b == 0.0 ? 0.0 : (a - b) / b * 100.0;
 }
 
-// gap() of two bars side by side (the same operations in each lane).
+// The gap of detail::write_gap_lines: the price oscillator's is NaN while
+// either average is; the volume oscillator's is 0 where the slow average is
+// 0, whatever the fast one holds.
 template <bool Checked>
-LinePair gap2(LinePair a, LinePair b) {
-  const LinePair zero = kernels::splat(0.0);
-  const LinePair percent = (a - b) / b * kernels::splat(100.0);
-  LinePair out = b == zero ? zero : percent;
-  if constexpr (Checked) out = (a != a) | (b != b) ? kernels::splat(kNaN) : out;
-  return out;
-}
+struct PercentGap {
+  static constexpr bool kUndefinedUntilBoth = Checked;
+  static double one(double a, double b) { return gap<Checked>(a, b); }
+};
 
 // The three lines in one pass, as the two averages (ema_internal), their
 // gap, the signal average restarted at the first defined gap
 // (signal_from_first_defined) and the histogram (difference) give them.
-// Once all three averages have their seeds, each is the bare recursion
-// EmaStep, run on plain doubles so that the chains stay in registers, two
-// bars a step.
 template <bool Checked, class Out>
 void write_percentage_lines(SeriesView values, const Periods& p, Out& lines) {
-  kernels::EmaStream fast_state(p.fast);
-  kernels::EmaStream slow_state(p.slow);
-  kernels::ChainedEma signal_state(p.signal);
-  bool seeded = false;
-  double fast_value = 0.0;
-  double slow_value = 0.0;
-  double signal_value = 0.0;
-  const kernels::EmaStep fast_step(p.fast);
-  const kernels::EmaStep slow_step(p.slow);
-  const kernels::EmaStep signal_step(p.signal);
-  const double* v = values.data();
-  lines.compute_finished([&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
-    std::size_t k = 0;
-    if (!seeded) {
-      // Local copies: the states stay in registers, clear of the stores.
-      kernels::EmaStream fast = fast_state;
-      kernels::EmaStream slow = slow_state;
-      kernels::ChainedEma signal = signal_state;
-      for (; k < count && !seeded; ++k) {
-        const double x = v[first + k];
-        const double a = fast.next(x);
-        const double b = slow.next(x);
-        const double m = gap<Checked>(a, b);
-        const double sg = signal.next(m);
-        line[k] = Out::finish(m);
-        sig[k] = Out::finish(sg);
-        hist[k] = Out::finish(!std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN);
-        if (fast.seeded() && slow.seeded() && signal.seeded()) {
-          seeded = true;
-          fast_value = a;
-          slow_value = b;
-          signal_value = sg;
-        }
-      }
-      fast_state = fast;
-      slow_state = slow;
-      signal_state = signal;
-    }
-    double a = fast_value;
-    double b = slow_value;
-    double sg = signal_value;
-    // A NaN gap or signal makes the histogram NaN by itself.
-    for (; k + 2 <= count; k += 2) {
-      const double x0 = v[first + k];
-      const double x1 = v[first + k + 1];
-      a = fast_step(a, x0);
-      b = slow_step(b, x0);
-      const double a0 = a;
-      const double b0 = b;
-      a = fast_step(a, x1);
-      b = slow_step(b, x1);
-      const LinePair m = gap2<Checked>(LinePair{a0, a}, LinePair{b0, b});
-      sg = signal_step(sg, m[0]);
-      const double sg0 = sg;
-      sg = signal_step(sg, m[1]);
-      const LinePair s2 = {sg0, sg};
-      const LinePair lines_m = Out::finish2(m);
-      const LinePair lines_s = Out::finish2(s2);
-      const LinePair lines_h = Out::finish2(m - s2);
-      std::memcpy(line + k, &lines_m, sizeof lines_m);
-      std::memcpy(sig + k, &lines_s, sizeof lines_s);
-      std::memcpy(hist + k, &lines_h, sizeof lines_h);
-    }
-    for (; k < count; ++k) {
-      const double x = v[first + k];
-      a = fast_step(a, x);
-      b = slow_step(b, x);
-      const double m = gap<Checked>(a, b);
-      sg = signal_step(sg, m);
-      line[k] = Out::finish(m);
-      sig[k] = Out::finish(sg);
-      hist[k] = Out::finish(m - sg);
-    }
-    fast_value = a;
-    slow_value = b;
-    signal_value = sg;
-  });
+  detail::write_gap_lines<PercentGap<Checked>>(values.data(), p.fast, p.slow, p.signal, lines);
 }
 
 template <class Out>
