@@ -30,20 +30,7 @@ void write_chaikin(SeriesView highs, SeriesView lows, SeriesView closes, SeriesV
   kernels::EmaGap gap(fast, slow);
   double running = 0.0;
   lines.computed(n, [&](std::size_t first, std::size_t count, double* ad, double* oscillator) {
-    std::size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-      const std::size_t i = first + k;
-      const LinePair high = kernels::load2(h + i);
-      const LinePair low = kernels::load2(l + i);
-      const LinePair close = kernels::load2(c + i);
-      const LinePair multiplier = kernels::over_range((close - low) - (high - close), high - low,
-                                                      volume::kMoneyFlowRangeThreshold);
-      kernels::store2(ad + k, multiplier * kernels::load2(v + i));
-    }
-    for (; k < count; ++k) {
-      const std::size_t i = first + k;
-      ad[k] = volume::money_flow_multiplier(h[i], l[i], c[i]) * v[i];
-    }
+    volume::money_flows(h, l, c, v, first, count, ad);
     // The running sum formed as the averages take it: its chain beside
     // theirs.
     double sum = running;

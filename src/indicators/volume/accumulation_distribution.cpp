@@ -8,11 +8,19 @@ namespace indicators_core::volume {
 
 namespace {
 
-// The money flows of bars first .. first + count - 1 into dst: two bars per
-// vector, each lane money_flow_multiplier's operations (a flat range
-// selecting 0 before the product).
-void flows(const double* h, const double* l, const double* c, const double* v, std::size_t first,
-           std::size_t count, double* dst) {
+// The running sum of count values in place, from `sum`; answers the last.
+double running_sum(double* values, std::size_t count, double sum) {
+  for (std::size_t k = 0; k < count; ++k) {
+    sum += values[k];
+    values[k] = sum;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void money_flows(const double* h, const double* l, const double* c, const double* v, std::size_t first,
+                 std::size_t count, double* dst) {
   using kernels::v2d;
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
@@ -30,17 +38,6 @@ void flows(const double* h, const double* l, const double* c, const double* v, s
   }
 }
 
-// The running sum of count values in place, from `sum`; answers the last.
-double running_sum(double* values, std::size_t count, double sum) {
-  for (std::size_t k = 0; k < count; ++k) {
-    sum += values[k];
-    values[k] = sum;
-  }
-  return sum;
-}
-
-}  // namespace
-
 std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, SeriesView closes,
                                              SeriesView volumes) {
   const std::size_t n = highs.size();
@@ -52,7 +49,7 @@ Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView c
   Lines<Grown> out(n);
   double running = 0.0;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
+    money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
     running = running_sum(dst, count, running);
   });
   return out.take();
@@ -66,7 +63,7 @@ void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesVie
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
   Lines<InPlace> writer(out);
   writer.computed_apart(n, 4 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
-    flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
+    money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
   });
   running_sum(out.data(), n, 0.0);
 }

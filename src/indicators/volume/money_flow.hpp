@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace indicators_core::volume {
 
@@ -16,5 +17,11 @@ inline double money_flow_multiplier(double high, double low, double close) {
   if (!(std::fabs(range) > kMoneyFlowRangeThreshold)) return 0.0;
   return ((close - low) - (high - close)) / range;
 }
+
+// The money flows (multiplier times volume) of bars first .. first + count - 1
+// into dst: two bars per vector, each lane money_flow_multiplier's operations
+// (a flat range selecting 0 before the product).
+void money_flows(const double* h, const double* l, const double* c, const double* v, std::size_t first,
+                 std::size_t count, double* dst);
 
 }  // namespace indicators_core::volume
