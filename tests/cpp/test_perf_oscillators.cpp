@@ -45,7 +45,8 @@ std::uint32_t u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 std::vector<std::pair<std::string, Series>> inputs(std::size_t n) {
   std::vector<std::pair<std::string, Series>> out;
   for (Dirt dirt : {Dirt::kClean, Dirt::kSprinkled, Dirt::kTies}) {
-    out.emplace_back("dirt " + std::to_string(static_cast<int>(dirt)), walk(n, 7919 + n * 3 + static_cast<int>(dirt), dirt));
+    out.emplace_back("dirt " + std::to_string(static_cast<int>(dirt)),
+                     walk(n, 7919 + n * 3 + static_cast<int>(dirt), dirt));
   }
   Series flat = walk(n, 31 + n, Dirt::kClean);
   for (std::size_t i = n / 4; i < n / 2; ++i) flat[i] = flat[n / 4];
@@ -292,6 +293,24 @@ TEST(PerfOscillators, PercentageOscillatorsAsTheirDefinition) {
 
 // --- Absolute price, Chaikin and McClellan oscillators (the gap of two EMAs) -------
 
+// An oscillator of two periods in both its forms (the series returned, and
+// written into memory) against its definition want(), or, where a period is
+// 0, the same InvalidPeriod(0) from both.
+template <class Periods, class Want>
+void expect_both_forms(const Result<Series>& got, const std::optional<IndicatorError>& error, const Series& memory,
+                       const Periods& p, Want want, const std::string& label) {
+  ASSERT_EQ(got.has_value(), p[0] != 0 && p[1] != 0) << label;
+  ASSERT_EQ(error.has_value(), !got.has_value()) << label;
+  if (!got) {
+    EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
+    EXPECT_EQ(error->message(), got.error().message()) << label;
+    return;
+  }
+  const Series expected = want();
+  EXPECT_TRUE(same_bits(*got, expected)) << label;
+  EXPECT_TRUE(same_bits(memory, expected)) << "written " << label;
+}
+
 TEST(PerfOscillators, AbsolutePriceOscillatorAsItsDefinition) {
   namespace apo = trend::absolute_price_oscillator;
   for (std::size_t n : lengths()) {
@@ -303,16 +322,7 @@ TEST(PerfOscillators, AbsolutePriceOscillatorAsItsDefinition) {
         const auto got = apo::absolute_price_oscillator(v, fast, slow);
         Series memory(n, 12345.678);
         const auto error = apo::absolute_price_oscillator_into(v, fast, slow, memory);
-        ASSERT_EQ(got.has_value(), p[0] != 0 && p[1] != 0) << label;
-        ASSERT_EQ(error.has_value(), !got.has_value()) << label;
-        if (!got) {
-          EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
-          EXPECT_EQ(error->message(), got.error().message()) << label;
-          continue;
-        }
-        const Series want = ema_gap_by_definition(v, p[0], p[1]);
-        EXPECT_TRUE(same_bits(*got, want)) << label;
-        EXPECT_TRUE(same_bits(memory, want)) << "written " << label;
+        expect_both_forms(got, error, memory, p, [&] { return ema_gap_by_definition(v, p[0], p[1]); }, label);
       }
     }
   }
@@ -431,16 +441,9 @@ TEST(PerfOscillators, AwesomeOscillatorAsItsDefinition) {
         const auto got = momentum::awesome_oscillator(highs, lows, config);
         Series memory(n, 12345.678);
         const auto error = momentum::awesome_oscillator_into(highs, lows, config, memory);
-        ASSERT_EQ(got.has_value(), p[0] != 0 && p[1] != 0) << label;
-        ASSERT_EQ(error.has_value(), !got.has_value()) << label;
-        if (!got) {
-          EXPECT_EQ(got.error().message(), IndicatorError{InvalidPeriod{0}}.message()) << label;
-          EXPECT_EQ(error->message(), got.error().message()) << label;
-          continue;
-        }
-        const Series want = ref::difference(ref::sma(medians, p[0]), ref::sma(medians, p[1]));
-        EXPECT_TRUE(same_bits(*got, want)) << label;
-        EXPECT_TRUE(same_bits(memory, want)) << "written " << label;
+        expect_both_forms(
+            got, error, memory, p, [&] { return ref::difference(ref::sma(medians, p[0]), ref::sma(medians, p[1])); },
+            label);
       }
     }
   }
