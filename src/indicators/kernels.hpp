@@ -1141,6 +1141,40 @@ class FullWindowExtremes {
   double empty_block_[kBlockBars];
 };
 
+// window_max / window_min (internal.hpp) a chunk at a time, chunks in order
+// from bar 0: the window of bar i is the `period` bars ending at i, shorter
+// at the start (empty for period 0). Better is GreaterOrEqual or LessOrEqual
+// (NaN never taken, the newest of equal values kept), `empty` the fold's
+// start (-inf / +inf): a running fold while the windows start at bar 0, then
+// the full windows side by side (FullWindowExtremes, the same fold).
+template <class Better>
+class WindowExtremeChunks {
+ public:
+  WindowExtremeChunks(const double* values, std::size_t n, std::size_t period, double empty)
+      : values_(values),
+        none_(period == 0),
+        growing_(period == 0 ? 0 : std::min(n, period - 1)),
+        acc_(empty),
+        full_(values, n, period == 0 || period > n ? 1 : period, empty) {}
+
+  void chunk(std::size_t first, std::size_t count, double* dst) {
+    if (none_) {
+      std::fill_n(dst, count, acc_);  // every window is empty
+      return;
+    }
+    std::size_t k = 0;
+    for (; k < count && first + k < growing_; ++k) dst[k] = acc_ = Better::pick(values_[first + k], acc_);
+    if (k < count) full_.chunk(first + k, count - k, dst + k);
+  }
+
+ private:
+  const double* values_;
+  bool none_;
+  std::size_t growing_;  // the bars whose window starts at bar 0
+  double acc_;           // their running fold
+  FullWindowExtremes<Better> full_;
+};
+
 // The running sum of sma_internal with its NaN count: add() the newest value,
 // remove() the one leaving the window (after the newest was added), and
 // mean() is the window average, NaN while a NaN is in the window.

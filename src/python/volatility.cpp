@@ -132,9 +132,13 @@ PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
 PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto r = unlocked([&] { return vol::chandelier_exit::ce(highs, lows, closings, period); });
-  if (!r) return indicator_error(r.error());
-  return record_out({{"long", std::move(r->long_stop)}, {"short", std::move(r->short_stop)}});
+  static constexpr std::array<std::string_view, 2> kStopKeys{"long", "short"};
+  RecordLines<kStopKeys> out(highs.size());
+  if (!out) return nullptr;
+  if (auto e = unlocked([&] { return vol::chandelier_exit::ce_into(highs, lows, closings, period, out.lines()); })) {
+    return indicator_error(*e);
+  }
+  return out.record();
 }
 
 // The squeeze's lines as a trip through JSON values would give them: the

@@ -30,6 +30,7 @@
 #include "indicators/momentum/williams_r.hpp"
 #include "indicators/statistics/cointegration.hpp"
 #include "indicators/volatility/annualized_volatility.hpp"
+#include "indicators/volatility/chandelier_exit.hpp"
 #include "indicators/statistics/correlation.hpp"
 #include "indicators/statistics/percent_rank.hpp"
 #include "indicators/statistics/percentile.hpp"
@@ -1217,6 +1218,39 @@ TEST(PerfEquivalence, AnnualizedVolatilityAsItsDefinition) {
         }
         EXPECT_TRUE(same_bits(volatility::annualized_volatility::annualized_volatility(prices, 252u), want))
             << "n=" << n << " dirt=" << static_cast<int>(dirt);
+      }
+    }
+  });
+}
+
+// The chandelier exit's one pass against its definition: the stops three
+// Wilder averages of the true range from the trailing window's extremes,
+// NaN where the average or the extreme is, at every width (the extremes'
+// folds), with NaN, infinities and ties in the bars, and periods around the
+// folds' and the chunks' edges.
+TEST(PerfEquivalence, ChandelierExitAsItsDefinition) {
+  for_widths([] {
+    for (std::size_t n : lengths()) {
+      if (n == 0) continue;
+      for (Dirt dirt : {Dirt::kClean, Dirt::kScattered}) {
+        const Bars b = bars(n, 13 * n + 5, dirt);
+        for (std::uint32_t p : {1u, 2u, 22u, 97u, 193u, 600u}) {
+          const Series atr = ref::rma(tr_internal(b.high, b.low, b.close), p);
+          const Series highest = window_max(b.high, p);
+          const Series lowest = window_min(b.low, p);
+          Series long_stop(n, NaN), short_stop(n, NaN);
+          for (std::size_t i = 0; i < n; ++i) {
+            const double stop = atr[i] * 3.0;
+            if (std::isnan(stop)) continue;
+            if (!std::isnan(highest[i])) long_stop[i] = highest[i] - stop;
+            if (!std::isnan(lowest[i])) short_stop[i] = lowest[i] + stop;
+          }
+          const auto got = volatility::chandelier_exit::ce(b.high, b.low, b.close, p);
+          ASSERT_TRUE(got.has_value());
+          const std::string label = "n=" + std::to_string(n) + " p=" + std::to_string(p);
+          EXPECT_TRUE(same_bits(got->long_stop, long_stop)) << label;
+          EXPECT_TRUE(same_bits(got->short_stop, short_stop)) << label;
+        }
       }
     }
   });

@@ -28,6 +28,7 @@
 #include "indicators/trend/vortex.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "indicators/volatility/bollinger_bands.hpp"
+#include "indicators/volatility/chandelier_exit.hpp"
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
@@ -103,6 +104,10 @@ TEST(RecordLines, RecordIndicatorsAsTheirVectors) {
             },
             {&trend::adx::ADXResult::plus_di, &trend::adx::ADXResult::minus_di, &trend::adx::ADXResult::adx},
             "adx " + label);
+        expect_same<2>(
+            n, [&](auto& l) { return vol::chandelier_exit::ce_into(b.high, b.low, b.close, p, l); },
+            [&] { return vol::chandelier_exit::ce(b.high, b.low, b.close, p); },
+            {&vol::CEResult::long_stop, &vol::CEResult::short_stop}, "chandelier " + label);
         expect_same<3>(
             n, [&](auto& l) { return vol::keltner_channel::kc_into(b.high, b.low, b.close, p, l); },
             [&] { return vol::keltner_channel::kc(b.high, b.low, b.close, p); },

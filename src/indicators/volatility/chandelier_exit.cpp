@@ -1,32 +1,72 @@
 #include "indicators/volatility/chandelier_exit.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::chandelier_exit {
 
-Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  if (highs.empty()) return computation_error("Highs, lows, and closings arrays cannot be empty");
-  const std::uint32_t p = period.value_or(default_period);
-  if (p == 0) return detail::zero_period_error();
+namespace {
 
-  const Series atr = rma_internal(tr_internal(highs, lows, closes), p);
-  const Series highest = window_max(highs, p);
-  const Series lowest = window_min(lows, p);
+// Both stops in one pass, a chunk at a time: the true ranges of the chunk
+// (tr_internal), their Wilder average (rma_internal), the window extremes
+// (window_max, window_min), then the stops, NaN where the average or the
+// extreme is.
+template <class Out>
+std::optional<IndicatorError> write_ce(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       std::optional<std::uint32_t> period, Out& lines) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  if (highs.empty()) return IndicatorError{Computation{"Highs, lows, and closings arrays cannot be empty"}};
+  const std::uint32_t p = period.value_or(default_period);
+  if (p == 0) return IndicatorError{InvalidPeriod{0}};
+
   const std::size_t n = highs.size();
-  CEResult out;
-  out.long_stop.assign(n, velmora_core::kNaN);
-  out.short_stop.assign(n, velmora_core::kNaN);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double stop = atr[i] * 3.0;
-    if (std::isnan(stop)) continue;
-    if (!std::isnan(highest[i])) out.long_stop[i] = highest[i] - stop;
-    if (!std::isnan(lowest[i])) out.short_stop[i] = lowest[i] + stop;
-  }
-  return out;
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  kernels::WilderAverage average(p);
+  kernels::WindowExtremeChunks<kernels::GreaterOrEqual> highest(h, n, p, -inf);
+  kernels::WindowExtremeChunks<kernels::LessOrEqual> lowest(l, n, p, inf);
+  lines.compute([&](std::size_t first, std::size_t count, double* long_stop, double* short_stop) {
+    alignas(64) double ranges[kChunkValues];
+    alignas(64) double atr[kChunkValues];
+    alignas(64) double high[kChunkValues];
+    alignas(64) double low[kChunkValues];
+    std::size_t k = 0;
+    if (first == 0) {
+      ranges[0] = h[0] - l[0];
+      k = 1;
+    }
+    if (k < count) kernels::true_range_run(h, l, c, first + k, count - k, ranges + k);
+    average.run(ranges, first, count, atr);
+    highest.chunk(first, count, high);
+    lowest.chunk(first, count, low);
+    for (k = 0; k < count; ++k) {
+      const double stop = atr[k] * 3.0;
+      const bool none = std::isnan(stop);
+      long_stop[k] = none || std::isnan(high[k]) ? velmora_core::kNaN : high[k] - stop;
+      short_stop[k] = none || std::isnan(low[k]) ? velmora_core::kNaN : low[k] + stop;
+    }
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
+  Lines<Grown, 2> lines(highs.size());
+  if (auto e = write_ce(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
+  return CEResult{std::move(lines.line(0)), std::move(lines.line(1))};
+}
+
+std::optional<IndicatorError> ce_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, Lines<InPlaceFinite, 2>& lines) {
+  return write_ce(highs, lows, closes, period, lines);
 }
 
 }  // namespace indicators_core::volatility::chandelier_exit

@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility {
 
@@ -33,6 +34,10 @@ inline constexpr std::uint32_t default_period = 22;
 // InvalidPeriod(0). Non-finite input is not refused.
 Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes,
                     std::optional<std::uint32_t> period = std::nullopt);
+// The stops written into `lines` (long, short; highs.size() values each);
+// the same errors, found before anything is written.
+std::optional<IndicatorError> ce_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, Lines<InPlaceFinite, 2>& lines);
 
 // The parameters of `chandelier_exit` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period)};
