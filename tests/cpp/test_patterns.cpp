@@ -96,6 +96,36 @@ TEST(PatternHelpers, HugeLookaroundFindsNothing) {
   EXPECT_TRUE(pat::helpers::find_troughs_internal(v, std::numeric_limits<std::size_t>::max() / 2 + 1).empty());
 }
 
+// Swing points against their definition (strictly above, or below, every
+// neighbour within the lookaround; a NaN neighbour drops nothing, a NaN
+// centre is dropped by none) for lookarounds whose comparisons are all made
+// and longer ones that stop at the first neighbour that drops the centre,
+// on tie-heavy values with NaN, across the chunks the positions are
+// collected in.
+TEST(PatternHelpers, SwingPointsAsTheirDefinition) {
+  std::mt19937_64 rng(17);
+  std::uniform_int_distribution<int> pick(0, 9);
+  Series v(1000);
+  for (double& x : v) {
+    const int r = pick(rng);
+    x = r == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r % 4);
+  }
+  for (std::size_t lookaround : {0, 1, 2, 3, 4, 5, 6, 9, 50}) {
+    std::vector<std::size_t> peaks, troughs;
+    for (std::size_t j = lookaround; j + lookaround < v.size(); ++j) {
+      bool peak = true, trough = true;
+      for (std::size_t k = 1; k <= lookaround; ++k) {
+        peak = peak && !(v[j - k] >= v[j]) && !(v[j + k] >= v[j]);
+        trough = trough && !(v[j - k] <= v[j]) && !(v[j + k] <= v[j]);
+      }
+      if (peak) peaks.push_back(j);
+      if (trough) troughs.push_back(j);
+    }
+    EXPECT_EQ(pat::helpers::find_peaks_internal(v, lookaround), peaks) << lookaround;
+    EXPECT_EQ(pat::helpers::find_troughs_internal(v, lookaround), troughs) << lookaround;
+  }
+}
+
 TEST(PatternCoreErrors, LengthMismatchDetails) {
   const Series a{1, 2, 3}, b{1, 2};
   EXPECT_EQ(error_text(pat::power_of_three::power_of_three(a, b, a)),

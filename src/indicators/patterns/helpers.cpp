@@ -8,9 +8,12 @@ namespace indicators_core::patterns::helpers {
 namespace {
 
 // Strict local extremes; `rejects(neighbour, centre)` drops the centre.
-// Every comparison of a bar is made (none of them has an effect), so that
-// whether a bar is kept costs no branch: on noisy prices it is a coin toss.
-// The kept positions go to a small buffer first, a chunk of bars at a time.
+// With a short lookaround every comparison of a bar is made (none of them
+// has an effect), so that whether a bar is kept costs no branch: on noisy
+// prices it is a coin toss. A longer one stops at the first neighbour that
+// drops the centre, which on noisy prices comes at once, so that the work
+// does not grow with the lookaround. The kept positions go to a small buffer
+// first, a chunk of bars at a time.
 template <class Rejects>
 IndexList find_extremes(SeriesView values, std::size_t lookaround, Rejects rejects) {
   const std::size_t n = values.size();
@@ -18,6 +21,9 @@ IndexList find_extremes(SeriesView values, std::size_t lookaround, Rejects rejec
   // n <= 2 * lookaround, written without overflow.
   if (lookaround >= n || n - lookaround <= lookaround) return out;
   constexpr std::size_t kChunk = 256;
+  // The longest lookaround whose comparisons are all made (measured: at 5
+  // the two forms take the same time on a random walk).
+  constexpr std::size_t kAllCompared = 4;
   std::size_t kept[kChunk];
   const std::size_t end = n - lookaround;
   for (std::size_t first = lookaround; first < end; first += kChunk) {
@@ -26,8 +32,17 @@ IndexList find_extremes(SeriesView values, std::size_t lookaround, Rejects rejec
     for (std::size_t j = first; j < last; ++j) {
       const double centre = values[j];
       bool keep = true;
-      for (std::size_t k = 1; k <= lookaround; ++k) {
-        keep &= !rejects(values[j - k], centre) & !rejects(values[j + k], centre);
+      if (lookaround <= kAllCompared) {
+        for (std::size_t k = 1; k <= lookaround; ++k) {
+          keep &= !rejects(values[j - k], centre) & !rejects(values[j + k], centre);
+        }
+      } else {
+        for (std::size_t k = 1; k <= lookaround; ++k) {
+          if (rejects(values[j - k], centre) || rejects(values[j + k], centre)) {
+            keep = false;
+            break;
+          }
+        }
       }
       kept[count] = j;
       count += keep ? 1 : 0;
