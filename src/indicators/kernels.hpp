@@ -646,6 +646,37 @@ struct StreamSums {
   }
 };
 
+// Two passes over each window, windows side by side in lanes (a WindowLoop
+// kernel), each lane the scalar loop of one window: the window's sum from
+// 0.0, oldest value first, over p gives its mean; then Reading::add(total, d)
+// takes each deviation d = x - mean, oldest first, into a total from 0.0;
+// Reading::write<V, L>(s, p, mean, total, o) stores the readings of the
+// block's windows (s, o: the block's first window and reading).
+template <class Reading>
+struct DeviationWindows {
+  static constexpr bool kRecomputable = Reading::kRecomputable;
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o) {
+    constexpr std::size_t W = kLanes<V>;
+    V mean[L];
+    V total[L];
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = total[j] = broadcast<V>(0.0);
+    for (std::size_t k = 0; k < p; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) mean[j] += load<V>(s + k + W * j);
+    }
+    const V count = broadcast<V>(static_cast<double>(p));
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < L; ++j) mean[j] = mean[j] / count;
+    for (std::size_t k = 0; k < p; ++k) {
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < L; ++j) Reading::add(total[j], load<V>(s + k + W * j) - mean[j]);
+    }
+    Reading::template write<V, L>(s, p, mean, total, o);
+  }
+};
+
 #pragma GCC diagnostic pop
 
 // The per-window recomputations of internal.cpp over `count` consecutive

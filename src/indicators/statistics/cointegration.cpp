@@ -50,32 +50,20 @@ struct HedgeRatios {
   }
 };
 
-// The z-scores of windows without a NaN side by side in lanes (a WindowLoop
-// kernel over the spreads), each lane the scalar loop of one window: the sum
-// from 0.0 oldest first, the mean, the squares of the deviations likewise,
-// then the window's z-score from the same scalar formula as the loop below.
+// The z-scores of windows without a NaN side by side
+// (kernels::DeviationWindows: each window's mean, then the squares of its
+// deviations, oldest first), each from the same scalar formula as the loop
+// below.
 struct CleanZScores {
   static constexpr bool kRecomputable = true;
+  template <class V>
+  [[gnu::always_inline]] static void add(V& total, const V& d) {
+    total += d * d;
+  }
   template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t window, double* o) {
+  [[gnu::always_inline]] static void write(const double* s, std::size_t window, const V* mean, const V* squares,
+                                           double* o) {
     constexpr std::size_t W = kernels::kLanes<V>;
-    V sum[L], squares[L], mean[L];
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) sum[j] = squares[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < window; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) sum[j] += kernels::load<V>(s + k + W * j);
-    }
-    const V count = kernels::broadcast<V>(static_cast<double>(window));
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) mean[j] = sum[j] / count;
-    for (std::size_t k = 0; k < window; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V d = kernels::load<V>(s + k + W * j) - mean[j];
-        squares[j] += d * d;
-      }
-    }
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < L; ++j) {
       for (std::size_t l = 0; l < W; ++l) {
@@ -123,9 +111,9 @@ Result<Series> cointegration(SeriesView values1, SeriesView values2, const std::
   while (clean > 0 && !std::isnan(spread[clean - 1])) --clean;
   const std::size_t first_clean_window = std::max(period - 1, clean + period - 1);
   if (first_clean_window < n) {
-    kernels::run_widest<kernels::WindowLoop<CleanZScores>>(spread.data() + (first_clean_window + 1 - period),
-                                                           n - first_clean_window, period,
-                                                           out.data() + first_clean_window);
+    using Loop = kernels::WindowLoop<kernels::DeviationWindows<CleanZScores>>;
+    kernels::run_widest<Loop>(spread.data() + (first_clean_window + 1 - period), n - first_clean_window, period,
+                              out.data() + first_clean_window);
   }
   for (std::size_t i = period - 1; i < std::min(n, first_clean_window); ++i) {
     // The current spread enters unchanged: without it there is no z-score.

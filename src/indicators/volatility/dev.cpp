@@ -13,36 +13,22 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The mean absolute deviation of L vectors of consecutive windows side by
-// side, each lane the scalar loop of one window: the window's sum, oldest
-// value first, over p gives the mean; the absolute deviations from it,
-// oldest first, over p give the reading.
-struct DeviationKernel {
-  template <class V, std::size_t L>
-  [[gnu::always_inline]] static void block(const double* s, std::size_t p, double* o, double pd) {
-    constexpr std::size_t W = kernels::kLanes<V>;
+// The mean absolute deviation of each window (kernels::DeviationWindows):
+// the absolute deviations from the window's mean, oldest first, over p.
+struct AbsoluteDeviations {
+  static constexpr bool kRecomputable = false;
+  template <class V>
+  [[gnu::always_inline]] static void add(V& total, const V& d) {
     using M = kernels::MaskOf<V>;
     const M magnitude_bits = ~reinterpret_cast<M>(kernels::broadcast<V>(-0.0));
-    const V pv = kernels::broadcast<V>(pd);
-    V mean[L];
-    V dev[L];
+    total += reinterpret_cast<V>(reinterpret_cast<M>(d) & magnitude_bits);
+  }
+  template <class V, std::size_t L>
+  [[gnu::always_inline]] static void write(const double*, std::size_t p, const V*, const V* total, double* o) {
+    constexpr std::size_t W = kernels::kLanes<V>;
+    const V pv = kernels::broadcast<V>(static_cast<double>(p));
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) mean[j] = dev[j] = kernels::broadcast<V>(0.0);
-    for (std::size_t k = 0; k < p; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) mean[j] += kernels::load<V>(s + k + W * j);
-    }
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) mean[j] = mean[j] / pv;
-    for (std::size_t k = 0; k < p; ++k) {
-#pragma GCC unroll 16
-      for (std::size_t j = 0; j < L; ++j) {
-        const V d = kernels::load<V>(s + k + W * j) - mean[j];
-        dev[j] += reinterpret_cast<V>(reinterpret_cast<M>(d) & magnitude_bits);
-      }
-    }
-#pragma GCC unroll 16
-    for (std::size_t j = 0; j < L; ++j) kernels::store(o + W * j, dev[j] / pv);
+    for (std::size_t j = 0; j < L; ++j) kernels::store(o + W * j, total[j] / pv);
   }
 };
 
@@ -62,8 +48,8 @@ Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationC
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::run_widest<kernels::WindowLoop<DeviationKernel>>(v + (first + 1 - p), count, p, dst,
-                                                                  static_cast<double>(p));
+        using Loop = kernels::WindowLoop<kernels::DeviationWindows<AbsoluteDeviations>>;
+        kernels::run_widest<Loop>(v + (first + 1 - p), count, p, dst);
       },
       out);
   return out;
