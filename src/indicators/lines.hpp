@@ -261,6 +261,24 @@ auto series_result(std::size_t n, Write&& write)
   return out.take();
 }
 
+// An indicator's record R (K Series members, in the order of the lines) from
+// write(lines): R of the written lines, or, where write answers an optional
+// error, std::expected<R, that error>.
+template <class R, std::size_t K, class Write>
+auto record_result(std::size_t n, Write&& write) {
+  Lines<Grown, K> lines(n);
+  const auto record = [&]<std::size_t... I>(std::index_sequence<I...>) { return R{std::move(lines.line(I))...}; };
+  using Answer = std::invoke_result_t<Write&, Lines<Grown, K>&>;
+  if constexpr (std::is_void_v<Answer>) {
+    write(lines);
+    return record(std::make_index_sequence<K>{});
+  } else {
+    using Expected = std::expected<R, typename Answer::value_type>;
+    if (auto e = write(lines)) return Expected(std::unexpect, std::move(*e));
+    return Expected(record(std::make_index_sequence<K>{}));
+  }
+}
+
 // The readings of a window loop over finite values, for an indicator that
 // refuses non-finite input: NaN for the period - 1 bars of the warm-up, then
 // windows(first, count, dst) writing the readings of bars first .. first +

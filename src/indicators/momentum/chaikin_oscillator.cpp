@@ -50,9 +50,9 @@ void write_chaikin(SeriesView highs, SeriesView lows, SeriesView closes, SeriesV
 
 ChaikinOscillatorResult chaikin_oscillator(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                            const std::optional<ChaikinOscillatorConfig>& config) {
-  Lines<Grown, 2> lines(volume::accumulation_distribution_length(highs, lows, closes, volumes));
-  write_chaikin(highs, lows, closes, volumes, config, lines);
-  return ChaikinOscillatorResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  const std::size_t n = volume::accumulation_distribution_length(highs, lows, closes, volumes);
+  return record_result<ChaikinOscillatorResult, 2>(
+      n, [&](auto& lines) { write_chaikin(highs, lows, closes, volumes, config, lines); });
 }
 
 void chaikin_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,

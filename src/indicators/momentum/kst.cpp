@@ -277,9 +277,7 @@ Series kst_roc(SeriesView values, std::size_t lookback) {
 }
 
 KSTResult kst(SeriesView prices, const std::optional<KSTConfig>& config) {
-  Lines<Grown, 2> lines(prices.size());
-  kst_lines(prices, config, lines);
-  return KSTResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<KSTResult, 2>(prices.size(), [&](auto& lines) { kst_lines(prices, config, lines); });
 }
 
 void kst_into(SeriesView prices, const std::optional<KSTConfig>& config, Lines<InPlaceFinite, 2>& lines) {

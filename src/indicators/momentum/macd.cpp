@@ -31,9 +31,7 @@ std::optional<IndicatorError> write_macd(SeriesView values, const std::optional<
 }  // namespace
 
 Result<MACDResult> macd(SeriesView values, const std::optional<MACDConfig>& config) {
-  Lines<Grown, 3> lines(values.size());
-  if (auto e = write_macd(values, config, lines)) return std::unexpected(std::move(*e));
-  return MACDResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<MACDResult, 3>(values.size(), [&](auto& lines) { return write_macd(values, config, lines); });
 }
 
 std::optional<IndicatorError> macd_into(SeriesView values, const std::optional<MACDConfig>& config,

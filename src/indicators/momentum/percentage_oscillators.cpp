@@ -76,10 +76,9 @@ void write_volume_oscillator(SeriesView volumes, const std::optional<PercentageV
 
 Result<PercentagePriceOscillatorResult> percentage_price_oscillator(
     SeriesView prices, const std::optional<PercentagePriceOscillatorConfig>& config) {
-  Lines<Grown, 3> lines(prices.size());
-  if (auto e = write_price_oscillator(prices, config, lines)) return std::unexpected(std::move(*e));
-  return PercentagePriceOscillatorResult{std::move(lines.line(0)), std::move(lines.line(1)),
-                                         std::move(lines.line(2))};
+  return record_result<PercentagePriceOscillatorResult, 3>(prices.size(), [&](auto& lines) {
+    return write_price_oscillator(prices, config, lines);
+  });
 }
 
 std::optional<IndicatorError> percentage_price_oscillator_into(
@@ -89,10 +88,9 @@ std::optional<IndicatorError> percentage_price_oscillator_into(
 
 PercentageVolumeOscillatorResult percentage_volume_oscillator(
     SeriesView volumes, const std::optional<PercentageVolumeOscillatorConfig>& config) {
-  Lines<Grown, 3> lines(volumes.size());
-  write_volume_oscillator(volumes, config, lines);
-  return PercentageVolumeOscillatorResult{std::move(lines.line(0)), std::move(lines.line(1)),
-                                          std::move(lines.line(2))};
+  return record_result<PercentageVolumeOscillatorResult, 3>(volumes.size(), [&](auto& lines) {
+    write_volume_oscillator(volumes, config, lines);
+  });
 }
 
 void percentage_volume_oscillator_into(SeriesView volumes,

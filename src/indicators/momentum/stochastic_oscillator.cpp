@@ -141,9 +141,7 @@ StochResult stochastic_oscillator(SeriesView highs, SeriesView lows, SeriesView 
                                   const std::optional<StochConfig>& config) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n) return {};
-  Lines<Grown, 2> lines(n);
-  write_stochastic(highs, lows, closes, config, lines);
-  return {std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<StochResult, 2>(n, [&](auto& lines) { write_stochastic(highs, lows, closes, config, lines); });
 }
 
 void stochastic_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,

@@ -159,9 +159,9 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
 }  // namespace
 
 Result<ADXResult> adx(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ADXConfig>& config) {
-  Lines<Grown, 3> lines(highs.size());
-  if (auto e = write_adx(highs, lows, closes, config, lines)) return std::unexpected(std::move(*e));
-  return ADXResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<ADXResult, 3>(highs.size(), [&](auto& lines) {
+    return write_adx(highs, lows, closes, config, lines);
+  });
 }
 
 std::optional<IndicatorError> adx_into(SeriesView highs, SeriesView lows, SeriesView closes,

@@ -84,9 +84,9 @@ std::optional<IndicatorError> write_aroon(SeriesView highs, SeriesView lows, con
 }  // namespace
 
 Result<AroonResult> aroon(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config) {
-  Lines<Grown, 2> lines(highs.size());
-  if (auto e = write_aroon(highs, lows, config, lines)) return std::unexpected(std::move(*e));
-  return AroonResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<AroonResult, 2>(highs.size(), [&](auto& lines) {
+    return write_aroon(highs, lows, config, lines);
+  });
 }
 
 std::optional<IndicatorError> aroon_into(SeriesView highs, SeriesView lows, const std::optional<AroonConfig>& config,

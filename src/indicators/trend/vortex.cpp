@@ -75,9 +75,9 @@ std::optional<IndicatorError> checked_vortex(SeriesView highs, SeriesView lows, 
 }  // namespace
 
 Result<VortexResult> vortex(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  Lines<Grown, 2> lines(highs.size());
-  if (auto e = checked_vortex(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
-  return VortexResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<VortexResult, 2>(highs.size(), [&](auto& lines) {
+    return checked_vortex(highs, lows, closes, period, lines);
+  });
 }
 
 std::optional<IndicatorError> vortex_into(SeriesView highs, SeriesView lows, SeriesView closes,

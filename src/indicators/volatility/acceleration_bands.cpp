@@ -157,9 +157,9 @@ std::optional<IndicatorError> write_ab(SeriesView highs, SeriesView lows, Series
 
 Result<BBResult> ab(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period,
                     std::optional<double> multiplier) {
-  Lines<Grown, 3> lines(highs.size());
-  if (auto e = write_ab(highs, lows, closes, period, multiplier, lines)) return std::unexpected(std::move(*e));
-  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<BBResult, 3>(highs.size(), [&](auto& lines) {
+    return write_ab(highs, lows, closes, period, multiplier, lines);
+  });
 }
 
 std::optional<IndicatorError> ab_into(SeriesView highs, SeriesView lows, SeriesView closes,

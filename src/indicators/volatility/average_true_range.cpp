@@ -70,9 +70,9 @@ std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, Serie
 }  // namespace
 
 Result<ATRResult> atr(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<ATRConfig>& config) {
-  Lines<Grown, 2> lines(highs.size());
-  if (auto e = write_atr(highs, lows, closes, config, lines)) return std::unexpected(std::move(*e));
-  return ATRResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<ATRResult, 2>(highs.size(), [&](auto& lines) {
+    return write_atr(highs, lows, closes, config, lines);
+  });
 }
 
 std::optional<IndicatorError> atr_into(SeriesView highs, SeriesView lows, SeriesView closes,

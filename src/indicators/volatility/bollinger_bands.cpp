@@ -82,9 +82,7 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
 }  // namespace
 
 Result<BBResult> bb(SeriesView values, const std::optional<BBConfig>& config) {
-  Lines<Grown, 3> lines(values.size());
-  if (auto e = write_bb(values, config, lines)) return std::unexpected(std::move(*e));
-  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<BBResult, 3>(values.size(), [&](auto& lines) { return write_bb(values, config, lines); });
 }
 
 std::optional<IndicatorError> bb_into(SeriesView values, const std::optional<BBConfig>& config,

@@ -59,9 +59,9 @@ std::optional<IndicatorError> write_ce(SeriesView highs, SeriesView lows, Series
 }  // namespace
 
 Result<CEResult> ce(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  Lines<Grown, 2> lines(highs.size());
-  if (auto e = write_ce(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
-  return CEResult{std::move(lines.line(0)), std::move(lines.line(1))};
+  return record_result<CEResult, 2>(highs.size(), [&](auto& lines) {
+    return write_ce(highs, lows, closes, period, lines);
+  });
 }
 
 std::optional<IndicatorError> ce_into(SeriesView highs, SeriesView lows, SeriesView closes,

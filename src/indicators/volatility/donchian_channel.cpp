@@ -32,9 +32,7 @@ std::optional<IndicatorError> write_dc(SeriesView values, std::optional<std::uin
 }  // namespace
 
 Result<BBResult> dc(SeriesView values, std::optional<std::uint32_t> period) {
-  Lines<Grown, 3> lines(values.size());
-  if (auto e = write_dc(values, period, lines)) return std::unexpected(std::move(*e));
-  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<BBResult, 3>(values.size(), [&](auto& lines) { return write_dc(values, period, lines); });
 }
 
 std::optional<IndicatorError> dc_into(SeriesView values, std::optional<std::uint32_t> period,

@@ -76,9 +76,9 @@ std::optional<IndicatorError> write_kc(SeriesView highs, SeriesView lows, Series
 }  // namespace
 
 Result<BBResult> kc(SeriesView highs, SeriesView lows, SeriesView closes, std::optional<std::uint32_t> period) {
-  Lines<Grown, 3> lines(highs.size());
-  if (auto e = write_kc(highs, lows, closes, period, lines)) return std::unexpected(std::move(*e));
-  return BBResult{std::move(lines.line(0)), std::move(lines.line(1)), std::move(lines.line(2))};
+  return record_result<BBResult, 3>(highs.size(), [&](auto& lines) {
+    return write_kc(highs, lows, closes, period, lines);
+  });
 }
 
 std::optional<IndicatorError> kc_into(SeriesView highs, SeriesView lows, SeriesView closes,
