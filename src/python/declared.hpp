@@ -133,14 +133,7 @@ PyObject* compute_and_write(std::size_t n, const A&... args) {
       }
     };
     if constexpr (requires { D::outputs.size(); }) {
-      indicators::RecordLines<D::outputs> out(n);
-      if (!out) return nullptr;
-      if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
-        into(out.lines());
-      } else if (auto e = into(out.lines())) {
-        return indicators::indicator_error(*e);
-      }
-      return out.record();
+      return indicators::record_written<D::outputs>(n, into);
     } else {
       return convert::f64_written(n, [&](std::span<double> out) { return into(out); }, indicators::indicator_error);
     }

@@ -281,10 +281,7 @@ PyObject* fixed_record(std::span<PyObject*, Keys.size()> values) {
 // no second pass over the values.
 //
 //   static constexpr std::array<std::string_view, 2> kAtrKeys{"tr_line", "atr_line"};
-//   RecordLines<kAtrKeys> out(n);
-//   if (!out) return nullptr;
-//   if (auto e = atr_into(h, l, c, cfg, out.lines())) return indicator_error(*e);
-//   return out.record();
+//   return record_written<kAtrKeys>(n, [&](auto& lines) { return atr_into(h, l, c, cfg, lines); });
 template <const auto& Keys>
 class RecordLines {
  public:
@@ -314,6 +311,21 @@ class RecordLines {
   std::array<PyRef, K> arrays_;
   std::optional<indicators_core::Lines<indicators_core::InPlaceFinite, K>> lines_;
 };
+
+// The record of RecordLines<Keys>(n) once into(lines) has written them (as
+// convert::f64_written for one array): null with the exception set when an
+// array cannot be made or into answers an indicator error (a ValueError).
+template <const auto& Keys, class Into>
+PyObject* record_written(std::size_t n, Into&& into) {
+  RecordLines<Keys> out(n);
+  if (!out) return nullptr;
+  if constexpr (std::is_void_v<decltype(into(out.lines()))>) {
+    into(out.lines());
+  } else if (auto e = into(out.lines())) {
+    return indicator_error(*e);
+  }
+  return out.record();
+}
 
 }  // namespace velmora::indicators
 

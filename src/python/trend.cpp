@@ -175,12 +175,9 @@ PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"c
                     Arg<"period", OptU32> period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   static constexpr std::array<std::string_view, 2> kKeys{"plus", "minus"};
-  indicators::RecordLines<kKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = tr::vortex::vortex_into(highs, lows, closings, period, out.lines())) {
-    return indicators::indicator_error(*e);
-  }
-  return out.record();
+  return indicators::record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return tr::vortex::vortex_into(highs, lows, closings, period, lines);
+  });
 }
 
 PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
@@ -193,12 +190,9 @@ PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
   auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
   if (!cfg) return nullptr;
   static constexpr std::array<std::string_view, 2> kKeys{"psar_result", "trends"};
-  indicators::RecordLines<kKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = tr::parabolic_sar::parabolic_sar_into(highs, lows, closings, *cfg, out.lines())) {
-    return indicators::indicator_error(*e);
-  }
-  return out.record();
+  return indicators::record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return tr::parabolic_sar::parabolic_sar_into(highs, lows, closings, *cfg, lines);
+  });
 }
 
 PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
@@ -206,12 +200,9 @@ PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, A
   if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   if (period && *period == 0) return convert::err("period must be greater than zero");
   static constexpr std::array<std::string_view, 2> kKeys{"direction", "super_trend"};
-  indicators::RecordLines<kKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = tr::super_trend::super_trend_into(highs, lows, closes, period, multiplier, out.lines())) {
-    return indicators::indicator_error(*e);
-  }
-  return out.record();
+  return indicators::record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return tr::super_trend::super_trend_into(highs, lows, closes, period, multiplier, lines);
+  });
 }
 
 PyObject* pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, Arg<"close", F64> close) {
@@ -237,14 +228,11 @@ PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
                           Arg<"d_period", OptU32> d_period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   static constexpr std::array<std::string_view, 3> kKeys{"d", "j", "k"};
-  indicators::RecordLines<kKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = unlocked([&] {
-        return tr::random_index::random_index_into(highs, lows, closings, r_period, k_period, d_period, out.lines());
-      })) {
-    return indicators::indicator_error(*e);
-  }
-  return out.record();
+  return indicators::record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] {
+      return tr::random_index::random_index_into(highs, lows, closings, r_period, k_period, d_period, lines);
+    });
+  });
 }
 
 PyObject* since_fn(Arg<"values", Series> values) { return convert::f64_out(tr::since::since(values)); }

@@ -103,42 +103,33 @@ PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period
 PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                              Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  RecordLines<kBandKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = unlocked(
-          [&] { return vol::acceleration_bands::ab_into(highs, lows, closings, period, multiplier, out.lines()); })) {
-    return indicator_error(*e);
-  }
-  return out.record();
+  return record_written<kBandKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] { return vol::acceleration_bands::ab_into(highs, lows, closings, period, multiplier, lines); });
+  });
 }
 
 PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
-  RecordLines<kBandKeys> out(closings.size());
-  if (!out) return nullptr;
-  if (auto e = vol::donchian_channel::dc_into(closings, period, out.lines())) return indicator_error(*e);
-  return out.record();
+  return record_written<kBandKeys>(closings.size(), [&](auto& lines) {
+    return vol::donchian_channel::dc_into(closings, period, lines);
+  });
 }
 
 PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  RecordLines<kBandKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = vol::keltner_channel::kc_into(highs, lows, closings, period, out.lines())) return indicator_error(*e);
-  return out.record();
+  return record_written<kBandKeys>(highs.size(), [&](auto& lines) {
+    return vol::keltner_channel::kc_into(highs, lows, closings, period, lines);
+  });
 }
 
 PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   static constexpr std::array<std::string_view, 2> kStopKeys{"long", "short"};
-  RecordLines<kStopKeys> out(highs.size());
-  if (!out) return nullptr;
-  if (auto e = unlocked([&] { return vol::chandelier_exit::ce_into(highs, lows, closings, period, out.lines()); })) {
-    return indicator_error(*e);
-  }
-  return out.record();
+  return record_written<kStopKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] { return vol::chandelier_exit::ce_into(highs, lows, closings, period, lines); });
+  });
 }
 
 // The squeeze's lines as a trip through JSON values would give them: the
