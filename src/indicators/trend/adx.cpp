@@ -1,5 +1,7 @@
 #include "indicators/trend/adx.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -55,6 +57,22 @@ inline double dx_of(kernels::v2d di) {
   const double sum = di[0] + di[1];
   return sum > 0.0 ? std::fabs(di[0] - di[1]) / sum * 100.0 : 0.0;
 }
+
+// dx_of of two bars' DI pairs at once, the same operations in each lane.
+inline kernels::v2d dx_pair(kernels::v2d first, kernels::v2d second) {
+  using kernels::v2d;
+  const v2d plus = {first[0], second[0]};
+  const v2d minus = {first[1], second[1]};
+  const v2d sum = plus + minus;
+  const v2d magnitude = std::bit_cast<v2d>(std::bit_cast<kernels::v2m>(plus - minus) &
+                                           ~std::bit_cast<kernels::v2m>(kernels::splat(-0.0)));
+  return sum > kernels::splat(0.0) ? magnitude / sum * kernels::splat(100.0) : kernels::splat(0.0);
+}
+
+// How many bars the DX average runs behind the true-range average in the
+// loop from bar p on (a power of two, enough for a bar's DX to be known long
+// before its average's turn).
+constexpr std::size_t kLag = 8;
 
 template <class Lines>
 std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, SeriesView closes,
@@ -113,34 +131,68 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
           adx_line[k] = s_dx;  // never infinite, see below
         }
         // From bar p on every average is (previous * (p - 1) + value) / p.
-        // The divisions and the number of operations a bar bound this loop.
-        // The true-range and DX averages stay apart from the movements'
-        // pair: pairing either with a value computed from the other would
-        // chain their latencies. The NaN rule costs two operations a bar
-        // here: `seen` notes the DI values that are not finite, and a
-        // chunk with one is rewritten once after the loop. The ADX line
-        // needs no watch: DX lies in [0, 100] or is NaN (|a - b| <= a + b
-        // for a, b >= 0), and its average is never infinite either.
+        // Each average's chain (a multiplication, an addition, a division)
+        // bounds this loop, and so do the divisions, shared by every chain:
+        // seven lanes a bar. A two-lane division costs what one scalar
+        // division does, so the lanes go in pairs: the DX average runs kLag
+        // bars behind, in the second lane of the true-range average's
+        // division (by then its DX is long known, so neither chain waits
+        // for the other), and the DX values of two bars share one division.
+        // The NaN rule costs two operations a bar here: `seen` notes the DI
+        // values that are not finite, and a chunk with one is rewritten once
+        // after the loop. The ADX line needs no watch: DX lies in [0, 100] or
+        // is NaN (|a - b| <= a + b for a, b >= 0), and its average is never
+        // infinite either.
         const std::size_t steps_from = k;
         kernels::MaskOf<v2d> seen = {};
         const v2d pfv = kernels::splat(pf);
         const v2d pm1v = kernels::splat(pm1);
-        for (; k < count; ++k) {
-          const Movement m = movement_at(h, l, c, first + k);
-          double t = s_tr * pm1;
-          t += m.tr;
-          s_tr = t / pf;
+        // Lane 0: the true-range average; lane 1: the DX average, kLag bars
+        // behind (until then it takes a step nothing reads).
+        v2d averages = {s_tr, 0.0};
+        double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
+        // One bar's averages, its DI lines written; `dx` is the DX that lane
+        // 1 takes in.
+        const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
+          const Movement m = movement_at(h, l, c, first + at);
+          v2d t = averages * pm1v;
+          t += v2d{m.tr, dx};
+          averages = t / pfv;
           v2d tv = dm * pm1v;
           tv += v2d{m.plus, m.minus};
           dm = tv / pfv;
-          const v2d di = directional(s_tr, dm);
+          const v2d di = directional(averages[0], dm);
           if constexpr (Lines::kFiniteRule) kernels::note_non_finite(di, seen);
-          plus_di[k] = di[0];
-          minus_di[k] = di[1];
-          t = s_dx * pm1;
-          t += dx_of(di);
+          plus_di[at] = di[0];
+          minus_di[at] = di[1];
+          return di;
+        };
+        const std::size_t lead_end = std::min(count, steps_from + kLag);
+        for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 0.0));
+        averages[1] = s_dx;
+        for (; k + 1 < count; k += 2) {
+          const v2d d0 = step(k, lagged_dx[k % kLag]);
+          adx_line[k - kLag] = averages[1];
+          const v2d d1 = step(k + 1, lagged_dx[(k + 1) % kLag]);
+          adx_line[k + 1 - kLag] = averages[1];
+          const v2d dx = dx_pair(d0, d1);
+          lagged_dx[k % kLag] = dx[0];
+          lagged_dx[(k + 1) % kLag] = dx[1];
+        }
+        if (k < count) {
+          const v2d di = step(k, lagged_dx[k % kLag]);
+          adx_line[k - kLag] = averages[1];
+          lagged_dx[k % kLag] = dx_of(di);
+          ++k;
+        }
+        s_tr = averages[0];
+        s_dx = averages[1];
+        // The DX averages of the last bars, which lane 1 did not reach.
+        for (std::size_t j = count - std::min(count - steps_from, kLag); j < count; ++j) {
+          double t = s_dx * pm1;
+          t += lagged_dx[j % kLag];
           s_dx = t / pf;
-          adx_line[k] = s_dx;
+          adx_line[j] = s_dx;
         }
         if constexpr (Lines::kFiniteRule) {
           if (kernels::any_lane(seen)) {
