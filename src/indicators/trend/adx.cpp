@@ -74,6 +74,133 @@ inline kernels::v2d dx_pair(kernels::v2d first, kernels::v2d second) {
 // before its average's turn).
 constexpr std::size_t kLag = 8;
 
+// The state carried from chunk to chunk: the running sums of the first p
+// bars, then the four averages.
+struct State {
+  double sum_tr = 0.0;
+  kernels::v2d sum_dm = {0.0, 0.0};
+  double sum_dx = 0.0;
+  double s_tr = 0.0;
+  double s_dx = 0.0;
+  kernels::v2d dm = {0.0, 0.0};  // +DM and -DM averages
+};
+
+// One chunk of the three lines, the averages' steps from bar p on fused or
+// not (kernels::run_wilder: false when the fused steps left their range, the
+// state then untouched and the chunk computed again).
+template <class Lines>
+struct Chunk {
+  template <bool Fused>
+  [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p,
+                                         const kernels::WilderConstants* constants, std::size_t first,
+                                         std::size_t count, double* plus_di, double* minus_di, double* adx_line,
+                                         State* state) {
+    using kernels::v2d;
+    // Local copies: the state and the constants stay in registers, clear of
+    // the stores.
+    State st = *state;
+    const kernels::WilderConstants wilder = *constants;
+    std::size_t k = 0;
+    // The first p bars: running means. The +DM and -DM averages (and the DI
+    // lines) share two-lane divisions, the same operations in each lane.
+    for (; k < count && first + k < p; ++k) {
+      const std::size_t i = first + k;
+      const Movement m = movement_at(h, l, c, i);
+      const double n_bars = static_cast<double>(i + 1);
+      st.sum_tr += m.tr;
+      st.s_tr = st.sum_tr / n_bars;
+      st.sum_dm += v2d{m.plus, m.minus};
+      st.dm = st.sum_dm / kernels::splat(n_bars);
+      const v2d di = directional(st.s_tr, st.dm);
+      const v2d stored = Lines::finish2(di);
+      plus_di[k] = stored[0];
+      minus_di[k] = stored[1];
+      st.sum_dx += dx_of(di);
+      st.s_dx = st.sum_dx / n_bars;
+      adx_line[k] = st.s_dx;  // never infinite, see below
+    }
+    // From bar p on every average takes Wilder's step, (previous * (p - 1)
+    // + value) / p, one chain a bar for each average (kernels::wilder_step,
+    // the fused form without the divider where the processor has it). The
+    // chains, and the divisions all of them share, bound this loop. A
+    // two-lane step or division costs what a scalar one does, so the lanes
+    // go in pairs: the DX average runs kLag bars behind, in the second lane
+    // of the true-range average's step (by then its DX is long known, so
+    // neither chain waits for the other), and the DX values of two bars
+    // share one division. The NaN rule costs two operations a bar here:
+    // `seen` notes the DI values that are not finite, and a chunk with one
+    // is rewritten once after the loop. The ADX line needs no watch: DX lies
+    // in [0, 100] or is NaN (|a - b| <= a + b for a, b >= 0), and its
+    // average is never infinite either.
+    const std::size_t steps_from = k;
+    kernels::MaskOf<v2d> seen = {};
+    // The movements are at least 0 by their definition; a true range is
+    // below 0 where the high lies below the low beside an undefined close,
+    // so the true-range lane's values are watched.
+    kernels::WilderWatch<kernels::Signs::any, v2d, kernels::Start::checked> watch;
+    kernels::WilderWatch<kernels::Signs::non_negative, v2d, kernels::Start::checked> dm_watch;
+    // Lane 0: the true-range average; lane 1: the DX average, kLag bars
+    // behind (until then it takes steps of 1 from 1, which nothing reads).
+    v2d averages = {st.s_tr, 1.0};
+    v2d dm = st.dm;
+    watch.start(averages);
+    dm_watch.start(dm);
+    double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
+    // One bar's averages, its DI lines written; `dx` is the DX that lane 1
+    // takes in.
+    const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
+      const Movement m = movement_at(h, l, c, first + at);
+      averages = kernels::wilder_step<Fused>(averages, v2d{m.tr, dx}, wilder, watch);
+      dm = kernels::wilder_step<Fused>(dm, v2d{m.plus, m.minus}, wilder, dm_watch);
+      const v2d di = directional(averages[0], dm);
+      if constexpr (Lines::kFiniteRule) kernels::note_non_finite(di, seen);
+      plus_di[at] = di[0];
+      minus_di[at] = di[1];
+      return di;
+    };
+    const std::size_t lead_end = std::min(count, steps_from + kLag);
+    for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 1.0));
+    averages[1] = st.s_dx;
+    watch.start(averages);
+    for (; k + 1 < count; k += 2) {
+      const v2d d0 = step(k, lagged_dx[k % kLag]);
+      adx_line[k - kLag] = averages[1];
+      const v2d d1 = step(k + 1, lagged_dx[(k + 1) % kLag]);
+      adx_line[k + 1 - kLag] = averages[1];
+      const v2d dx = dx_pair(d0, d1);
+      lagged_dx[k % kLag] = dx[0];
+      lagged_dx[(k + 1) % kLag] = dx[1];
+    }
+    if (k < count) {
+      const v2d di = step(k, lagged_dx[k % kLag]);
+      adx_line[k - kLag] = averages[1];
+      lagged_dx[k % kLag] = dx_of(di);
+      ++k;
+    }
+    // The DX averages of the last bars, which lane 1 did not reach.
+    kernels::WilderWatch<kernels::Signs::non_negative, double, kernels::Start::checked> dx_watch;
+    dx_watch.start(averages[1]);
+    double s_dx = averages[1];
+    for (std::size_t j = count - std::min(count - steps_from, kLag); j < count; ++j) {
+      s_dx = kernels::wilder_step<Fused>(s_dx, lagged_dx[j % kLag], wilder, dx_watch);
+      adx_line[j] = s_dx;
+    }
+    if (Fused && !(watch.inside() && dm_watch.inside() && dx_watch.inside())) return false;
+    if constexpr (Lines::kFiniteRule) {
+      if (kernels::any_lane(seen)) {
+        for (double* line : {plus_di, minus_di}) {
+          finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
+        }
+      }
+    }
+    st.s_tr = averages[0];
+    st.s_dx = s_dx;
+    st.dm = dm;
+    *state = st;
+    return true;
+  }
+};
+
 template <class Lines>
 std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, SeriesView closes,
                                         const std::optional<ADXConfig>& config, Lines& lines) {
@@ -94,117 +221,13 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-
-  // The state carried from chunk to chunk: the running sums of the first p
-  // bars, then the four averages.
-  using kernels::v2d;
-  double sum_tr = 0.0;
-  v2d sum_dm = kernels::splat(0.0);
-  double sum_dx = 0.0;
-  double s_tr_state = 0.0;
-  double s_dx_state = 0.0;
-  v2d dm_state = kernels::splat(0.0);
-  const double pf = static_cast<double>(p);
-  const double pm1 = static_cast<double>(p - 1);
-  lines.compute_finished(
-      [&](std::size_t first, std::size_t count, double* plus_di, double* minus_di, double* adx_line) {
-        double s_tr = s_tr_state;
-        double s_dx = s_dx_state;
-        v2d dm = dm_state;
-        std::size_t k = 0;
-        // The +DM and -DM averages (and the DI lines) share two-lane
-        // divisions, the same operations in each lane.
-        for (; k < count && first + k < p; ++k) {
-          const std::size_t i = first + k;
-          const Movement m = movement_at(h, l, c, i);
-          const double n_bars = static_cast<double>(i + 1);
-          sum_tr += m.tr;
-          s_tr = sum_tr / n_bars;
-          sum_dm += v2d{m.plus, m.minus};
-          dm = sum_dm / kernels::splat(n_bars);
-          const v2d di = directional(s_tr, dm);
-          const v2d stored = Lines::finish2(di);
-          plus_di[k] = stored[0];
-          minus_di[k] = stored[1];
-          sum_dx += dx_of(di);
-          s_dx = sum_dx / n_bars;
-          adx_line[k] = s_dx;  // never infinite, see below
-        }
-        // From bar p on every average is (previous * (p - 1) + value) / p.
-        // Each average's chain (a multiplication, an addition, a division)
-        // bounds this loop, and so do the divisions, shared by every chain:
-        // seven lanes a bar. A two-lane division costs what one scalar
-        // division does, so the lanes go in pairs: the DX average runs kLag
-        // bars behind, in the second lane of the true-range average's
-        // division (by then its DX is long known, so neither chain waits
-        // for the other), and the DX values of two bars share one division.
-        // The NaN rule costs two operations a bar here: `seen` notes the DI
-        // values that are not finite, and a chunk with one is rewritten once
-        // after the loop. The ADX line needs no watch: DX lies in [0, 100] or
-        // is NaN (|a - b| <= a + b for a, b >= 0), and its average is never
-        // infinite either.
-        const std::size_t steps_from = k;
-        kernels::MaskOf<v2d> seen = {};
-        const v2d pfv = kernels::splat(pf);
-        const v2d pm1v = kernels::splat(pm1);
-        // Lane 0: the true-range average; lane 1: the DX average, kLag bars
-        // behind (until then it takes a step nothing reads).
-        v2d averages = {s_tr, 0.0};
-        double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
-        // One bar's averages, its DI lines written; `dx` is the DX that lane
-        // 1 takes in.
-        const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
-          const Movement m = movement_at(h, l, c, first + at);
-          v2d t = averages * pm1v;
-          t += v2d{m.tr, dx};
-          averages = t / pfv;
-          v2d tv = dm * pm1v;
-          tv += v2d{m.plus, m.minus};
-          dm = tv / pfv;
-          const v2d di = directional(averages[0], dm);
-          if constexpr (Lines::kFiniteRule) kernels::note_non_finite(di, seen);
-          plus_di[at] = di[0];
-          minus_di[at] = di[1];
-          return di;
-        };
-        const std::size_t lead_end = std::min(count, steps_from + kLag);
-        for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 0.0));
-        averages[1] = s_dx;
-        for (; k + 1 < count; k += 2) {
-          const v2d d0 = step(k, lagged_dx[k % kLag]);
-          adx_line[k - kLag] = averages[1];
-          const v2d d1 = step(k + 1, lagged_dx[(k + 1) % kLag]);
-          adx_line[k + 1 - kLag] = averages[1];
-          const v2d dx = dx_pair(d0, d1);
-          lagged_dx[k % kLag] = dx[0];
-          lagged_dx[(k + 1) % kLag] = dx[1];
-        }
-        if (k < count) {
-          const v2d di = step(k, lagged_dx[k % kLag]);
-          adx_line[k - kLag] = averages[1];
-          lagged_dx[k % kLag] = dx_of(di);
-          ++k;
-        }
-        s_tr = averages[0];
-        s_dx = averages[1];
-        // The DX averages of the last bars, which lane 1 did not reach.
-        for (std::size_t j = count - std::min(count - steps_from, kLag); j < count; ++j) {
-          double t = s_dx * pm1;
-          t += lagged_dx[j % kLag];
-          s_dx = t / pf;
-          adx_line[j] = s_dx;
-        }
-        if constexpr (Lines::kFiniteRule) {
-          if (kernels::any_lane(seen)) {
-            for (double* line : {plus_di, minus_di}) {
-              finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
-            }
-          }
-        }
-        s_tr_state = s_tr;
-        s_dx_state = s_dx;
-        dm_state = dm;
-      });
+  const kernels::WilderConstants constants(p);
+  State state;
+  lines.compute_finished([&](std::size_t first, std::size_t count, double* plus_di, double* minus_di,
+                             double* adx_line) {
+    kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
+                                      minus_di, adx_line, &state);
+  });
   return std::nullopt;
 }
 
