@@ -127,13 +127,15 @@ struct Chunk {
     // go in pairs: the DX average runs kLag bars behind, in the second lane
     // of the true-range average's step (by then its DX is long known, so
     // neither chain waits for the other), and the DX values of two bars
-    // share one division. The NaN rule costs two operations a bar here:
-    // `seen` notes the DI values that are not finite, and a chunk with one
-    // is rewritten once after the loop. The ADX line needs no watch: DX lies
-    // in [0, 100] or is NaN (|a - b| <= a + b for a, b >= 0), and its
-    // average is never infinite either.
+    // share one division. The NaN rule costs one operation a bar here: the
+    // DI values are summed, a sum that is not finite shows a chunk that may
+    // hold one that is not (or values that overflow their sum; its rewrite
+    // then changes nothing), and such a chunk is rewritten once after the
+    // loop. The ADX line needs no watch: DX lies in [0, 100] or is NaN
+    // (|a - b| <= a + b for a, b >= 0), and its average is never infinite
+    // either.
     const std::size_t steps_from = k;
-    kernels::MaskOf<v2d> seen = {};
+    v2d di_sum = kernels::splat(0.0);
     // The movements are at least 0 by their definition; a true range is
     // below 0 where the high lies below the low beside an undefined close,
     // so the true-range lane's values are watched.
@@ -153,7 +155,7 @@ struct Chunk {
       averages = kernels::wilder_step<Fused>(averages, v2d{m.tr, dx}, wilder, watch);
       dm = kernels::wilder_step<Fused>(dm, v2d{m.plus, m.minus}, wilder, dm_watch);
       const v2d di = directional(averages[0], dm);
-      if constexpr (Lines::kFiniteRule) kernels::note_non_finite(di, seen);
+      if constexpr (Lines::kFiniteRule) di_sum += di;
       plus_di[at] = di[0];
       minus_di[at] = di[1];
       return di;
@@ -187,7 +189,7 @@ struct Chunk {
     }
     if (Fused && !(watch.inside() && dm_watch.inside() && dx_watch.inside())) return false;
     if constexpr (Lines::kFiniteRule) {
-      if (kernels::any_lane(seen)) {
+      if (!std::isfinite(di_sum[0] + di_sum[1])) {
         for (double* line : {plus_di, minus_di}) {
           finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
         }
