@@ -122,8 +122,9 @@ struct Chunk {
     // From bar p on every average takes Wilder's step, (previous * (p - 1)
     // + value) / p, one chain a bar for each average (kernels::wilder_step,
     // the fused form without the divider where the processor has it). The
-    // chains, and the divisions all of them share, bound this loop. A
-    // two-lane step or division costs what a scalar one does, so the lanes
+    // chains bound this loop, and the divisions (those of the DI lines and
+    // DX, and every step's where the fused form is not taken). A two-lane
+    // step or division costs what a scalar one does, so the lanes
     // go in pairs: the DX average runs kLag bars behind, in the second lane
     // of the true-range average's step (by then its DX is long known, so
     // neither chain waits for the other), and the DX values of two bars
