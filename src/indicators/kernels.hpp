@@ -45,12 +45,14 @@ inline void store2(double* p, v2d x) { std::memcpy(p, &x, sizeof x); }
 
 inline v2d splat(double x) { return v2d{x, x}; }
 
+// |x| in each lane (the sign bit cleared, as std::fabs does).
+inline v2d magnitude(v2d x) { return std::bit_cast<v2d>(std::bit_cast<v2m>(x) & ~std::bit_cast<v2m>(splat(-0.0))); }
+
 // num / range in each lane whose range exceeds `threshold` in magnitude,
 // else 0 (a NaN range too): the quotient of a bar that is not flat. The
 // division runs in both lanes; a flat lane's quotient is dropped.
 inline v2d over_range(v2d num, v2d range, double threshold) {
-  const v2d magnitude = std::bit_cast<v2d>(std::bit_cast<v2m>(range) & ~std::bit_cast<v2m>(splat(-0.0)));
-  return magnitude > splat(threshold) ? num / range : splat(0.0);
+  return magnitude(range) > splat(threshold) ? num / range : splat(0.0);
 }
 
 // The check "every value seen is finite" riding along a computing loop: x - x
@@ -103,6 +105,15 @@ template <class V>
 using MaskOf = decltype(V{} > V{});
 template <class V>
 inline constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+
+// True when any lane of the mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
+  std::uint64_t any = 0;
+#pragma GCC unroll 8
+  for (std::size_t l = 0; l < sizeof(M) / sizeof(std::uint64_t); ++l) any |= static_cast<std::uint64_t>(m[l]);
+  return any != 0;
+}
 
 // The helpers below take and give wide vectors only inside the loops of one
 // target, into which they are always inlined; no vector crosses a call.
@@ -301,10 +312,7 @@ class WilderWatch {
     if constexpr (std::is_same_v<T, double>) {
       return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin;
     } else {
-      const auto in = (low_ >= T{} + 0.0) & (high_ <= T{} + kExactQuotientMax) & (least_ >= T{} + kExactQuotientMin);
-      std::uint64_t all = ~std::uint64_t{0};
-      for (std::size_t l = 0; l < sizeof(T) / sizeof(double); ++l) all &= static_cast<std::uint64_t>(in[l]);
-      return all != 0;
+      return !any_lane((low_ < T{} + 0.0) | (high_ > T{} + kExactQuotientMax) | (least_ < T{} + kExactQuotientMin));
     }
   }
 
@@ -366,15 +374,6 @@ void run_wilder(std::size_t period, Args... args) {
   (void)period;
 #endif
   Loop::template run<false>(args...);
-}
-
-// True when any lane of the mask is set.
-template <class M>
-[[gnu::always_inline]] inline bool any_lane(const M& m) {
-  std::uint64_t any = 0;
-#pragma GCC unroll 8
-  for (std::size_t l = 0; l < sizeof(M) / sizeof(std::uint64_t); ++l) any |= static_cast<std::uint64_t>(m[l]);
-  return any != 0;
 }
 
 // Notes in `bad` the lanes of r that are not finite (r - r is +0, no bit

@@ -1,7 +1,6 @@
 #include "indicators/trend/adx.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -64,9 +63,8 @@ inline kernels::v2d dx_pair(kernels::v2d first, kernels::v2d second) {
   const v2d plus = {first[0], second[0]};
   const v2d minus = {first[1], second[1]};
   const v2d sum = plus + minus;
-  const v2d magnitude = std::bit_cast<v2d>(std::bit_cast<kernels::v2m>(plus - minus) &
-                                           ~std::bit_cast<kernels::v2m>(kernels::splat(-0.0)));
-  return sum > kernels::splat(0.0) ? magnitude / sum * kernels::splat(100.0) : kernels::splat(0.0);
+  return sum > kernels::splat(0.0) ? kernels::magnitude(plus - minus) / sum * kernels::splat(100.0)
+                                   : kernels::splat(0.0);
 }
 
 // How many bars the DX average runs behind the true-range average in the
