@@ -37,6 +37,19 @@ namespace {
 
 std::optional<std::uint32_t> u32(std::size_t p) { return static_cast<std::uint32_t>(p); }
 
+// Both forms of a call refuse it, the in-place one with the vector form's
+// message (and, with `same_kind`, its kind of error).
+template <class Got>
+void expect_both_refuse(const Got& got, const std::optional<IndicatorError>& into, const std::string& label,
+                        bool same_kind = false) {
+  ASSERT_FALSE(got.has_value()) << label;
+  ASSERT_TRUE(into.has_value()) << label;
+  EXPECT_EQ(into->message(), got.error().message()) << label;
+  if (same_kind) {
+    EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+  }
+}
+
 // Runs check(bars, period, label) over every length, every kind of dirt and
 // every period that fits the parameters; dirt 4: clean bars whose closes
 // alone hold a few NaN and infinities (the other columns' lines stay clean
@@ -139,9 +152,7 @@ TEST(PerfBands, AccelerationBandsAsTheirDefinition) {
       Lines<InPlaceFinite, 3> lines(w.data, n);
       const auto into = volatility::acceleration_bands::ab_into(b.high, b.low, b.close, u32(p), m, lines);
       if (n == 0 || p == 0) {
-        ASSERT_FALSE(got.has_value()) << lm;
-        ASSERT_TRUE(into.has_value()) << lm;
-        EXPECT_EQ(into->message(), got.error().message()) << lm;
+        expect_both_refuse(got, into, lm);
         continue;
       }
       ASSERT_TRUE(got.has_value()) << lm;
@@ -237,9 +248,7 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
       const auto into =
           trend::mass_index::mass_index_into(b.high, b.low, u32(c[0]), u32(c[1]), std::span<double>(w.memory[0]));
       if (c[0] == 0) {
-        ASSERT_FALSE(got.has_value()) << lc;
-        ASSERT_TRUE(into.has_value()) << lc;
-        EXPECT_EQ(into->message(), got.error().message()) << lc;
+        expect_both_refuse(got, into, lc);
         continue;
       }
       Series range(n);
@@ -268,10 +277,7 @@ TEST(PerfBands, HullAverageAsItsDefinition) {
       Written<1> w(n);
       const auto into = trend::hma::hma_into(v, u32(p), std::span<double>(w.memory[0]));
       if (p < 2 || !all_finite_values(v)) {
-        ASSERT_FALSE(got.has_value()) << label;
-        ASSERT_TRUE(into.has_value()) << label;
-        EXPECT_EQ(into->message(), got.error().message()) << label;
-        EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+        expect_both_refuse(got, into, label, true);
         return;
       }
       const std::size_t root = static_cast<std::size_t>(std::sqrt(static_cast<double>(p)));
@@ -298,10 +304,7 @@ TEST(PerfBands, UlcerIndexAsItsDefinition) {
       Written<1> w(n);
       const auto into = volatility::ulcer_index::ulcer_index_into(v, u32(p), std::span<double>(w.memory[0]));
       if (n == 0 || p == 0 || !all_finite_values(v)) {
-        ASSERT_FALSE(got.has_value()) << label;
-        ASSERT_TRUE(into.has_value()) << label;
-        EXPECT_EQ(into->message(), got.error().message()) << label;
-        EXPECT_EQ(into->kind.index(), got.error().kind.index()) << label;
+        expect_both_refuse(got, into, label, true);
         return;
       }
       const Series peak = ref::rolling_extreme(v, p, true);
@@ -338,9 +341,7 @@ TEST(PerfBands, SuperTrendAsItsDefinition) {
         Lines<InPlaceFinite, 2> lines(w.data, n);
         const auto into = trend::super_trend::super_trend_into(b.high, b.low, b.close, u32(p), m, lines);
         if (p == 0) {
-          ASSERT_FALSE(got.has_value()) << lm;
-          ASSERT_TRUE(into.has_value()) << lm;
-          EXPECT_EQ(into->message(), got.error().message()) << lm;
+          expect_both_refuse(got, into, lm);
           continue;
         }
         Series line(n, 0.0);
