@@ -123,6 +123,17 @@ struct Written {
   return ::testing::AssertionSuccess();
 }
 
+// The vector form answers `want`, bit for bit, and the in-place form wrote
+// the same line into `written`.
+template <class Got>
+void expect_one_line(const Got& got, const std::optional<IndicatorError>& into, const std::vector<double>& written,
+                     const Series& want, const std::string& label) {
+  ASSERT_TRUE(got.has_value()) << label;
+  EXPECT_TRUE(same_bits(*got, want)) << label;
+  ASSERT_FALSE(into.has_value()) << label;
+  EXPECT_TRUE(holds(written, *got, false)) << label;
+}
+
 struct AbDefinition {
   Series upper, middle, lower;
 };
@@ -260,10 +271,7 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
         if (!std::isnan(e1[i]) && !std::isnan(e2[i])) ratio[i] = e2[i] == 0.0 ? 0.0 : e1[i] / e2[i];
       }
       const Series want = ref::chained_moving_sum(ratio, c[1]);
-      ASSERT_TRUE(got.has_value()) << lc;
-      EXPECT_TRUE(same_bits(*got, want)) << lc;
-      ASSERT_FALSE(into.has_value()) << lc;
-      EXPECT_TRUE(holds(w.memory[0], *got, false)) << lc;
+      expect_one_line(got, into, w.memory[0], want, lc);
     }
   });
 }
@@ -287,10 +295,7 @@ TEST(PerfBands, HullAverageAsItsDefinition) {
       for (std::size_t i = 0; i < n; ++i) {
         if (!std::isnan(a[i]) && !std::isnan(b[i])) d[i] = 2.0 * a[i] - b[i];
       }
-      ASSERT_TRUE(got.has_value()) << label;
-      EXPECT_TRUE(same_bits(*got, ref::wma(d, root))) << label;
-      ASSERT_FALSE(into.has_value()) << label;
-      EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+      expect_one_line(got, into, w.memory[0], ref::wma(d, root), label);
     });
   });
 }
@@ -318,10 +323,7 @@ TEST(PerfBands, UlcerIndexAsItsDefinition) {
       for (double& a : want) {
         if (!std::isnan(a)) a = std::sqrt(a < 0.0 ? 0.0 : a);
       }
-      ASSERT_TRUE(got.has_value()) << label;
-      EXPECT_TRUE(same_bits(*got, want)) << label;
-      ASSERT_FALSE(into.has_value()) << label;
-      EXPECT_TRUE(holds(w.memory[0], *got, false)) << label;
+      expect_one_line(got, into, w.memory[0], want, label);
     });
   });
 }
