@@ -379,6 +379,43 @@ TEST(PerfEquivalence, DirectionalMovement) {
   });
 }
 
+// The true range's rare bars, each at every position from the first bar
+// through a pair of steps past the lag (either lane of a pair, the lead, the
+// tail, the drain): a flat bar at the previous close (both gaps 0), the same
+// with -0 high and +0 low (a tie of zeros), NaN in the close before, the
+// high or the low (one or both gaps NaN), infinite high and low (a NaN
+// range beside infinite gaps), and an inverted bar beside a NaN close.
+TEST(PerfEquivalence, DirectionalMovementTrueRangeEdges) {
+  struct Odd {
+    const char* name;
+    double high, low, prev_close;
+  };
+  const Odd odd[] = {{"flat at the close", 100.0, 100.0, 100.0}, {"signed zeros", -0.0, 0.0, 0.0},
+                     {"NaN close", 101.0, 99.0, NaN},           {"NaN high", NaN, 99.0, 100.0},
+                     {"NaN low", 101.0, NaN, 100.0},            {"infinite bar", inf, inf, 100.0},
+                     {"inverted, NaN close", 99.0, 101.0, NaN}};
+  for_widths([&] {
+    for (std::size_t p : {1, 2, 14}) {
+      const std::size_t n = p + 40;
+      for (const Odd& o : odd) {
+        for (std::size_t at = 1; at < n; ++at) {
+          Bars b = bars(n, 17 * n + p, Dirt::kClean);
+          b.high[at] = o.high;
+          b.low[at] = o.low;
+          b.close[at - 1] = o.prev_close;
+          const std::string label = std::string(o.name) + " at=" + std::to_string(at) + " period=" + std::to_string(p);
+          const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
+          ASSERT_TRUE(got.has_value()) << label;
+          const auto want = ref::adx(b.high, b.low, b.close, p);
+          EXPECT_TRUE(same_bits(got->plus_di, want.plus_di)) << label;
+          EXPECT_TRUE(same_bits(got->minus_di, want.minus_di)) << label;
+          EXPECT_TRUE(same_bits(got->adx, want.adx)) << label;
+        }
+      }
+    }
+  });
+}
+
 TEST(PerfEquivalence, AverageTrueRangeAndKeltner) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     if (p == 0 || p > 0xFFFFFFFFu) return;

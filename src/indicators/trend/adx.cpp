@@ -19,28 +19,78 @@ struct Movement {
   double minus;
 };
 
-// std::fmax without the library call: two ordered, unequal values give the
-// larger, as every fmax does; ties (where +0 and -0 may differ) and NaN go to
-// std::fmax itself.
-inline double max_of(double a, double b) {
-  if (!(a > b || a < b)) return std::fmax(a, b);
-  return a > b ? a : b;
+// The larger of high - low and the gap to the high, then of that and the
+// gap to the low, as selects (lane by lane where T is v2d).
+template <class T>
+inline T true_range_selects(T range, T high_gap, T low_gap) {
+  const T m = range > high_gap ? range : high_gap;
+  return m > low_gap ? m : low_gap;
+}
+
+// The true range as ADX defines it, fmax(fmax(high - low, |gap to the high|),
+// |gap to the low|), fmax keeping a number over NaN. The gaps lie inside or
+// outside the bar's range at random in real data (opens away from the
+// previous close), so the maxima are selects, not branches: unless a gap is
+// NaN or both are 0, each select gives fmax's answer (of two equal non-zero
+// values the bits both hold; a NaN high - low, inf - inf, loses to the first
+// gap; and where high - low ties the first gap at 0 the second gap, above
+// 0, is the answer), and the rest go to std::fmax itself.
+inline double adx_true_range(double range, double high_gap, double low_gap) {
+  if (!(high_gap + low_gap > 0.0)) [[unlikely]] return std::fmax(std::fmax(range, high_gap), low_gap);
+  return true_range_selects(range, high_gap, low_gap);
+}
+
+// The directional movement of `move` against `other`, lane by lane: move
+// where it is above 0 and above other, else 0 (+DM from up and down, -DM
+// from down and up; at most one of a bar's is above 0). Lane masks rather
+// than branches: the direction of the move is a coin toss and branches
+// would mispredict.
+inline kernels::v2d movement_beyond(kernels::v2d move, kernels::v2d other) {
+  const kernels::v2d zero = kernels::splat(0.0);
+  return (move > zero) & (move > other) ? move : zero;
+}
+
+// Bar i >= 1.
+inline Movement movement_after_first(const double* h, const double* l, const double* c, std::size_t i) {
+  const double prev_close = c[i - 1];
+  const double tr = adx_true_range(h[i] - l[i], std::fabs(h[i] - prev_close), std::fabs(l[i] - prev_close));
+  const double up = h[i] - h[i - 1];
+  const double down = l[i - 1] - l[i];
+  const kernels::v2d dm = movement_beyond(kernels::v2d{up, down}, kernels::v2d{down, up});
+  return {tr, dm[0], dm[1]};
+}
+
+// The movements of bars i and i + 1 (i >= 1) side by side: lane j of each
+// member is bar i + j, with the operations of movement_after_first.
+struct Movements {
+  kernels::v2d tr;
+  kernels::v2d plus;
+  kernels::v2d minus;
+};
+inline Movements movements_of_pair(const double* h, const double* l, const double* c, std::size_t i) {
+  using kernels::v2d;
+  const v2d high = kernels::load<v2d>(h + i);
+  const v2d low = kernels::load<v2d>(l + i);
+  const v2d prev_high = kernels::load<v2d>(h + i - 1);
+  const v2d prev_low = kernels::load<v2d>(l + i - 1);
+  const v2d prev_close = kernels::load<v2d>(c + i - 1);
+  const v2d range = high - low;
+  const v2d high_gap = kernels::magnitude(high - prev_close);
+  const v2d low_gap = kernels::magnitude(low - prev_close);
+  v2d tr;
+  if (kernels::any_lane(!(high_gap + low_gap > kernels::splat(0.0)))) [[unlikely]] {
+    tr = v2d{adx_true_range(range[0], high_gap[0], low_gap[0]), adx_true_range(range[1], high_gap[1], low_gap[1])};
+  } else {
+    tr = true_range_selects(range, high_gap, low_gap);
+  }
+  const v2d up = high - prev_high;
+  const v2d down = prev_low - low;
+  return {tr, movement_beyond(up, down), movement_beyond(down, up)};
 }
 
 inline Movement movement_at(const double* h, const double* l, const double* c, std::size_t i) {
   if (i == 0) return {h[0] - l[0], 0.0, 0.0};
-  const double prev_close = c[i - 1];
-  const double tr = max_of(max_of(h[i] - l[i], std::fabs(h[i] - prev_close)), std::fabs(l[i] - prev_close));
-  const double up = h[i] - h[i - 1];
-  const double down = l[i - 1] - l[i];
-  // +DM = up where up > 0 and up > down, -DM = down where down > up and
-  // down > 0 (at most one holds), as lane masks rather than branches: the
-  // direction of the move is a coin toss and branches would mispredict.
-  const kernels::v2d moves = {up, down};
-  const kernels::v2d others = {down, up};
-  const kernels::v2d zero = kernels::splat(0.0);
-  const kernels::v2d dm = (moves > zero) & (moves > others) ? moves : zero;
-  return {tr, dm[0], dm[1]};
+  return movement_after_first(h, l, c, i);
 }
 
 // +DI and -DI from the smoothed range and movements (division first, then
@@ -149,24 +199,28 @@ struct Chunk {
     double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
     // One bar's averages, its DI lines written; `dx` is the DX that lane 1
     // takes in.
-    const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
-      const Movement m = movement_at(h, l, c, first + at);
-      averages = kernels::wilder_step<Fused>(averages, v2d{m.tr, dx}, wilder, watch);
-      dm = kernels::wilder_step<Fused>(dm, v2d{m.plus, m.minus}, wilder, dm_watch);
+    const auto step_with = [&](std::size_t at, double dx, double tr, v2d moves) __attribute__((always_inline)) {
+      averages = kernels::wilder_step<Fused>(averages, v2d{tr, dx}, wilder, watch);
+      dm = kernels::wilder_step<Fused>(dm, moves, wilder, dm_watch);
       const v2d di = directional(averages[0], dm);
       if constexpr (Lines::kFiniteRule) di_sum += di;
       plus_di[at] = di[0];
       minus_di[at] = di[1];
       return di;
     };
+    const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
+      const Movement m = movement_after_first(h, l, c, first + at);  // first + at >= p >= 1
+      return step_with(at, dx, m.tr, v2d{m.plus, m.minus});
+    };
     const std::size_t lead_end = std::min(count, steps_from + kLag);
     for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 1.0));
     averages[1] = st.s_dx;
     watch.start(averages);
     for (; k + 1 < count; k += 2) {
-      const v2d d0 = step(k, lagged_dx[k % kLag]);
+      const Movements mv = movements_of_pair(h, l, c, first + k);
+      const v2d d0 = step_with(k, lagged_dx[k % kLag], mv.tr[0], v2d{mv.plus[0], mv.minus[0]});
       adx_line[k - kLag] = averages[1];
-      const v2d d1 = step(k + 1, lagged_dx[(k + 1) % kLag]);
+      const v2d d1 = step_with(k + 1, lagged_dx[(k + 1) % kLag], mv.tr[1], v2d{mv.plus[1], mv.minus[1]});
       adx_line[k + 1 - kLag] = averages[1];
       const v2d dx = dx_pair(d0, d1);
       lagged_dx[k % kLag] = dx[0];
