@@ -3,9 +3,14 @@
 
     PYTHONPATH=build/bench python3 bench/compare.py            # full run
     PYTHONPATH=build/bench python3 bench/compare.py --quick    # under a minute
+    PYTHONPATH=build/bench python3 bench/compare.py --gaps --only ADX,ATR
 
 Every indicator is run on the same deterministic synthetic OHLCV data (a
 seeded random walk) at 1,000,000 bars and at 100 bars (per-call overhead).
+Each bar opens at the previous close, so its range always holds that close;
+with --gaps it opens near its own close instead, and the previous close
+lies outside the range at random, as across real sessions (the true range
+then takes either gap).
 Times are the best of N repeats (timeit, garbage collector off; at
 1,000,000 bars the first call, which also yields the output that is
 compared, counts as one of the repeats).
@@ -139,14 +144,17 @@ class Bars:
         return len(self.close)
 
 
-def make_bars(n: int, seed: int) -> Bars:
-    """Seeded geometric random walk with consistent OHLC and positive volume."""
+def make_bars(n: int, seed: int, gaps: bool = False) -> Bars:
+    """Seeded geometric random walk with consistent OHLC and positive volume;
+    opens at the previous close, or with `gaps` near the bar's own close."""
     rng = np.random.default_rng(seed)
     log_ret = rng.normal(0.0, 0.001, n)
     close = 100.0 * np.exp(np.cumsum(log_ret))
     open_ = np.empty(n)
     open_[0] = 100.0
     open_[1:] = close[:-1]
+    if gaps:
+        open_ = close * (1.0 + rng.normal(0.0, 0.001, n))
     top = np.maximum(open_, close)
     bottom = np.minimum(open_, close)
     high = top * (1.0 + np.abs(rng.normal(0.0, 0.0008, n)))
@@ -656,6 +664,7 @@ def main() -> int:
     ap.add_argument("--only", default="", help="comma-separated substrings of indicator or function names")
     ap.add_argument("--seed", type=int, default=20240601)
     ap.add_argument("--floors", default="", help="saved output of bench/core_timing.sh: checks the floor rows")
+    ap.add_argument("--gaps", action="store_true", help="bars open near their own close, not at the previous one")
     args = ap.parse_args()
     if args.floors:
         load_floors(args.floors)
@@ -667,12 +676,12 @@ def main() -> int:
     st.only = {s.strip().lower() for s in args.only.split(",") if s.strip()}
 
     started = time.perf_counter()
-    large = make_bars(LARGE, args.seed)
-    small = make_bars(SMALL, args.seed + 1)
-    probe = make_bars(PROBE, args.seed + 2)
+    large = make_bars(LARGE, args.seed, args.gaps)
+    small = make_bars(SMALL, args.seed + 1, args.gaps)
+    probe = make_bars(PROBE, args.seed + 2, args.gaps)
     print(f"velmora benchmark ({'quick' if args.quick else 'full'} mode)")
     print(describe_machine())
-    print(f"data: seeded random walk (seed {args.seed}); best of {st.repeats_large} at {LARGE:,} bars, "
+    print(f"data: seeded random walk (seed {args.seed}{', opens near their own close' if args.gaps else ''}); best of {st.repeats_large} at {LARGE:,} bars, "
           f"best of {st.repeats_small} repeats of up to {st.calls_small} calls at {SMALL} bars")
     sys.stdout.flush()
 
