@@ -416,6 +416,42 @@ TEST(PerfEquivalence, DirectionalMovementTrueRangeEdges) {
   });
 }
 
+// A bar with no high and low (or leading bars without them) leaves the
+// true-range average NaN for good: the DI lines turn 0 and the ADX average
+// decays over many chunks to a fixed point, 0 or a subnormal number. A high
+// or low alone missing, or infinite ones, leave the average defined.
+TEST(PerfEquivalence, DirectionalMovementAfterAMissingBar) {
+  for_widths([] {
+    constexpr std::size_t n = 12000;
+    for (std::size_t p : {1, 2, 14, 100}) {
+      for (int kind = 0; kind < 4; ++kind) {
+        Bars b = bars(n, 3 * n + p, Dirt::kClean);
+        if (kind == 0) {
+          b.high[700] = b.low[700] = NaN;
+        } else if (kind == 1) {
+          std::fill(b.high.begin(), b.high.begin() + 30, NaN);
+          std::fill(b.low.begin(), b.low.begin() + 30, NaN);
+        } else if (kind == 2) {
+          b.low[p + 3] = NaN;
+        } else {
+          b.high[5000] = b.low[5000] = inf;  // a NaN range beside infinite gaps: defined
+        }
+        const std::string label = "kind=" + std::to_string(kind) + " period=" + std::to_string(p);
+        const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
+        ASSERT_TRUE(got.has_value()) << label;
+        const auto want = ref::adx(b.high, b.low, b.close, p);
+        EXPECT_TRUE(same_bits(got->plus_di, want.plus_di)) << label;
+        EXPECT_TRUE(same_bits(got->minus_di, want.minus_di)) << label;
+        EXPECT_TRUE(same_bits(got->adx, want.adx)) << label;
+        // The series reaches the floor of the decay (0 or subnormal).
+        if (kind < 2 && p <= 14) {
+          EXPECT_LT(got->adx.back(), std::numeric_limits<double>::min()) << label;
+        }
+      }
+    }
+  });
+}
+
 TEST(PerfEquivalence, AverageTrueRangeAndKeltner) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     if (p == 0 || p > 0xFFFFFFFFu) return;

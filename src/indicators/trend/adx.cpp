@@ -1,6 +1,8 @@
 #include "indicators/trend/adx.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -148,6 +150,11 @@ struct Chunk {
     // the stores.
     State st = *state;
     const kernels::WilderConstants wilder = *constants;
+    if (first >= p && std::isnan(st.s_tr)) {
+      without_range(wilder, count, plus_di, minus_di, adx_line, st);
+      *state = st;
+      return true;
+    }
     std::size_t k = 0;
     // The first p bars: running means. The +DM and -DM averages (and the DI
     // lines) share two-lane divisions, the same operations in each lane.
@@ -253,6 +260,32 @@ struct Chunk {
     st.dm = dm;
     *state = st;
     return true;
+  }
+
+  // A chunk after the true-range average became NaN (a bar with no high and
+  // low, say), which it stays: every later step of it is NaN, both DI lines
+  // are 0, DX is 0 and the ADX average only decays toward 0. Its steps with
+  // DX 0 reach a fixed point, 0 or a subnormal number (j times the least
+  // one, for a j below half the period), from which every later step gives
+  // the same value; the steps are taken (with the divisions, as the loop's
+  // fallback takes them) only until then. Taking them all would cost a
+  // microcode assist per operation on subnormal numbers, for every later
+  // bar.
+  static void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di,
+                            double* minus_di, double* adx_line, State& st) {
+    std::fill(plus_di, plus_di + count, 0.0);
+    std::fill(minus_di, minus_di + count, 0.0);
+    kernels::WilderWatch<> unused;
+    double s_dx = st.s_dx;
+    std::size_t j = 0;
+    for (; j < count; ++j) {
+      const double next = kernels::wilder_step<false>(s_dx, 0.0, wilder, unused);
+      if (std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(s_dx)) break;
+      s_dx = next;
+      adx_line[j] = s_dx;
+    }
+    std::fill(adx_line + j, adx_line + count, s_dx);
+    st.s_dx = s_dx;
   }
 };
 
