@@ -364,18 +364,31 @@ TEST(PerfEquivalence, ExtremesKeepTheOldestOfEqualValues) {
   });
 }
 
-TEST(PerfEquivalence, DirectionalMovement) {
-  for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
-    const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
-    if (p == 0 || b.high.size() <= p) {
-      EXPECT_FALSE(got.has_value()) << label;
-      return;
-    }
-    ASSERT_TRUE(got.has_value()) << label;
+namespace {
+
+// ADX of the bars against the reference, its three lines bit for bit; the
+// result.
+Result<trend::adx::ADXResult> expect_adx_as_reference(const Bars& b, std::size_t p, const std::string& label) {
+  auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
+  EXPECT_TRUE(got.has_value()) << label;
+  if (got) {
     const auto want = ref::adx(b.high, b.low, b.close, p);
     EXPECT_TRUE(same_bits(got->plus_di, want.plus_di)) << label;
     EXPECT_TRUE(same_bits(got->minus_di, want.minus_di)) << label;
     EXPECT_TRUE(same_bits(got->adx, want.adx)) << label;
+  }
+  return got;
+}
+
+}  // namespace
+
+TEST(PerfEquivalence, DirectionalMovement) {
+  for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
+    if (p == 0 || b.high.size() <= p) {
+      EXPECT_FALSE(trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)}).has_value()) << label;
+      return;
+    }
+    expect_adx_as_reference(b, p, label);
   });
 }
 
@@ -403,13 +416,7 @@ TEST(PerfEquivalence, DirectionalMovementTrueRangeEdges) {
           b.high[at] = o.high;
           b.low[at] = o.low;
           b.close[at - 1] = o.prev_close;
-          const std::string label = std::string(o.name) + " at=" + std::to_string(at) + " period=" + std::to_string(p);
-          const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
-          ASSERT_TRUE(got.has_value()) << label;
-          const auto want = ref::adx(b.high, b.low, b.close, p);
-          EXPECT_TRUE(same_bits(got->plus_di, want.plus_di)) << label;
-          EXPECT_TRUE(same_bits(got->minus_di, want.minus_di)) << label;
-          EXPECT_TRUE(same_bits(got->adx, want.adx)) << label;
+          expect_adx_as_reference(b, p, std::string(o.name) + " at=" + std::to_string(at) + " period=" + std::to_string(p));
         }
       }
     }
@@ -437,14 +444,9 @@ TEST(PerfEquivalence, DirectionalMovementAfterAMissingBar) {
           b.high[5000] = b.low[5000] = inf;  // a NaN range beside infinite gaps: defined
         }
         const std::string label = "kind=" + std::to_string(kind) + " period=" + std::to_string(p);
-        const auto got = trend::adx::adx(b.high, b.low, b.close, trend::adx::ADXConfig{u32(p)});
-        ASSERT_TRUE(got.has_value()) << label;
-        const auto want = ref::adx(b.high, b.low, b.close, p);
-        EXPECT_TRUE(same_bits(got->plus_di, want.plus_di)) << label;
-        EXPECT_TRUE(same_bits(got->minus_di, want.minus_di)) << label;
-        EXPECT_TRUE(same_bits(got->adx, want.adx)) << label;
+        const auto got = expect_adx_as_reference(b, p, label);
         // The series reaches the floor of the decay (0 or subnormal).
-        if (kind < 2 && p <= 14) {
+        if (got && kind < 2 && p <= 14) {
           EXPECT_LT(got->adx.back(), std::numeric_limits<double>::min()) << label;
         }
       }
