@@ -721,7 +721,8 @@ struct WilderRun {
         negative |= x[k] < 0.0;
         all_zero &= x[k] == 0.0;
       }
-      if (negative || all_zero) return false;
+      // At a fixed point of the steps of 0, left to the divisions' steps.
+      if (negative || all_zero || average->settled()) return false;
     }
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;

@@ -773,17 +773,32 @@ class WilderAverage {
     if (i < period_) {
       sum_ += x;
       prev_ = sum_ / static_cast<double>(i + 1);
+    } else if constexpr (Fused) {
+      prev_ = wilder_step<true>(prev_, x, c_, watch);
+    } else if (x == 0.0 && prev_ == fixed_) [[unlikely]] {
+      // prev_ stays (see settled()).
     } else {
-      prev_ = wilder_step<Fused>(prev_, x, c_, watch);
+      const double next = wilder_step<false>(prev_, x, c_, watch);
+      if (x == 0.0 && next == prev_ && prev_ != 0.0) [[unlikely]] fixed_ = prev_;
+      prev_ = next;
     }
     return prev_;
   }
+  // True when the average sits at a fixed point of the steps of 0. A run of
+  // zeros (a flat stretch of prices) decays it toward 0, to such a point
+  // that is often a subnormal number, where every step costs a microcode
+  // assist per operation on x86, for every later bar of the run. The
+  // divisions' steps (next<false>) learn the point (`fixed_`, non-zero, so
+  // that steps of +0 and -0 from it agree) and give it unchanged for a 0
+  // without the arithmetic; a chunk that starts there is left to them.
+  bool settled() const { return prev_ == fixed_; }
 
  private:
   std::size_t period_;
   WilderConstants c_;
   double sum_ = 0.0;
   double prev_ = 0.0;
+  double fixed_ = std::numeric_limits<double>::quiet_NaN();  // equal to no average until learned
 };
 
 // Whether the trailing window of a running sum (moving_sum_internal: the

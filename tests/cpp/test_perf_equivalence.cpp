@@ -471,6 +471,47 @@ TEST(PerfEquivalence, AverageTrueRangeAndKeltner) {
   });
 }
 
+// Flat stretches long enough for the Wilder averages of the true range to
+// decay to their fixed point of the steps of 0 (a subnormal number from a
+// period of 3 on, 0 at 2), then prices again; and runs of +0 and -0 in the
+// values of a Wilder average, from either side of 0. At every width (the
+// narrowest takes the divisions' steps throughout).
+TEST(PerfEquivalence, WilderAveragesThroughFlatStretches) {
+  for_widths([] {
+    for (std::size_t p : {2, 3, 14}) {
+      const std::size_t flat = p == 14 ? 11000 : 2600;
+      const std::size_t from = 1000;
+      Bars b = bars(from + flat + 1500, 29 * p + 3, Dirt::kClean);
+      for (std::size_t i = from; i < from + flat; ++i) b.high[i] = b.low[i] = b.close[i] = b.close[from - 1];
+      const std::string label = "period=" + std::to_string(p);
+      const auto atr = volatility::average_true_range::atr(b.high, b.low, b.close, volatility::ATRConfig{u32(p)});
+      ASSERT_TRUE(atr.has_value()) << label;
+      const auto want = ref::atr(b.high, b.low, b.close, p);
+      EXPECT_TRUE(same_bits(atr->tr_line, want.tr)) << label;
+      EXPECT_TRUE(same_bits(atr->atr_line, want.atr)) << label;
+      // The stretch reaches the fixed point: subnormal, or 0 at a period of 2.
+      const double settled = atr->atr_line[from + flat - 1];
+      EXPECT_EQ(settled > 0.0, p > 2) << label;
+      EXPECT_LT(settled, std::numeric_limits<double>::min()) << label;
+      const auto kc = volatility::keltner_channel::kc(b.high, b.low, b.close, static_cast<std::uint32_t>(p));
+      ASSERT_TRUE(kc.has_value()) << label;
+      const auto bands = ref::keltner(b.high, b.low, b.close, p);
+      EXPECT_TRUE(same_bits(kc->upper, bands.upper)) << label;
+      EXPECT_TRUE(same_bits(kc->lower, bands.lower)) << label;
+      // Zeros of both signs after positive values, a few negative ones, then
+      // +0: the average settles at +0 or a positive point, then from the
+      // negative side at -0 or a negative one, which a step of +0 from -0
+      // leaves for +0.
+      Series values = walk(from + flat + 1500, 7 * p, Dirt::kClean);
+      const std::size_t half = from + flat / 2 - 100;
+      for (std::size_t i = from; i < from + flat; ++i) {
+        values[i] = i < half ? ((i / 300) % 2 == 0 ? 0.0 : -0.0) : i < half + 50 ? -values[i] : 0.0;
+      }
+      EXPECT_TRUE(same_bits(rma_internal(values, p), ref::rma(values, p))) << label;
+    }
+  });
+}
+
 TEST(PerfEquivalence, DeviationsAndRegression) {
   for_widths([] {
     for_bar_cases(true, [](const Bars& b, std::size_t p, const std::string& label) {

@@ -22,6 +22,8 @@ struct Chunk {
   [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p, double m,
                                          std::size_t first, std::size_t count, double* direction, double* line_out,
                                          kernels::WilderAverage* average, Bands* carried) {
+    // At a fixed point of the steps of 0, left to the divisions' steps.
+    if (Fused && average->settled()) return false;
     // Local copies: the states stay in registers, clear of the stores.
     kernels::WilderAverage atr = *average;
     Bands bands = *carried;

@@ -19,6 +19,8 @@ struct Chunk {
                                          std::size_t count, double* tr, double* atr_line,
                                          kernels::WilderAverage* average) {
     using kernels::v2d;
+    // At a fixed point of the steps of 0, left to the divisions' steps.
+    if (Fused && average->settled()) return false;
     // A local copy: the state stays in registers, clear of the stores.
     kernels::WilderAverage avg = *average;
     kernels::WilderWatch<kernels::Signs::non_negative> watch;

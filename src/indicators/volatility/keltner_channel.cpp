@@ -20,6 +20,8 @@ struct Chunk {
                                          std::size_t first, std::size_t count, double* upper, double* middle,
                                          double* lower, kernels::WilderAverage* average,
                                          kernels::EmaStream* middle_state) {
+    // At a fixed point of the steps of 0, left to the divisions' steps.
+    if (Fused && average->settled()) return false;
     // Local copies: the states stay in registers, clear of the stores.
     kernels::WilderAverage atr = *average;
     kernels::EmaStream ema = *middle_state;
