@@ -241,6 +241,31 @@ TEST(PerfEquivalence, ExtremesSkippingNaN) {
   });
 }
 
+// Flat stretches that decay RSI's averages to their subnormal fixed points
+// (bar by bar from there), after a rise (losses long since 0, gains
+// decaying), after moves both ways, broken by a move up and back, and by
+// one step down, after which the gains' average is still at its fixed point
+// and the losses' is not; then prices again. The period of 2 decays
+// fastest, 14 is the usual one.
+TEST(PerfEquivalence, RsiThroughFlatStretches) {
+  for (std::size_t p : {2, 3, 14}) {
+    const std::size_t flat = p == 14 ? 11000 : 3000;
+    for (int kind = 0; kind < 4; ++kind) {
+      Series v = walk(flat + 2500, 41 * p + kind, Dirt::kClean);
+      if (kind == 0) {
+        for (std::size_t i = 0; i < 1000; ++i) v[i] = 50.0 + 0.01 * static_cast<double>(i);
+      }
+      for (std::size_t i = 1000; i < 1000 + flat; ++i) v[i] = v[999];
+      if (kind == 2) v[1000 + flat / 2] += 1.0;
+      if (kind == 3) {
+        for (std::size_t i = 1000 + flat - 200; i < 1000 + flat; ++i) v[i] -= 1.0;
+      }
+      const std::string label = "period=" + std::to_string(p) + " kind=" + std::to_string(kind);
+      EXPECT_TRUE(same_bits(momentum::rsi(v, momentum::RSIConfig{u32(p)}), ref::rsi(v, p))) << label;
+    }
+  }
+}
+
 TEST(PerfEquivalence, RsiAndMacd) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     EXPECT_TRUE(same_bits(momentum::rsi(b.close, momentum::RSIConfig{u32(p)}), ref::rsi(b.close, p))) << label;

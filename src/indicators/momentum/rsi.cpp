@@ -1,5 +1,7 @@
 #include "indicators/momentum/rsi.hpp"
 
+#include <limits>
+
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 
@@ -16,6 +18,43 @@ inline double gain_at(const double* v, std::size_t i) {
 inline double loss_at(const double* v, std::size_t i) {
   const double d = v[i] - v[i - 1];
   return d < 0.0 ? -d : 0.0;
+}
+
+// A flat stretch (no change from bar to bar) decays both averages toward 0,
+// to fixed points that are often subnormal numbers, where every step and
+// reading costs microcode assists on x86, for every later bar of the
+// stretch. A chunk that starts with an average between 0 and the normal
+// numbers goes bar by bar (flat_run): a bar without a gain or a loss, from
+// averages that such a bar left unchanged (Still, with their reading), keeps
+// them and the reading without the arithmetic.
+struct Still {
+  double gain = velmora_core::kNaN;  // equal to no average until learned
+  double loss = velmora_core::kNaN;
+  double reading = velmora_core::kNaN;
+};
+
+inline bool below_normal(double a) { return a != 0.0 && a < std::numeric_limits<double>::min(); }
+
+// The readings of bars first .. first + count - 1 into dst, the averages g
+// and l advanced, each step and reading as the loop below takes them.
+[[gnu::cold, gnu::noinline]] void flat_run(const double* v, std::size_t first, std::size_t count, double* dst,
+                                           double c, double h, double& g, double& l, Still& still) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = first + k;
+    const double gi = gain_at(v, i);
+    const double li = loss_at(v, i);
+    const bool flat = gi == 0.0 && li == 0.0;
+    if (flat && g == still.gain && l == still.loss) {
+      dst[k] = still.reading;
+      continue;
+    }
+    const double gain = g * c + gi * h;
+    const double loss = l * c + li * h;
+    dst[k] = loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+    if (flat && gain == g && loss == l) still = {g, l, dst[k]};
+    g = gain;
+    l = loss;
+  }
 }
 
 }  // namespace
@@ -40,9 +79,13 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   const double c = 1.0 - h;
   Series out = reserved_series(n);
   out.insert(out.end(), p - 1, velmora_core::kNaN);
+  Still still;
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
+        if (below_normal(g) || below_normal(l)) [[unlikely]] {
+          return flat_run(v, first, count, dst, c, h, g, l, still);
+        }
         // Two bars per step: the averages advance one bar at a time, then the
         // two readings share their divisions in the lanes of a vector.
         using kernels::v2d;
