@@ -479,6 +479,35 @@ TEST(PerfEquivalence, DirectionalMovementAfterAMissingBar) {
   });
 }
 
+// Flat stretches that decay the true-range and movement averages to their
+// subnormal fixed points (bar by bar from there), plain, broken by one bar
+// up, by a step down after which the averages move again, and by a rise with
+// no true range (a close above its bar's high, then a bar at that close):
+// +DM's average leaves its fixed point while the others keep theirs. Then
+// prices again.
+TEST(PerfEquivalence, DirectionalMovementThroughFlatStretches) {
+  for_widths([] {
+    for (std::size_t p : {2, 3, 14}) {
+      const std::size_t flat = p == 14 ? 11000 : 3000;
+      const std::size_t from = 1000;
+      for (int kind = 0; kind < 4; ++kind) {
+        Bars b = bars(from + flat + 1500, 53 * p + kind, Dirt::kClean);
+        for (std::size_t i = from; i < from + flat; ++i) b.high[i] = b.low[i] = b.close[i] = b.close[from - 1];
+        const std::size_t at = from + flat - 300;
+        if (kind == 1) b.high[at] += 1.0;
+        if (kind == 2) {
+          for (std::size_t i = from + flat - 200; i < from + flat; ++i) b.high[i] = b.low[i] = b.close[i] -= 1.0;
+        }
+        if (kind == 3) {
+          b.close[at - 1] += 1.0;
+          for (std::size_t i = at; i < from + flat; ++i) b.high[i] = b.low[i] = b.close[i] = b.close[at - 1];
+        }
+        expect_adx_as_reference(b, p, "kind=" + std::to_string(kind) + " period=" + std::to_string(p));
+      }
+    }
+  });
+}
+
 TEST(PerfEquivalence, AverageTrueRangeAndKeltner) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     if (p == 0 || p > 0xFFFFFFFFu) return;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "indicators/kernels.hpp"
@@ -133,7 +134,17 @@ struct State {
   double s_tr = 0.0;
   double s_dx = 0.0;
   kernels::v2d dm = {0.0, 0.0};  // +DM and -DM averages
+  // Averages a flat bar left unchanged, with their DI lines and DX (see
+  // Chunk::flat_chunk); NaN: none yet.
+  double still_tr = velmora_core::kNaN;
+  kernels::v2d still_dm = kernels::splat(velmora_core::kNaN);
+  kernels::v2d still_di = kernels::splat(velmora_core::kNaN);
+  double still_dx = velmora_core::kNaN;
 };
+
+inline bool below_normal(double a) { return a != 0.0 && std::fabs(a) < std::numeric_limits<double>::min(); }
+
+inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // One chunk of the three lines, the averages' steps from bar p on fused or
 // not (kernels::run_wilder: false when the fused steps left their range, the
@@ -152,6 +163,11 @@ struct Chunk {
     const kernels::WilderConstants wilder = *constants;
     if (first >= p && std::isnan(st.s_tr)) {
       without_range(wilder, count, plus_di, minus_di, adx_line, st);
+      *state = st;
+      return true;
+    }
+    if (first >= p && (below_normal(st.s_tr) || below_normal(st.dm[0]) || below_normal(st.dm[1]))) [[unlikely]] {
+      flat_chunk(h, l, c, wilder, first, count, plus_di, minus_di, adx_line, st);
       *state = st;
       return true;
     }
@@ -271,6 +287,52 @@ struct Chunk {
   // fallback takes them) only until then. Taking them all would cost a
   // microcode assist per operation on subnormal numbers, for every later
   // bar.
+  // A chunk that starts with an average between 0 and the normal numbers:
+  // a flat stretch (no range, no movement) decays the three averages toward
+  // 0, to fixed points that are often subnormal numbers, where every step
+  // and division costs microcode assists on x86, for every later bar of the
+  // stretch. Bar by bar, with the divisions (as the loop's fallback), the
+  // DX average without its lag; a flat bar from averages that such a bar
+  // left unchanged (State's still_*, learned here) keeps them, their DI
+  // lines and DX without the arithmetic.
+  [[gnu::cold, gnu::noinline]] static void flat_chunk(const double* h, const double* l, const double* c,
+                                                      const kernels::WilderConstants& wilder, std::size_t first,
+                                                      std::size_t count, double* plus_di, double* minus_di,
+                                                      double* adx_line, State& st) {
+    using kernels::v2d;
+    kernels::WilderWatch<> unused;
+    kernels::WilderWatch<kernels::Signs::any, v2d> unused2;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Movement m = movement_after_first(h, l, c, first + k);  // first >= p >= 1
+      const bool flat = m.tr == 0.0 && m.plus == 0.0 && m.minus == 0.0;
+      v2d di;
+      double dx;
+      if (flat && same_bits(st.s_tr, st.still_tr) && same_bits(st.dm[0], st.still_dm[0]) &&
+          same_bits(st.dm[1], st.still_dm[1])) {
+        di = st.still_di;
+        dx = st.still_dx;
+      } else {
+        const double s_tr = kernels::wilder_step<false>(st.s_tr, m.tr, wilder, unused);
+        const v2d dm = kernels::wilder_step<false>(st.dm, v2d{m.plus, m.minus}, wilder, unused2);
+        di = directional(s_tr, dm);
+        dx = dx_of(di);
+        if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
+          st.still_tr = s_tr;
+          st.still_dm = dm;
+          st.still_di = di;
+          st.still_dx = dx;
+        }
+        st.s_tr = s_tr;
+        st.dm = dm;
+      }
+      const v2d stored = Lines::finish2(di);
+      plus_di[k] = stored[0];
+      minus_di[k] = stored[1];
+      st.s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
+      adx_line[k] = st.s_dx;
+    }
+  }
+
   static void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di,
                             double* minus_di, double* adx_line, State& st) {
     std::fill(plus_di, plus_di + count, 0.0);
