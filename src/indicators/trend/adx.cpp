@@ -134,12 +134,15 @@ struct State {
   double s_tr = 0.0;
   double s_dx = 0.0;
   kernels::v2d dm = {0.0, 0.0};  // +DM and -DM averages
-  // Averages a flat bar left unchanged, with their DI lines and DX (see
-  // Chunk::flat_chunk); NaN: none yet.
-  double still_tr = velmora_core::kNaN;
-  kernels::v2d still_dm = kernels::splat(velmora_core::kNaN);
-  kernels::v2d still_di = kernels::splat(velmora_core::kNaN);
-  double still_dx = velmora_core::kNaN;
+};
+
+// Averages a flat bar left unchanged, with their DI lines and DX (see
+// Chunk::flat_chunk); NaN: none yet.
+struct Still {
+  double tr = velmora_core::kNaN;
+  kernels::v2d dm = kernels::splat(velmora_core::kNaN);
+  kernels::v2d di = kernels::splat(velmora_core::kNaN);
+  double dx = velmora_core::kNaN;
 };
 
 inline bool below_normal(double a) { return a != 0.0 && std::fabs(a) < std::numeric_limits<double>::min(); }
@@ -155,22 +158,24 @@ struct Chunk {
   [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p,
                                          const kernels::WilderConstants* constants, std::size_t first,
                                          std::size_t count, double* plus_di, double* minus_di, double* adx_line,
-                                         State* state) {
+                                         State* state, Still* still) {
     using kernels::v2d;
+    if (first >= p) {
+      // The chunks past a missing bar or in a flat stretch: each in a pass of
+      // its own, the caller's state stepped there.
+      if (std::isnan(state->s_tr)) {
+        without_range(*constants, count, plus_di, minus_di, adx_line, *state);
+        return true;
+      }
+      if (below_normal(state->s_tr) || below_normal(state->dm[0]) || below_normal(state->dm[1])) [[unlikely]] {
+        flat_chunk(h, l, c, *constants, first, count, plus_di, minus_di, adx_line, *state, *still);
+        return true;
+      }
+    }
     // Local copies: the state and the constants stay in registers, clear of
     // the stores.
     State st = *state;
     const kernels::WilderConstants wilder = *constants;
-    if (first >= p && std::isnan(st.s_tr)) {
-      without_range(wilder, count, plus_di, minus_di, adx_line, st);
-      *state = st;
-      return true;
-    }
-    if (first >= p && (below_normal(st.s_tr) || below_normal(st.dm[0]) || below_normal(st.dm[1]))) [[unlikely]] {
-      flat_chunk(h, l, c, wilder, first, count, plus_di, minus_di, adx_line, st);
-      *state = st;
-      return true;
-    }
     std::size_t k = 0;
     // The first p bars: running means. The +DM and -DM averages (and the DI
     // lines) share two-lane divisions, the same operations in each lane.
@@ -293,12 +298,12 @@ struct Chunk {
   // and division costs microcode assists on x86, for every later bar of the
   // stretch. Bar by bar, with the divisions (as the loop's fallback), the
   // DX average without its lag; a flat bar from averages that such a bar
-  // left unchanged (State's still_*, learned here) keeps them, their DI
+  // left unchanged (`still`, learned here) keeps them, their DI
   // lines and DX without the arithmetic.
   [[gnu::cold, gnu::noinline]] static void flat_chunk(const double* h, const double* l, const double* c,
                                                       const kernels::WilderConstants& wilder, std::size_t first,
                                                       std::size_t count, double* plus_di, double* minus_di,
-                                                      double* adx_line, State& st) {
+                                                      double* adx_line, State& st, Still& still) {
     using kernels::v2d;
     kernels::WilderWatch<> unused;
     kernels::WilderWatch<kernels::Signs::any, v2d> unused2;
@@ -307,20 +312,17 @@ struct Chunk {
       const bool flat = m.tr == 0.0 && m.plus == 0.0 && m.minus == 0.0;
       v2d di;
       double dx;
-      if (flat && same_bits(st.s_tr, st.still_tr) && same_bits(st.dm[0], st.still_dm[0]) &&
-          same_bits(st.dm[1], st.still_dm[1])) {
-        di = st.still_di;
-        dx = st.still_dx;
+      if (flat && same_bits(st.s_tr, still.tr) && same_bits(st.dm[0], still.dm[0]) &&
+          same_bits(st.dm[1], still.dm[1])) {
+        di = still.di;
+        dx = still.dx;
       } else {
         const double s_tr = kernels::wilder_step<false>(st.s_tr, m.tr, wilder, unused);
         const v2d dm = kernels::wilder_step<false>(st.dm, v2d{m.plus, m.minus}, wilder, unused2);
         di = directional(s_tr, dm);
         dx = dx_of(di);
         if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
-          st.still_tr = s_tr;
-          st.still_dm = dm;
-          st.still_di = di;
-          st.still_dx = dx;
+          still = {s_tr, dm, di, dx};
         }
         st.s_tr = s_tr;
         st.dm = dm;
@@ -373,10 +375,11 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
   const double* c = closes.data();
   const kernels::WilderConstants constants(p);
   State state;
+  Still still;
   lines.compute_finished([&](std::size_t first, std::size_t count, double* plus_di, double* minus_di,
                              double* adx_line) {
     kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
-                                      minus_di, adx_line, &state);
+                                      minus_di, adx_line, &state, &still);
   });
   return std::nullopt;
 }
