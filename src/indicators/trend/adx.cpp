@@ -158,20 +158,8 @@ struct Chunk {
   [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p,
                                          const kernels::WilderConstants* constants, std::size_t first,
                                          std::size_t count, double* plus_di, double* minus_di, double* adx_line,
-                                         State* state, Still* still) {
+                                         State* state) {
     using kernels::v2d;
-    if (first >= p) {
-      // The chunks past a missing bar or in a flat stretch: each in a pass of
-      // its own, the caller's state stepped there.
-      if (std::isnan(state->s_tr)) {
-        without_range(*constants, count, plus_di, minus_di, adx_line, *state);
-        return true;
-      }
-      if (below_normal(state->s_tr) || below_normal(state->dm[0]) || below_normal(state->dm[1])) [[unlikely]] {
-        flat_chunk(h, l, c, *constants, first, count, plus_di, minus_di, adx_line, *state, *still);
-        return true;
-      }
-    }
     // Local copies: the state and the constants stay in registers, clear of
     // the stores.
     State st = *state;
@@ -292,66 +280,68 @@ struct Chunk {
   // fallback takes them) only until then. Taking them all would cost a
   // microcode assist per operation on subnormal numbers, for every later
   // bar.
-  // A chunk that starts with an average between 0 and the normal numbers:
-  // a flat stretch (no range, no movement) decays the three averages toward
-  // 0, to fixed points that are often subnormal numbers, where every step
-  // and division costs microcode assists on x86, for every later bar of the
-  // stretch. Bar by bar, with the divisions (as the loop's fallback), the
-  // DX average without its lag; a flat bar from averages that such a bar
-  // left unchanged (`still`, learned here) keeps them, their DI
-  // lines and DX without the arithmetic.
-  [[gnu::cold, gnu::noinline]] static void flat_chunk(const double* h, const double* l, const double* c,
-                                                      const kernels::WilderConstants& wilder, std::size_t first,
-                                                      std::size_t count, double* plus_di, double* minus_di,
-                                                      double* adx_line, State& st, Still& still) {
-    using kernels::v2d;
-    kernels::WilderWatch<> unused;
-    kernels::WilderWatch<kernels::Signs::any, v2d> unused2;
-    for (std::size_t k = 0; k < count; ++k) {
-      const Movement m = movement_after_first(h, l, c, first + k);  // first >= p >= 1
-      const bool flat = m.tr == 0.0 && m.plus == 0.0 && m.minus == 0.0;
-      v2d di;
-      double dx;
-      if (flat && same_bits(st.s_tr, still.tr) && same_bits(st.dm[0], still.dm[0]) &&
-          same_bits(st.dm[1], still.dm[1])) {
-        di = still.di;
-        dx = still.dx;
-      } else {
-        const double s_tr = kernels::wilder_step<false>(st.s_tr, m.tr, wilder, unused);
-        const v2d dm = kernels::wilder_step<false>(st.dm, v2d{m.plus, m.minus}, wilder, unused2);
-        di = directional(s_tr, dm);
-        dx = dx_of(di);
-        if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
-          still = {s_tr, dm, di, dx};
-        }
-        st.s_tr = s_tr;
-        st.dm = dm;
-      }
-      const v2d stored = Lines::finish2(di);
-      plus_di[k] = stored[0];
-      minus_di[k] = stored[1];
-      st.s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
-      adx_line[k] = st.s_dx;
-    }
-  }
-
-  static void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di,
-                            double* minus_di, double* adx_line, State& st) {
-    std::fill(plus_di, plus_di + count, 0.0);
-    std::fill(minus_di, minus_di + count, 0.0);
-    kernels::WilderWatch<> unused;
-    double s_dx = st.s_dx;
-    std::size_t j = 0;
-    for (; j < count; ++j) {
-      const double next = kernels::wilder_step<false>(s_dx, 0.0, wilder, unused);
-      if (std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(s_dx)) break;
-      s_dx = next;
-      adx_line[j] = s_dx;
-    }
-    std::fill(adx_line + j, adx_line + count, s_dx);
-    st.s_dx = s_dx;
-  }
 };
+
+// A chunk that starts with an average between 0 and the normal numbers:
+// a flat stretch (no range, no movement) decays the three averages toward
+// 0, to fixed points that are often subnormal numbers, where every step
+// and division costs microcode assists on x86, for every later bar of the
+// stretch. Bar by bar, with the divisions (as the loop's fallback), the
+// DX average without its lag; a flat bar from averages that such a bar
+// left unchanged (`still`, learned here) keeps them, their DI lines and DX
+// without the arithmetic.
+template <class Lines>
+[[gnu::cold, gnu::noinline]] void flat_chunk(const double* h, const double* l, const double* c,
+                                             const kernels::WilderConstants& wilder, std::size_t first,
+                                             std::size_t count, double* plus_di, double* minus_di, double* adx_line,
+                                             State& st, Still& still) {
+  using kernels::v2d;
+  kernels::WilderWatch<> unused;
+  kernels::WilderWatch<kernels::Signs::any, v2d> unused2;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Movement m = movement_after_first(h, l, c, first + k);  // first >= p >= 1
+    const bool flat = m.tr == 0.0 && m.plus == 0.0 && m.minus == 0.0;
+    v2d di;
+    double dx;
+    if (flat && same_bits(st.s_tr, still.tr) && same_bits(st.dm[0], still.dm[0]) &&
+        same_bits(st.dm[1], still.dm[1])) {
+      di = still.di;
+      dx = still.dx;
+    } else {
+      const double s_tr = kernels::wilder_step<false>(st.s_tr, m.tr, wilder, unused);
+      const v2d dm = kernels::wilder_step<false>(st.dm, v2d{m.plus, m.minus}, wilder, unused2);
+      di = directional(s_tr, dm);
+      dx = dx_of(di);
+      if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
+        still = {s_tr, dm, di, dx};
+      }
+      st.s_tr = s_tr;
+      st.dm = dm;
+    }
+    const v2d stored = Lines::finish2(di);
+    plus_di[k] = stored[0];
+    minus_di[k] = stored[1];
+    st.s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
+    adx_line[k] = st.s_dx;
+  }
+}
+
+void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di, double* minus_di,
+                   double* adx_line, State& st) {
+  std::fill(plus_di, plus_di + count, 0.0);
+  std::fill(minus_di, minus_di + count, 0.0);
+  kernels::WilderWatch<> unused;
+  double s_dx = st.s_dx;
+  std::size_t j = 0;
+  for (; j < count; ++j) {
+    const double next = kernels::wilder_step<false>(s_dx, 0.0, wilder, unused);
+    if (same_bits(next, s_dx)) break;
+    s_dx = next;
+    adx_line[j] = s_dx;
+  }
+  std::fill(adx_line + j, adx_line + count, s_dx);
+  st.s_dx = s_dx;
+}
 
 template <class Lines>
 std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, SeriesView closes,
@@ -378,8 +368,17 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
   Still still;
   lines.compute_finished([&](std::size_t first, std::size_t count, double* plus_di, double* minus_di,
                              double* adx_line) {
-    kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
-                                      minus_di, adx_line, &state, &still);
+    // The chunks past a missing bar or in a flat stretch take passes of
+    // their own.
+    if (first >= p && std::isnan(state.s_tr)) {
+      without_range(constants, count, plus_di, minus_di, adx_line, state);
+    } else if (first >= p && (below_normal(state.s_tr) || below_normal(state.dm[0]) || below_normal(state.dm[1])))
+        [[unlikely]] {
+      flat_chunk<Lines>(h, l, c, constants, first, count, plus_di, minus_di, adx_line, state, still);
+    } else {
+      kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
+                                        minus_di, adx_line, &state);
+    }
   });
   return std::nullopt;
 }
