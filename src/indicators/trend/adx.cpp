@@ -137,7 +137,7 @@ struct State {
 };
 
 // Averages a flat bar left unchanged, with their DI lines and DX (see
-// Chunk::flat_chunk); NaN: none yet.
+// flat_chunk); NaN: none yet.
 struct Still {
   double tr = velmora_core::kNaN;
   kernels::v2d dm = kernels::splat(velmora_core::kNaN);
@@ -270,16 +270,6 @@ struct Chunk {
     *state = st;
     return true;
   }
-
-  // A chunk after the true-range average became NaN (a bar with no high and
-  // low, say), which it stays: every later step of it is NaN, both DI lines
-  // are 0, DX is 0 and the ADX average only decays toward 0. Its steps with
-  // DX 0 reach a fixed point, 0 or a subnormal number (j times the least
-  // one, for a j below half the period), from which every later step gives
-  // the same value; the steps are taken (with the divisions, as the loop's
-  // fallback takes them) only until then. Taking them all would cost a
-  // microcode assist per operation on subnormal numbers, for every later
-  // bar.
 };
 
 // A chunk that starts with an average between 0 and the normal numbers:
@@ -326,6 +316,14 @@ template <class Lines>
   }
 }
 
+// A chunk after the true-range average became NaN (a bar with no high and
+// low, say), which it stays: every later step of it is NaN, both DI lines
+// are 0, DX is 0 and the ADX average only decays toward 0. Its steps with DX
+// 0 reach a fixed point, 0 or a subnormal number (j times the least one, for
+// a j below half the period), from which every later step gives the same
+// value; the steps are taken (with the divisions, as the loop's fallback
+// takes them) only until then. Taking them all would cost a microcode assist
+// per operation on subnormal numbers, for every later bar.
 void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di, double* minus_di,
                    double* adx_line, State& st) {
   std::fill(plus_di, plus_di + count, 0.0);
