@@ -187,6 +187,11 @@ inline constexpr double kExactQuotientCountLimit = 0x1p50;
 inline constexpr double kExactQuotientMin = 0x1p-960;
 inline constexpr double kExactQuotientMax = 0x1p1000;
 
+// True for a non-zero value smaller in magnitude than the least normal
+// number: a subnormal one, on which each operation costs a microcode assist
+// on x86 (the averages of long runs of zeros decay to such values).
+inline bool below_normal(double a) { return a != 0.0 && std::fabs(a) < std::numeric_limits<double>::min(); }
+
 // True for the vector types exact_quotient (and square_root) take: the
 // widths whose target has FMA. Written with the compiler's builtins rather
 // than the <immintrin.h> wrappers: those carry a target of their own and so

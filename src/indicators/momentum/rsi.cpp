@@ -1,7 +1,5 @@
 #include "indicators/momentum/rsi.hpp"
 
-#include <limits>
-
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 
@@ -32,8 +30,6 @@ struct Still {
   double loss = velmora_core::kNaN;
   double reading = velmora_core::kNaN;
 };
-
-inline bool below_normal(double a) { return a != 0.0 && a < std::numeric_limits<double>::min(); }
 
 // The readings of bars first .. first + count - 1 into dst, the averages g
 // and l advanced, each step and reading as the loop below takes them.
@@ -83,7 +79,7 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
-        if (below_normal(g) || below_normal(l)) [[unlikely]] {
+        if (kernels::below_normal(g) || kernels::below_normal(l)) [[unlikely]] {
           return flat_run(v, first, count, dst, c, h, g, l, still);
         }
         // Two bars per step: the averages advance one bar at a time, then the

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "indicators/kernels.hpp"
@@ -144,8 +143,6 @@ struct Still {
   kernels::v2d di = kernels::splat(velmora_core::kNaN);
   double dx = velmora_core::kNaN;
 };
-
-inline bool below_normal(double a) { return a != 0.0 && std::fabs(a) < std::numeric_limits<double>::min(); }
 
 inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
@@ -370,8 +367,8 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
     // their own.
     if (first >= p && std::isnan(state.s_tr)) {
       without_range(constants, count, plus_di, minus_di, adx_line, state);
-    } else if (first >= p && (below_normal(state.s_tr) || below_normal(state.dm[0]) || below_normal(state.dm[1])))
-        [[unlikely]] {
+    } else if (first >= p && (kernels::below_normal(state.s_tr) || kernels::below_normal(state.dm[0]) ||
+                              kernels::below_normal(state.dm[1]))) [[unlikely]] {
       flat_chunk<Lines>(h, l, c, constants, first, count, plus_di, minus_di, adx_line, state, still);
     } else {
       kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
