@@ -18,6 +18,12 @@ inline double loss_at(const double* v, std::size_t i) {
   return d < 0.0 ? -d : 0.0;
 }
 
+// The reading of a bar from its averages (the lanes of the loop below take
+// the same operations).
+inline double reading(double gain, double loss) {
+  return loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+}
+
 // A flat stretch (no change from bar to bar) decays both averages toward 0,
 // to fixed points that are often subnormal numbers, where every step and
 // reading costs microcode assists on x86, for every later bar of the
@@ -46,7 +52,7 @@ struct Still {
     }
     const double gain = g * c + gi * h;
     const double loss = l * c + li * h;
-    dst[k] = loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+    dst[k] = reading(gain, loss);
     if (flat && gain == g && loss == l) still = {g, l, dst[k]};
     g = gain;
     l = loss;
@@ -111,7 +117,7 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
           const std::size_t i = first + k;
           gain = gain * c + gain_at(v, i) * h;
           loss = loss * c + loss_at(v, i) * h;
-          dst[k] = loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+          dst[k] = reading(gain, loss);
         }
         g = gain;
         l = loss;
