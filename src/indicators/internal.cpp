@@ -617,7 +617,12 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
   const double* v = values.data();
   const kernels::EmaStep step = ema.step();
   double prev = ema.value();
+  kernels::StillStep still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    if (kernels::below_normal(prev)) [[unlikely]] {
+      prev = kernels::ema_still_run(step, v + first, count, dst, prev, still);
+      return;
+    }
     double x = prev;
     for (std::size_t k = 0; k < count; ++k) {
       x = step(x, v[first + k]);

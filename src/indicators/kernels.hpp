@@ -1423,6 +1423,49 @@ struct EmaStep {
   double b;
 };
 
+// Equal bit for bit (zero signs and NaN payloads included).
+inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// A step that left its state as it was. The exponential averages of a long
+// run of zeros (the volumes or ranges of flat bars) decay to fixed points
+// that are often subnormal numbers, where each step costs a microcode assist
+// on x86, for every later bar of the run. A loop over such a state notes the
+// input and state of a step that kept the state bit for bit (saw) and keeps
+// it for a later step of the same input from the same state (keeps) without
+// the arithmetic: a step of operands equal bit for bit has an equal result.
+class StillStep {
+ public:
+  bool keeps(double x, double s) const { return known_ && same_bits(x, x_) && same_bits(s, s_); }
+  // Notes the step from `from` with input x to `to`; true when it kept it.
+  bool saw(double x, double from, double to) {
+    if (!same_bits(from, to)) return false;
+    known_ = true;
+    x_ = x;
+    s_ = from;
+    return true;
+  }
+
+ private:
+  bool known_ = false;
+  double x_ = 0.0;
+  double s_ = 0.0;
+};
+
+// The average `prev` stepped by EmaStep through still: a StillStep's
+// arithmetic for a loop over states below the normal numbers.
+[[gnu::always_inline]] inline double still_step(const EmaStep& step, StillStep& still, double prev, double x) {
+  if (still.keeps(x, prev)) return prev;
+  const double next = step(prev, x);
+  still.saw(x, prev, next);
+  return next;
+}
+
+// EmaStep over x[0 .. count) from prev, each value into dst, through
+// still_step (for a run that starts below the normal numbers); answers the
+// last value.
+double ema_still_run(const EmaStep& step, const double* x, std::size_t count, double* dst, double prev,
+                     StillStep& still);
+
 // ema_internal(values, period) fed one value at a time: next(x) answers the
 // value ema_internal gives at x's position. The seed is the mean of the first
 // `period` values (NaN when one of them is NaN), then the recursion EmaStep.
@@ -1551,12 +1594,19 @@ class EmaGap {
   EmaStream slow_;
 };
 
+// The tag of an emitted bar whose averages are the ones emitted for the bar
+// before (EmaChain, on a run at a fixed point): an emitter that takes it may
+// give that bar's reading again.
+struct Unchanged {};
+
 // D chained averages of one period over a series fed a chunk at a time: an
 // EmaStream of the values, then each a ChainedEma of the one before.
 // chunk(v, count, emit) calls emit(k, e) in order with e[0 .. D) the stages'
 // values after v[k], and answers whether every value it read is finite (the
 // check riding along the loops). Until the last stage is seeded the streams
-// take the values; then the D recursions run alone, in registers.
+// take the values; then the D recursions run alone, in registers. A chunk
+// that starts with a stage below the normal numbers goes bar by bar through
+// a StillStep, calling emit(k, e, Unchanged{}) where the emitter takes it.
 template <std::size_t D>
 class EmaChain {
   static_assert(D >= 2);
@@ -1581,12 +1631,19 @@ class EmaChain {
     e[0] = first_.value();
 #pragma GCC unroll 8
     for (std::size_t d = 1; d < D; ++d) e[d] = rest_[d - 1].value();
-    for (; k < count; ++k) {
-      tally.see(v[k]);
-      e[0] = step(e[0], v[k]);
+    bool below = false;
 #pragma GCC unroll 8
-      for (std::size_t d = 1; d < D; ++d) e[d] = step(e[d], e[d - 1]);
-      emit(k, e);
+    for (std::size_t d = 0; d < D; ++d) below |= below_normal(e[d]);
+    if (below) [[unlikely]] {
+      still_run(step, v, k, count, e, emit, tally);
+    } else {
+      for (; k < count; ++k) {
+        tally.see(v[k]);
+        e[0] = step(e[0], v[k]);
+#pragma GCC unroll 8
+        for (std::size_t d = 1; d < D; ++d) e[d] = step(e[d], e[d - 1]);
+        emit(k, e);
+      }
     }
     first_.resume(e[0]);
 #pragma GCC unroll 8
@@ -1600,8 +1657,33 @@ class EmaChain {
     return {((void)I, ChainedEma(period))...};
   }
 
+  // The recursions of bars k .. count - 1 one at a time, each stage through
+  // its StillStep.
+  template <class Emit>
+  [[gnu::always_inline]] void still_run(const EmaStep& step, const double* v, std::size_t k, std::size_t count,
+                                        double (&e)[D], Emit& emit, FiniteTally& tally) {
+    for (; k < count; ++k) {
+      tally.see(v[k]);
+      bool kept = true;
+      double in = v[k];
+      for (std::size_t d = 0; d < D; ++d) {
+        const double next = still_step(step, still_[d], e[d], in);
+        kept &= same_bits(next, e[d]);
+        e[d] = in = next;
+      }
+      if constexpr (std::is_invocable_v<Emit&, std::size_t, const double (&)[D], Unchanged>) {
+        if (kept) {
+          emit(k, e, Unchanged{});
+          continue;
+        }
+      }
+      emit(k, e);
+    }
+  }
+
   EmaStream first_;
   std::array<ChainedEma, D - 1> rest_;
+  std::array<StillStep, D> still_;
 };
 
 }  // namespace indicators_core::kernels

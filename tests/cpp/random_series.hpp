@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indicators/internal.hpp"
@@ -99,6 +101,32 @@ inline Bars bars(std::size_t n, std::uint64_t seed, Dirt dirt) {
 inline Series huge_walk(std::size_t n) {
   Series out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = (i % 5 < 3 ? 1.5e308 : -1.7e308) + static_cast<double>(i);
+  return out;
+}
+
+// A walk whose values drop to 0 for `run` bars after the first 1000 (the
+// volumes or ranges of flat bars), then walk on for 1500 more: recursive
+// averages of the run decay toward 0, to fixed points among the subnormal
+// numbers when the run is long enough for their period (or to 0 itself).
+// The kinds: a plain run of +0; the run broken by one value of 1 midway; by
+// one value of 1e-300 (a step that is not 0 from a fixed point); a walk
+// below 0 before the run (averages decaying from below); the same with a run
+// of -0, then zeros of both signs (averages of -0 meeting steps of +0).
+inline std::vector<std::pair<std::string, Series>> zero_runs(std::size_t run, std::uint64_t seed) {
+  std::vector<std::pair<std::string, Series>> out;
+  const char* kinds[] = {"zeros", "broken", "tiny step", "from below", "signed zeros"};
+  for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
+    Series v = walk(run + 2500, seed * 5 + kind, Dirt::kClean);
+    if (kind >= 3) {
+      for (double& x : v) x = -x;
+    }
+    for (std::size_t i = 1000; i < 1000 + run; ++i) {
+      v[i] = kind == 4 && (i < 1000 + run / 2 || i % 3 == 0) ? -0.0 : 0.0;
+    }
+    if (kind == 1) v[1000 + run / 2] = 1.0;
+    if (kind == 2) v[1000 + run / 2] = 1e-300;
+    out.emplace_back(std::string(kinds[kind]) + " run=" + std::to_string(run), std::move(v));
+  }
   return out;
 }
 

@@ -247,6 +247,25 @@ TEST(PerfBands, RandomIndexAsItsDefinition) {
   });
 }
 
+namespace {
+
+// The ratio of an EMA of the ranges to its own EMA, and the moving sum of
+// the ratios.
+Series mass_index_by_definition(const Series& highs, const Series& lows, std::size_t ema, std::size_t mi) {
+  const std::size_t n = highs.size();
+  Series range(n);
+  for (std::size_t i = 0; i < n; ++i) range[i] = highs[i] - lows[i];
+  const Series e1 = ref::ema(range, ema);
+  const Series e2 = ref::chained_ema(e1, ema);
+  Series ratio(n, NaN);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isnan(e1[i]) && !std::isnan(e2[i])) ratio[i] = e2[i] == 0.0 ? 0.0 : e1[i] / e2[i];
+  }
+  return ref::chained_moving_sum(ratio, mi);
+}
+
+}  // namespace
+
 TEST(PerfBands, MassIndexAsItsDefinition) {
   for_bars([](const Bars& b, std::size_t p, const std::string& label) {
     const std::size_t n = b.high.size();
@@ -262,18 +281,25 @@ TEST(PerfBands, MassIndexAsItsDefinition) {
         expect_both_refuse(got, into, lc);
         continue;
       }
-      Series range(n);
-      for (std::size_t i = 0; i < n; ++i) range[i] = b.high[i] - b.low[i];
-      const Series e1 = ref::ema(range, c[0]);
-      const Series e2 = ref::chained_ema(e1, c[0]);
-      Series ratio(n, NaN);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isnan(e1[i]) && !std::isnan(e2[i])) ratio[i] = e2[i] == 0.0 ? 0.0 : e1[i] / e2[i];
-      }
-      const Series want = ref::chained_moving_sum(ratio, c[1]);
-      expect_one_line(got, into, w.memory[0], want, lc);
+      expect_one_line(got, into, w.memory[0], mass_index_by_definition(b.high, b.low, c[0], c[1]), lc);
     }
   });
+}
+
+// Flat bars (ranges of 0) that decay both averages of the ranges to
+// subnormal fixed points, where their ratio is kept from bar to bar.
+TEST(PerfBands, MassIndexThroughFlatBars) {
+  for (std::size_t p : {2, 9, 25}) {
+    for (const auto& [kind, range] : zero_runs(p < 9 ? 3000 : 11000, p)) {
+      const Series lows = walk(range.size(), p, Dirt::kClean);
+      Series highs(range.size());
+      for (std::size_t i = 0; i < range.size(); ++i) highs[i] = lows[i] + range[i];
+      const std::string label = kind + " period=" + std::to_string(p);
+      const auto got = trend::mass_index::mass_index(highs, lows, u32(p), u32(25));
+      ASSERT_TRUE(got.has_value()) << label;
+      EXPECT_TRUE(same_bits(*got, mass_index_by_definition(highs, lows, p, 25))) << label;
+    }
+  }
 }
 
 // At every vector width of the weighted averages' window loops.

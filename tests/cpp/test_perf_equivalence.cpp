@@ -643,6 +643,29 @@ TEST(PerfEquivalence, ChainedAverages) {
   });
 }
 
+// Runs of zeros that decay the exponential averages (alone, chained, and
+// the two of MACD with their signal) to their subnormal fixed points, where
+// the loops go bar by bar and keep a state that a step left unchanged.
+TEST(PerfEquivalence, ExponentialAveragesThroughRunsOfZeros) {
+  for (std::size_t p : {2, 3, 12, 26}) {
+    for (const auto& [kind, v] : zero_runs(p < 12 ? 3000 : 11000, p)) {
+      const std::string label = kind + " period=" + std::to_string(p);
+      EXPECT_TRUE(same_bits(ema_internal(v, p), ref::ema(v, p))) << label;
+      EXPECT_TRUE(same_result(trend::dema::dema(v, u32(p)), ref::dema(v, p))) << label;
+      EXPECT_TRUE(same_result(trend::tema::tema(v, u32(p)), ref::tema(v, p))) << label;
+      EXPECT_TRUE(same_result(trend::trix::trix(v, u32(p)), ref::trix(v, p))) << label;
+      for (std::size_t fast : {std::size_t{2}, p}) {
+        const auto got = momentum::macd(v, momentum::MACDConfig{u32(fast), u32(p + 1), u32(p)});
+        ASSERT_TRUE(got.has_value()) << label;
+        const auto want = ref::macd(v, fast, p + 1, p);
+        EXPECT_TRUE(same_bits(got->macd, want.line)) << label << " fast=" << fast;
+        EXPECT_TRUE(same_bits(got->signal, want.signal)) << label << " fast=" << fast;
+        EXPECT_TRUE(same_bits(got->histogram, want.histogram)) << label << " fast=" << fast;
+      }
+    }
+  }
+}
+
 TEST(PerfEquivalence, MoneyFlowIndex) {
   for_bar_cases(false, [](const Bars& b, std::size_t p, const std::string& label) {
     if (p > 0xFFFFFFFFu) return;

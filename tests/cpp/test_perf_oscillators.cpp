@@ -291,6 +291,31 @@ TEST(PerfOscillators, PercentageOscillatorsAsTheirDefinition) {
   }
 }
 
+// Runs of zeros (volumes) that decay both averages, and the price
+// oscillator's signal, to subnormal fixed points: the fast one first, while
+// the slow one still decays through the normal numbers.
+TEST(PerfOscillators, PercentageOscillatorsThroughRunsOfZeros) {
+  const std::array<std::size_t, 3> combos[] = {{12, 26, 9}, {2, 3, 2}, {26, 12, 9}, {3, 26, 2}};
+  for (const auto& p : combos) {
+    for (const auto& [kind, v] : zero_runs(11000, p[0] + p[1])) {
+      const std::string label = periods_label(v.size(), kind, p);
+      const auto ppo = momentum::percentage_price_oscillator(
+          v, momentum::PercentagePriceOscillatorConfig{u32(p[0]), u32(p[1]), u32(p[2])});
+      ASSERT_TRUE(ppo.has_value()) << label;
+      const auto want_ppo = percentage_by_definition(v, p, true);
+      EXPECT_TRUE(same_bits(ppo->ppo_result, want_ppo[0])) << "ppo " << label;
+      EXPECT_TRUE(same_bits(ppo->signal, want_ppo[1])) << "ppo signal " << label;
+      EXPECT_TRUE(same_bits(ppo->histogram, want_ppo[2])) << "ppo histogram " << label;
+      const auto pvo = momentum::percentage_volume_oscillator(
+          v, momentum::PercentageVolumeOscillatorConfig{u32(p[0]), u32(p[1]), u32(p[2])});
+      const auto want_pvo = percentage_by_definition(v, p, false);
+      EXPECT_TRUE(same_bits(pvo.pvo_result, want_pvo[0])) << "pvo " << label;
+      EXPECT_TRUE(same_bits(pvo.signal_period, want_pvo[1])) << "pvo signal " << label;
+      EXPECT_TRUE(same_bits(pvo.histogram, want_pvo[2])) << "pvo histogram " << label;
+    }
+  }
+}
+
 // --- Absolute price, Chaikin and McClellan oscillators (the gap of two EMAs) -------
 
 // An oscillator of two periods in both its forms (the series returned, and

@@ -38,6 +38,9 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
   const kernels::EmaStep slow_step(slow_period);
   const kernels::EmaStep signal_step(signal_period);
   // The first bar at which both averages may be defined.
+  kernels::StillStep still_fast;
+  kernels::StillStep still_slow;
+  kernels::StillStep still_signal;
   const std::size_t both_from =
       Gap::kUndefinedUntilBoth ? (fast_period > slow_period ? fast_period : slow_period) - 1 : 0;
   lines.compute_finished([&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
@@ -78,6 +81,24 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
     double a = fast_value;
     double b = slow_value;
     double sg = signal_value;
+    if (kernels::below_normal(a) || kernels::below_normal(b) || kernels::below_normal(sg)) [[unlikely]] {
+      // Averages decayed below the normal numbers (a run of zeros): bar by
+      // bar, each average through its StillStep, the gap of two kept
+      // averages kept from the bar before (computed at the run's first bar).
+      double m = kNaN;
+      for (std::size_t from = k; k < count; ++k) {
+        const double x = v[first + k];
+        const double a1 = kernels::still_step(fast_step, still_fast, a, x);
+        const double b1 = kernels::still_step(slow_step, still_slow, b, x);
+        if (k == from || !kernels::same_bits(a1, a) || !kernels::same_bits(b1, b)) m = Gap::one(a1, b1);
+        a = a1;
+        b = b1;
+        sg = kernels::still_step(signal_step, still_signal, sg, m);
+        line[k] = Out::finish(m);
+        sig[k] = Out::finish(sg);
+        hist[k] = Out::finish(m - sg);
+      }
+    }
     // A NaN gap or signal makes the histogram NaN by itself.
     for (; k + 2 <= count; k += 2) {
       const double x0 = v[first + k];

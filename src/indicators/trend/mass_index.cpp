@@ -71,16 +71,23 @@ std::optional<IndicatorError> write_mass_index(SeriesView highs, SeriesView lows
   const double* l = lows.data();
   kernels::EmaChain<2> emas(ep);
   ChainedMovingSum sums(mp, n);
+  double last_ratio = velmora_core::kNaN;
   out.compute([&](std::size_t first, std::size_t count, double* dst) {
     alignas(64) double range[kChunkValues];
     for (std::size_t k = 0; k < count; ++k) range[k] = h[first + k] - l[first + k];
     // A local state: the running sum stays in registers, clear of the stores.
     ChainedMovingSum sum = std::move(sums);
-    emas.chunk(range, count, [&](std::size_t k, const double* e) {
-      double ratio = velmora_core::kNaN;
-      if (!std::isnan(e[0]) && !std::isnan(e[1])) ratio = e[1] == 0.0 ? 0.0 : e[0] / e[1];
+    double ratio = last_ratio;
+    emas.chunk(range, count, [&](std::size_t k, const double* e, auto... unchanged) {
+      // Averages unchanged from the bar before (kernels::Unchanged) keep its
+      // ratio: no division of subnormal averages at every bar of a flat run.
+      if constexpr (sizeof...(unchanged) == 0) {
+        ratio = velmora_core::kNaN;
+        if (!std::isnan(e[0]) && !std::isnan(e[1])) ratio = e[1] == 0.0 ? 0.0 : e[0] / e[1];
+      }
       dst[k] = sum.next(ratio);
     });
+    last_ratio = ratio;
     sums = std::move(sum);
   });
   return std::nullopt;
