@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indicators/lines.hpp"
@@ -25,6 +26,7 @@
 #include "indicators/trend/random_index.hpp"
 #include "indicators/trend/super_trend.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
+#include "indicators/volatility/tarsel_ribbons.hpp"
 #include "indicators/volatility/ulcer_index.hpp"
 #include "random_series.hpp"
 #include "reference.hpp"
@@ -354,6 +356,79 @@ TEST(PerfBands, UlcerIndexAsItsDefinition) {
   });
 }
 
+namespace {
+
+// The SuperTrend line and direction by their definition: the true range,
+// its Wilder average, the bands' recurrence written out.
+std::pair<Series, std::vector<std::int32_t>> super_trend_by_definition(const Bars& b, std::size_t p, double mult) {
+  const std::size_t n = b.high.size();
+  Series line(n, 0.0);
+  std::vector<std::int32_t> direction(n, 0);
+  if (n < p) return {line, direction};
+  const Series atr = ref::rma(ref::true_range(b.high, b.low, b.close), p);
+  Series upper(n, 0.0), lower(n, 0.0);
+  for (std::size_t j = p - 1; j < n; ++j) {
+    const double mid = (b.high[j] + b.low[j]) * 0.5;
+    const double bu = mid + atr[j] * mult;
+    const double bl = mid - atr[j] * mult;
+    if (j == p - 1) {
+      upper[j] = bu;
+      lower[j] = bl;
+      line[j] = bu;
+    } else {
+      const double pc = b.close[j - 1];
+      upper[j] = bu < upper[j - 1] || pc > upper[j - 1] ? bu : upper[j - 1];
+      lower[j] = bl > lower[j - 1] || pc < lower[j - 1] ? bl : lower[j - 1];
+      line[j] = upper[j - 1] >= pc ? upper[j] : lower[j];
+    }
+    direction[j] = b.close[j] > line[j] ? 1 : -1;
+  }
+  return {line, direction};
+}
+
+}  // namespace
+
+// Flat stretches that settle the average of the true ranges among the
+// subnormal numbers (or at 0, at a period of 2), where the band widths are
+// kept while it stays: at the last price, and at 0, where the bands are the
+// widths themselves; each also broken by a bar whose range is 1e-300, after
+// which the average decays through the subnormal numbers again.
+TEST(PerfBands, SuperTrendAndRibbonsThroughFlatStretches) {
+  for (std::size_t p : {2, 3, 14}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      const bool at_zero = kind >= 2;
+      const bool broken = kind % 2 == 1;
+      const std::size_t flat = p == 14 ? 11000 : 2600;
+      const std::size_t from = 1000;
+      Bars b = bars(from + flat + 1500, 31 * p + kind, Dirt::kClean);
+      const double level = at_zero ? 0.0 : b.close[from - 1];
+      for (std::size_t i = from; i < from + flat; ++i) b.high[i] = b.low[i] = b.close[i] = level;
+      if (broken) b.high[from + flat - 300] += 1e-300;
+      const std::string label = "period=" + std::to_string(p) + (at_zero ? " at 0" : "") + (broken ? " broken" : "");
+      for (double m : {3.0, 0.5, -1.0}) {
+        const auto got = trend::super_trend::super_trend(b.high, b.low, b.close, u32(p), m);
+        ASSERT_TRUE(got.has_value()) << label;
+        const auto [line, direction] = super_trend_by_definition(b, p, m);
+        EXPECT_TRUE(same_bits(got->super_trend, line)) << label << " multiplier=" << m;
+        EXPECT_EQ(got->direction, direction) << label << " multiplier=" << m;
+      }
+      const auto ribbons = volatility::tarsel_ribbons::tarsel_ribbons(
+          b.high, b.low, b.close, volatility::TarselRibbonsConfig{u32(p), u32(p), 0.5, 1.0, 3.0});
+      ASSERT_TRUE(ribbons.has_value()) << label;
+      const Series mid = ref::ema(b.close, p);
+      const Series atr = ref::rma(ref::true_range(b.high, b.low, b.close), p);
+      Series r1(mid.size(), NaN), s3(mid.size(), NaN);
+      for (std::size_t i = 0; i < mid.size(); ++i) {
+        if (std::isnan(mid[i]) || std::isnan(atr[i])) continue;
+        r1[i] = mid[i] + 0.5 * atr[i];
+        s3[i] = mid[i] - 3.0 * atr[i];
+      }
+      EXPECT_TRUE(same_bits(ribbons->r1, r1)) << label;
+      EXPECT_TRUE(same_bits(ribbons->s3, s3)) << label;
+    }
+  }
+}
+
 // The SuperTrend lines against their definition (the true range, its Wilder
 // average, the bands' recurrence written out), at every vector width (the
 // narrowest runs Wilder's steps with the divisions).
@@ -372,29 +447,8 @@ TEST(PerfBands, SuperTrendAsItsDefinition) {
           expect_both_refuse(got, into, lm);
           continue;
         }
-        Series line(n, 0.0);
-        std::vector<std::int32_t> direction(n, 0);
-        if (n >= p) {
-          const Series atr = ref::rma(ref::true_range(b.high, b.low, b.close), p);
-          const double mult = m.value_or(trend::super_trend::kDefaultMultiplier);
-          Series upper(n, 0.0), lower(n, 0.0);
-          for (std::size_t j = p - 1; j < n; ++j) {
-            const double mid = (b.high[j] + b.low[j]) * 0.5;
-            const double bu = mid + atr[j] * mult;
-            const double bl = mid - atr[j] * mult;
-            if (j == p - 1) {
-              upper[j] = bu;
-              lower[j] = bl;
-              line[j] = bu;
-            } else {
-              const double pc = b.close[j - 1];
-              upper[j] = bu < upper[j - 1] || pc > upper[j - 1] ? bu : upper[j - 1];
-              lower[j] = bl > lower[j - 1] || pc < lower[j - 1] ? bl : lower[j - 1];
-              line[j] = upper[j - 1] >= pc ? upper[j] : lower[j];
-            }
-            direction[j] = b.close[j] > line[j] ? 1 : -1;
-          }
-        }
+        const auto [line, direction] =
+            super_trend_by_definition(b, p, m.value_or(trend::super_trend::kDefaultMultiplier));
         ASSERT_TRUE(got.has_value()) << lm;
         EXPECT_TRUE(same_bits(got->super_trend, line)) << lm;
         EXPECT_EQ(got->direction, direction) << lm;

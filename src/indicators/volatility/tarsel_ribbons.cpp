@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::tarsel_ribbons {
@@ -30,15 +31,28 @@ Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, Se
   for (Series* s : {&out.s1, &out.r1, &out.s2, &out.r2, &out.s3, &out.r3, &out.mid_upper, &out.mid_lower}) {
     s->assign(n, velmora_core::kNaN);
   }
+  // The widths of the latest average, kept while it stays: on a flat
+  // stretch it settles among the subnormal numbers, where each product costs
+  // a microcode assist.
+  double kept_atr = velmora_core::kNaN;
+  double w1 = velmora_core::kNaN;
+  double w2 = velmora_core::kNaN;
+  double w3 = velmora_core::kNaN;
   for (std::size_t i = 0; i < n; ++i) {
     const double mid = out.midline[i];
     if (std::isnan(mid) || std::isnan(atr[i])) continue;
-    out.r1[i] = mid + m1 * atr[i];
-    out.s1[i] = mid - m1 * atr[i];
-    out.r2[i] = mid + m2 * atr[i];
-    out.s2[i] = mid - m2 * atr[i];
-    out.r3[i] = mid + m3 * atr[i];
-    out.s3[i] = mid - m3 * atr[i];
+    if (!kernels::same_bits(atr[i], kept_atr)) {
+      kept_atr = atr[i];
+      w1 = m1 * atr[i];
+      w2 = m2 * atr[i];
+      w3 = m3 * atr[i];
+    }
+    out.r1[i] = mid + w1;
+    out.s1[i] = mid - w1;
+    out.r2[i] = mid + w2;
+    out.s2[i] = mid - w2;
+    out.r3[i] = mid + w3;
+    out.s3[i] = mid - w3;
     out.mid_upper[i] = (out.r1[i] + mid) * 0.5;
     out.mid_lower[i] = (mid + out.s1[i]) * 0.5;
   }
