@@ -192,6 +192,9 @@ inline constexpr double kExactQuotientMax = 0x1p1000;
 // on x86 (the averages of long runs of zeros decay to such values).
 inline bool below_normal(double a) { return a != 0.0 && std::fabs(a) < std::numeric_limits<double>::min(); }
 
+// Equal bit for bit (zero signs and NaN payloads included).
+inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 // True for the vector types exact_quotient (and square_root) take: the
 // widths whose target has FMA. Written with the compiler's builtins rather
 // than the <immintrin.h> wrappers: those carry a target of their own and so
@@ -1422,9 +1425,6 @@ struct EmaStep {
   double a;
   double b;
 };
-
-// Equal bit for bit (zero signs and NaN payloads included).
-inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // A step that left its state as it was. The exponential averages of a long
 // run of zeros (the volumes or ranges of flat bars) decay to fixed points

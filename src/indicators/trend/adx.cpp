@@ -142,9 +142,12 @@ struct Still {
   kernels::v2d dm = kernels::splat(velmora_core::kNaN);
   kernels::v2d di = kernels::splat(velmora_core::kNaN);
   double dx = velmora_core::kNaN;
+  // The ADX average's step of a DX that left it unchanged (a DX of 0 decays
+  // it to a subnormal fixed point).
+  kernels::StillStep adx;
 };
 
-inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+using kernels::same_bits;
 
 // One chunk of the three lines, the averages' steps from bar p on fused or
 // not (kernels::run_wilder: false when the fused steps left their range, the
@@ -300,7 +303,10 @@ template <class Lines>
       di = directional(s_tr, dm);
       dx = dx_of(di);
       if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
-        still = {s_tr, dm, di, dx};
+        still.tr = s_tr;
+        still.dm = dm;
+        still.di = di;
+        still.dx = dx;
       }
       st.s_tr = s_tr;
       st.dm = dm;
@@ -308,7 +314,11 @@ template <class Lines>
     const v2d stored = Lines::finish2(di);
     plus_di[k] = stored[0];
     minus_di[k] = stored[1];
-    st.s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
+    if (!still.adx.keeps(dx, st.s_dx)) {
+      const double s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
+      still.adx.saw(dx, st.s_dx, s_dx);
+      st.s_dx = s_dx;
+    }
     adx_line[k] = st.s_dx;
   }
 }
