@@ -26,6 +26,8 @@
 #include "indicators/trend/random_index.hpp"
 #include "indicators/trend/super_trend.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
+#include "indicators/volatility/chandelier_exit.hpp"
+#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 #include "indicators/volatility/ulcer_index.hpp"
 #include "random_series.hpp"
@@ -389,11 +391,12 @@ std::pair<Series, std::vector<std::int32_t>> super_trend_by_definition(const Bar
 }  // namespace
 
 // Flat stretches that settle the average of the true ranges among the
-// subnormal numbers (or at 0, at a period of 2), where the band widths are
-// kept while it stays: at the last price, and at 0, where the bands are the
-// widths themselves; each also broken by a bar whose range is 1e-300, after
-// which the average decays through the subnormal numbers again.
-TEST(PerfBands, SuperTrendAndRibbonsThroughFlatStretches) {
+// subnormal numbers (or at 0, at a period of 2), where the products and
+// quotients of an unchanged average are kept: at the last price, and at 0,
+// where the bands are the widths themselves; each also broken by a bar whose
+// range is 1e-300, after which the average decays through the subnormal
+// numbers again.
+TEST(PerfBands, AverageTrueRangeLinesThroughFlatStretches) {
   for (std::size_t p : {2, 3, 14}) {
     for (int kind = 0; kind < 4; ++kind) {
       const bool at_zero = kind >= 2;
@@ -425,6 +428,35 @@ TEST(PerfBands, SuperTrendAndRibbonsThroughFlatStretches) {
       }
       EXPECT_TRUE(same_bits(ribbons->r1, r1)) << label;
       EXPECT_TRUE(same_bits(ribbons->s3, s3)) << label;
+
+      const auto ce = volatility::chandelier_exit::ce(b.high, b.low, b.close, u32(p));
+      ASSERT_TRUE(ce.has_value()) << label;
+      const Series highest = ref::window_extreme(b.high, p, true);
+      Series long_stop(mid.size(), NaN);
+      for (std::size_t i = 0; i < mid.size(); ++i) {
+        if (!std::isnan(atr[i]) && !std::isnan(highest[i])) long_stop[i] = highest[i] - atr[i] * 3.0;
+      }
+      EXPECT_TRUE(same_bits(ce->long_stop, long_stop)) << label;
+
+      // The oscillator's lines that divide by the average: the close's
+      // distance from the midline, and the gap of the fast and slow EMAs.
+      const auto tmo = momentum::tarsel_momentum_oscillator::tarsel_momentum_oscillator(
+          b.high, b.low, b.close, momentum::TarselMomentumOscillatorConfig{u32(p), u32(2), u32(p + 3), u32(p)});
+      ASSERT_TRUE(tmo.has_value()) << label;
+      const Series fast = ref::ema(b.close, 2);
+      const Series slow = ref::ema(b.close, p + 3);
+      const auto clamp100 = [](double x) { return x > 100.0 ? 100.0 : x < -100.0 ? -100.0 : x; };
+      Series move(mid.size(), NaN), separation(mid.size(), NaN);
+      for (std::size_t i = 0; i < mid.size(); ++i) {
+        if (std::isnan(mid[i])) continue;
+        const bool usable = !std::isnan(atr[i]) && atr[i] != 0.0;
+        move[i] = usable ? clamp100((b.close[i] - mid[i]) / atr[i] * 10.0) : 0.0;
+        if (std::isnan(fast[i]) || std::isnan(slow[i])) continue;
+        const double gap = fast[i] - slow[i];
+        separation[i] = clamp100(usable ? gap / atr[i] * 10.0 : gap);
+      }
+      EXPECT_TRUE(same_bits(tmo->price_move, move)) << label;
+      EXPECT_TRUE(same_bits(tmo->separation, separation)) << label;
     }
   }
 }

@@ -46,11 +46,29 @@ std::optional<IndicatorError> write_ce(SeriesView highs, SeriesView lows, Series
     average.run(ranges, first, count, atr);
     highest.chunk(first, count, high);
     lowest.chunk(first, count, low);
-    for (k = 0; k < count; ++k) {
-      const double stop = atr[k] * 3.0;
-      const bool none = std::isnan(stop);
-      long_stop[k] = none || std::isnan(high[k]) ? velmora_core::kNaN : high[k] - stop;
-      short_stop[k] = none || std::isnan(low[k]) ? velmora_core::kNaN : low[k] + stop;
+    const auto stops = [&](auto stop_of) __attribute__((always_inline)) {
+      for (std::size_t j = 0; j < count; ++j) {
+        const double stop = stop_of(atr[j]);
+        const bool none = std::isnan(stop);
+        long_stop[j] = none || std::isnan(high[j]) ? velmora_core::kNaN : high[j] - stop;
+        short_stop[j] = none || std::isnan(low[j]) ? velmora_core::kNaN : low[j] + stop;
+      }
+    };
+    if (kernels::below_normal(atr[count - 1])) [[unlikely]] {
+      // An average settling among the subnormal numbers (a flat stretch),
+      // where each product costs a microcode assist: the stop of an average
+      // equal bit for bit to the one before is kept.
+      double kept_average = velmora_core::kNaN;
+      double kept_stop = velmora_core::kNaN;
+      stops([&](double a) {
+        if (!kernels::same_bits(a, kept_average)) {
+          kept_average = a;
+          kept_stop = a * 3.0;
+        }
+        return kept_stop;
+      });
+    } else {
+      stops([](double a) { return a * 3.0; });
     }
   });
   return std::nullopt;
