@@ -1451,6 +1451,33 @@ class StillStep {
   double s_ = 0.0;
 };
 
+// The last value of a computation on N operands, given again for operands
+// equal bit for bit to the last ones: on a flat stretch an average settles
+// among the subnormal numbers, where each product or quotient of it costs a
+// microcode assist on x86, for every bar of the stretch.
+template <std::size_t N>
+class Kept {
+ public:
+  template <class F, class... X>
+    requires(sizeof...(X) == N)
+  double of(F&& f, X... x) {
+    const double now[N] = {x...};
+    bool same = known_;
+    for (std::size_t i = 0; i < N; ++i) same &= same_bits(now[i], x_[i]);
+    if (!same) {
+      known_ = true;
+      std::copy_n(now, N, x_);
+      y_ = f(x...);
+    }
+    return y_;
+  }
+
+ private:
+  bool known_ = false;
+  double x_[N] = {};
+  double y_ = 0.0;
+};
+
 // The average `prev` stepped by EmaStep through still: a StillStep's
 // arithmetic for a loop over states below the normal numbers.
 [[gnu::always_inline]] inline double still_step(const EmaStep& step, StillStep& still, double prev, double x) {

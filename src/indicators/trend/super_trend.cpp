@@ -28,8 +28,7 @@ struct Chunk {
     kernels::WilderAverage atr = *average;
     Bands bands = *carried;
     kernels::WilderWatch<kernels::Signs::non_negative> watch;
-    [[maybe_unused]] double kept_average = velmora_core::kNaN;
-    [[maybe_unused]] double kept_width = velmora_core::kNaN;
+    [[maybe_unused]] kernels::Kept<1> kept_width;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t j = first + k;
       // The true range as tr_internal computes it and its average as
@@ -47,13 +46,8 @@ struct Chunk {
         width = a * m;
       } else {
         // The divisions' steps run an average settled among the subnormal
-        // numbers (a flat stretch), where a product costs a microcode
-        // assist: its width is kept while it stays.
-        if (!kernels::same_bits(a, kept_average)) {
-          kept_average = a;
-          kept_width = a * m;
-        }
-        width = kept_width;
+        // numbers (a flat stretch): its width is kept while it stays.
+        width = kept_width.of([m](double x) { return x * m; }, a);
       }
       const double basic_upper = mid + width;
       const double basic_lower = mid - width;

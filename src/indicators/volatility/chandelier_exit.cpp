@@ -55,18 +55,10 @@ std::optional<IndicatorError> write_ce(SeriesView highs, SeriesView lows, Series
       }
     };
     if (kernels::below_normal(atr[count - 1])) [[unlikely]] {
-      // An average settling among the subnormal numbers (a flat stretch),
-      // where each product costs a microcode assist: the stop of an average
-      // equal bit for bit to the one before is kept.
-      double kept_average = velmora_core::kNaN;
-      double kept_stop = velmora_core::kNaN;
-      stops([&](double a) {
-        if (!kernels::same_bits(a, kept_average)) {
-          kept_average = a;
-          kept_stop = a * 3.0;
-        }
-        return kept_stop;
-      });
+      // An average settling among the subnormal numbers (a flat stretch):
+      // the stop of an unchanged average is kept.
+      kernels::Kept<1> kept;
+      stops([&](double a) { return kept.of([](double x) { return x * 3.0; }, a); });
     } else {
       stops([](double a) { return a * 3.0; });
     }

@@ -12,26 +12,6 @@ namespace indicators_core::momentum::tarsel_momentum_oscillator {
 
 namespace {
 
-// The last quotient, given again for operands equal bit for bit to its
-// own: on a flat stretch the true ranges' average settles among the
-// subnormal numbers, where each division by it costs a microcode assist.
-class KeptQuotient {
- public:
-  double of(double a, double b) {
-    if (!kernels::same_bits(a, a_) || !kernels::same_bits(b, b_)) {
-      a_ = a;
-      b_ = b;
-      q_ = a / b;
-    }
-    return q_;
-  }
-
- private:
-  double a_ = velmora_core::kNaN;
-  double b_ = velmora_core::kNaN;
-  double q_ = velmora_core::kNaN;
-};
-
 // -1 below the midline, +1 above, 0 on it.
 int side_of(double close, double mid) {
   if (close > mid) return 1;
@@ -72,8 +52,11 @@ Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
   std::size_t last_cross = 0;
   int side = 1;
   const double saturation = 2.0 * static_cast<double>(period);
-  KeptQuotient move;
-  KeptQuotient separation;
+  // Quotients kept for unchanged operands (a flat stretch settles the
+  // average among the subnormal numbers).
+  kernels::Kept<2> move;
+  kernels::Kept<2> separation;
+  const auto quotient = [](double a, double b) { return a / b; };
 
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(mid[i]) || std::isnan(closes[i])) continue;
@@ -97,11 +80,11 @@ Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
     out.duration[i] = duration;
 
     const bool atr_usable = !std::isnan(atr[i]) && atr[i] != 0.0;
-    out.price_move[i] = atr_usable ? detail::clamp100(move.of(closes[i] - mid[i], atr[i]) * 10.0) : 0.0;
+    out.price_move[i] = atr_usable ? detail::clamp100(move.of(quotient, closes[i] - mid[i], atr[i]) * 10.0) : 0.0;
 
     if (!std::isnan(fast[i]) && !std::isnan(slow[i])) {
       const double gap = fast[i] - slow[i];
-      out.separation[i] = detail::clamp100(atr_usable ? separation.of(gap, atr[i]) * 10.0 : gap);
+      out.separation[i] = detail::clamp100(atr_usable ? separation.of(quotient, gap, atr[i]) * 10.0 : gap);
     }
     if (!std::isnan(strength[i])) out.level[i] = detail::clamp100((strength[i] - 50.0) * 2.0);
 

@@ -31,22 +31,17 @@ Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, Se
   for (Series* s : {&out.s1, &out.r1, &out.s2, &out.r2, &out.s3, &out.r3, &out.mid_upper, &out.mid_lower}) {
     s->assign(n, velmora_core::kNaN);
   }
-  // The widths of the latest average, kept while it stays: on a flat
-  // stretch it settles among the subnormal numbers, where each product costs
-  // a microcode assist.
-  double kept_atr = velmora_core::kNaN;
-  double w1 = velmora_core::kNaN;
-  double w2 = velmora_core::kNaN;
-  double w3 = velmora_core::kNaN;
+  // The widths of an average kept while it stays (a flat stretch settles it
+  // among the subnormal numbers).
+  kernels::Kept<1> kept1;
+  kernels::Kept<1> kept2;
+  kernels::Kept<1> kept3;
   for (std::size_t i = 0; i < n; ++i) {
     const double mid = out.midline[i];
     if (std::isnan(mid) || std::isnan(atr[i])) continue;
-    if (!kernels::same_bits(atr[i], kept_atr)) {
-      kept_atr = atr[i];
-      w1 = m1 * atr[i];
-      w2 = m2 * atr[i];
-      w3 = m3 * atr[i];
-    }
+    const double w1 = kept1.of([m1](double a) { return m1 * a; }, atr[i]);
+    const double w2 = kept2.of([m2](double a) { return m2 * a; }, atr[i]);
+    const double w3 = kept3.of([m3](double a) { return m3 * a; }, atr[i]);
     out.r1[i] = mid + w1;
     out.s1[i] = mid - w1;
     out.r2[i] = mid + w2;

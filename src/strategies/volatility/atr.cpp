@@ -1,5 +1,6 @@
 // Strategies on the average true range: the bar range against a multiple of
 // the ATR, and the ATR against a fixed level.
+#include "indicators/kernels.hpp"
 #include "indicators/volatility/average_true_range.hpp"
 #include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
@@ -46,9 +47,13 @@ struct AtrThreshold {
     const SeriesView lows = series_or_closes(input.lows, input);
     auto atr = atr_line(highs, lows, closes, period);
     if (!atr) return std::unexpected(std::move(atr.error()));
+    // The threshold of an unchanged average is kept (a flat stretch settles
+    // it among the subnormal numbers).
+    indicators_core::kernels::Kept<1> threshold;
     return signals_from(closes.size(), period, [&](std::size_t i) {
       const double range = value_at(highs, i) - value_at(lows, i);
-      return below_buys_above_sells(range, value_at(*atr, i) * multiplier);
+      return below_buys_above_sells(
+          range, threshold.of([multiplier](double a) { return a * multiplier; }, value_at(*atr, i)));
     });
   }
 };
