@@ -37,10 +37,10 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
   const kernels::EmaStep fast_step(fast_period);
   const kernels::EmaStep slow_step(slow_period);
   const kernels::EmaStep signal_step(signal_period);
-  // The first bar at which both averages may be defined.
   kernels::StillStep still_fast;
   kernels::StillStep still_slow;
   kernels::StillStep still_signal;
+  // The first bar at which both averages may be defined.
   const std::size_t both_from =
       Gap::kUndefinedUntilBoth ? (fast_period > slow_period ? fast_period : slow_period) - 1 : 0;
   lines.compute_finished([&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
@@ -67,7 +67,11 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
         line[k] = Out::finish(m);
         sig[k] = Out::finish(sg);
         hist[k] = Out::finish(!std::isnan(m) && !std::isnan(sg) ? m - sg : kNaN);
-        if (fast.seeded() && slow.seeded() && signal.seeded()) {
+        // Averages NaN once seeded stay NaN, and so does every later value
+        // of the three lines: the signal never starts (a NaN in every seed
+        // window, missing leading bars say), and the recursions take the
+        // rest.
+        if (fast.seeded() && slow.seeded() && (signal.seeded() || (std::isnan(a) && std::isnan(b)))) {
           seeded = true;
           fast_value = a;
           slow_value = b;
