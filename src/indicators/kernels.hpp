@@ -1426,10 +1426,10 @@ struct EmaStep {
   double b;
 };
 
-// A step that left its state as it was. The exponential averages of a long
-// run of zeros (the volumes or ranges of flat bars) decay to fixed points
-// that are often subnormal numbers, where each step costs a microcode assist
-// on x86, for every later bar of the run. A loop over such a state notes the
+// A step that left its state as it was. A recursive average of a long run
+// of zeros (the volumes or ranges of flat bars) decays to a fixed point that
+// is often a subnormal number, where each step costs a microcode assist on
+// x86, for every later bar of the run. A loop over such a state notes the
 // input and state of a step that kept the state bit for bit (saw) and keeps
 // it for a later step of the same input from the same state (keeps) without
 // the arithmetic: a step of operands equal bit for bit has an equal result.
@@ -1478,8 +1478,8 @@ class Kept {
   double y_ = 0.0;
 };
 
-// The average `prev` stepped by EmaStep through still: a StillStep's
-// arithmetic for a loop over states below the normal numbers.
+// EmaStep from prev with input x, through still (keeps, or the step and
+// saw): the step of a loop over averages below the normal numbers.
 [[gnu::always_inline]] inline double still_step(const EmaStep& step, StillStep& still, double prev, double x) {
   if (still.keeps(x, prev)) return prev;
   const double next = step(prev, x);
