@@ -1575,8 +1575,9 @@ class ChainedEma {
 // count), NaN where either average is NaN (before its seed, or once a NaN
 // reached it), as the difference of the two series gives it. Until both
 // averages have their seeds the streams take the values; then the two
-// recursions run alone, in registers. The absolute price, Chaikin and
-// McClellan oscillators are this gap of their series.
+// recursions run alone, in registers (bar by bar through StillSteps in a
+// chunk that starts with an average below the normal numbers). The absolute
+// price, Chaikin and McClellan oscillators are this gap of their series.
 class EmaGap {
  public:
   EmaGap(std::size_t fast, std::size_t slow) : fast_(fast), slow_(slow) {}
@@ -1606,6 +1607,16 @@ class EmaGap {
     const EmaStep slow_step = slow_.step();
     double a = fast_.value();
     double b = slow_.value();
+    if (below_normal(a) || below_normal(b)) [[unlikely]] {
+      // Averages decayed below the normal numbers (a run of zeros): bar by
+      // bar, each through its StillStep.
+      for (; k < count; ++k) {
+        const double x = value(k);
+        a = still_step(fast_step, still_fast_, a, x);
+        b = still_step(slow_step, still_slow_, b, x);
+        dst[k] = a - b;
+      }
+    }
     for (; k < count; ++k) {
       const double x = value(k);
       a = fast_step(a, x);
@@ -1619,6 +1630,8 @@ class EmaGap {
  private:
   EmaStream fast_;
   EmaStream slow_;
+  StillStep still_fast_;
+  StillStep still_slow_;
 };
 
 // The tag of an emitted bar whose averages are the ones emitted for the bar

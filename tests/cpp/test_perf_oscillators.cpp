@@ -294,7 +294,7 @@ TEST(PerfOscillators, PercentageOscillatorsAsTheirDefinition) {
 // Runs of zeros (volumes) that decay both averages, and the price
 // oscillator's signal, to subnormal fixed points: the fast one first, while
 // the slow one still decays through the normal numbers.
-TEST(PerfOscillators, PercentageOscillatorsThroughRunsOfZeros) {
+TEST(PerfOscillators, OscillatorsOfTwoAveragesThroughRunsOfZeros) {
   const std::array<std::size_t, 3> combos[] = {{12, 26, 9}, {2, 3, 2}, {26, 12, 9}, {3, 26, 2}};
   for (const auto& p : combos) {
     for (const auto& [kind, v] : zero_runs(11000, p[0] + p[1])) {
@@ -312,6 +312,9 @@ TEST(PerfOscillators, PercentageOscillatorsThroughRunsOfZeros) {
       EXPECT_TRUE(same_bits(pvo.pvo_result, want_pvo[0])) << "pvo " << label;
       EXPECT_TRUE(same_bits(pvo.signal_period, want_pvo[1])) << "pvo signal " << label;
       EXPECT_TRUE(same_bits(pvo.histogram, want_pvo[2])) << "pvo histogram " << label;
+      const auto apo = trend::absolute_price_oscillator::absolute_price_oscillator(v, u32(p[0]), u32(p[1]));
+      ASSERT_TRUE(apo.has_value()) << label;
+      EXPECT_TRUE(same_bits(*apo, ema_gap_by_definition(v, p[0], p[1]))) << "apo " << label;
     }
   }
 }
