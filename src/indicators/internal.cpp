@@ -680,13 +680,20 @@ Series smma_internal(SeriesView values, std::size_t period) {
   Series out = reserved_series(n);
   out.insert(out.end(), period - 1, kNaN);
   out.push_back(prev);
+  const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
+  kernels::StillStep still;
   append_computed(
       n,
       [&](std::size_t first, std::size_t count, double* dst) {
         double x = prev;
-        for (std::size_t k = 0; k < count; ++k) {
-          x = (x * p_minus_1 + v[first + k]) / p;
-          dst[k] = x;
+        if (kernels::below_normal(x)) [[unlikely]] {
+          // A run of zeros decayed the average below the normal numbers.
+          for (std::size_t k = 0; k < count; ++k) dst[k] = x = kernels::still_step(step, still, x, v[first + k]);
+        } else {
+          for (std::size_t k = 0; k < count; ++k) {
+            x = step(x, v[first + k]);
+            dst[k] = x;
+          }
         }
         prev = x;
       },

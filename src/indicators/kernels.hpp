@@ -1478,9 +1478,10 @@ class Kept {
   double y_ = 0.0;
 };
 
-// EmaStep from prev with input x, through still (keeps, or the step and
-// saw): the step of a loop over averages below the normal numbers.
-[[gnu::always_inline]] inline double still_step(const EmaStep& step, StillStep& still, double prev, double x) {
+// step(prev, x) (EmaStep, say) through still (keeps, or the step and saw):
+// the step of a loop over averages below the normal numbers.
+template <class Step>
+[[gnu::always_inline]] inline double still_step(const Step& step, StillStep& still, double prev, double x) {
   if (still.keeps(x, prev)) return prev;
   const double next = step(prev, x);
   still.saw(x, prev, next);

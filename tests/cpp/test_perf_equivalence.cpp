@@ -643,14 +643,16 @@ TEST(PerfEquivalence, ChainedAverages) {
   });
 }
 
-// Runs of zeros that decay the exponential averages (alone, chained, and
-// the two of MACD with their signal) to their subnormal fixed points, where
-// the loops go bar by bar and keep a state that a step left unchanged.
-TEST(PerfEquivalence, ExponentialAveragesThroughRunsOfZeros) {
+// Runs of zeros that decay the recursive averages (the exponential ones
+// alone, chained, and the two of MACD with their signal; the smoothed one)
+// to their subnormal fixed points, where the loops go bar by bar and keep a
+// state that a step left unchanged.
+TEST(PerfEquivalence, RecursiveAveragesThroughRunsOfZeros) {
   for (std::size_t p : {2, 3, 12, 26}) {
     for (const auto& [kind, v] : zero_runs(p < 12 ? 3000 : 11000, p)) {
       const std::string label = kind + " period=" + std::to_string(p);
       EXPECT_TRUE(same_bits(ema_internal(v, p), ref::ema(v, p))) << label;
+      EXPECT_TRUE(same_bits(smma_internal(v, p), ref::smma(v, p))) << label;
       EXPECT_TRUE(same_result(trend::dema::dema(v, u32(p)), ref::dema(v, p))) << label;
       EXPECT_TRUE(same_result(trend::tema::tema(v, u32(p)), ref::tema(v, p))) << label;
       EXPECT_TRUE(same_result(trend::trix::trix(v, u32(p)), ref::trix(v, p))) << label;
