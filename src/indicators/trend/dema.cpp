@@ -19,12 +19,18 @@ std::optional<IndicatorError> write_dema(SeriesView values, std::size_t p, Write
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   kernels::EmaChain<2> chain(p);
   const double* v = values.data();
+  double last = velmora_core::kNaN;
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
     // A chunk with a bad value ends the writing (its values are dropped with
-    // the whole result).
-    return chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[2]) {
-      dst[k] = !std::isnan(e[1]) ? (e[0] + e[0]) - e[1] : velmora_core::kNaN;
+    // the whole result). Averages unchanged from the bar before
+    // (kernels::Unchanged, a run of zeros) keep its value.
+    double value = last;
+    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[2], auto... unchanged) {
+      if constexpr (sizeof...(unchanged) == 0) value = !std::isnan(e[1]) ? (e[0] + e[0]) - e[1] : velmora_core::kNaN;
+      dst[k] = value;
     });
+    last = value;
+    return ok;
   });
   if (!finite) return non_finite_error().error();
   return std::nullopt;

@@ -36,12 +36,20 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
   if (p == 0) return IndicatorError{InvalidPeriod{0}};
   kernels::EmaChain<3> chain(p);
   const double* v = values.data();
+  double last = velmora_core::kNaN;
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
     // A chunk with a bad value ends the writing (its values are dropped with
-    // the whole result).
-    return chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3]) {
-      dst[k] = !std::isnan(e[2]) ? (3.0 * e[0] - 3.0 * e[1]) + e[2] : velmora_core::kNaN;
+    // the whole result). Averages unchanged from the bar before
+    // (kernels::Unchanged, a run of zeros) keep its value.
+    double value = last;
+    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3], auto... unchanged) {
+      if constexpr (sizeof...(unchanged) == 0) {
+        value = !std::isnan(e[2]) ? (3.0 * e[0] - 3.0 * e[1]) + e[2] : velmora_core::kNaN;
+      }
+      dst[k] = value;
     });
+    last = value;
+    return ok;
   });
   if (!finite) return non_finite_error().error();
   return std::nullopt;
