@@ -619,14 +619,15 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
   double prev = ema.value();
   kernels::StillStep still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    if (kernels::below_normal(prev)) [[unlikely]] {
-      prev = kernels::ema_still_run(step, v + first, count, dst, prev, still);
-      return;
-    }
     double x = prev;
-    for (std::size_t k = 0; k < count; ++k) {
-      x = step(x, v[first + k]);
-      dst[k] = x;
+    if (kernels::below_normal(x)) [[unlikely]] {
+      // A run of zeros decayed the average below the normal numbers.
+      for (std::size_t k = 0; k < count; ++k) dst[k] = x = kernels::still_step(step, still, x, v[first + k]);
+    } else {
+      for (std::size_t k = 0; k < count; ++k) {
+        x = step(x, v[first + k]);
+        dst[k] = x;
+      }
     }
     prev = x;
   });

@@ -67,10 +67,4 @@ const char* width_name(Width width) noexcept {
   return "2 lanes";
 }
 
-double ema_still_run(const EmaStep& step, const double* x, std::size_t count, double* dst, double prev,
-                     StillStep& still) {
-  for (std::size_t k = 0; k < count; ++k) dst[k] = prev = still_step(step, still, prev, x[k]);
-  return prev;
-}
-
 }  // namespace indicators_core::kernels

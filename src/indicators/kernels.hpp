@@ -1488,12 +1488,6 @@ template <class Step>
   return next;
 }
 
-// EmaStep over x[0 .. count) from prev, each value into dst, through
-// still_step (for a run that starts below the normal numbers); answers the
-// last value.
-double ema_still_run(const EmaStep& step, const double* x, std::size_t count, double* dst, double prev,
-                     StillStep& still);
-
 // ema_internal(values, period) fed one value at a time: next(x) answers the
 // value ema_internal gives at x's position. The seed is the mean of the first
 // `period` values (NaN when one of them is NaN), then the recursion EmaStep.

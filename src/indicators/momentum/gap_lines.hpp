@@ -40,6 +40,7 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
   kernels::StillStep still_fast;
   kernels::StillStep still_slow;
   kernels::StillStep still_signal;
+  kernels::Kept<2> still_gap;
   // The first bar at which both averages may be defined.
   const std::size_t both_from =
       Gap::kUndefinedUntilBoth ? (fast_period > slow_period ? fast_period : slow_period) - 1 : 0;
@@ -87,16 +88,13 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
     double sg = signal_value;
     if (kernels::below_normal(a) || kernels::below_normal(b) || kernels::below_normal(sg)) [[unlikely]] {
       // Averages decayed below the normal numbers (a run of zeros): bar by
-      // bar, each average through its StillStep, the gap of two kept
-      // averages kept from the bar before (computed at the run's first bar).
-      double m = kNaN;
-      for (std::size_t from = k; k < count; ++k) {
+      // bar, each average through its StillStep, the gap of unchanged
+      // averages kept.
+      for (; k < count; ++k) {
         const double x = v[first + k];
-        const double a1 = kernels::still_step(fast_step, still_fast, a, x);
-        const double b1 = kernels::still_step(slow_step, still_slow, b, x);
-        if (k == from || !kernels::same_bits(a1, a) || !kernels::same_bits(b1, b)) m = Gap::one(a1, b1);
-        a = a1;
-        b = b1;
+        a = kernels::still_step(fast_step, still_fast, a, x);
+        b = kernels::still_step(slow_step, still_slow, b, x);
+        const double m = still_gap.of(&Gap::one, a, b);
         sg = kernels::still_step(signal_step, still_signal, sg, m);
         line[k] = Out::finish(m);
         sig[k] = Out::finish(sg);
