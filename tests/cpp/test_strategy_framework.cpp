@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/json.hpp"
+#include "random_series.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/framework/registry.hpp"
 #include "strategies/framework/signals.hpp"
@@ -83,6 +85,41 @@ TEST(StrategyCrossings, SeriesCrossings) {
   EXPECT_TRUE(crosses_below(b, a, 1));
   const std::vector<double> eq{2, 2};
   EXPECT_FALSE(crosses_below(eq, b, 1));
+}
+
+// The signal series against the bar-by-bar tests they are defined by, at
+// every vector width, on values drawn from a few levels (ties with the lines
+// and levels are common), with NaN among them, series of other lengths than
+// n, and every first bar.
+TEST(StrategyCrossings, SignalSeriesFollowTheBarTests) {
+  const double values[] = {20, 30, 30, 50, 70, 70, 80, kNaN, -0.0, 0.0};
+  const auto signal = [](bool up, bool down) -> std::int8_t { return up ? 1 : down ? -1 : 0; };
+  test_data::for_widths([&] {
+    std::mt19937 rng(7);
+    const auto series = [&](std::size_t n) {
+      std::vector<double> s(n);
+      for (auto& v : s) v = values[rng() % std::size(values)];
+      return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+      const std::size_t n = rng() % 60;
+      const std::size_t from = rng() % 65;
+      const auto a = series(n - std::min<std::size_t>(n, rng() % 3) + rng() % 2);
+      const auto b = series(n + rng() % 3 - std::min<std::size_t>(n, rng() % 2));
+      const auto c = series(n);
+      const double lo = values[rng() % 7], hi = values[rng() % 7];
+      std::vector<std::int8_t> cross(n), rise_fall(n), fall_rise(n);
+      for (std::size_t i = from; i < n; ++i) {
+        cross[i] = signal(crosses_above(a, b, i), crosses_below(a, c, i));
+        rise_fall[i] = signal(crosses_above_level(a, i, lo), crosses_below_level(a, i, hi));
+        fall_rise[i] = signal(crosses_below_level(a, i, lo), crosses_above_level(a, i, hi));
+      }
+      SCOPED_TRACE(testing::Message() << "round " << round << ", n " << n << ", from " << from);
+      EXPECT_EQ(crossing_signals(a, b, c, n, from), cross);
+      EXPECT_EQ(rise_fall_level_signals(a, n, lo, hi, from), rise_fall);
+      EXPECT_EQ(fall_rise_level_signals(a, n, lo, hi, from), fall_rise);
+    }
+  });
 }
 
 TEST(StrategyCrossings, Consolidation) {

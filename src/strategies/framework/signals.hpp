@@ -6,6 +6,7 @@
 // NaN among the compared values makes the answer false.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -80,16 +81,54 @@ SignalSeries signals_by_rule(std::size_t n, Rule&& rule) {
   return out;
 }
 
+namespace detail {
+
+// A line a series is tested against: `values` (a value at every bar tested),
+// or `level` at every bar where `values` is null.
+struct Line {
+  const double* values = nullptr;
+  double level = 0.0;
+};
+
+// Bars i of [begin, end) (begin >= 1, each read series defined there) into
+// out[i]: 1 where `a` crosses `plus` (upwards, as crosses_above tests, when
+// plus_rises; else downwards, as crosses_below), else -1 where it crosses
+// `minus` the other way, else 0. Vectors of the widest width the processor
+// runs; the same answers as the bar-by-bar tests. Both lines are series, or
+// both levels.
+void crossings_into(const double* a, Line plus, Line minus, bool plus_rises, std::size_t begin, std::size_t end,
+                    std::int8_t* out) noexcept;
+
+// 1 where `up`, else -1 where `down`, else 0.
+inline std::int8_t signal_of(bool up, bool down) { return static_cast<std::int8_t>(up ? 1 : down ? -1 : 0); }
+
+// The crossings of `osc` through two levels over bars [from, n), 0 elsewhere.
+inline SignalSeries level_signals(SeriesView osc, std::size_t n, double plus, double minus, bool plus_rises,
+                                  std::size_t from) {
+  SignalSeries out(n, 0);
+  const std::size_t begin = std::max<std::size_t>(from, 1);
+  const std::size_t end = std::min(n, osc.size());
+  if (begin < end) crossings_into(osc.data(), {nullptr, plus}, {nullptr, minus}, plus_rises, begin, end, out.data());
+  return out;
+}
+
+}  // namespace detail
+
 // n signals, 0 before bar `from`; from there 1 where `s` crosses above
 // `buy_line`, else -1 where it crosses below `sell_line`, else 0.
 inline SignalSeries crossing_signals(SeriesView s, SeriesView buy_line, SeriesView sell_line, std::size_t n,
                                      std::size_t from) {
-  return signals_by_rule(n, [&](std::size_t i) {
-    if (i < from) return 0;
-    if (crosses_above(s, buy_line, i)) return 1;
-    if (crosses_below(s, sell_line, i)) return -1;
-    return 0;
-  });
+  SignalSeries out(n, 0);
+  const std::size_t begin = std::max<std::size_t>(from, 1);
+  const std::size_t common = std::min({n, s.size(), buy_line.size(), sell_line.size()});
+  if (begin < common) {
+    detail::crossings_into(s.data(), {buy_line.data()}, {sell_line.data()}, true, begin, common, out.data());
+  }
+  // Past the shortest series, the test whose series still reach.
+  for (std::size_t i = std::max(begin, common); i < n; ++i) {
+    out[i] = detail::signal_of(crosses_above(s, buy_line, i), crosses_below(s, sell_line, i));
+  }
+  return out;
 }
 
 // The same against one line: 1 where `a` crosses above `b`, -1 where it
@@ -103,24 +142,14 @@ inline SignalSeries crossing_signals(SeriesView a, SeriesView b, std::size_t n, 
 // falls through `overbought`, else 0.
 inline SignalSeries rise_fall_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought,
                                             std::size_t from = 0) {
-  return signals_by_rule(n, [&](std::size_t i) {
-    if (i < from) return 0;
-    if (crosses_above_level(osc, i, oversold)) return 1;
-    if (crosses_below_level(osc, i, overbought)) return -1;
-    return 0;
-  });
+  return detail::level_signals(osc, n, oversold, overbought, true, from);
 }
 
 // The contrarian twin: 1 when `osc` falls through `oversold`, else -1 when it
 // rises through `overbought`.
 inline SignalSeries fall_rise_level_signals(SeriesView osc, std::size_t n, double oversold, double overbought,
                                             std::size_t from = 0) {
-  return signals_by_rule(n, [&](std::size_t i) {
-    if (i < from) return 0;
-    if (crosses_below_level(osc, i, oversold)) return 1;
-    if (crosses_above_level(osc, i, overbought)) return -1;
-    return 0;
-  });
+  return detail::level_signals(osc, n, oversold, overbought, false, from);
 }
 
 // One level for both directions: 1 where `s` rises through it, -1 where it
