@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <compare>
 #include <limits>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/json.hpp"
+#include "indicators/volume/obv.hpp"
 #include "strategies/framework/registry.hpp"
 #include "strategy_schema_support.hpp"
 
@@ -219,6 +223,48 @@ TEST(VolumeStrategyRuns, ObvDivergenceOrdersNanBySign) {
   StrategyInput in = obv_fixture(false);
   in.closes[4] = kNaN;  // previous window's highest close becomes NaN
   EXPECT_EQ(run_volume("obv", in, config), zeros_then(20, {0}));
+}
+
+// The divergence rule over windows taken bar by bar (extremes under
+// totalOrder, std::strong_order), on series with ties, signed zeros, NaN of
+// both signs and infinities, of lengths that are and are not multiples of
+// the lookback.
+TEST(VolumeStrategyRuns, ObvDivergenceMatchesWindowsTakenBarByBar) {
+  std::mt19937 rng(11);
+  const double values[] = {1, 2, 2, 3, -0.0, 0.0, kNaN, -kNaN, kInf, -kInf};
+  const auto extreme = [](std::span<const double> v, std::size_t end, std::size_t l, bool highest) {
+    double best = v[end + 1 - l];
+    for (std::size_t j = end + 2 - l; j <= end; ++j) {
+      const auto order = std::strong_order(v[j], best);
+      if (highest ? order > 0 : order < 0) best = v[j];
+    }
+    return best;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t l = 10 + rng() % 8;
+    const std::size_t n = 2 * l + 1 + rng() % (4 * l);
+    StrategyInput in;
+    std::vector<double> volumes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      in.closes.push_back(round % 2 ? values[rng() % std::size(values)] : 100.0 + static_cast<double>(rng() % 7));
+      volumes[i] = static_cast<double>(rng() % 4);
+    }
+    in.volumes = volumes;
+    const auto obv = indicators_core::volume::obv::obv(in.closes, volumes);
+    Signals want(n, 0);
+    for (std::size_t i = 2 * l; i < n; ++i) {
+      const std::size_t p = i - l;
+      if (extreme(in.closes, i, l, false) < extreme(in.closes, p, l, false) &&
+          extreme(obv, i, l, false) > extreme(obv, p, l, false)) {
+        want[i] = 1;
+      } else if (extreme(in.closes, i, l, true) > extreme(in.closes, p, l, true) &&
+                 extreme(obv, i, l, true) < extreme(obv, p, l, true)) {
+        want[i] = -1;
+      }
+    }
+    EXPECT_EQ(run_volume("obv", in, R"({"lookbackPeriod":)" + std::to_string(l) + "}"), want)
+        << "round " << round << ", n " << n << ", lookback " << l;
+  }
 }
 
 TEST(VolumeStrategyRuns, ObvConfirmationRefusesNonFiniteObv) {

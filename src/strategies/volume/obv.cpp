@@ -36,27 +36,34 @@ double from_total_order_key(std::uint64_t key) {
 // branch-free: the bars are cut into blocks of `window`, and a window ending
 // at j is the tail of the block before j's (its extremes from each position
 // to the block's end, taken backwards) joined to the head of j's block (its
-// running extreme).
-indicators_core::Series window_extremes(SeriesView values, std::size_t window, bool highest) {
+// running extreme). A window that is a whole block joins the head to the
+// extreme of nothing (tails[window]: the key no other key is worse than).
+template <bool Highest>
+indicators_core::Series window_extremes(SeriesView values, std::size_t window) {
   const std::size_t n = values.size();
   indicators_core::Series out(n, 0.0);
   if (n == 0 || window == 0) return out;
-  const auto better = [highest](std::uint64_t a, std::uint64_t b) { return highest ? std::max(a, b) : std::min(a, b); };
-  std::vector<std::uint64_t> tails(window), next_tails(window);  // of the block before, of this block
+  const auto better = [](std::uint64_t a, std::uint64_t b) { return Highest ? std::max(a, b) : std::min(a, b); };
+  constexpr std::uint64_t kWorst = Highest ? 0 : ~std::uint64_t{0};
+  // Of the block before, of this block.
+  std::vector<std::uint64_t> tails(window + 1, kWorst), next_tails(window + 1, kWorst);
   for (std::size_t b = 0; b < n; b += window) {
     const std::size_t end = std::min(n, b + window);
     std::uint64_t acc = total_order_key(values[end - 1]);
     next_tails[end - 1 - b] = acc;
     for (std::size_t t = end - 1; t-- > b;) next_tails[t - b] = acc = better(total_order_key(values[t]), acc);
-    std::uint64_t head = 0;
-    for (std::size_t j = b; j < end; ++j) {
-      const std::uint64_t key = total_order_key(values[j]);
-      head = j == b ? key : better(head, key);
-      if (j + 1 < window) continue;
-      // The window starts at s = j + 1 - window: the block's own start, or
-      // inside the block before.
-      const std::size_t s = j + 1 - window;
-      out[j] = from_total_order_key(s == b ? head : better(tails[s + window - b], head));
+    std::uint64_t head = total_order_key(values[b]);
+    if (b == 0) {
+      // Only the window of bar window - 1 ends in the first block.
+      for (std::size_t j = 1; j < end; ++j) head = better(head, total_order_key(values[j]));
+      if (end == window) out[end - 1] = from_total_order_key(head);
+    } else {
+      // The window ending at j starts at j + 1 - window, at index j + 1 - b
+      // of the block before.
+      for (std::size_t j = b; j < end; ++j) {
+        head = better(head, total_order_key(values[j]));
+        out[j] = from_total_order_key(better(tails[j + 1 - b], head));
+      }
     }
     std::swap(tails, next_tails);
   }
@@ -92,10 +99,10 @@ struct Obv {
 
     const auto obv = indicators_core::volume::obv::obv(closes, volumes);
     const std::size_t l = lookback;
-    const auto close_low = window_extremes(closes, l, false);
-    const auto close_high = window_extremes(closes, l, true);
-    const auto obv_low = window_extremes(obv, l, false);
-    const auto obv_high = window_extremes(obv, l, true);
+    const auto close_low = window_extremes<false>(closes, l);
+    const auto close_high = window_extremes<true>(closes, l);
+    const auto obv_low = window_extremes<false>(obv, l);
+    const auto obv_high = window_extremes<true>(obv, l);
     // Window R ends at bar i, window P at bar i - l.
     return signals_by_rule(n, [&](std::size_t i) {
       if (i < span) return 0;
