@@ -227,6 +227,24 @@ TEST(VolatilityStrategyRuns, ZScoreBreakoutChecksLengthBeforeFiniteness) {
   EXPECT_EQ(r.error().message(), kNonFinite);
 }
 
+// Flat windows (deviation 0) count as z = 0 and are not tested: a jump
+// after one crosses from 0. Means over 2 bars, deviations over 3, threshold
+// 0.5.
+TEST(VolatilityStrategyRuns, ZScoreBreakoutThroughFlatWindows) {
+  const auto signals = [](std::vector<double> closes) {
+    auto r = run("z_score_breakout", closes_only(std::move(closes)),
+                 config(R"({"meanPeriod": 2, "stdPeriod": 3, "threshold": 0.5})"));
+    EXPECT_TRUE(r.has_value());
+    return r.value_or(SignalSeries{});
+  };
+  // Bar 3: z = (4 - 2.5) / sqrt(2) > 0.5 after the flat window of bar 2.
+  EXPECT_EQ(signals({1, 1, 1, 4, 4, 4, 4}), (SignalSeries{0, 0, 0, 1, 0, 0, 0}));
+  // Bar 3: z = (1 - 3) / 1.89 falls through -0.5; bar 4 sits at its mean.
+  EXPECT_EQ(signals({5, 5, 5, 1, 1, 1, 1}), (SignalSeries{0, 0, 0, -1, 0, 0, 0}));
+  // After the flat window of bar 6, a jump down (bar 7: z = -1.06) sells.
+  EXPECT_EQ(signals({1, 1, 1, 4, 4, 4, 4, 1}), (SignalSeries{0, 0, 0, 1, 0, 0, 0, -1}));
+}
+
 TEST(VolatilityStrategyRuns, NaNBarsOfUncheckedIndicatorsAreSilent) {
   // Acceleration bands, ATR and Keltner take NaN without error; a comparison with NaN is false, so those bars yield 0.
   StrategyInput input = closes_only({10.0, 10.0, 10.0, 9.0, 11.0, 10.0});

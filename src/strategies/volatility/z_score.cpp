@@ -122,20 +122,21 @@ struct ZScoreBreakout {
     auto sd = deviation(closes, std_period);
     if (!sd) return std::unexpected(std::move(sd.error()));
 
-    SignalSeries out(n, 0);
+    // z stays 0 where the deviation is NaN or 0; a bar of z = 0 crosses
+    // neither level (threshold > 0), as it is not tested.
     indicators_core::Series z(n, 0.0);
-    for (std::size_t i = longest - 1; i < n; ++i) {
-      const double s = value_at(*sd, i);
-      if (std::isnan(s) || s == 0.0) continue;  // z stays 0, no crossing test
-      z[i] = (closes[i] - value_at(mean, i)) / s;
-      const double prev = z[i - 1];
-      if (prev <= threshold && z[i] > threshold) {
-        out[i] = 1;
-      } else if (prev >= -threshold && z[i] < -threshold) {
-        out[i] = -1;
-      }
+    const SeriesView deviations = *sd;
+    const std::size_t defined = std::min({n, deviations.size(), mean.size()});
+    for (std::size_t i = longest - 1; i < defined; ++i) {
+      const double s = deviations[i];
+      const double zi = (closes[i] - mean[i]) / s;
+      z[i] = s == s && s != 0.0 ? zi : 0.0;
     }
-    return out;
+    for (std::size_t i = std::max(defined, longest - 1); i < n; ++i) {
+      const double s = value_at(deviations, i);
+      if (!std::isnan(s) && s != 0.0) z[i] = (closes[i] - value_at(mean, i)) / s;
+    }
+    return rise_fall_level_signals(z, n, threshold, -threshold, longest - 1);
   }
 
   static StrategyResult<indicators_core::Series> deviation(SeriesView closes, std::uint32_t period) {
