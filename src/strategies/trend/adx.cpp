@@ -1,6 +1,8 @@
 // ADX and DMI trend strategies: the average directional index rising through
 // a level enters in the direction of the stronger directional indicator; the
 // ADX strategy also sells when the index falls back through the level.
+#include <limits>
+
 #include "indicators/trend/adx.hpp"
 #include "strategies/framework/checks.hpp"
 #include "strategies/framework/descriptor.hpp"
@@ -13,13 +15,16 @@ namespace {
 
 using indicators_core::trend::adx::ADXResult;
 
-// 1 or -1 on the bar where the ADX rises through t, by the sign of
-// +DI − −DI (0 when they are equal).
-int entry_signal(const ADXResult& r, std::size_t i, double t) {
-  if (!crosses_above_level(r.adx, i, t)) return 0;
-  if (r.plus_di[i] > r.minus_di[i]) return 1;
-  if (r.minus_di[i] > r.plus_di[i]) return -1;
-  return 0;
+// n signals, 0 before bar `from`: on a bar where the ADX rises through t,
+// 1 or -1 by the sign of +DI − −DI (0 when they are equal); with `exits`,
+// -1 where it falls through t (a bar cannot do both).
+SignalSeries trend_signals(const ADXResult& r, std::size_t n, double t, std::size_t from, bool exits) {
+  SignalSeries out = rise_fall_level_signals(r.adx, n, t, exits ? t : std::numeric_limits<double>::quiet_NaN(), from);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (out[i] != 1) continue;
+    out[i] = static_cast<std::int8_t>(r.plus_di[i] > r.minus_di[i] ? 1 : r.minus_di[i] > r.plus_di[i] ? -1 : 0);
+  }
+  return out;
 }
 
 indicators_core::Result<ADXResult> adx_of(SeriesView highs, SeriesView lows, SeriesView closes,
@@ -61,13 +66,8 @@ struct Adx {
 
     auto r = adx_of(highs, lows, closes, period);
     if (!r) return indicator_failed(std::move(r.error()));
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < warmup) return 0;
-      if (const int entry = entry_signal(*r, i, threshold); entry != 0) return entry;
-      // The trend fading into a range sells whatever the direction.
-      if (crosses_below_level(r->adx, i, threshold)) return -1;
-      return 0;
-    });
+    // The trend fading into a range sells whatever the direction.
+    return trend_signals(*r, n, threshold, warmup, true);
   }
 };
 
@@ -105,7 +105,7 @@ struct Dmi {
     // Unequal lengths are refused by the indicator.
     auto r = adx_of(highs, lows, closes, period_adx);
     if (!r) return indicator_failed(std::move(r.error()));
-    return signals_by_rule(m, [&](std::size_t i) { return i < warmup ? 0 : entry_signal(*r, i, threshold); });
+    return trend_signals(*r, m, threshold, warmup, false);
   }
 };
 
