@@ -75,26 +75,44 @@ PyArrayObject* plain_float_array(PyObject* value) {
   return plain ? arr : nullptr;
 }
 
+// Copies n values from `from` to `to` (not overlapping) a few thousand at a
+// time, each piece checked from the copy while it is in the first-level
+// cache: true when every value is finite. Split across threads as
+// velmora_core::copy_split splits a copy.
+bool copy_finite(const double* from, std::size_t n, double* to) {
+  constexpr std::size_t kPiece = 512;
+  std::atomic<bool> finite{true};
+  velmora_core::split_pass(n, 2 * sizeof(double), [&](std::size_t begin, std::size_t end) noexcept {
+    bool ok = true;
+    for (std::size_t i = begin; i < end; i += kPiece) {
+      const std::size_t count = std::min(kPiece, end - i);
+      std::memcpy(to + i, from + i, count * sizeof(double));
+      ok = indicators_core::all_finite_values(std::span<const double>(to + i, count)) && ok;
+    }
+    if (!ok) finite.store(false, std::memory_order_relaxed);
+  });
+  return finite.load(std::memory_order_relaxed);
+}
+
 // Copies the values of a one-dimensional float64 array in the machine's
-// byte order into `out`: over its values when it holds as many (made ready
-// without the lock, see SpareBuffers; the copy is then split across
-// threads, velmora_core::copy_split), else into its memory, reused when it
-// has room. Nothing else is done with them while the lock is held.
-void copy_array(PyArrayObject* arr, std::vector<double>& out) {
+// byte order into `out` and answers whether they are all finite: over its
+// values when it holds as many (made ready without the lock, see
+// SpareBuffers; the copy is then split across threads), else into its
+// memory, reused when it has room. Nothing else is done with them while the
+// lock is held.
+bool copy_array(PyArrayObject* arr, std::vector<double>& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   if (stride == static_cast<npy_intp>(sizeof(double))) {
     const auto* first = reinterpret_cast<const double*>(data);
-    if (out.size() == n) {
-      velmora_core::copy_split(first, n, out.data());
-      return;
-    }
+    if (out.size() == n) return copy_finite(first, n, out.data());
     out.assign(first, first + n);  // one pass, no zero fill first
-    return;
+    return indicators_core::all_finite_values(out);
   }
   out.resize(n);
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
+  return indicators_core::all_finite_values(out);
 }
 
 // The values of an array as plain_float_array accepts it, when they are
@@ -245,13 +263,13 @@ struct SpareBuffers {
 };
 
 // One of the six series as the input gave it: missing (nothing set), an
-// array (its values copied as they were met and checked later, without the
-// lock; or, for a series the strategy does not read, only checked as they
-// were met), or its JSON value.
+// array (its values copied and checked as they were met; or, for a series
+// the strategy does not read, only checked as they were met), or its JSON
+// value.
 struct SeriesSource {
   bool from_array = false;
   bool copied = false;          // from_array: `values` holds the values
-  bool finite = true;           // from_array, not copied: the values' check
+  bool finite = true;           // from_array: the values' check
   std::vector<double> values;
   const JsonValue* json = nullptr;
 
@@ -261,11 +279,9 @@ struct SeriesSource {
   // false when they are not an array of numbers (a non-finite value of an
   // array would be null as a JSON value).
   bool read(std::vector<double>* out) {
-    if (from_array && !copied) return finite;
     if (from_array) {
-      const bool ok = indicators_core::all_finite_values(values);
-      if (out != nullptr) *out = std::move(values);
-      return ok;
+      if (out != nullptr && copied) *out = std::move(values);
+      return finite;
     }
     return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
   }
@@ -298,10 +314,10 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
 // The input dict (an exact dict) as its series sources, without turning its
 // arrays into JSON values. Every value is looked at in the dict's order
 // exactly as the conversion of the whole dict would (the same failures, in
-// the same order). The arrays of the series in `reads` are only copied here,
-// their values are checked with the other series by read_series; the arrays
-// of the others are only checked here, in place, and not copied. False with
-// the exception set.
+// the same order). The arrays of the series in `reads` are copied here and
+// checked as they are copied; the arrays of the others are only checked
+// here, in place, and not copied. read_series reports the checks. False
+// with the exception set.
 bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
                      std::optional<JsonValue> (&converted)[kSeriesCount], SpareBuffers& spare) {
   PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
@@ -329,7 +345,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
         if (reads.contains(SeriesSet::at(k))) {
           sources[k].copied = true;
           sources[k].values = std::move(spare.buffers[k]);
-          copy_array(arr, sources[k].values);
+          sources[k].finite = copy_array(arr, sources[k].values);
         } else {
           checks.add(arr, &sources[k].finite);
         }
@@ -351,10 +367,10 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
 
 // With the lock held, run_strategy only converts its arguments: the config,
 // then the input (the arrays of the series the strategy reads copied as they
-// are, the others only checked). Everything after that (the checks of the
-// copies, the strategy's run, and freeing the copies) runs in `unlocked`, in
-// the order the messages are given: the series' checks, then the id, then
-// the strategy's own failure. An unknown id reads no series: every one is
+// are, the others only checked). Everything after that (the series read from
+// JSON values, the strategy's run, and freeing the copies) runs in
+// `unlocked`, in the order the messages are given: the series' checks, then
+// the id, then the strategy's own failure. An unknown id reads no series: every one is
 // checked, none copied.
 PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.

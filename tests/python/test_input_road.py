@@ -287,6 +287,21 @@ class TestRunStrategyInput:
             assert outcome(lambda: velmora.run_strategy("rsi", relaid)) == \
                 outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE}))
 
+    @pytest.mark.parametrize("where", [None, 0, 199_999, 200_000, 399_999])
+    @pytest.mark.parametrize("key, value", [("closes", math.nan), ("volumes", math.inf), ("highs", -math.inf)])
+    def test_long_series_read_are_checked_in_every_part_of_their_copy(self, where, key, value):
+        # Long arrays a strategy reads are copied in parts, on several threads,
+        # and checked as they are copied.
+        n = 400_000
+        inp = {"closes": np.resize(CLOSE, n), "highs": np.resize(HIGH, n), "lows": np.resize(LOW, n),
+               "volumes": np.full(n, 1000.0)}
+        if where is None:
+            assert velmora.run_strategy("money_flow_index", inp).shape == (n,)
+            return
+        inp[key] = self.spoiled(inp[key], where, value)
+        assert outcome(lambda: velmora.run_strategy("money_flow_index", inp)) == (
+            ValueError, f"{key} must be an array of numbers")
+
     def test_a_series_not_read_is_checked_as_it_was_when_its_key_was_met(self):
         # Converting a later value may run Python code that spoils an array
         # met before it; the check of that array saw it unspoiled, as the
