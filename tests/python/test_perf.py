@@ -132,3 +132,20 @@ def test_refused_input_leaves_no_partly_written_result():
             fn(x, 10)
     with pytest.raises(ValueError, match="non-finite"):
         velmora.typical_price(x, x, x)
+
+
+@pytest.mark.parametrize("fn", [velmora.bollinger_bands, velmora.moving_standard_deviation])
+@pytest.mark.parametrize("where", [0, 18, 19, 498, 499, 1_999])
+@pytest.mark.parametrize("bad", [math.nan, math.inf, -math.inf])
+def test_windows_refuse_a_non_finite_value_wherever_it_stands(fn, where, bad):
+    # Each chunk of windows checks its new values as it reads them (20-bar
+    # windows: the warm-up values, the first chunk's last bar, the next
+    # chunk's first bar, the last bar); a refused call writes no result.
+    x = np.linspace(1.0, 2.0, 2_000)
+    assert fn(x, {"period": 20}) is not None
+    x[where] = bad
+    with pytest.raises(ValueError, match=r"^Input contains a non-finite value \(NaN or Infinity\)$"):
+        fn(x, {"period": 20})
+    # fewer values than the period: every value is still checked
+    with pytest.raises(ValueError, match="non-finite"):
+        fn(x[: where + 1], {"period": 5_000})
