@@ -39,11 +39,12 @@ inline constexpr bool omittable<PyArg> = true;
 namespace {
 
 using strategies_core::SeriesSet;
+using strategies_core::SeriesValues;
 using strategies_core::StrategyInput;
 
 // Reads one series of numbers into `out`, or only checks it when `out` is
 // null; false when an element is not a number.
-bool read_numbers(const JsonArray& array, std::vector<double>* out) {
+bool read_numbers(const JsonArray& array, SeriesValues* out) {
   if (out != nullptr) out->reserve(array.size());
   for (const auto& e : array) {
     if (!e.is_number()) return false;
@@ -100,7 +101,7 @@ bool copy_finite(const double* from, std::size_t n, double* to) {
 // SpareBuffers; the copy is then split across threads), else into its
 // memory, reused when it has room. Nothing else is done with them while the
 // lock is held.
-bool copy_array(PyArrayObject* arr, std::vector<double>& out) {
+bool copy_array(PyArrayObject* arr, SeriesValues& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
@@ -231,10 +232,10 @@ class InPlaceChecks {
 // Memory for the arrays of an input dict, made ready before the dict is
 // read (see mapped_buffer). Only a sizing of what the dict holds now; the
 // reading that follows looks at everything again, and a buffer of another
-// size than what it then finds is replaced. The strategy input takes plain
-// vectors, so these are filled with zeros, without the lock.
+// size than what it then finds is replaced. Their values are left unset for
+// the copies.
 struct SpareBuffers {
-  std::vector<double> buffers[kSeriesCount];
+  SeriesValues buffers[kSeriesCount];
 
   // Sizes the buffers for the plain float arrays under the keys of the
   // series in `reads` of `dict` (an exact dict), their pages faulted in,
@@ -270,7 +271,7 @@ struct SeriesSource {
   bool from_array = false;
   bool copied = false;          // from_array: `values` holds the values
   bool finite = true;           // from_array: the values' check
-  std::vector<double> values;
+  SeriesValues values;
   const JsonValue* json = nullptr;
 
   bool missing_or_null() const { return !from_array && (json == nullptr || json->is_null()); }
@@ -278,7 +279,7 @@ struct SeriesSource {
   // Hands the values over to `out`, or only checks them when `out` is null;
   // false when they are not an array of numbers (a non-finite value of an
   // array would be null as a JSON value).
-  bool read(std::vector<double>* out) {
+  bool read(SeriesValues* out) {
     if (from_array) {
       if (out != nullptr && copied) *out = std::move(values);
       return finite;
@@ -302,7 +303,7 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
   for (std::size_t k = 1; k < kSeriesCount; ++k) {
     if (sources[k].missing_or_null()) continue;
     const bool kept = reads.contains(SeriesSet::at(k));
-    std::vector<double> series;
+    SeriesValues series;
     if (!sources[k].read(kept ? &series : nullptr)) {
       return std::unexpected(std::string(kSeriesKeys[k]) + " must be an array of numbers");
     }

@@ -16,6 +16,11 @@
 
 namespace schema_support {
 
+// A series of a run's input from plain values.
+inline strategies_core::SeriesValues series_values(const std::vector<double>& values) {
+  return {values.begin(), values.end()};
+}
+
 // The registered strategy with this id, or null.
 inline const strategies_core::StrategyDescriptor* find_descriptor(std::string_view id) {
   for (const auto* d : strategies_core::registered_strategies()) {

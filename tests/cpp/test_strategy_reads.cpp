@@ -24,7 +24,7 @@ StrategyInput bars(std::size_t n, unsigned seed) {
   std::normal_distribution<double> step(0.0, 0.01);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   StrategyInput in;
-  std::vector<double> opens, highs, lows, volumes, timestamps;
+  SeriesValues opens, highs, lows, volumes, timestamps;
   double price = 100.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double open = price;
@@ -51,11 +51,11 @@ std::string outcome(const StrategyDescriptor& d, const StrategyInput& in) {
   return std::string(r->begin(), r->end());
 }
 
-using Member = std::optional<std::vector<double>> StrategyInput::*;
+using Member = std::optional<SeriesValues> StrategyInput::*;
 
 // Ways to change one optional series: remove it, scale its values (highs
 // then fall below the closes, lows rise above them), shorten it.
-const std::vector<std::function<void(std::optional<std::vector<double>>&)>> kChanges = {
+const std::vector<std::function<void(std::optional<SeriesValues>&)>> kChanges = {
     [](auto& s) { s.reset(); },
     [](auto& s) {
       for (double& x : *s) x = x * 1.37 + 3.0;

@@ -217,7 +217,7 @@ TEST(CompositeStrategyRuns, NonFiniteClosesAreRefusedByTheirIndicators) {
   };
   for (const auto& c : cases) {
     StrategyInput input;
-    input.closes = zigzag(60);
+    input.closes = series_values(zigzag(60));
     input.closes[30] = c.value;
     auto config = c.config ? std::optional(config_of(c.config)) : std::nullopt;
     const auto r = run(c.id, input, std::move(config));
@@ -229,9 +229,9 @@ TEST(CompositeStrategyRuns, NonFiniteClosesAreRefusedByTheirIndicators) {
 
 TEST(CompositeStrategyRuns, AveragesFailBeforeTheLengthComparison) {
   StrategyInput input;
-  input.closes = zigzag(40);
+  input.closes = series_values(zigzag(40));
   input.closes[5] = kNaN;
-  input.volumes = std::vector<double>{1.0};
+  input.volumes = SeriesValues{1.0};
   const auto r = run("vwap_ema_rsi_trend", input);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "Input contains a non-finite value (NaN or Infinity)");
@@ -246,7 +246,7 @@ TEST(CompositeStrategyRuns, NanWhereNothingRefusesItGivesQuietBars) {
                        "volume_profile_rsi"};
   for (const char* id : ids) {
     StrategyInput input;
-    input.closes = zigzag(200);
+    input.closes = series_values(zigzag(200));
     input.closes[100] = kNaN;
     const auto r = run(id, input);
     ASSERT_TRUE(r.has_value()) << id;
@@ -257,10 +257,10 @@ TEST(CompositeStrategyRuns, NanWhereNothingRefusesItGivesQuietBars) {
                            "macd_stochastic_confirmation", "adx_rsi_trend_momentum"};
   for (const char* id : all_ids) {
     StrategyInput input;
-    input.closes = zigzag(120);
-    input.highs = std::vector<double>(120, kNaN);
-    input.lows = zigzag(120);
-    input.volumes = std::vector<double>(120, kNaN);
+    input.closes = series_values(zigzag(120));
+    input.highs = SeriesValues(120, kNaN);
+    input.lows = series_values(zigzag(120));
+    input.volumes = SeriesValues(120, kNaN);
     const auto r = run(id, input);
     ASSERT_TRUE(r.has_value()) << id << ": " << r.error().message();
     EXPECT_EQ(r->size(), 120u) << id;
@@ -271,8 +271,8 @@ TEST(CompositeStrategyRuns, VolumeProfileWithNanVolumes) {
   // NaN bin volumes sort as equal to everything; the run stays in bounds and
   // a NaN median or bin volume never signals.
   StrategyInput input;
-  input.closes = zigzag(80);
-  input.volumes = std::vector<double>(80, 1000.0);
+  input.closes = series_values(zigzag(80));
+  input.volumes = SeriesValues(80, 1000.0);
   (*input.volumes)[10] = kNaN;
   const auto r = run("volume_profile_rsi", input, config_of(R"({"rsiPeriod":2,"volumeProfileBins":5})"));
   ASSERT_TRUE(r.has_value());

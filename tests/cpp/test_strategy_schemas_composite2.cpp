@@ -79,7 +79,7 @@ TEST(Composite2StrategyRuns, NonFiniteClosesAreNotRefused) {
   for (const char* id : kIds) {
     for (const double bad : {kNaN, kInf, -kInf}) {
       StrategyInput input;
-      input.closes = zigzag(120);
+      input.closes = series_values(zigzag(120));
       input.closes[60] = bad;
       const auto r = run(id, input, config_of(open_levels(id)));
       ASSERT_TRUE(r.has_value()) << id << ": " << r.error().message();
@@ -93,10 +93,10 @@ TEST(Composite2StrategyRuns, NonFiniteClosesAreNotRefused) {
 TEST(Composite2StrategyRuns, NanHighsLowsAndVolumesGiveQuietBars) {
   for (const char* id : kIds) {
     StrategyInput input;
-    input.closes = zigzag(100);
-    input.highs = std::vector<double>(100, kNaN);
-    input.lows = zigzag(100);
-    input.volumes = std::vector<double>(100, kNaN);
+    input.closes = series_values(zigzag(100));
+    input.highs = SeriesValues(100, kNaN);
+    input.lows = series_values(zigzag(100));
+    input.volumes = SeriesValues(100, kNaN);
     // NaN volumes leave the VWAP NaN everywhere: no bar crosses it.
     const auto r = run(id, input, config_of(open_levels(id)));
     ASSERT_TRUE(r.has_value()) << id << ": " << r.error().message();
@@ -130,8 +130,8 @@ TEST(Composite2StrategyRuns, ErrorKindsAndOrder) {
   };
   for (const auto& c : cases) {
     StrategyInput input;
-    input.closes = zigzag(c.closes);
-    if (c.volumes) input.volumes = std::vector<double>(*c.volumes, 1.0);
+    input.closes = series_values(zigzag(c.closes));
+    if (c.volumes) input.volumes = SeriesValues(*c.volumes, 1.0);
     auto config = c.config ? std::optional(config_of(c.config)) : std::nullopt;
     const auto r = run(c.id, input, std::move(config));
     ASSERT_FALSE(r.has_value()) << c.id;

@@ -187,7 +187,7 @@ std::vector<double> prices(std::size_t n) {
 
 StrategyInput closes_only(std::vector<double> closes) {
   StrategyInput in;
-  in.closes = std::move(closes);
+  in.closes = series_values(closes);
   return in;
 }
 
@@ -249,12 +249,12 @@ TEST(TrendStrategyRuns, OscillatorRunsThroughNaN) {
 
 TEST(TrendStrategyRuns, IndicatorsRefuseNonFiniteInputs) {
   auto in = closes_only(prices(40));
-  in.lows = prices(40);
+  in.lows = series_values(prices(40));
   (*in.lows)[7] = kNaN;
   EXPECT_EQ(run("typical_price", in).error().message(), kNonFinite);
 
   in = closes_only(prices(40));
-  in.volumes = std::vector<double>(40, 1.0);
+  in.volumes = SeriesValues(40, 1.0);
   (*in.volumes)[3] = kInf;
   EXPECT_EQ(run("vwma", in).error().message(), kNonFinite);
 }
@@ -263,7 +263,7 @@ TEST(TrendStrategyRuns, NaNBarsGiveNoSignal) {
   // NaN highs, lows or volumes are not refused by these strategies: the bars
   // they reach give 0.
   auto in = closes_only(prices(120));
-  in.volumes = std::vector<double>(120, 1.0);
+  in.volumes = SeriesValues(120, 1.0);
   (*in.volumes)[60] = kNaN;
   const auto vwap_run = run("sma_vwap_crossover", in, velmora_core::parse_json(R"({"anchored": false, "vwapPeriod": 5})").value());
   ASSERT_TRUE(vwap_run.has_value());
@@ -271,9 +271,9 @@ TEST(TrendStrategyRuns, NaNBarsGiveNoSignal) {
 
   for (const char* id : {"kdj", "larsson", "pivot_points", "vortex", "balance_of_power", "parabolic_sar", "aroon"}) {
     auto nan_in = closes_only(prices(120));
-    nan_in.highs = prices(120);
+    nan_in.highs = series_values(prices(120));
     for (auto& h : *nan_in.highs) h += 1.0;
-    nan_in.lows = prices(120);
+    nan_in.lows = series_values(prices(120));
     (*nan_in.highs)[70] = kNaN;
     const auto r = run(id, nan_in);
     ASSERT_TRUE(r.has_value()) << id << ": " << r.error().message();
@@ -292,8 +292,8 @@ TEST(TrendStrategyRuns, PositionRulesOnNonFiniteCloses) {
 
   // Pivot points: a NaN high makes the pivot NaN.
   auto in = closes_only({11.0, 11.0, 11.0});
-  in.highs = std::vector<double>{12.0, kNaN, 12.0};
-  in.lows = std::vector<double>{8.0, 8.0, 8.0};
+  in.highs = SeriesValues{12.0, kNaN, 12.0};
+  in.lows = SeriesValues{8.0, 8.0, 8.0};
   const auto pivot = run("pivot_points", in, velmora_core::parse_json(R"({"period": 2})").value());
   ASSERT_TRUE(pivot.has_value());
   EXPECT_EQ(*pivot, (SignalSeries{0, 0, 1}));

@@ -156,7 +156,7 @@ std::string error_of(std::string_view id, StrategyInput input,
   return r ? std::string("<ok>") : r.error().message();
 }
 
-StrategyInput closes_only(std::vector<double> closes) { return StrategyInput{std::move(closes), {}, {}, {}, {}, {}}; }
+StrategyInput closes_only(const std::vector<double>& closes) { return StrategyInput{schema_support::series_values(closes), {}, {}, {}, {}, {}}; }
 
 velmora_core::JsonValue config(const char* text) { return *velmora_core::parse_json(text); }
 
@@ -210,7 +210,7 @@ TEST(VolatilityStrategyRuns, NonFiniteClosesArePassedUpFromTheIndicators) {
 
 TEST(VolatilityStrategyRuns, TarselRefusesNonFiniteBars) {
   StrategyInput input = closes_only({1.0, 2.0, 3.0, 4.0, 5.0});
-  input.lows = std::vector<double>{1.0, 1.0, kNaN, 1.0, 1.0};
+  input.lows = SeriesValues{1.0, 1.0, kNaN, 1.0, 1.0};
   EXPECT_EQ(error_of("tarsel_ribbons_strategy", input), kNonFinite);
   EXPECT_EQ(error_of("tarsel_ribbons_strategy", closes_only({1.0, kInf})), kNonFinite);
 }
@@ -251,7 +251,7 @@ TEST(VolatilityStrategyRuns, NaNBarsOfUncheckedIndicatorsAreSilent) {
   auto ab = run("acceleration_bands", input, config(R"({"period": 2})"));
   ASSERT_TRUE(ab.has_value());
   EXPECT_EQ(*ab, (SignalSeries{0, 0, 0, 1, -1, 1}));
-  input.highs = std::vector<double>{10.0, 10.0, 10.0, kNaN, 11.0, 10.0};
+  input.highs = SeriesValues{10.0, 10.0, 10.0, kNaN, 11.0, 10.0};
   ab = run("acceleration_bands", input, config(R"({"period": 2})"));
   ASSERT_TRUE(ab.has_value());
   // The NaN high leaves the band ratio at 0 and only the upper band of bars 3
@@ -259,8 +259,8 @@ TEST(VolatilityStrategyRuns, NaNBarsOfUncheckedIndicatorsAreSilent) {
   EXPECT_EQ(*ab, (SignalSeries{0, 0, 0, 1, 0, 1}));
 
   StrategyInput atr = closes_only({10.0, 10.0, 10.0, 10.0, 10.0});
-  atr.highs = std::vector<double>{11.0, 11.0, 11.0, kNaN, 11.0};
-  atr.lows = std::vector<double>(5, 9.0);
+  atr.highs = SeriesValues{11.0, 11.0, 11.0, kNaN, 11.0};
+  atr.lows = SeriesValues(5, 9.0);
   auto r = run("atr_threshold", atr, config(R"({"period": 2, "multiplier": 2.0})"));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ((*r)[3], 0);
@@ -276,8 +276,8 @@ TEST(VolatilityStrategyRuns, NaNBarsOfUncheckedIndicatorsAreSilent) {
 
 TEST(VolatilityStrategyRuns, OpeningRangePassesOverNaNHighsAndLows) {
   StrategyInput input = closes_only({100.0, 100.0, 100.0});
-  input.highs = std::vector<double>{100.0, kNaN, 100.5};
-  input.lows = std::vector<double>{100.0, 99.9, kNaN};
+  input.highs = SeriesValues{100.0, kNaN, 100.5};
+  input.lows = SeriesValues{100.0, 99.9, kNaN};
   auto r = run("opening_range_breakout", input, config(R"({"lookback": 2, "thresholdPct": 0.01})"));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (SignalSeries{1, 1, -1}));

@@ -143,7 +143,7 @@ StrategyInput obv_fixture(bool bullish) {
   }
   volumes.push_back(100.0);
   volumes.insert(volumes.end(), 9, 1.0);
-  in.volumes = volumes;
+  in.volumes = series_values(volumes);
   return in;
 }
 
@@ -152,22 +152,22 @@ StrategyInput obv_fixture(bool bullish) {
 TEST(VolumeStrategyRuns, AccumulationDistributionNanVolumeSpoilsTheLine) {
   StrategyInput in;
   in.closes = {10, 10, 10, 10, 10, 11, 12, 13};
-  in.highs = std::vector<double>{11, 11, 11, 11, 11, 11, 12, 13};
-  in.lows = std::vector<double>{9, 9, 9, 9, 9, 10, 11, 12};
-  in.volumes = std::vector<double>{1, 1, 1, 1, 1, 1, kNaN, 1};
+  in.highs = SeriesValues{11, 11, 11, 11, 11, 11, 12, 13};
+  in.lows = SeriesValues{9, 9, 9, 9, 9, 10, 11, 12};
+  in.volumes = SeriesValues{1, 1, 1, 1, 1, 1, kNaN, 1};
   // Bar 5 buys; from bar 6 the line is NaN, so a rising close is a divergence.
   EXPECT_EQ(run_volume("accumulation_distribution", in, R"({"period":5})"), zeros_then(5, {1, -1, -1}));
 
   // A NaN high only zeroes its own bar's contribution: bar 6 adds nothing,
   // so the line is 1 at bars 5 and 6 and 2 at bar 7.
-  in.volumes = std::vector<double>(8, 1.0);
+  in.volumes = SeriesValues(8, 1.0);
   (*in.highs)[6] = kNaN;
   EXPECT_EQ(run_volume("accumulation_distribution", in, R"({"period":5})"), zeros_then(5, {1, 1, 1}));
 
   // A NaN close at bar i - period makes the price test false; on a bar of
   // zero range it leaves the line alone (0, 0, 0, 0, 0, 1, 2, 3).
-  in.highs = std::vector<double>{11, 10, 11, 11, 11, 11, 12, 13};
-  in.lows = std::vector<double>{9, 10, 9, 9, 9, 10, 11, 12};
+  in.highs = SeriesValues{11, 10, 11, 11, 11, 11, 12, 13};
+  in.lows = SeriesValues{9, 10, 9, 9, 9, 10, 11, 12};
   in.closes[1] = kNaN;
   EXPECT_EQ(run_volume("accumulation_distribution", in, R"({"period":5})"), zeros_then(5, {1, -1, 1}));
   // On a bar with a range it spoils the line from that bar on.
@@ -179,25 +179,25 @@ TEST(VolumeStrategyRuns, AccumulationDistributionNanVolumeSpoilsTheLine) {
 TEST(VolumeStrategyRuns, CrossingsOverNanGiveNoSignal) {
   StrategyInput in;
   in.closes = {10, 11, 12, 11, 10, 11, 10, 9, 10, 11};
-  in.volumes = std::vector<double>(10, 1.0);
+  in.volumes = SeriesValues(10, 1.0);
   // The index rises to 1100 at bar 1 and is NaN from the NaN close on.
   in.closes[2] = kNaN;
   EXPECT_EQ(run_volume("negative_volume_index", in), Signals({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
   // A NaN volume is not a rise: the index follows the close (down at bar 7).
   in.closes[2] = 12;
   in.closes[8] = 9;
-  in.volumes = std::vector<double>{5, 6, 7, 8, 9, 10, 11, kNaN, 12, 13};
+  in.volumes = SeriesValues{5, 6, 7, 8, 9, 10, 11, kNaN, 12, 13};
   EXPECT_EQ(run_volume("negative_volume_index", in, R"({"start":1000.0})"),
             Signals({0, 0, 0, 0, 0, 0, 0, -1, 0, 0}));
 
   // CMF of a NaN volume window is NaN: bars reading it cannot cross.
   StrategyInput cmf;
-  cmf.closes = std::vector<double>(10, 10.0);
-  cmf.highs = std::vector<double>{11, 11, 11, 11, 11, 10, 11, 11, 10, 10};
-  cmf.lows = std::vector<double>{9, 9, 9, 9, 9, 9, 10, 10, 9, 9};
-  cmf.volumes = std::vector<double>{1, 1, 1, 1, 1, kNaN, 1, 1, 1, 1};
+  cmf.closes = SeriesValues(10, 10.0);
+  cmf.highs = SeriesValues{11, 11, 11, 11, 11, 10, 11, 11, 10, 10};
+  cmf.lows = SeriesValues{9, 9, 9, 9, 9, 9, 10, 10, 9, 9};
+  cmf.volumes = SeriesValues{1, 1, 1, 1, 1, kNaN, 1, 1, 1, 1};
   EXPECT_EQ(run_volume("chaikin_money_flow", cmf, R"({"period":5})"), Signals(10, 0));
-  cmf.volumes = std::vector<double>(10, 1.0);
+  cmf.volumes = SeriesValues(10, 1.0);
   EXPECT_EQ(run_volume("chaikin_money_flow", cmf, R"({"period":5})"), zeros_then(5, {1, 0, -1, 0, 1}));
 }
 
@@ -249,7 +249,7 @@ TEST(VolumeStrategyRuns, ObvDivergenceMatchesWindowsTakenBarByBar) {
       in.closes.push_back(round % 2 ? values[rng() % std::size(values)] : 100.0 + static_cast<double>(rng() % 7));
       volumes[i] = static_cast<double>(rng() % 4);
     }
-    in.volumes = volumes;
+    in.volumes = series_values(volumes);
     const auto obv = indicators_core::volume::obv::obv(in.closes, volumes);
     Signals want(n, 0);
     for (std::size_t i = 2 * l; i < n; ++i) {
@@ -273,7 +273,7 @@ TEST(VolumeStrategyRuns, ObvConfirmationRefusesNonFiniteObv) {
     for (int k = 0; k < 4; ++k) in.closes.insert(in.closes.end(), {10.0, 11.0, 11.0, 12.0});
     std::vector<double> volumes(16, 1.0);
     volumes[2] = bad;  // the close did not move: OBV ignores the volume
-    in.volumes = volumes;
+    in.volumes = series_values(volumes);
     const auto ok = run_volume("obv_confirmation", in, R"({"obvPeriod":5,"pricePeriod":5})");
     EXPECT_TRUE(ok.has_value()) << bad;
 
@@ -297,9 +297,9 @@ TEST(VolumeStrategyRuns, VwapLevelsOverNanGiveNoSignal) {
   in.closes = {100, 100, 100, 100, 100, 100.5, 102, 103, 99, 100};
   std::vector<double> hl;
   for (double c : in.closes) hl.push_back((300.0 - c) / 2);
-  in.lows = hl;
+  in.lows = series_values(hl);
   hl[7] = kNaN;
-  in.highs = hl;
+  in.highs = series_values(hl);
   for (std::string_view id : {"vwap_breakout", "vwap_reversion", "volume_weighted_average_price"}) {
     const auto out = run_volume(id, in, R"({"period":5})");
     ASSERT_TRUE(out.has_value()) << id;

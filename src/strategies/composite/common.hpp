@@ -27,7 +27,7 @@ inline constexpr std::string_view kHighsLowsClosesVolumes =
 inline constexpr std::string_view kClosesVolumes = "Closes and volumes arrays must have the same length";
 
 // True when an optional series is given with a length other than n.
-inline bool differs(const std::optional<std::vector<double>>& series, std::size_t n) {
+inline bool differs(const std::optional<SeriesValues>& series, std::size_t n) {
   return series && series->size() != n;
 }
 

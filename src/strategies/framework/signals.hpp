@@ -59,7 +59,7 @@ inline double value_at(SeriesView s, std::size_t i) {
 }
 
 // An optional series, or the closes standing in for it when absent.
-inline SeriesView series_or_closes(const std::optional<std::vector<double>>& series, const StrategyInput& input) {
+inline SeriesView series_or_closes(const std::optional<SeriesValues>& series, const StrategyInput& input) {
   return series ? SeriesView(*series) : SeriesView(input.closes);
 }
 

@@ -7,20 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "core/block_pool.hpp"
 #include "core/json.hpp"
 #include "strategies/framework/error.hpp"
 
 namespace strategies_core {
 
+// The values of one series of a run: long ones in a block of the block
+// pool, and left unset by resize, for the copy that fills them right after.
+using SeriesValues = velmora_core::UnsetVector<double>;
+
 // The bars of one run. Lengths are not related by the record itself; each
 // strategy checks what it reads.
 struct StrategyInput {
-  std::vector<double> closes;
-  std::optional<std::vector<double>> opens;
-  std::optional<std::vector<double>> highs;
-  std::optional<std::vector<double>> lows;
-  std::optional<std::vector<double>> volumes;
-  std::optional<std::vector<double>> timestamps;
+  SeriesValues closes;
+  std::optional<SeriesValues> opens;
+  std::optional<SeriesValues> highs;
+  std::optional<SeriesValues> lows;
+  std::optional<SeriesValues> volumes;
+  std::optional<SeriesValues> timestamps;
 };
 
 // A set of the series of StrategyInput, one bit each in the record's order
@@ -47,7 +52,7 @@ inline constexpr SeriesSet lows = SeriesSet::at(3);
 inline constexpr SeriesSet volumes = SeriesSet::at(4);
 inline constexpr SeriesSet timestamps = SeriesSet::at(5);
 // The optional series in the record's order, index k standing for at(k + 1).
-inline constexpr std::optional<std::vector<double>> StrategyInput::*optional_members[] = {
+inline constexpr std::optional<SeriesValues> StrategyInput::*optional_members[] = {
     &StrategyInput::opens, &StrategyInput::highs, &StrategyInput::lows, &StrategyInput::volumes,
     &StrategyInput::timestamps};
 }  // namespace series
