@@ -98,18 +98,20 @@ bool copy_finite(const double* from, std::size_t n, double* to) {
 // Copies the values of a one-dimensional float64 array in the machine's
 // byte order into `out` and answers whether they are all finite: over its
 // values when it holds as many (made ready without the lock, see
-// SpareBuffers; the copy is then split across threads), else into its
-// memory, reused when it has room. Nothing else is done with them while the
-// lock is held.
+// SpareBuffers), else into its memory, reused when it has room; a long copy
+// is split across threads. Nothing else is done with them while the lock is
+// held.
 bool copy_array(PyArrayObject* arr, SeriesValues& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   if (stride == static_cast<npy_intp>(sizeof(double))) {
-    const auto* first = reinterpret_cast<const double*>(data);
-    if (out.size() == n) return copy_finite(first, n, out.data());
-    out.assign(first, first + n);  // one pass, no zero fill first
-    return indicators_core::all_finite_values(out);
+    if (out.size() != n) {
+      out.clear();
+      out.resize(n);  // unset: the copy fills it
+    }
+    // The array may be unaligned: its values are copied as bytes.
+    return copy_finite(reinterpret_cast<const double*>(data), n, out.data());
   }
   out.resize(n);
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
