@@ -1,9 +1,11 @@
 // Recycling of large memory blocks, one pool for the process.
 //
-// A freshly allocated block of many megabytes costs a page fault (and a
-// zeroed page) per page at its first write, and the heap hands such blocks
-// back to the system as soon as they are freed, so a loop of calls over long
-// series would fault in every page of every large buffer again on every call.
+// A freshly allocated block of many pages costs a page fault (and a zeroed
+// page) per page at its first write, and the heap hands such blocks back to
+// the system as soon as they are freed (from a block of the mapping threshold
+// on, 128 KiB at first, or when the free space at the heap's top passes the
+// trimming threshold), so a loop of calls over series of 10,000 bars and more
+// would fault in every page of every buffer again on every call.
 // Blocks of kPooledBytes and more that are freed go to a small pool instead,
 // and the next large request of no more than a kept block's size (and at
 // least half of it) takes that block back, its pages still mapped.
@@ -12,7 +14,7 @@
 // freed by the thread that collects it serves the worker's next call (with
 // a pool per thread, the collector would keep blocks it never uses while
 // the workers fault in fresh ones). One mutex guards it; a block is at least
-// 1 MiB of work, so the lock is never what a call waits for. The pool keeps
+// 64 KiB of work, so the lock is never what a call waits for. The pool keeps
 // at most kPoolSlots blocks and kThreadKeptBytes bytes for every live thread
 // that has used it, kProcessKeptBytes bytes in all (the oldest block is
 // released to make room); a block larger than kThreadKeptBytes is never
@@ -29,8 +31,9 @@
 
 namespace velmora_core {
 
-// Blocks from this size on go through the pool; smaller ones never do.
-inline constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
+// Blocks from this size on (8,192 doubles) go through the pool; smaller
+// ones never do.
+inline constexpr std::size_t kPooledBytes = std::size_t{1} << 16;
 inline constexpr std::size_t kPoolSlots = 32;
 inline constexpr std::size_t kThreadKeptBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kProcessKeptBytes = std::size_t{256} << 20;

@@ -159,11 +159,11 @@ TEST_F(BlockPool, ForkWhileAnotherThreadUsesThePoolLeavesTheChildAWorkingPool) {
 
 TEST_F(BlockPool, SeriesUseThePoolOnlyWhenLong) {
   {
-    indicators_core::Series small(MiB / sizeof(double) - 1, 1.0);
-    indicators_core::Series large(MiB / sizeof(double), 2.0);
+    indicators_core::Series small(kPooledBytes / sizeof(double) - 1, 1.0);
+    indicators_core::Series large(kPooledBytes / sizeof(double), 2.0);
   }
   EXPECT_EQ(kept_blocks().blocks, 1u);
-  EXPECT_EQ(kept_blocks().bytes, MiB);
+  EXPECT_EQ(kept_blocks().bytes, kPooledBytes);
   // A series that grows moves through blocks of the pool and keeps its values.
   indicators_core::Series grown;
   for (std::size_t i = 0; i < 3 * MiB / sizeof(double); ++i) grown.push_back(static_cast<double>(i));
