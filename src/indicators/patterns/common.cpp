@@ -24,7 +24,7 @@ constexpr std::size_t kDirectScan = 32;
 // First leaf >= from whose stored value satisfies `hit`, in the subtree of
 // `node` covering [lo, hi).
 template <class Hit>
-std::size_t descend(const std::vector<double>& tree, std::size_t node, std::size_t lo, std::size_t hi,
+std::size_t descend(const Series& tree, std::size_t node, std::size_t lo, std::size_t hi,
                     std::size_t from, Hit hit) {
   if (hi <= from || !hit(tree[node])) return npos;
   if (hi - lo == 1) return lo;
@@ -35,7 +35,7 @@ std::size_t descend(const std::vector<double>& tree, std::size_t node, std::size
 }
 
 template <class Pick>
-void build_tree(std::vector<double>& tree, std::size_t& leaves, SeriesView values, double nan_as, Pick pick) {
+void build_tree(Series& tree, std::size_t& leaves, SeriesView values, double nan_as, Pick pick) {
   leaves = 1;
   while (leaves < values.size()) leaves *= 2;
   tree.assign(2 * leaves, nan_as);

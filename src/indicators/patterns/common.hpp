@@ -42,8 +42,8 @@ class LevelSearch {
 
  private:
   SeriesView values_;
-  std::vector<double> min_tree_;  // NaN stored as +inf
-  std::vector<double> max_tree_;  // NaN stored as -inf
+  Series min_tree_;  // NaN stored as +inf
+  Series max_tree_;  // NaN stored as -inf
   std::size_t leaves_ = 0;
 };
 
