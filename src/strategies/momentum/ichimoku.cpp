@@ -53,7 +53,7 @@ struct Ichimoku {
                                                        c.close_period});
     // Top and bottom of the cloud per bar; a NaN span gives way to the other.
     const std::size_t bars = std::min({n, cloud.ssa.size(), cloud.ssb.size()});
-    std::vector<double> top(bars), bottom(bars);
+    indicators_core::Series top(bars), bottom(bars);
     for (std::size_t i = 0; i < bars; ++i) {
       top[i] = std::fmax(cloud.ssa[i], cloud.ssb[i]);
       bottom[i] = std::fmin(cloud.ssa[i], cloud.ssb[i]);
