@@ -621,8 +621,10 @@ namespace {
 // True when some object key, at any depth, holds an underscore.
 bool has_snake_key(const JsonValue& value) {
   if (value.is_array()) {
+    // Only arrays and objects hold keys (a long series of numbers is passed
+    // over without a call per value).
     for (const auto& e : value.as_array()) {
-      if (has_snake_key(e)) return true;
+      if ((e.is_array() || e.is_object()) && has_snake_key(e)) return true;
     }
     return false;
   }
