@@ -369,12 +369,12 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
 }
 
 // With the lock held, run_strategy only converts its arguments: the config,
-// then the input (the arrays of the series the strategy reads copied as they
-// are, the others only checked). Everything after that (the series read from
-// JSON values, the strategy's run, and freeing the copies) runs in
-// `unlocked`, in the order the messages are given: the series' checks, then
-// the id, then the strategy's own failure. An unknown id reads no series: every one is
-// checked, none copied.
+// then the input (the arrays of the series the strategy reads copied and
+// checked as they are, the others only checked). Everything after that (the
+// series read from JSON values, the strategy's run, and freeing the copies)
+// runs in `unlocked`, in the order the messages are given: the series'
+// checks, then the id, then the strategy's own failure. An unknown id reads
+// no series: every one is checked, none copied.
 PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;

@@ -156,7 +156,9 @@ std::string error_of(std::string_view id, StrategyInput input,
   return r ? std::string("<ok>") : r.error().message();
 }
 
-StrategyInput closes_only(const std::vector<double>& closes) { return StrategyInput{schema_support::series_values(closes), {}, {}, {}, {}, {}}; }
+StrategyInput closes_only(const std::vector<double>& closes) {
+  return StrategyInput{schema_support::series_values(closes), {}, {}, {}, {}, {}};
+}
 
 velmora_core::JsonValue config(const char* text) { return *velmora_core::parse_json(text); }
 

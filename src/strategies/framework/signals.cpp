@@ -1,6 +1,8 @@
 #include "strategies/framework/signals.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "indicators/kernels.hpp"
@@ -15,6 +17,8 @@ namespace kernels = indicators_core::kernels;
 // the bits of its bars that cross `plus` and those that cross `minus` alone.
 constexpr std::size_t kStep = 4;
 using StepBytes = std::array<std::int8_t, kStep>;
+// For each pattern of a step's bits, its four bytes as one word (in memory
+// order): `set` for a set bit, 0 for a clear one.
 constexpr auto bytes_of_bits(std::int8_t set) {
   std::array<std::uint32_t, 1u << kStep> words{};
   for (std::size_t bits = 0; bits < words.size(); ++bits) {

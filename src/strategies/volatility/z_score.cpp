@@ -122,8 +122,8 @@ struct ZScoreBreakout {
     auto sd = deviation(closes, std_period);
     if (!sd) return std::unexpected(std::move(sd.error()));
 
-    // z stays 0 where the deviation is NaN or 0; a bar of z = 0 crosses
-    // neither level (threshold > 0), as it is not tested.
+    // z stays 0 where the deviation is NaN or 0: such a bar crosses neither
+    // level (threshold > 0), as when it was not tested for a crossing.
     indicators_core::Series z(n, 0.0);
     const SeriesView deviations = *sd;
     const std::size_t defined = std::min({n, deviations.size(), mean.size()});
