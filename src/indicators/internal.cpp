@@ -731,8 +731,7 @@ struct WilderRun {
         negative |= x[k] < 0.0;
         all_zero &= x[k] == 0.0;
       }
-      // At a fixed point of the steps of 0, left to the divisions' steps.
-      if (negative || all_zero || average->settled()) return false;
+      if (negative || all_zero) return false;
     }
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;
@@ -749,7 +748,7 @@ struct WilderRun {
 }  // namespace
 
 void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t count, double* dst) {
-  run_wilder<WilderRun>(period_, this, x, first, count, dst);
+  run_wilder<WilderRun>(*this, period_, this, x, first, count, dst);
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {

@@ -809,6 +809,18 @@ class WilderAverage {
   double fixed_ = std::numeric_limits<double>::quiet_NaN();  // equal to no average until learned
 };
 
+// run_wilder over a chunk that steps `average`: one that starts with it at a
+// fixed point of the steps of 0 (settled()) takes the divisions' steps,
+// which keep it there without the arithmetic.
+template <class Loop, class... Args>
+void run_wilder(const WilderAverage& average, std::size_t period, Args... args) {
+  if (average.settled()) {
+    Loop::template run<false>(args...);
+    return;
+  }
+  run_wilder<Loop>(period, args...);
+}
+
 // Whether the trailing window of a running sum (moving_sum_internal: the
 // `period` values ending at bar i, fewer at the start; none with period 0)
 // holds a nonzero value, from the position of the latest one: a window

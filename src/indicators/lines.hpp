@@ -281,28 +281,35 @@ auto record_result(std::size_t n, Write&& write) {
 
 // The readings of a window loop over finite values, for an indicator that
 // refuses non-finite input: NaN for the period - 1 bars of the warm-up, then
-// windows(first, count, dst) writing the readings of bars first .. first +
-// count - 1, chunk by chunk, each chunk's new values checked just before the
-// loop reads them. A windows function that answers whether all its readings
-// are finite, where a non-finite value always gives a non-finite reading of
-// its own bar (the weighted average, the variance, linear regression), has
-// its chunk's values checked only when it answers false, after it wrote
-// them. 1 <= period <= values.size().
+// windows(first, count, dst...) writing the readings of bars first .. first +
+// count - 1 into each line, chunk by chunk, each chunk's new values checked
+// just before the loop reads them. A windows function that answers whether
+// all its readings are finite, where a non-finite value always gives a
+// non-finite reading of its own bar (the weighted average, the variance,
+// linear regression), has its chunk's values checked only when it answers
+// false, after it wrote them. With Finished the windows function stores
+// each value as the lines' rule has it (Lines::compute_finished).
+// 1 <= period <= values.size().
 // False (and the writing stopped) at the first chunk with a non-finite value.
-template <class Out, class Windows>
+template <bool Finished = false, class Out, class Windows>
 bool write_checked_windows(SeriesView values, std::size_t period, Out& out, Windows&& windows) {
   const double* v = values.data();
   if (!chunk_finite(v, period - 1)) return false;
   out.fill(period - 1, std::numeric_limits<double>::quiet_NaN());
-  return out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    if constexpr (std::is_same_v<std::invoke_result_t<Windows&, std::size_t, std::size_t, double*>, bool>) {
-      return windows(first, count, dst) || chunk_finite(v + first, count);
+  const auto checked = [&](std::size_t first, std::size_t count, auto*... dst) {
+    if constexpr (std::is_same_v<decltype(windows(first, count, dst...)), bool>) {
+      return windows(first, count, dst...) || chunk_finite(v + first, count);
     } else {
       if (!chunk_finite(v + first, count)) return false;
-      windows(first, count, dst);
+      windows(first, count, dst...);
       return true;
     }
-  });
+  };
+  if constexpr (Finished) {
+    return out.compute_finished(checked);
+  } else {
+    return out.computed(values.size(), checked);
+  }
 }
 
 }  // namespace indicators_core

@@ -22,8 +22,6 @@ struct Chunk {
   [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p, double m,
                                          std::size_t first, std::size_t count, double* direction, double* line_out,
                                          kernels::WilderAverage* average, Bands* carried) {
-    // At a fixed point of the steps of 0, left to the divisions' steps.
-    if (Fused && average->settled()) return false;
     // Local copies: the states stay in registers, clear of the stores.
     kernels::WilderAverage atr = *average;
     Bands bands = *carried;
@@ -99,7 +97,7 @@ std::optional<IndicatorError> write_super_trend(SeriesView highs, SeriesView low
   const double* l = lows.data();
   const double* c = closes.data();
   lines.compute_finished([&](std::size_t first, std::size_t count, double* direction, double* line) {
-    kernels::run_wilder<Chunk<Lines>>(p, h, l, c, p, m, first, count, direction, line, &average, &carried);
+    kernels::run_wilder<Chunk<Lines>>(average, p, h, l, c, p, m, first, count, direction, line, &average, &carried);
   });
   return std::nullopt;
 }

@@ -19,8 +19,6 @@ struct Chunk {
                                          std::size_t count, double* tr, double* atr_line,
                                          kernels::WilderAverage* average) {
     using kernels::v2d;
-    // At a fixed point of the steps of 0, left to the divisions' steps.
-    if (Fused && average->settled()) return false;
     // A local copy: the state stays in registers, clear of the stores.
     kernels::WilderAverage avg = *average;
     kernels::WilderWatch<kernels::Signs::non_negative> watch;
@@ -64,7 +62,7 @@ std::optional<IndicatorError> write_atr(SeriesView highs, SeriesView lows, Serie
   const double* l = lows.data();
   const double* c = closes.data();
   lines.compute_finished([&](std::size_t first, std::size_t count, double* tr, double* atr_line) {
-    kernels::run_wilder<Chunk<Lines>>(period, h, l, c, first, count, tr, atr_line, &average);
+    kernels::run_wilder<Chunk<Lines>>(average, period, h, l, c, first, count, tr, atr_line, &average);
   });
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::bollinger_bands {
@@ -57,28 +58,23 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
 
   // One pass: the running mean of sma_internal (on finite values a plain
   // running sum), the deviation of each window (std_dev_internal's loop)
-  // and the two bands, each written once. Non-finite values are refused,
-  // each chunk's new values checked just before the loop reads them.
+  // and the two bands, each written once.
   const std::size_t n = values.size();
   const std::size_t p = period;
-  const double* v = values.data();
   if (p > n) {
     if (!all_finite_values(values)) return detail::non_finite_error().error();
     lines.fill(n, velmora_core::kNaN);
     return std::nullopt;
   }
-  if (!chunk_finite(v, p - 1)) return detail::non_finite_error().error();
-  lines.fill(p - 1, velmora_core::kNaN);
+  const double* v = values.data();
   kernels::CleanWindowMeans means(v, p);
-  const bool finite = lines.compute_finished(
-      [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
-        if (!chunk_finite(v + first, count)) return false;
+  const bool finite = write_checked_windows<true>(
+      values, p, lines, [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         // The deviations into `upper` and the means into `middle`, then the
         // bands from both in whole vectors. A NaN deviation or mean gives NaN
         // bands through the arithmetic itself.
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper, means, first, middle);
         kernels::run_widest<kernels::Narrowing<Bands<Lines::kFiniteRule>>>(count, k_factor, upper, middle, lower);
-        return true;
       });
   if (!finite) return detail::non_finite_error().error();
   return std::nullopt;

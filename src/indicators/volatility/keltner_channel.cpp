@@ -20,8 +20,6 @@ struct Chunk {
                                          std::size_t first, std::size_t count, double* upper, double* middle,
                                          double* lower, kernels::WilderAverage* average,
                                          kernels::EmaStream* middle_state) {
-    // At a fixed point of the steps of 0, left to the divisions' steps.
-    if (Fused && average->settled()) return false;
     // Local copies: the states stay in registers, clear of the stores.
     kernels::WilderAverage atr = *average;
     kernels::EmaStream ema = *middle_state;
@@ -69,7 +67,7 @@ std::optional<IndicatorError> write_kc(SeriesView highs, SeriesView lows, Series
   const double* l = lows.data();
   const double* c = closes.data();
   lines.compute_finished([&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
-    kernels::run_wilder<Chunk<Lines>>(p, h, l, c, middle_defined, first, count, upper, middle, lower, &average,
+    kernels::run_wilder<Chunk<Lines>>(average, p, h, l, c, middle_defined, first, count, upper, middle, lower, &average,
                                       &middle_state);
   });
   return std::nullopt;

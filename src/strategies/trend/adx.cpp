@@ -22,7 +22,7 @@ SignalSeries trend_signals(const ADXResult& r, std::size_t n, double t, std::siz
   SignalSeries out = rise_fall_level_signals(r.adx, n, t, exits ? t : std::numeric_limits<double>::quiet_NaN(), from);
   for (std::size_t i = 0; i < n; ++i) {
     if (out[i] != 1) continue;
-    out[i] = static_cast<std::int8_t>(r.plus_di[i] > r.minus_di[i] ? 1 : r.minus_di[i] > r.plus_di[i] ? -1 : 0);
+    out[i] = detail::signal_of(r.plus_di[i] > r.minus_di[i], r.minus_di[i] > r.plus_di[i]);
   }
   return out;
 }

@@ -123,18 +123,14 @@ struct ZScoreBreakout {
     if (!sd) return std::unexpected(std::move(sd.error()));
 
     // z stays 0 where the deviation is NaN or 0: such a bar crosses neither
-    // level (threshold > 0), as when it was not tested for a crossing.
+    // level (threshold > 0), as when it was not tested for a crossing. The
+    // mean and the deviation hold a value for every close.
     indicators_core::Series z(n, 0.0);
     const SeriesView deviations = *sd;
-    const std::size_t defined = std::min({n, deviations.size(), mean.size()});
-    for (std::size_t i = longest - 1; i < defined; ++i) {
+    for (std::size_t i = longest - 1; i < n; ++i) {
       const double s = deviations[i];
       const double zi = (closes[i] - mean[i]) / s;
       z[i] = s == s && s != 0.0 ? zi : 0.0;
-    }
-    for (std::size_t i = std::max(defined, longest - 1); i < n; ++i) {
-      const double s = value_at(deviations, i);
-      if (!std::isnan(s) && s != 0.0) z[i] = (closes[i] - value_at(mean, i)) / s;
     }
     return rise_fall_level_signals(z, n, threshold, -threshold, longest - 1);
   }
