@@ -26,9 +26,20 @@
 // memory, chunk by chunk (`..._into`; the record lines through
 // Lines<InPlaceFinite, K>, each chunk's non-finite values rewritten as NaN).
 //
+// The threads table (with a thread count as the fourth argument, 0 for
+// none) sets what the library's computations give on T threads, each on an
+// input of its own, against the same calls made one after the other on one
+// thread: the computation a Python call runs without the interpreter lock,
+// with nothing of the call around it (no copy of the input, no lock to take
+// back), so the speedup the module's calls can reach at most on this
+// machine. Two reference rows of plain arithmetic on no memory show what the
+// machine's cores give at all: one dependent chain a thread, and independent
+// chains in the widest vectors, which threads on cores that share their
+// arithmetic units cannot speed up together.
+//
 // Build and run from the repository root after building build/bench (or any
 // build directory holding the static libraries):
-//   bash bench/core_timing.sh [build-dir] [bars] [repeats]
+//   bash bench/core_timing.sh [build-dir] [bars] [repeats] [threads]
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -43,6 +54,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -81,6 +93,7 @@
 #include "indicators/volume/mfi.hpp"
 #include "indicators/volume/obv.hpp"
 #include "indicators/volume/vwap.hpp"
+#include "strategies/framework/registry.hpp"
 
 // The floors' wide vectors (v8d) live only inside the functions compiled
 // for their targets; no vector crosses a call of another target.
@@ -1262,11 +1275,76 @@ void pair(const char* what, double floor_ms, double call_ms) {
   std::printf("| %-28s | %9.2f ms | %9.2f ms | %5.2f |\n", what, floor_ms, call_ms, call_ms / floor_ms);
 }
 
+// Wall-clock ms of `rounds` calls of call(i) for every input i < threads:
+// on the calling thread one after the other (threads == 1 below), or each
+// input's calls on a thread of its own, all started together.
+double rounds_ms(int threads, int inputs, int rounds, const std::function<void(int)>& call) {
+  const double t0 = wall_ms();
+  if (threads == 1) {
+    for (int r = 0; r < rounds; ++r) {
+      for (int i = 0; i < inputs; ++i) call(i);
+    }
+  } else {
+    std::vector<std::thread> pool;
+    for (int i = 0; i < inputs; ++i) {
+      pool.emplace_back([&, i] {
+        for (int r = 0; r < rounds; ++r) call(i);
+      });
+    }
+    for (auto& t : pool) t.join();
+  }
+  return wall_ms() - t0;
+}
+
+// One row of the threads table: the best of `repeats` of one thread and of
+// T threads, for one round of calls and for a stream of four.
+void thread_row(const char* name, int threads, int repeats, const std::function<void(int)>& call) {
+  constexpr int kStream = 4;
+  for (int i = 0; i < threads; ++i) call(i);  // the memory of every input and result mapped
+  double speedup[2] = {};
+  double one_ms = 0.0;
+  for (int s = 0; s < 2; ++s) {
+    const int rounds = s == 0 ? 1 : kStream;
+    double one = 1e300, many = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+      one = std::min(one, rounds_ms(1, threads, rounds, call));
+      many = std::min(many, rounds_ms(threads, threads, rounds, call));
+    }
+    speedup[s] = one / many;
+    if (s == 0) one_ms = one / threads;
+  }
+  std::printf("| %-40s | %9.2f ms | %10.2f | %7.2f |\n", name, one_ms, speedup[0], speedup[1]);
+}
+
+// References for the threads table: plain arithmetic on no memory, one
+// dependent chain, or independent chains in 8-lane vectors (the windows'
+// kind of work).
+volatile double g_start = 0.5;  // read at run time: no loop the compiler can fold
+[[gnu::noinline]] double chain_arithmetic(std::size_t steps) {
+  double x = g_start;
+  for (std::size_t i = 0; i < steps; ++i) x = x * 0.999999 + 1e-6;
+  return x;
+}
+[[gnu::noinline, gnu::target("avx512f")]] double wide_arithmetic(std::size_t steps) {
+  constexpr std::size_t kChains = 8;
+  v8d x[kChains];
+  for (std::size_t j = 0; j < kChains; ++j) x[j] = splat8(g_start + static_cast<double>(j) * 1e-9);
+  const v8d m = splat8(0.999999), a = splat8(1e-6);
+  for (std::size_t i = 0; i < steps; ++i) {
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kChains; ++j) x[j] = x[j] * m + a;
+  }
+  double sum = 0.0;
+  for (std::size_t j = 0; j < kChains; ++j) sum += x[j][0];
+  return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::size_t n = argc > 1 ? static_cast<std::size_t>(std::stoull(argv[1])) : 1000000;
   const int repeats = argc > 2 ? std::stoi(argv[2]) : 7;
+  const int threads = argc > 3 ? std::stoi(argv[3]) : 0;
   const Bars b = make_bars(n, 20240601u);
   const SeriesView o(b.open), h(b.high), l(b.low), c(b.close), v(b.volume);
   namespace vol = indicators_core::volatility;
@@ -1609,5 +1687,44 @@ int main(int argc, char** argv) {
                 [&] { (void)ic::trend::balance_of_power::balance_of_power_into(o, h, l, c, warm); });
   bandwidth_row("accumulation_distribution_into (4 r., 1 w.)", 5,
                 [&] { ic::volume::accumulation_distribution_into(h, l, c, v, warm); });
+
+  if (threads > 1) {
+    std::printf("\nthreads: %d threads, each on its own %zu bars, against the same calls on one thread, best of %d "
+                "(wall-clock time)\n\n",
+                threads, n, repeats);
+    std::printf("| %-40s | %12s | %10s | %7s |\n", "computation", "1 thread", "one round", "stream");
+    std::printf("|%s|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(9, '-').c_str());
+    std::vector<Bars> inputs;
+    std::vector<strategies_core::StrategyInput> strategy_inputs;
+    for (int i = 0; i < threads; ++i) {
+      inputs.push_back(make_bars(n, 20240601u + static_cast<unsigned>(i)));
+      const Bars& in = inputs.back();
+      const auto values = [](const Series& s) { return strategies_core::SeriesValues(s.begin(), s.end()); };
+      strategy_inputs.push_back({values(in.close), values(in.open), values(in.high), values(in.low),
+                                 values(in.volume), std::nullopt});
+    }
+    const std::size_t steps = std::max<std::size_t>(n, 1) * 2;
+    thread_row("reference: one dependent chain", threads, repeats,
+               [&](int) { g_sink = g_sink + chain_arithmetic(steps); });
+    if (__builtin_cpu_supports("avx512f")) {
+      thread_row("reference: 8-lane chains side by side", threads, repeats,
+                 [&](int) { g_sink = g_sink + wide_arithmetic(steps / 8); });
+    }
+    thread_row("bollinger_bands(20,2)", threads, repeats,
+               [&](int i) { sink(vol::bollinger_bands::bb(inputs[static_cast<std::size_t>(i)].close)->upper); });
+    thread_row("moving_standard_deviation(20)", threads, repeats, [&](int i) {
+      sink(*vol::moving_standard_deviation::mstd(inputs[static_cast<std::size_t>(i)].close, vol::MSTDConfig{20}));
+    });
+    for (const char* id : {"rsi", "bollinger_bands", "triangle_breakout"}) {
+      const strategies_core::StrategyDescriptor* d = strategies_core::strategy_run_map().find(id);
+      if (d == nullptr) continue;
+      const std::string name = std::string("strategy ") + id;
+      thread_row(name.c_str(), threads, repeats, [&](int i) {
+        const auto signals = d->run(strategy_inputs[static_cast<std::size_t>(i)], std::nullopt);
+        if (signals && !signals->empty()) g_sink = g_sink + (*signals)[signals->size() / 2];
+      });
+    }
+  }
   return 0;
 }
