@@ -31,8 +31,13 @@ and in the pool (growth in the pool is contention: page faults, memory
 bandwidth, allocator locks), its kernel time, its page faults on one thread
 and in the pool, and, when the module was built with VELMORA_LOCK_TIMING
 defined (e.g. `-DCMAKE_CXX_FLAGS=-DVELMORA_LOCK_TIMING`), the CPU time it
-held the interpreter lock.  The lock-held part is serial: k threads can run at most
-min(k, CPU time / locked time) times as fast as one ("bound").
+held the interpreter lock, on one thread and in the pool (there the lock-held
+work, memory passes mostly, competes with the other threads' computations).
+The lock-held part is serial: k threads can run at most
+min(k, CPU time / locked time) times as fast as one ("bound"), and
+`bash bench/core_timing.sh build/dev 1000000 5 8` times the same
+computations in C++ on 8 threads, without the lock: what they scale to at
+most on the machine.
 
     --strategies rsi,obv,...   run_strategy ids instead of the three defaults
     --series closes,volumes    the keys of run_strategy's input dict (default: all
@@ -203,12 +208,13 @@ def main() -> int:
             del serial_out, pooled_out
             v = cpu_view(fn, inputs, pool, 1 if args.quick else 2)
             if label == REFERENCE:  # NumPy's lock is not counted
-                v["locked"] = float("nan")
+                v["locked"] = v["locked_pool"] = float("nan")
             bound = min(k, v["cpu"] / v["locked"]) if v["locked"] > 0 else float("nan")
             cpu_rows.append([label, cm.fmt_time(v["cpu"]), cm.fmt_time(v["cpu_pool"]),
                              f"{v['cpu_pool'] / v['cpu']:.2f}", cm.fmt_time(v["sys"]), f"{v['faults']:.0f}",
                              f"{v['faults_pool']:.0f}",
                              "-" if v["locked"] != v["locked"] else cm.fmt_time(v["locked"]),
+                             "-" if v["locked_pool"] != v["locked_pool"] else cm.fmt_time(v["locked_pool"]),
                              "-" if bound != bound else f"{bound:.1f}"])
             if args.cpu_only:
                 print(f"  {label}: cpu {cm.fmt_time(v['cpu'])}", file=sys.stderr, flush=True)
@@ -243,8 +249,8 @@ def main() -> int:
     cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "
                    f"bound = min({k}, CPU / locked)",
                    ["call", "CPU 1 thread", f"CPU in pool", "pool / 1", "kernel", "page faults", "faults in pool",
-                    "locked", "bound"],
-                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7, 8])
+                    "locked", "locked in pool", "bound"],
+                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7, 8, 9])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     return 0
 
