@@ -47,6 +47,13 @@ std::expected<std::string, std::string> read_string(const JsonValue& v) {
 }
 
 std::expected<std::vector<double>, std::string> read_f64_list(const JsonValue& v) {
+  if (const NumberList* xs = v.number_list()) {
+    // A NaN stands for a null element, which read_f64 refuses.
+    if (std::any_of(xs->begin(), xs->end(), [](double x) { return std::isnan(x); })) {
+      return std::unexpected(read_f64(JsonValue()).error());
+    }
+    return std::vector<double>(xs->begin(), xs->end());
+  }
   if (!v.is_array()) return std::unexpected(wrong_type_reason(v, "a sequence"));
   std::vector<double> out;
   out.reserve(v.as_array().size());
@@ -59,6 +66,11 @@ std::expected<std::vector<double>, std::string> read_f64_list(const JsonValue& v
 }
 
 std::expected<std::vector<std::string>, std::string> read_string_list(const JsonValue& v) {
+  if (const NumberList* xs = v.number_list()) {
+    // No number is a string: the first element is refused, as its own value.
+    if (xs->empty()) return std::vector<std::string>{};
+    return std::unexpected(read_string(JsonValue((*xs)[0])).error());
+  }
   if (!v.is_array()) return std::unexpected(wrong_type_reason(v, "a sequence"));
   std::vector<std::string> out;
   out.reserve(v.as_array().size());

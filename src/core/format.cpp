@@ -125,6 +125,7 @@ std::string describe_unexpected(const JsonValue& value) {
     std::string operator()(double d) const { return "floating point `" + format_float(d) + "`"; }
     std::string operator()(const std::string& s) const { return "string " + quote_string(s); }
     std::string operator()(const JsonArray&) const { return "sequence"; }
+    std::string operator()(const NumberList&) const { return "sequence"; }
     std::string operator()(const JsonObject&) const { return "map"; }
   };
   return std::visit(Visitor{}, value.storage());

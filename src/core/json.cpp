@@ -52,6 +52,15 @@ void write(std::string& out, const JsonValue& v) {
       }
       out += ']';
     }
+    void operator()(const NumberList& xs) const {
+      out += '[';
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (i) out += ',';
+        if (std::isnan(xs[i])) out += "null";
+        else out += format_float(xs[i]);
+      }
+      out += ']';
+    }
     void operator()(const JsonObject& o) const {
       out += '{';
       bool first = true;

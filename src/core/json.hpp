@@ -14,10 +14,21 @@
 #include <variant>
 #include <vector>
 
+#include "core/block_pool.hpp"
+
 namespace velmora_core {
 
 class JsonValue;
 using JsonArray = std::vector<JsonValue>;
+// A sequence of numbers held packed: it stands for the JsonArray of the same
+// floats with a null for each NaN (a number never holds NaN), at 8 bytes a
+// value instead of a JsonValue each. Only a conversion that asks for it
+// makes one (the float arrays of a strategy's configuration); the readers
+// of sequences (read_f64_list, read_string_list), the writer and the
+// description of a value's type take it as that JsonArray, and a reader of
+// any other kind refuses it as the sequence it is. is_array() is false for
+// it: code that walks arrays finds no arrays or objects inside.
+using NumberList = UnsetVector<double>;
 // std::less<std::string> compares through char_traits<char>, i.e. as unsigned
 // bytes: keys iterate in the byte order of their UTF-8 encodings.
 using JsonObject = std::map<std::string, JsonValue, std::less<>>;
@@ -25,7 +36,7 @@ using JsonObject = std::map<std::string, JsonValue, std::less<>>;
 class JsonValue {
  public:
   using Storage = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double,
-                               std::string, JsonArray, JsonObject>;
+                               std::string, JsonArray, JsonObject, NumberList>;
 
   JsonValue() = default;
   JsonValue(std::nullptr_t) {}
@@ -46,6 +57,12 @@ class JsonValue {
   JsonValue(const char* s) : v_(std::string(s)) {}
   JsonValue(JsonArray a) : v_(std::move(a)) {}
   JsonValue(JsonObject o) : v_(std::move(o)) {}
+  // Packed numbers, each non-finite one stored as NaN (see NumberList).
+  static JsonValue packed(NumberList xs) {
+    JsonValue v;
+    v.v_ = std::move(xs);
+    return v;
+  }
   template <class T>
   JsonValue(const std::optional<T>& o) {
     if (o) *this = JsonValue(*o);
@@ -74,6 +91,8 @@ class JsonValue {
   bool is_string() const { return std::holds_alternative<std::string>(v_); }
   bool is_array() const { return std::holds_alternative<JsonArray>(v_); }
   bool is_object() const { return std::holds_alternative<JsonObject>(v_); }
+  // The packed numbers, or nullptr when this holds something else.
+  const NumberList* number_list() const { return std::get_if<NumberList>(&v_); }
 
   bool as_bool() const { return std::get<bool>(v_); }
   std::uint64_t as_u64() const { return std::get<std::uint64_t>(v_); }

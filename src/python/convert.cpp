@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "core/numeric.hpp"
 #include "indicators/internal.hpp"
@@ -153,7 +154,7 @@ std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
   return std::nullopt;
 }
 
-std::optional<JsonValue> convert_dict(PyObject* object);
+std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue> (*value_of)(PyObject*));
 
 std::optional<JsonValue> convert_any(PyObject* object) {
   if (auto v = convert_exact(object)) return v;
@@ -195,7 +196,7 @@ std::optional<JsonValue> convert_any(PyObject* object) {
   }
   RecursionGuard guard;
   if (!guard.ok()) return std::nullopt;
-  if (PyDict_Check(object)) return convert_dict(object);
+  if (PyDict_Check(object)) return convert_dict(object, &convert_any);
   if (PyList_Check(object)) {
     JsonArray out;
     const Py_ssize_t start_len = PyList_Size(object);
@@ -247,8 +248,9 @@ std::optional<JsonValue> convert_any(PyObject* object) {
   return convert_items(object);
 }
 
-// A dict (exact or subclass) as an object, read from a snapshot of its items.
-std::optional<JsonValue> convert_dict(PyObject* object) {
+// A dict (exact or subclass) as an object, read from a snapshot of its items,
+// each value by `value_of`.
+std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue> (*value_of)(PyObject*)) {
   // Iterate a snapshot of the items: code run while converting a value can
   // change the dict but never make us read a stale entry.
   PyRef items(PyDict_Items(object));
@@ -265,11 +267,36 @@ std::optional<JsonValue> convert_dict(PyObject* object) {
       convert::err("dict keys must be strings");
       return std::nullopt;
     }
-    auto v = convert_any(value);
+    auto v = value_of(value);
     if (!v) return std::nullopt;
     out.insert_or_assign(std::move(*k), std::move(*v));
   }
   return JsonValue(std::move(out));
+}
+
+// The float64 vectors that convert_any turns into an array of numbers (one
+// dimension, native byte order, any strides), as packed numbers: the same
+// values, each non-finite one NaN; every other value as convert_any has it.
+// Such an array runs no Python code either way.
+std::optional<JsonValue> packed_or_any(PyObject* object) {
+  if (is_ndarray(object)) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(object);
+    if (PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) {
+      const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+      const npy_intp stride = PyArray_STRIDE(arr, 0);
+      const char* data = static_cast<const char*>(PyArray_DATA(arr));
+      NumberList xs;
+      xs.resize(n);
+      double* out = xs.data();
+      for (std::size_t i = 0; i < n; ++i) {
+        double d;
+        std::memcpy(&d, data + static_cast<npy_intp>(i) * stride, sizeof d);
+        out[i] = std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
+      }
+      return JsonValue::packed(std::move(xs));
+    }
+  }
+  return convert_any(object);
 }
 
 // --- JsonValue -> Python --------------------------------------------------
@@ -445,6 +472,15 @@ PyObject* err(std::string_view message) {
 
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
+std::optional<JsonValue> config_to_json(PyObject* object) {
+  // convert_any's road for an exact dict, with packed values.
+  if (!PyDict_CheckExact(object)) return convert_any(object);
+  if (auto v = convert_pure(object, 0)) return v;
+  RecursionGuard guard;
+  if (!guard.ok()) return std::nullopt;
+  return convert_dict(object, &packed_or_any);
+}
+
 std::optional<std::string_view> exact_str_text(PyObject* object) {
   if (!PyUnicode_CheckExact(object)) return std::nullopt;
   Py_ssize_t size = 0;
@@ -473,6 +509,11 @@ PyObject* json_to_py(const JsonValue& value) {
       return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
     }
     PyObject* operator()(const JsonArray& a) const { return array_to_py(a); }
+    PyObject* operator()(const NumberList& xs) const {
+      // As the array it stands for (a NaN a null).
+      JsonArray a(xs.begin(), xs.end());
+      return array_to_py(a);
+    }
     PyObject* operator()(const JsonObject& o) const {
       PyRef dict(PyDict_New());
       if (!dict) return nullptr;

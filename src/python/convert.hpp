@@ -23,6 +23,7 @@ namespace velmora {
 using velmora_core::JsonArray;
 using velmora_core::JsonObject;
 using velmora_core::JsonValue;
+using velmora_core::NumberList;
 
 // A Python exception has been set; the caller returns nullptr.
 struct PyErrorSet {};
@@ -38,6 +39,11 @@ PyObject* err(std::string_view message);
 
 // Python object -> JsonValue. Nullopt with an exception set on failure.
 std::optional<JsonValue> any_to_json(PyObject* object);
+// The same for a strategy's configuration: the values of an exact dict that
+// are float64 vectors become packed numbers (velmora_core::NumberList), one
+// copy of the array, where any_to_json makes a JsonValue of each value.
+// Everything else, the messages and the order of the checks as any_to_json.
+std::optional<JsonValue> config_to_json(PyObject* object);
 
 // Calls `take` with the C value of None (nullptr), a bool, an exact int
 // that fits in 64 bits (std::int64_t), an exact float (double) or an exact

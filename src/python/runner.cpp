@@ -379,7 +379,7 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
   if (config_arg.object != nullptr && config_arg.object != Py_None) {
-    config = convert::any_to_json(config_arg.object);
+    config = convert::config_to_json(config_arg.object);
     if (!config) {
       args::add_note("config");
       return nullptr;

@@ -159,6 +159,42 @@ TEST(Errors, DisplayTexts) {
   EXPECT_EQ(strategies_core::StrategyError::from(IndicatorError{InvalidPeriod{0}}).code(), 0u);
 }
 
+// Packed numbers read, write and describe themselves as the array of the
+// same floats with a null for each NaN.
+TEST(Json, PackedNumbersStandForTheirArray) {
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> cases = {
+      {}, {1.5, -0.0, 2e300}, {1.0, nan, 3.0}, {nan}, {0.1, 0.2, 1e-7, 100000.0}};
+  for (const auto& values : cases) {
+    const JsonValue packed = JsonValue::packed(NumberList(values.begin(), values.end()));
+    JsonArray elements;
+    for (double x : values) elements.emplace_back(x);
+    const JsonValue array(elements);
+    ASSERT_NE(packed.number_list(), nullptr);
+    EXPECT_FALSE(packed.is_array());
+    EXPECT_EQ(write_json(packed), write_json(array));
+    EXPECT_EQ(wrong_type_reason(packed, "u32"), wrong_type_reason(array, "u32"));
+    const auto floats = read_f64_list(packed), floats_of_array = read_f64_list(array);
+    ASSERT_EQ(floats.has_value(), floats_of_array.has_value());
+    if (floats) {
+      ASSERT_EQ(floats->size(), values.size());
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(std::signbit((*floats)[i]), std::signbit(values[i]));
+        EXPECT_EQ((*floats)[i], values[i]);
+      }
+    } else {
+      EXPECT_EQ(floats.error(), floats_of_array.error());
+    }
+    const auto texts = read_string_list(packed), texts_of_array = read_string_list(array);
+    ASSERT_EQ(texts.has_value(), texts_of_array.has_value());
+    if (texts) {
+      EXPECT_TRUE(texts->empty());
+    } else {
+      EXPECT_EQ(texts.error(), texts_of_array.error());
+    }
+  }
+}
+
 TEST(Json, MatrixKeepsNullColumns) {
   auto m = json_matrix(parse_json("[[1, null, 2], [3, 4, 5]]")->as_array());
   ASSERT_TRUE(m);

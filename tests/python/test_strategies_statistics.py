@@ -2,6 +2,7 @@
 correlation mean reversion and percent-rank ranking."""
 import math
 
+import numpy as np
 import pytest
 
 import velmora
@@ -50,6 +51,78 @@ class TestSecondSeries:
         second = walk(70, 3)
         by_key = run(strategy, closes, {"secondCloses": second})
         assert run(strategy, closes, [None] * (fields - 1) + [second]) == by_key
+
+
+def outcome(strategy, closes, config):
+    """The signals of a run, or its error text."""
+    try:
+        return velmora.run_strategy(strategy, {"closes": closes}, config).tolist()
+    except ValueError as e:
+        return str(e)
+
+
+def second_arrays():
+    """Float arrays of 70 values as a configuration may hold them, by name."""
+    second = np.array(walk(70, 3))
+    wide = np.repeat(second, 2)
+    with_nan, with_inf = second.copy(), second.copy()
+    with_nan[40] = np.nan
+    with_inf[5] = -np.inf
+    return {
+        "contiguous": second,
+        "strided": wide[::2],
+        "reversed": second[::-1].copy()[::-1],
+        "big-endian": second.astype(">f8"),
+        "with NaN": with_nan,
+        "with -inf": with_inf,
+        "signed zeros": np.where(np.arange(70) % 7 == 0, -0.0, second),
+        "short": second[:-1],
+        "empty": second[:0],
+        "integers": np.arange(70, dtype=np.int64) + 100,
+        "float32": second.astype(np.float32),
+        "two-dimensional": second.reshape(2, 35),
+    }
+
+
+class TestSecondSeriesArrays:
+    """A float array in the configuration is read without a JSON value per
+    number; the run answers exactly what the list of its values gives."""
+
+    @pytest.mark.parametrize("strategy", PAIR)
+    @pytest.mark.parametrize("name", list(second_arrays()))
+    @pytest.mark.parametrize("key", ["secondCloses", "second_closes"])
+    def test_array_runs_as_its_list(self, strategy, name, key):
+        closes = walk(70, 2)
+        arr = second_arrays()[name]
+        config = {"period": 5, key: arr}
+        as_list = {"period": 5, key: arr.tolist()}
+        assert outcome(strategy, closes, config) == outcome(strategy, closes, as_list)
+
+    @pytest.mark.parametrize(
+        "strategy, key",
+        [
+            ("correlation_pair_trading", "period"),
+            ("correlation_pair_trading", "entryThreshold"),
+            ("correlation_pair_trading", "spreadMethod"),
+            ("cointegration_pair_trading", "betaPeriod"),
+            ("rsi", "period"),
+        ],
+    )
+    @pytest.mark.parametrize("values", [[5.0], [], [math.nan]])
+    def test_array_under_a_key_of_another_kind(self, strategy, key, values):
+        closes = walk(70, 2)
+        arr = np.array(values, dtype=np.float64)
+        got = outcome(strategy, closes, {key: arr})
+        assert got == outcome(strategy, closes, {key: arr.tolist()})
+        assert "sequence" in got
+
+    def test_array_is_not_written(self):
+        closes = walk(70, 2)
+        second = np.array(walk(70, 3))
+        second[3] = np.inf
+        before = second.copy()
+        outcome("correlation_pair_trading", closes, {"secondCloses": second})
+        assert np.array_equal(second, before)
 
 
 class TestCointegration:
