@@ -89,11 +89,12 @@ StrategyResult<std::optional<C>> read_strategy_config(const std::optional<velmor
   return std::move(*r);
 }
 
-// Every unset field of `given` takes its value from `defaults`.
+// Every unset field of `given` takes its value from `defaults` (a given
+// record handed over is moved, its long lists with it).
 template <velmora_core::ConfigRecord C>
-C resolve_config(const std::optional<C>& given, C defaults) {
+C resolve_config(std::optional<C> given, C defaults) {
   if (!given) return defaults;
-  C out = *given;
+  C out = std::move(*given);
   velmora_core::fill_unset_fields(velmora_core::field_slots(out), velmora_core::field_slots(std::as_const(defaults)));
   return out;
 }
@@ -123,7 +124,7 @@ StrategyResult<SignalSeries> run_wrapped(const StrategyInput& input, std::option
   if constexpr (requires { D::run_given(input, *given); }) {
     return D::run_given(input, *given);
   } else {
-    return D::run(input, resolve_config<C>(*given, D::defaults()));
+    return D::run(input, resolve_config<C>(std::move(*given), D::defaults()));
   }
 }
 
