@@ -428,6 +428,18 @@ TEST(PerfBands, AverageTrueRangeLinesThroughFlatStretches) {
       }
       EXPECT_TRUE(same_bits(ribbons->r1, r1)) << label;
       EXPECT_TRUE(same_bits(ribbons->s3, s3)) << label;
+      // Only the midline and the first pair: the same bits, nothing else made.
+      const auto first = volatility::tarsel_ribbons::tarsel_ribbons(
+          b.high, b.low, b.close, volatility::TarselRibbonsConfig{u32(p), u32(p), 0.5, 1.0, 3.0},
+          volatility::tarsel_ribbons::RibbonLines::first_pair);
+      ASSERT_TRUE(first.has_value()) << label;
+      EXPECT_TRUE(same_bits(first->midline, ribbons->midline)) << label;
+      EXPECT_TRUE(same_bits(first->r1, ribbons->r1)) << label;
+      EXPECT_TRUE(same_bits(first->s1, ribbons->s1)) << label;
+      for (const Series* unmade : {&first->s2, &first->r2, &first->s3, &first->r3, &first->mid_upper,
+                                   &first->mid_lower}) {
+        EXPECT_TRUE(unmade->empty()) << label;
+      }
 
       const auto ce = volatility::chandelier_exit::ce(b.high, b.low, b.close, u32(p));
       ASSERT_TRUE(ce.has_value()) << label;

@@ -58,13 +58,19 @@ struct TarselRibbonsResult {
 
 namespace tarsel_ribbons {
 
+// The lines a caller takes: all nine, or only the midline and the first
+// band pair (s1, r1), the other six left empty (the same values where
+// written, and no memory for the lines a caller never reads).
+enum class RibbonLines : std::uint8_t { all, first_pair };
+
 // Errors, in this order: LengthMismatch (lows, then closes, against highs);
 // Computation "Input contains a non-finite value (NaN or Infinity)";
 // InvalidPeriod(0) (period, then atrPeriod); Computation "TarselRibbons
 // multipliers must be finite"; Computation "TarselRibbons multipliers must be
 // > 0". Empty inputs give nine empty series.
 Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
-                                           const std::optional<TarselRibbonsConfig>& config = std::nullopt);
+                                           const std::optional<TarselRibbonsConfig>& config = std::nullopt,
+                                           RibbonLines lines = RibbonLines::all);
 
 }  // namespace tarsel_ribbons
 }  // namespace indicators_core::volatility

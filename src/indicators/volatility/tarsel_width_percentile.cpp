@@ -97,7 +97,8 @@ Result<Series> tarsel_width_percentile(SeriesView highs, SeriesView lows, Series
   ribbon_config.s1_mult = s1_mult;
   ribbon_config.s2_mult = TarselRibbonsConfig::default_s2_mult;
   ribbon_config.s3_mult = TarselRibbonsConfig::default_s3_mult;
-  auto ribbons = tarsel_ribbons::tarsel_ribbons(highs, lows, closes, ribbon_config);
+  auto ribbons = tarsel_ribbons::tarsel_ribbons(highs, lows, closes, ribbon_config,
+                                                tarsel_ribbons::RibbonLines::first_pair);
   if (!ribbons) return std::unexpected(std::move(ribbons.error()));
 
   const std::size_t n = highs.size();

@@ -53,7 +53,8 @@ struct TarselRibbons {
 
     auto ribbons = ind::tarsel_ribbons::tarsel_ribbons(
         series_or_closes(input.highs, input), series_or_closes(input.lows, input), input.closes,
-        ind::TarselRibbonsConfig{period, atr_period, c.s1_mult, c.s2_mult, c.s3_mult});
+        ind::TarselRibbonsConfig{period, atr_period, c.s1_mult, c.s2_mult, c.s3_mult},
+        ind::tarsel_ribbons::RibbonLines::first_pair);
     if (!ribbons) return indicator_failed(std::move(ribbons.error()));
 
     const double forgiveness = *c.midline_forgiveness_pct / 100.0;
