@@ -156,6 +156,28 @@ std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
 
 std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue> (*value_of)(PyObject*));
 
+// The array when `object` is a one-dimensional float64 array in native byte
+// order (any strides), which a conversion reads value by value; else nullptr.
+PyArrayObject* float_vector(PyObject* object) {
+  if (!is_ndarray(object)) return nullptr;
+  auto* arr = reinterpret_cast<PyArrayObject*>(object);
+  const bool plain = PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
+  return plain ? arr : nullptr;
+}
+
+// put(i, value) for each value of a float_vector, in order.
+template <class Put>
+void each_value(PyArrayObject* arr, Put&& put) {
+  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+  const npy_intp stride = PyArray_STRIDE(arr, 0);
+  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  for (std::size_t i = 0; i < n; ++i) {
+    double d;
+    std::memcpy(&d, data + static_cast<npy_intp>(i) * stride, sizeof d);
+    put(i, d);
+  }
+}
+
 std::optional<JsonValue> convert_any(PyObject* object) {
   if (auto v = convert_exact(object)) return v;
   // Exact containers skip the scalar probes, which they never pass.
@@ -224,18 +246,10 @@ std::optional<JsonValue> convert_any(PyObject* object) {
     return JsonValue(std::move(out));
   }
   if (is_vector) {
-    auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) {
-      const npy_intp n = PyArray_DIM(arr, 0);
-      const npy_intp stride = PyArray_STRIDE(arr, 0);
-      const char* data = static_cast<const char*>(PyArray_DATA(arr));
+    if (PyArrayObject* arr = float_vector(object)) {
       JsonArray out;
-      out.reserve(static_cast<std::size_t>(n));
-      for (npy_intp i = 0; i < n; ++i) {
-        double d;
-        std::memcpy(&d, data + i * stride, sizeof d);
-        out.emplace_back(d);
-      }
+      out.reserve(static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+      each_value(arr, [&](std::size_t, double d) { out.emplace_back(d); });
       return JsonValue(std::move(out));
     }
   }
@@ -279,24 +293,14 @@ std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue>
 // values, each non-finite one NaN; every other value as convert_any has it.
 // Such an array runs no Python code either way.
 std::optional<JsonValue> packed_or_any(PyObject* object) {
-  if (is_ndarray(object)) {
-    auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) {
-      const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-      const npy_intp stride = PyArray_STRIDE(arr, 0);
-      const char* data = static_cast<const char*>(PyArray_DATA(arr));
-      NumberList xs;
-      xs.resize(n);
-      double* out = xs.data();
-      for (std::size_t i = 0; i < n; ++i) {
-        double d;
-        std::memcpy(&d, data + static_cast<npy_intp>(i) * stride, sizeof d);
-        out[i] = std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
-      }
-      return JsonValue::packed(std::move(xs));
-    }
-  }
-  return convert_any(object);
+  PyArrayObject* arr = float_vector(object);
+  if (arr == nullptr) return convert_any(object);
+  NumberList xs;
+  xs.resize(static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+  each_value(arr, [&](std::size_t i, double d) {
+    xs[i] = std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
+  });
+  return JsonValue::packed(std::move(xs));
 }
 
 // --- JsonValue -> Python --------------------------------------------------
