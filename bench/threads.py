@@ -32,7 +32,9 @@ bandwidth, allocator locks), its kernel time, its page faults on one thread
 and in the pool, and, when the module was built with VELMORA_LOCK_TIMING
 defined (e.g. `-DCMAKE_CXX_FLAGS=-DVELMORA_LOCK_TIMING`), the CPU time it
 held the interpreter lock, on one thread and in the pool (there the lock-held
-work, memory passes mostly, competes with the other threads' computations).
+work, memory passes mostly, competes with the other threads' computations),
+and the wall-clock time a call in the pool waited to take the lock back
+after the parts it ran without it ("lock wait").
 The lock-held part is serial: k threads can run at most
 min(k, CPU time / locked time) times as fast as one ("bound"), and
 `bash bench/core_timing.sh build/dev 1000000 5 8` times the same
@@ -94,11 +96,11 @@ def strategy_case(sid: str, series: tuple[str, ...] = SERIES) -> Case:
     return f'run_strategy("{sid}"){category}{given}', lambda b: velmora.run_strategy(sid, {k: b[k] for k in series})
 
 
-def _unlocked_counter() -> Callable[[], int] | None:
-    """The module's per-thread count of CPU nanoseconds spent without the
-    lock, when it was built with VELMORA_LOCK_TIMING; None otherwise."""
+def _counter(name: str) -> Callable[[], int] | None:
+    """One of the module's per-thread counters of a VELMORA_LOCK_TIMING
+    build (velmora_unlocked_cpu_ns, velmora_lock_wait_ns); None otherwise."""
     try:
-        fn = ctypes.CDLL(velmora.__file__).velmora_unlocked_cpu_ns
+        fn = getattr(ctypes.CDLL(velmora.__file__), name)
     except (OSError, AttributeError):
         return None
     fn.restype = ctypes.c_ulonglong
@@ -106,22 +108,27 @@ def _unlocked_counter() -> Callable[[], int] | None:
     return fn
 
 
-UNLOCKED = _unlocked_counter()
+UNLOCKED = _counter("velmora_unlocked_cpu_ns")  # CPU ns computed without the lock
+LOCK_WAIT = _counter("velmora_lock_wait_ns")     # wall ns waited to take it back
 
 
 def measured(fn: Callable[[dict[str, np.ndarray]], Any], b: dict[str, np.ndarray]) -> tuple[float, ...]:
     """One call on the calling thread: its CPU seconds, CPU seconds with the
-    lock held (NaN without the timing build), kernel seconds, page faults."""
+    lock held, kernel seconds, page faults, and wall seconds waited to take
+    the lock back inside the call (both NaN without the timing build)."""
     r0 = resource.getrusage(resource.RUSAGE_THREAD)
     u0 = UNLOCKED() if UNLOCKED else 0
+    w0 = LOCK_WAIT() if LOCK_WAIT else 0
     t0 = time.thread_time_ns()
     fn(b)
     t1 = time.thread_time_ns()
     u1 = UNLOCKED() if UNLOCKED else 0
+    w1 = LOCK_WAIT() if LOCK_WAIT else 0
     r1 = resource.getrusage(resource.RUSAGE_THREAD)
     cpu = (t1 - t0) / 1e9
     locked = cpu - (u1 - u0) / 1e9 if UNLOCKED else float("nan")
-    return cpu, locked, r1.ru_stime - r0.ru_stime, float(r1.ru_minflt - r0.ru_minflt)
+    waited = (w1 - w0) / 1e9 if LOCK_WAIT else float("nan")
+    return cpu, locked, r1.ru_stime - r0.ru_stime, float(r1.ru_minflt - r0.ru_minflt), waited
 
 
 def cpu_view(fn: Callable[[dict[str, np.ndarray]], Any], inputs: list[dict[str, np.ndarray]],
@@ -151,6 +158,7 @@ def cpu_view(fn: Callable[[dict[str, np.ndarray]], Any], inputs: list[dict[str, 
         "locked_pool": median([r[1] for r in pooled]),
         "sys_pool": median([r[2] for r in pooled]),
         "faults_pool": median([r[3] for r in pooled]),
+        "waited_pool": median([r[4] for r in pooled]),
     }
 
 
@@ -208,13 +216,14 @@ def main() -> int:
             del serial_out, pooled_out
             v = cpu_view(fn, inputs, pool, 1 if args.quick else 2)
             if label == REFERENCE:  # NumPy's lock is not counted
-                v["locked"] = v["locked_pool"] = float("nan")
+                v["locked"] = v["locked_pool"] = v["waited_pool"] = float("nan")
             bound = min(k, v["cpu"] / v["locked"]) if v["locked"] > 0 else float("nan")
             cpu_rows.append([label, cm.fmt_time(v["cpu"]), cm.fmt_time(v["cpu_pool"]),
                              f"{v['cpu_pool'] / v['cpu']:.2f}", cm.fmt_time(v["sys"]), f"{v['faults']:.0f}",
                              f"{v['faults_pool']:.0f}",
                              "-" if v["locked"] != v["locked"] else cm.fmt_time(v["locked"]),
                              "-" if v["locked_pool"] != v["locked_pool"] else cm.fmt_time(v["locked_pool"]),
+                             "-" if v["waited_pool"] != v["waited_pool"] else cm.fmt_time(v["waited_pool"]),
                              "-" if bound != bound else f"{bound:.1f}"])
             if args.cpu_only:
                 print(f"  {label}: cpu {cm.fmt_time(v['cpu'])}", file=sys.stderr, flush=True)
@@ -249,8 +258,8 @@ def main() -> int:
     cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "
                    f"bound = min({k}, CPU / locked)",
                    ["call", "CPU 1 thread", f"CPU in pool", "pool / 1", "kernel", "page faults", "faults in pool",
-                    "locked", "locked in pool", "bound"],
-                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7, 8, 9])
+                    "locked", "locked in pool", "lock wait in pool", "bound"],
+                   cpu_rows, right=[1, 2, 3, 4, 5, 6, 7, 8, 9, 10])
     print(f"\n{cm.load()}; total wall time {time.perf_counter() - started:.0f} s")
     return 0
 

@@ -380,21 +380,32 @@ inline constexpr std::uint64_t kLongWindow = 64;
 // CPU time of the calling thread, and the part of it spent in `unlocked`.
 std::uint64_t thread_cpu_ns() noexcept;
 inline thread_local std::uint64_t unlocked_cpu_ns = 0;
+// Wall-clock time, and the part of it the calling thread spent waiting to
+// take the lock back, and how many times it took it back.
+std::uint64_t wall_ns() noexcept;
+inline thread_local std::uint64_t lock_wait_ns = 0;
+inline thread_local std::uint64_t lock_takes = 0;
 #endif
 
 // The interpreter lock released for the life of the object and taken back
 // when it ends (also by an exception). Built with VELMORA_LOCK_TIMING
-// defined, the thread's CPU time spent meanwhile is summed per thread (see
-// lock_timing.cpp), so that a benchmark can tell the part of a call that
-// holds the lock.
+// defined, the thread's CPU time spent meanwhile, the wall-clock time it
+// then waits for the lock and the times it takes it back are summed per
+// thread (see lock_timing.cpp), so that a benchmark can tell the part of a
+// call that holds the lock and what the lock's hand-overs cost it.
 class LockReleased {
  public:
   LockReleased() = default;
   ~LockReleased() {
 #ifdef VELMORA_LOCK_TIMING
     unlocked_cpu_ns += thread_cpu_ns() - start_;
-#endif
+    const std::uint64_t asked = wall_ns();
     PyEval_RestoreThread(state_);
+    lock_wait_ns += wall_ns() - asked;
+    ++lock_takes;
+#else
+    PyEval_RestoreThread(state_);
+#endif
   }
   LockReleased(const LockReleased&) = delete;
   LockReleased& operator=(const LockReleased&) = delete;
