@@ -100,7 +100,9 @@ def _counter(name: str) -> Callable[[], int] | None:
     """One of the module's per-thread counters of a VELMORA_LOCK_TIMING
     build (velmora_unlocked_cpu_ns, velmora_lock_wait_ns); None otherwise."""
     try:
-        fn = getattr(ctypes.CDLL(velmora.__file__), name)
+        # PyDLL: called with the lock held (a CDLL call would hand the lock
+        # over twice per read, and those hand-overs would be measured too).
+        fn = getattr(ctypes.PyDLL(velmora.__file__), name)
     except (OSError, AttributeError):
         return None
     fn.restype = ctypes.c_ulonglong

@@ -164,6 +164,22 @@ void count_this_thread() noexcept {
   ++p.users;
 }
 
+// The index of the kept block take_block hands out for `bytes`, among those
+// not `taken` (nullptr: none is); p.count for none. The smallest kept block
+// of at least `bytes` and at most twice as many; of equal ones the last
+// released, whose memory is the likeliest still to be in the caches (a loop
+// of calls then reuses one block, instead of going round all blocks of its
+// size). Called with the pool's lock held.
+std::size_t block_for(const Pool& p, std::size_t bytes, const bool* taken) noexcept {
+  std::size_t best = p.count;
+  for (std::size_t i = 0; i < p.count; ++i) {
+    if (taken != nullptr && taken[i]) continue;
+    const std::size_t size = p.kept[i].bytes;
+    if (size >= bytes && size / 2 <= bytes && (best == p.count || size <= p.kept[best].bytes)) best = i;
+  }
+  return best;
+}
+
 }  // namespace
 
 void* take_block(std::size_t bytes) noexcept {
@@ -171,15 +187,7 @@ void* take_block(std::size_t bytes) noexcept {
   Pool& p = pool();
   {
     std::lock_guard guard(p.lock);
-    // The smallest kept block of at least `bytes` and at most twice as many;
-    // of equal ones the last released, whose memory is the likeliest still
-    // to be in the caches (a loop of calls then reuses one block, instead of
-    // going round all blocks of its size).
-    std::size_t best = p.count;
-    for (std::size_t i = 0; i < p.count; ++i) {
-      const std::size_t size = p.kept[i].bytes;
-      if (size >= bytes && size / 2 <= bytes && (best == p.count || size <= p.kept[best].bytes)) best = i;
-    }
+    const std::size_t best = block_for(p, bytes, nullptr);
     if (best < p.count) {
       const Kept taken = p.kept[best];
       p.remove(best);
@@ -214,6 +222,19 @@ void release_block(void* data, std::size_t) noexcept {
     p.bytes += k.bytes;
   }
   free_all(out, n);
+}
+
+bool kept_blocks_for(std::span<const std::size_t> sizes) noexcept {
+  Pool& p = pool();
+  std::lock_guard guard(p.lock);
+  bool taken[kPoolSlots] = {};
+  for (const std::size_t bytes : sizes) {
+    if (bytes < kPooledBytes) continue;
+    const std::size_t i = block_for(p, bytes, taken);
+    if (i == p.count) return false;
+    taken[i] = true;
+  }
+  return true;
 }
 
 void release_kept_blocks() noexcept {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -44,6 +45,13 @@ inline constexpr std::size_t kProcessKeptBytes = std::size_t{256} << 20;
 void* take_block(std::size_t bytes) noexcept;
 // Gives back a block of take_block(bytes) (nothing for nullptr).
 void release_block(void* block, std::size_t bytes) noexcept;
+
+// Whether the pool keeps, for each of `sizes` (in bytes; those below
+// kPooledBytes never come from the pool and need none), a block of its own
+// that take_block would hand out for it, its pages mapped already. Another
+// thread may take such a block before the caller does; take_block then
+// makes a fresh one.
+bool kept_blocks_for(std::span<const std::size_t> sizes) noexcept;
 
 // Drops every block the pool keeps (for tests and for callers that want
 // the memory back now).

@@ -419,26 +419,47 @@ class LockReleased {
 
 // Memory for copies of arrays about to be made with the lock held: when the
 // `sizes` (in doubles, 0 for none) come to 1 MiB or more in all, spare[i]
-// gets sizes[i] values with their pages already faulted in (see
-// mapped_buffer), made without the interpreter lock: unset in Values, zeros
-// in a std::vector. Smaller copies, and any when memory runs short, take
-// their memory as they are made.
+// gets sizes[i] unset values with their pages already faulted in. Blocks
+// the pool keeps for them all are mapped already and are taken with the
+// lock held: a hand-over of the lock costs other threads more, on a busy
+// machine, than taking them. Otherwise the memory is made and its pages
+// faulted in (see mapped_buffer) without the interpreter lock. Smaller
+// copies, and any when memory runs short, take their memory as they are
+// made.
 template <class Vector>
 void map_spares(std::span<const std::size_t> sizes, Vector* spare) {
+  static_assert(std::is_same_v<typename Vector::allocator_type, velmora_core::UnsetAllocator<double>>,
+                "spares are unset vectors of the block pool");
   constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+  constexpr std::size_t kMost = 16;
   std::size_t bytes = 0;
-  for (std::size_t size : sizes) bytes += size * sizeof(double);
-  if (bytes < kMinBytes) return;
-  LockReleased released;
-  try {
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      if (sizes[i] == 0) continue;
-      spare[i] = mapped_buffer<Vector>(sizes[i]);
-      spare[i].resize(sizes[i]);
-    }
-  } catch (const std::bad_alloc&) {
-    // The copies then take their memory as they are made.
+  std::array<std::size_t, kMost> byte_sizes{};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    bytes += sizes[i] * sizeof(double);
+    if (i < kMost) byte_sizes[i] = sizes[i] * sizeof(double);
   }
+  if (bytes < kMinBytes) return;
+  const auto make = [&](auto&& buffer_of) {
+    try {
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i] == 0) continue;
+        spare[i] = buffer_of(sizes[i]);
+        spare[i].resize(sizes[i]);
+      }
+    } catch (const std::bad_alloc&) {
+      // The copies then take their memory as they are made.
+    }
+  };
+  if (sizes.size() <= kMost && velmora_core::kept_blocks_for(std::span(byte_sizes).first(sizes.size()))) {
+    make([](std::size_t n) {
+      Vector buffer;
+      buffer.reserve(n);
+      return buffer;
+    });
+    return;
+  }
+  LockReleased released;
+  make([](std::size_t n) { return mapped_buffer<Vector>(n); });
 }
 
 }  // namespace args

@@ -61,6 +61,42 @@ TEST_F(BlockPool, TakesTheSmallestFittingBlock) {
   for (void* b : {small, mid, big}) release_block(b, 3 * MiB);
 }
 
+// kept_blocks_for answers whether take_block would hand out a kept block for
+// each size, a block for one size not counting for another.
+TEST_F(BlockPool, KeptBlocksForAnswersAsTakeBlockWouldServe) {
+  void* four = take_block(4 * MiB);
+  void* two = take_block(2 * MiB);
+  release_block(four, 4 * MiB);
+  release_block(two, 2 * MiB);
+  const std::size_t small = kPooledBytes - 8;  // never from the pool: needs no block
+  struct Case {
+    std::vector<std::size_t> sizes;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {{}, true},
+      {{0, small}, true},
+      {{2 * MiB}, true},
+      {{4 * MiB, 2 * MiB}, true},
+      {{3 * MiB, 1 * MiB + 1}, true},
+      {{2 * MiB, 2 * MiB}, true},            // the 4 MiB block serves 2 MiB too
+      {{2 * MiB, 2 * MiB, 2 * MiB}, false},  // only two blocks
+      {{4 * MiB, 4 * MiB}, false},
+      {{5 * MiB}, false},                    // larger than any
+      {{1 * MiB - 8}, false},                // less than half of the smallest
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kept_blocks_for(c.sizes), c.kept)
+        << c.sizes.size() << " sizes, first " << (c.sizes.empty() ? 0 : c.sizes[0]);
+  }
+  // Asking takes nothing: the blocks are still there to be taken.
+  EXPECT_EQ(kept_blocks().blocks, 2u);
+  EXPECT_EQ(take_block(4 * MiB), four);
+  EXPECT_EQ(take_block(2 * MiB), two);
+  release_block(four, 4 * MiB);
+  release_block(two, 2 * MiB);
+}
+
 TEST_F(BlockPool, OfEqualBlocksTakesTheLastReleased) {
   // A loop of calls keeps reusing its own block (the one still in the
   // caches), not every kept block of its size in turn.
