@@ -57,12 +57,14 @@
 #include <cstring>
 #include <expected>
 #include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
 
 #include "core/numeric.hpp"
 #include "core/split_pass.hpp"
+#include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/vectors.hpp"
 
@@ -290,11 +292,13 @@ auto record_result(std::size_t n, Write&& write) {
 // false, after it wrote them. With Finished the windows function stores
 // each value as the lines' rule has it (Lines::compute_finished).
 // 1 <= period <= values.size().
-// False (and the writing stopped) at the first chunk with a non-finite value.
+// The refusal of non-finite input (non_finite_error, the writing stopped at
+// the first chunk with a non-finite value), or nothing.
 template <bool Finished = false, class Out, class Windows>
-bool write_checked_windows(SeriesView values, std::size_t period, Out& out, Windows&& windows) {
+std::optional<IndicatorError> write_checked_windows(SeriesView values, std::size_t period, Out& out,
+                                                    Windows&& windows) {
   const double* v = values.data();
-  if (!chunk_finite(v, period - 1)) return false;
+  if (!chunk_finite(v, period - 1)) return non_finite_error().error();
   out.fill(period - 1, std::numeric_limits<double>::quiet_NaN());
   const auto checked = [&](std::size_t first, std::size_t count, auto*... dst) {
     if constexpr (std::is_same_v<decltype(windows(first, count, dst...)), bool>) {
@@ -305,11 +309,14 @@ bool write_checked_windows(SeriesView values, std::size_t period, Out& out, Wind
       return true;
     }
   };
+  bool finite;
   if constexpr (Finished) {
-    return out.compute_finished(checked);
+    finite = out.compute_finished(checked);
   } else {
-    return out.computed(values.size(), checked);
+    finite = out.computed(values.size(), checked);
   }
+  if (!finite) return non_finite_error().error();
+  return std::nullopt;
 }
 
 }  // namespace indicators_core

@@ -25,11 +25,9 @@ std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t pe
     return std::nullopt;
   }
   const double* v = values.data();
-  const bool finite = write_checked_windows(values, period, writer, [&](std::size_t first, std::size_t count, double* dst) {
+  return write_checked_windows(values, period, writer, [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::wma_windows_finite(v + (first + 1 - period), count, period, dst);
   });
-  if (!finite) return non_finite_error().error();
-  return std::nullopt;
 }
 
 Series chained(SeriesView stage, std::size_t period, WindowFn fn) {

@@ -83,11 +83,9 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   const double* v = values.data();
   // A NaN or an infinity gives the fit of its own bar NaN (the window's sum
   // of x is positive here, so its slope takes inf - inf).
-  const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
+  return write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::windows_finite<kernels::PairSums<Fit>>(v + (first + 1 - p), count, p, dst, fit);
   });
-  if (!finite) return non_finite_error().error();
-  return std::nullopt;
 }
 
 }  // namespace

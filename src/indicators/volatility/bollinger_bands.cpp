@@ -68,7 +68,7 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
   }
   const double* v = values.data();
   kernels::CleanWindowMeans means(v, p);
-  const bool finite = write_checked_windows<true>(
+  return write_checked_windows<true>(
       values, p, lines, [&](std::size_t first, std::size_t count, double* upper, double* middle, double* lower) {
         // The deviations into `upper` and the means into `middle`, then the
         // bands from both in whole vectors. A NaN deviation or mean gives NaN
@@ -76,8 +76,6 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
         kernels::std_dev_windows(v + (first + 1 - p), count, p, upper, means, first, middle);
         kernels::run_widest<kernels::Narrowing<Bands<Lines::kFiniteRule>>>(count, k_factor, upper, middle, lower);
       });
-  if (!finite) return detail::non_finite_error().error();
-  return std::nullopt;
 }
 
 }  // namespace

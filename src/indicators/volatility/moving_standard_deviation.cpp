@@ -25,11 +25,9 @@ std::optional<IndicatorError> write_mstd(SeriesView values, const std::optional<
     return std::nullopt;
   }
   const double* v = values.data();
-  const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
+  return write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
     kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
   });
-  if (!finite) return non_finite_error().error();
-  return std::nullopt;
 }
 
 }  // namespace

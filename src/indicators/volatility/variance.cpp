@@ -49,12 +49,10 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
   }
   const double* v = values.data();
   // A NaN or an infinity gives the variance of its own bar NaN (inf - inf).
-  const bool finite = write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
+  return write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::windows_finite<kernels::PairSums<VarianceShape>>(v + (first + 1 - p), count, p, dst,
                                                                        VarianceShape{static_cast<double>(p)});
   });
-  if (!finite) return non_finite_error().error();
-  return std::nullopt;
 }
 
 }  // namespace
