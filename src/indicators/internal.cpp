@@ -615,6 +615,7 @@ template <class Step>
     return prev;
   }
   for (std::size_t k = 0; k < count; ++k) {
+    kernels::fetch_ahead(k, x + k);
     prev = step(prev, x[k]);
     dst[k] = prev;
   }
@@ -736,7 +737,10 @@ struct WilderRun {
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;
     kernels::WilderWatch<> watch;
-    for (std::size_t k = 0; k < count; ++k) dst[k] = avg.next<Fused>(first + k, x[k], watch);
+    for (std::size_t k = 0; k < count; ++k) {
+      kernels::fetch_ahead(k, x + k);
+      dst[k] = avg.next<Fused>(first + k, x[k], watch);
+    }
     if (Fused && !watch.inside()) return false;
     *average = avg;
     return true;

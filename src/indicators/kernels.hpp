@@ -68,6 +68,23 @@ class FiniteTally {
   std::uint64_t bits_ = 0;
 };
 
+// Reading long series front to back. A loop bound by a chain of dependent
+// operations per value reads memory slowly, and the processor's own stream
+// prefetch then keeps it fed only once the memory system has been busy for a
+// while: right after work that stayed in the caches, such a loop over a
+// million values took up to twice its time, for many calls in a row. So the
+// loop asks for the line kFetchAhead values ahead of each series it reads,
+// once per line: fetch_ahead<Step>(k, p...) in a loop whose index k steps by
+// Step (a divisor of kLineValues), with p... where each series is read at k.
+// A prefetch never faults, so it may point past a series' end.
+inline constexpr std::size_t kFetchAhead = 256;
+inline constexpr std::size_t kLineValues = 8;
+template <std::size_t Step = 1, class... P>
+[[gnu::always_inline]] inline void fetch_ahead(std::size_t k, const P*... at) {
+  static_assert(Step >= 1 && kLineValues % Step == 0);
+  if (k % kLineValues < Step) (__builtin_prefetch(at + kFetchAhead), ...);
+}
+
 // Two-lane accumulators per block of the vectorised window loops: enough
 // independent chains in flight to hide the latency of the adds (and
 // divisions) of one window.
@@ -1685,6 +1702,7 @@ class EmaChain {
       still_run(step, v, k, count, e, emit, tally);
     } else {
       for (; k < count; ++k) {
+        fetch_ahead(k, v + k);
         tally.see(v[k]);
         e[0] = step(e[0], v[k]);
 #pragma GCC unroll 8

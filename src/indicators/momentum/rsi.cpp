@@ -59,6 +59,49 @@ struct Still {
   }
 }
 
+// The readings of bars first .. first + count - 1 into dst, the averages g
+// and l advanced, two bars per step. The series and the factors come in as
+// values, held in registers: read through the captures of the chunk's lambda
+// they would be loaded again after every store to dst, which might alias
+// them, and the averages' chains would wait on those loads.
+void steady_run(const double* v, std::size_t first, std::size_t count, double* dst, double c, double h,
+                double& g, double& l) {
+  // Two bars per step: the averages advance one bar at a time, then the
+  // two readings share their divisions in the lanes of a vector.
+  using kernels::v2d;
+  const v2d one = kernels::splat(1.0);
+  const v2d hundred = kernels::splat(100.0);
+  const v2d no_loss = kernels::splat(kRsiNoLoss);
+  const v2d zero = kernels::splat(0.0);
+  double gain = g;
+  double loss = l;
+  std::size_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const std::size_t i = first + k;
+    kernels::fetch_ahead<2>(k, v + i);
+    // The changes of the two bars, their gains and losses as selects
+    // (the price moves either way at random; a NaN change is neither).
+    const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
+    const v2d gains = d > zero ? d : zero;
+    const v2d losses = d < zero ? -d : zero;
+    const double g0 = gain * c + gains[0] * h;
+    const double l0 = loss * c + losses[0] * h;
+    gain = g0 * c + gains[1] * h;
+    loss = l0 * c + losses[1] * h;
+    const v2d gs = {g0, gain};
+    const v2d ls = {l0, loss};
+    kernels::store2(dst + k, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
+  }
+  for (; k < count; ++k) {
+    const std::size_t i = first + k;
+    gain = gain * c + gain_at(v, i) * h;
+    loss = loss * c + loss_at(v, i) * h;
+    dst[k] = reading(gain, loss);
+  }
+  g = gain;
+  l = loss;
+}
+
 }  // namespace
 
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
@@ -88,39 +131,7 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
         if (kernels::below_normal(g) || kernels::below_normal(l)) [[unlikely]] {
           return flat_run(v, first, count, dst, c, h, g, l, still);
         }
-        // Two bars per step: the averages advance one bar at a time, then the
-        // two readings share their divisions in the lanes of a vector.
-        using kernels::v2d;
-        const v2d one = kernels::splat(1.0);
-        const v2d hundred = kernels::splat(100.0);
-        const v2d no_loss = kernels::splat(kRsiNoLoss);
-        const v2d zero = kernels::splat(0.0);
-        double gain = g;
-        double loss = l;
-        std::size_t k = 0;
-        for (; k + 2 <= count; k += 2) {
-          const std::size_t i = first + k;
-          // The changes of the two bars, their gains and losses as selects
-          // (the price moves either way at random; a NaN change is neither).
-          const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
-          const v2d gains = d > zero ? d : zero;
-          const v2d losses = d < zero ? -d : zero;
-          const double g0 = gain * c + gains[0] * h;
-          const double l0 = loss * c + losses[0] * h;
-          gain = g0 * c + gains[1] * h;
-          loss = l0 * c + losses[1] * h;
-          const v2d gs = {g0, gain};
-          const v2d ls = {l0, loss};
-          kernels::store2(dst + k, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
-        }
-        for (; k < count; ++k) {
-          const std::size_t i = first + k;
-          gain = gain * c + gain_at(v, i) * h;
-          loss = loss * c + loss_at(v, i) * h;
-          dst[k] = reading(gain, loss);
-        }
-        g = gain;
-        l = loss;
+        steady_run(v, first, count, dst, c, h, g, l);
       },
       out);
   return out;

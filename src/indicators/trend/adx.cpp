@@ -233,6 +233,7 @@ struct Chunk {
     averages[1] = st.s_dx;
     watch.start(averages);
     for (; k + 1 < count; k += 2) {
+      kernels::fetch_ahead<2>(k, h + first + k, l + first + k, c + first + k);
       const Movements mv = movements_of_pair(h, l, c, first + k);
       const v2d d0 = step_with(k, lagged_dx[k % kLag], mv.tr[0], v2d{mv.plus[0], mv.minus[0]});
       adx_line[k - kLag] = averages[1];

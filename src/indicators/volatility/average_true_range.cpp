@@ -31,6 +31,7 @@ struct Chunk {
     }
     for (; k + 2 <= count; k += 2) {
       const std::size_t i = first + k;
+      kernels::fetch_ahead<2>(k, h + i, l + i, c + i);
       v2d t;
       kernels::true_range_of(kernels::load2(h + i), kernels::load2(l + i), kernels::load2(c + i - 1), t);
       tr[k] = Lines::finish(t[0]);

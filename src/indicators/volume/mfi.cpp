@@ -66,6 +66,7 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
     v2d prev = kernels::splat(prev_tp_state);
     const auto flows_of_pair = [&](std::size_t at_k) {
       const std::size_t i = first + at_k;
+      kernels::fetch_ahead<2>(at_k, h + i, l + i, c + i, v + i);
       const v2d tp = ((kernels::load2(h + i) + kernels::load2(l + i)) + kernels::load2(c + i)) / kernels::splat(3.0);
       const v2d raw = tp * kernels::load2(v + i);
       const v2m rising = tp >= __builtin_shufflevector(prev, tp, 1, 2);
