@@ -13,7 +13,11 @@ lies outside the range at random, as across real sessions (the true range
 then takes either gap).
 Times are the best of N repeats (timeit, garbage collector off; at
 1,000,000 bars the first call, which also yields the output that is
-compared, counts as one of the repeats).
+compared, counts as one of the repeats).  At 1,000,000 bars velmora and
+each peer are then called alternately, one call each per repeat, and the
+pair of best times makes the row: a loop that streams memory runs slower right
+after work that stayed in the caches, for many calls, so whichever library
+ran first would pay for warming the memory system for the other.
 For each peer the table shows the ratio peer time / velmora time (above 1
 means velmora is faster) and, where both libraries define the indicator the
 same way, the largest absolute difference of their outputs after the
@@ -28,6 +32,7 @@ Benchmark only: nothing here asserts anything.
 from __future__ import annotations
 
 import argparse
+import gc
 import os
 import sys
 import time
@@ -502,6 +507,22 @@ def best_time(fn: Callable[[], Any], repeats: int, number: int, first: float | N
     return min(samples)
 
 
+def best_times_alternated(fn_a: Callable[[], Any], fn_b: Callable[[], Any], repeats: int) -> tuple[float, float]:
+    """Best seconds of single calls of two functions called alternately,
+    `repeats` calls each (garbage collector off)."""
+    samples_a, samples_b = [], []
+    gc_was = gc.isenabled()
+    gc.disable()
+    try:
+        for _ in range(repeats):
+            samples_a.append(timed(fn_a)[1])
+            samples_b.append(timed(fn_b)[1])
+    finally:
+        if gc_was:
+            gc.enable()
+    return min(samples_a), min(samples_b)
+
+
 def calls_per_repeat(single: float, st: Settings, large: bool) -> int:
     """1 at LARGE bars; at SMALL bars enough calls to fill the repeat budget."""
     if large:
@@ -602,15 +623,20 @@ def run_case(case: Case, bars: Bars, probe: Bars, st: Settings, large: bool) -> 
         except Exception as exc:  # noqa: BLE001
             rows.append(Row(case.name, n, label, vt, None, "-", "-", f"peer failed: {unavailable(exc)}"))
             continue
-        pt = best_time(lambda: peer.call(bars), reps, calls_per_repeat(pfirst, st, large), pfirst if large else None)
+        if large:
+            # velmora's time of this row comes from calls alternated with the peer's
+            vt_row, pt = best_times_alternated(lambda: case.call(bars), lambda: peer.call(bars), reps)
+        else:
+            vt_row = vt
+            pt = best_time(lambda: peer.call(bars), reps, calls_per_repeat(pfirst, st, large))
         try:
             diff, note = check_outputs(case, peer, vres, pres, n)
         except Exception as exc:  # noqa: BLE001
             diff, note = "-", f"comparison failed: {type(exc).__name__}: {exc}"
         goal = "-"
         if peer.lib == "TA-Lib" and not peer.composed:
-            goal = goal_of(case.name, vt, pt, large)
-        rows.append(Row(case.name, n, label, vt, pt, goal, diff, note))
+            goal = goal_of(case.name, vt_row, pt, large)
+        rows.append(Row(case.name, n, label, vt_row, pt, goal, diff, note))
     return rows
 
 
