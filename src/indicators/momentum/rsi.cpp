@@ -2,6 +2,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -102,12 +103,12 @@ void steady_run(const double* v, std::size_t first, std::size_t count, double* d
   l = loss;
 }
 
-}  // namespace
-
-Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
+// The readings written once through `out` (Lines), front to back.
+template <class Writer>
+void write_rsi(SeriesView values, const std::optional<RSIConfig>& config, Writer& out) {
   const std::size_t n = values.size();
   const std::size_t p = velmora_core::setting<&RSIConfig::period>(config);
-  if (p < 2 || n <= p) return Series(n, velmora_core::kNaN);
+  if (p < 2 || n <= p) return out.fill(n, velmora_core::kNaN);
   const double* v = values.data();
 
   const double pf = static_cast<double>(p);
@@ -122,19 +123,27 @@ Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
   // so the change at p - 1 counts twice.
   const double h = 1.0 / pf;
   const double c = 1.0 - h;
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, velmora_core::kNaN);
+  out.fill(p - 1, velmora_core::kNaN);
   Still still;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        if (kernels::below_normal(g) || kernels::below_normal(l)) [[unlikely]] {
-          return flat_run(v, first, count, dst, c, h, g, l, still);
-        }
-        steady_run(v, first, count, dst, c, h, g, l);
-      },
-      out);
-  return out;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    if (kernels::below_normal(g) || kernels::below_normal(l)) [[unlikely]] {
+      return flat_run(v, first, count, dst, c, h, g, l, still);
+    }
+    steady_run(v, first, count, dst, c, h, g, l);
+  });
+}
+
+}  // namespace
+
+Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
+  Lines<Grown> out(values.size());
+  write_rsi(values, config, out);
+  return out.take();
+}
+
+void rsi_into(SeriesView values, const std::optional<RSIConfig>& config, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_rsi(values, config, writer);
 }
 
 }  // namespace indicators_core::momentum

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -30,6 +31,8 @@ inline constexpr double kRsiNoLoss = 99.00990099009901;
 // period - 1. A period below 2, or a series not longer than the period,
 // gives all NaN. NaN changes count as neither gain nor loss.
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config = std::nullopt);
+// The same written into `out` (values.size() slots).
+void rsi_into(SeriesView values, const std::optional<RSIConfig>& config, std::span<double> out);
 
 // The indicator as the registry and the module function state it.
 struct Rsi {
@@ -38,7 +41,7 @@ struct Rsi {
   static constexpr std::string_view description = "Relative Strength Index";
   static constexpr std::array<std::string_view, 1> inputs{"closings"};
   using Config = RSIConfig;
-  static constexpr auto compute = &rsi;
+  static constexpr auto compute_into = &rsi_into;
 };
 
 }  // namespace indicators_core::momentum
