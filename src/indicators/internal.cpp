@@ -104,13 +104,17 @@ Series all_nan(std::size_t n) { return Series(n, kNaN); }
 
 // The trailing extreme over values[max(0, i-p+1) .. i] for every bar; see
 // kernels::TrailingExtreme for the fold it reproduces.
+template <class Better, class Writer>
+void write_trailing_extreme(SeriesView values, std::size_t period, Writer& out) {
+  kernels::TrailingExtremes<Better> extreme(values.data(), values.size(), period);
+  out.computed(values.size(),
+               [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); });
+}
 template <class Better>
 Series trailing_extreme(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
-  Series out = reserved_series(n);
-  kernels::TrailingExtremes<Better> extreme(values.data(), n, period);
-  append_computed(n, [&](std::size_t first, std::size_t count, double* dst) { extreme.chunk(first, count, dst); }, out);
-  return out;
+  Lines<Grown> out(values.size());
+  write_trailing_extreme<Better>(values, period, out);
+  return out.take();
 }
 
 using kernels::broadcast;
@@ -677,29 +681,6 @@ void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
   write_ema(values, period, writer);
 }
 
-Series smma_internal(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
-  if (period == 0 || n < period) return all_nan(n);
-  const double p = static_cast<double>(period);
-  const double p_minus_1 = static_cast<double>(period - 1);
-  const double* v = values.data();
-  double sum = 0.0;
-  for (std::size_t i = 0; i < period; ++i) sum += v[i];
-  double prev = sum / p;
-  Series out = reserved_series(n);
-  out.insert(out.end(), period - 1, kNaN);
-  out.push_back(prev);
-  const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
-  kernels::StillStep still;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        prev = recursion_run(step, still, prev, v + first, count, dst);
-      },
-      out);
-  return out;
-}
-
 namespace {
 
 #pragma GCC diagnostic push
@@ -755,15 +736,59 @@ void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t
   run_wilder<WilderRun>(*this, period_, this, x, first, count, dst);
 }
 
-Series rma_internal(SeriesView values, std::size_t period) {
+namespace {
+
+template <class Writer>
+void write_smma(SeriesView values, std::size_t period, Writer& out) {
   const std::size_t n = values.size();
-  if (period == 0) return all_nan(n);
-  Series out = reserved_series(n);
+  if (period == 0 || n < period) return out.fill(n, kNaN);
+  const double p = static_cast<double>(period);
+  const double p_minus_1 = static_cast<double>(period - 1);
+  const double* v = values.data();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < period; ++i) sum += v[i];
+  double prev = sum / p;
+  out.fill(period - 1, kNaN);
+  out.push(prev);
+  const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
+  kernels::StillStep still;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    prev = recursion_run(step, still, prev, v + first, count, dst);
+  });
+}
+
+template <class Writer>
+void write_rma(SeriesView values, std::size_t period, Writer& out) {
+  const std::size_t n = values.size();
+  if (period == 0) return out.fill(n, kNaN);
   kernels::WilderAverage average(period);
-  append_computed(
-      n, [&](std::size_t first, std::size_t count, double* dst) { average.run(values.data() + first, first, count, dst); },
-      out);
-  return out;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    average.run(values.data() + first, first, count, dst);
+  });
+}
+
+}  // namespace
+
+Series smma_internal(SeriesView values, std::size_t period) {
+  Lines<Grown> out(values.size());
+  write_smma(values, period, out);
+  return out.take();
+}
+
+void smma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_smma(values, period, writer);
+}
+
+Series rma_internal(SeriesView values, std::size_t period) {
+  Lines<Grown> out(values.size());
+  write_rma(values, period, out);
+  return out.take();
+}
+
+void rma_into(SeriesView values, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_rma(values, period, writer);
 }
 
 namespace {
@@ -791,31 +816,41 @@ Series std_dev_internal(SeriesView values, std::size_t period) {
   return window_series<&kernels::std_dev_windows>(values, period);
 }
 
-Series moving_sum_internal(SeriesView values, std::size_t period) {
-  const std::size_t n = values.size();
+namespace {
+
+template <class Writer>
+void write_moving_sum(SeriesView values, std::size_t period, Writer& out) {
   const double* v = values.data();
-  Series out = reserved_series(n);
   double running = 0.0;
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        double sum = running;
-        std::size_t k = 0;
-        // Partial sums until the window is full.
-        for (; k < count && first + k < period; ++k) {
-          sum += v[first + k];
-          dst[k] = sum;
-        }
-        for (; k < count; ++k) {
-          const std::size_t i = first + k;
-          sum += v[i];
-          sum -= v[i - period];
-          dst[k] = sum;
-        }
-        running = sum;
-      },
-      out);
-  return out;
+  out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
+    double sum = running;
+    std::size_t k = 0;
+    // Partial sums until the window is full.
+    for (; k < count && first + k < period; ++k) {
+      sum += v[first + k];
+      dst[k] = sum;
+    }
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      sum += v[i];
+      sum -= v[i - period];
+      dst[k] = sum;
+    }
+    running = sum;
+  });
+}
+
+}  // namespace
+
+Series moving_sum_internal(SeriesView values, std::size_t period) {
+  Lines<Grown> out(values.size());
+  write_moving_sum(values, period, out);
+  return out.take();
+}
+
+void moving_sum_into(SeriesView values, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_moving_sum(values, period, writer);
 }
 
 Series counted_percent_ranks(SeriesView values, std::size_t lookback) {
@@ -855,6 +890,16 @@ Series moving_max_internal(SeriesView values, std::size_t period) {
 
 Series moving_min_internal(SeriesView values, std::size_t period) {
   return trailing_extreme<kernels::Less>(values, period);
+}
+
+void moving_max_into(SeriesView values, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_trailing_extreme<kernels::Greater>(values, period, writer);
+}
+
+void moving_min_into(SeriesView values, std::size_t period, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_trailing_extreme<kernels::Less>(values, period, writer);
 }
 
 namespace {

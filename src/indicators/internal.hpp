@@ -129,6 +129,11 @@ bool append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
 // exactly values.size() slots and receives what the Series form returns.
 void sma_into(SeriesView values, std::size_t period, std::span<double> out);
 void ema_into(SeriesView values, std::size_t period, std::span<double> out);
+void smma_into(SeriesView values, std::size_t period, std::span<double> out);
+void rma_into(SeriesView values, std::size_t period, std::span<double> out);
+void moving_sum_into(SeriesView values, std::size_t period, std::span<double> out);
+void moving_max_into(SeriesView values, std::size_t period, std::span<double> out);
+void moving_min_into(SeriesView values, std::size_t period, std::span<double> out);
 // sma_internal of the differences a[i] - b[i] over the first min(a, b)
 // positions, the differences formed as the window reads them (no series of
 // their own); the _into form writes the first min(out, a, b) positions of

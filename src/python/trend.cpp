@@ -51,6 +51,26 @@ template <>
 inline constexpr bool kHasInto<&ic::ema_internal> = true;
 template <>
 inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
+template <>
+inline constexpr bool kHasInto<&ic::smma_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::smma_internal> = &ic::smma_into;
+template <>
+inline constexpr bool kHasInto<&ic::rma_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::rma_internal> = &ic::rma_into;
+template <>
+inline constexpr bool kHasInto<&ic::moving_sum_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::moving_sum_internal> = &ic::moving_sum_into;
+template <>
+inline constexpr bool kHasInto<&ic::moving_max_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::moving_max_internal> = &ic::moving_max_into;
+template <>
+inline constexpr bool kHasInto<&ic::moving_min_internal> = true;
+template <>
+inline constexpr IntoPrimitive kIntoOf<&ic::moving_min_internal> = &ic::moving_min_into;
 // The strict primitive whose finite check runs inside its window loop.
 template <Primitive Fn>
 inline constexpr bool kIsWma = false;
