@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
 #include "indicators/trend/typical_price.hpp"
 
@@ -66,36 +67,50 @@ struct CciKernel {
 
 }  // namespace
 
-Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<CCIConfig>& config) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_cci(SeriesView highs, SeriesView lows, SeriesView closes,
+                                        const std::optional<CCIConfig>& config, Writer& out) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
   const std::size_t p = velmora_core::setting<&CCIConfig::period>(config);
-  if (p == 0) return detail::zero_period_error();
+  if (p == 0) return detail::zero_period_error().error();
   const std::size_t n = highs.size();
-  if (p > n) return Series(n, velmora_core::kNaN);
+  if (p > n) {
+    out.fill(n, velmora_core::kNaN);
+    return std::nullopt;
+  }
   const Series tp = typical_price::typical_price_internal(highs, lows, closes);
   const double* t = tp.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, velmora_core::kNaN);
+  out.fill(p - 1, velmora_core::kNaN);
   // The window means (sma_internal of the typical prices) go into each
   // chunk's buffer first, where the window loop replaces them by readings.
   kernels::RunningMean running(p);
   for (std::size_t i = 0; i + 1 < p; ++i) running.add(t[i]);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        kernels::RunningMean mean = running;
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::size_t i = first + k;
-          mean.add(t[i]);
-          if (i >= p) mean.remove(t[i - p]);
-          dst[k] = mean.mean();
-        }
-        running = mean;
-        kernels::run_widest<kernels::WindowLoop<CciKernel>>(t + (first + 1 - p), count, p, dst,
-                                                            static_cast<double>(p));
-      },
-      out);
-  return out;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    kernels::RunningMean mean = running;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      mean.add(t[i]);
+      if (i >= p) mean.remove(t[i - p]);
+      dst[k] = mean.mean();
+    }
+    running = mean;
+    kernels::run_widest<kernels::WindowLoop<CciKernel>>(t + (first + 1 - p), count, p, dst, static_cast<double>(p));
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<CCIConfig>& config) {
+  return series_result(highs.size(), [&](Lines<Grown>& out) { return write_cci(highs, lows, closes, config, out); });
+}
+
+std::optional<IndicatorError> cci_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<CCIConfig>& config, std::span<double> out) {
+  Lines<InPlace> writer(out);
+  return write_cci(highs, lows, closes, config, writer);
 }
 
 }  // namespace indicators_core::trend::cci

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -31,6 +32,9 @@ struct CCIConfig {
 // InvalidPeriod(0) for a period of 0. An absent period means 20.
 Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes,
                    const std::optional<CCIConfig>& config = std::nullopt);
+// The same written into `out` (highs.size() slots).
+std::optional<IndicatorError> cci_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       const std::optional<CCIConfig>& config, std::span<double> out);
 
 }  // namespace indicators_core::trend::cci
 
@@ -43,7 +47,7 @@ struct Cci {
   static constexpr std::string_view description = "Commodity Channel Index";
   static constexpr std::array<std::string_view, 3> inputs{"highs", "lows", "closings"};
   using Config = cci::CCIConfig;
-  static constexpr auto compute = &cci::cci;
+  static constexpr auto compute_into = &cci::cci_into;
   static constexpr bool heavy = true;
 };
 

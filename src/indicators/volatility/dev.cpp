@@ -4,6 +4,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::dev {
@@ -36,23 +37,38 @@ struct AbsoluteDeviations {
 
 }  // namespace
 
-Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config) {
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config,
+                                        Writer& out) {
   const std::uint32_t period = velmora_core::setting<&MeanAbsoluteDeviationConfig::period>(config);
-  if (period == 0) return detail::zero_period_error();
+  if (period == 0) return detail::zero_period_error().error();
   const std::size_t n = values.size();
   const std::size_t p = period;
-  if (p > n) return Series(n, velmora_core::kNaN);
+  if (p > n) {
+    out.fill(n, velmora_core::kNaN);
+    return std::nullopt;
+  }
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, velmora_core::kNaN);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        using Loop = kernels::WindowLoop<kernels::DeviationWindows<AbsoluteDeviations>>;
-        kernels::run_widest<Loop>(v + (first + 1 - p), count, p, dst);
-      },
-      out);
-  return out;
+  out.fill(p - 1, velmora_core::kNaN);
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    using Loop = kernels::WindowLoop<kernels::DeviationWindows<AbsoluteDeviations>>;
+    kernels::run_widest<Loop>(v + (first + 1 - p), count, p, dst);
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config) {
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_dev(values, config, out); });
+}
+
+std::optional<IndicatorError> dev_into(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config,
+                                       std::span<double> out) {
+  Lines<InPlace> writer(out);
+  return write_dev(values, config, writer);
 }
 
 }  // namespace indicators_core::volatility::dev

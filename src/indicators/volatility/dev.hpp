@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -31,6 +32,9 @@ namespace dev {
 // below period - 1; a window holding NaN or an infinity gives NaN.
 // Errors: InvalidPeriod(0).
 Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config = std::nullopt);
+// The same written into `out` (values.size() slots).
+std::optional<IndicatorError> dev_into(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config,
+                                       std::span<double> out);
 
 }  // namespace dev
 }  // namespace indicators_core::volatility
@@ -44,7 +48,7 @@ struct MeanAbsoluteDeviation {
   static constexpr std::string_view description = "Mean absolute deviation from the moving average";
   static constexpr std::array<std::string_view, 1> inputs{"values"};
   using Config = MeanAbsoluteDeviationConfig;
-  static constexpr auto compute = &dev::dev;
+  static constexpr auto compute_into = &dev::dev_into;
   static constexpr bool heavy = true;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("dev").listed_first()};

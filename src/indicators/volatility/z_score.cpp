@@ -4,6 +4,7 @@
 #include <string>
 
 #include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volatility/common.hpp"
 
 namespace indicators_core::volatility::z_score {
@@ -37,15 +38,19 @@ struct Scores {
 
 }  // namespace
 
-Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config) {
+namespace {
+
+template <class Writer>
+std::optional<IndicatorError> write_z_score(SeriesView values, const std::optional<ZScoreConfig>& config, Writer& out) {
   const std::uint32_t period = velmora_core::setting<&ZScoreConfig::period>(config);
   const std::size_t n = values.size();
   if (n < period) {
     return computation_error("Not enough data points. Need at least " + std::to_string(period) + ", got " +
-                             std::to_string(n));
+                             std::to_string(n))
+        .error();
   }
-  if (period == 0) return detail::zero_period_error();
-  if (!detail::all_finite({values})) return detail::non_finite_error();
+  if (period == 0) return detail::zero_period_error().error();
+  if (!detail::all_finite({values})) return detail::non_finite_error().error();
 
   // One pass: the deviation of each window (std_dev_internal's loop) and the
   // running mean of sma_internal (on finite values a plain running sum),
@@ -53,18 +58,26 @@ Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& con
   // which reads 0.
   const std::size_t p = period;
   const double* v = values.data();
-  Series out = reserved_series(n);
-  out.insert(out.end(), p - 1, 0.0);
+  out.fill(p - 1, 0.0);
   kernels::CleanWindowMeans means(v, p);
-  append_computed(
-      n,
-      [&](std::size_t first, std::size_t count, double* dst) {
-        double mean[kChunkValues];
-        kernels::std_dev_windows(v + (first + 1 - p), count, p, dst, means, first, mean);
-        kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
-      },
-      out);
-  return out;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    double mean[kChunkValues];
+    kernels::std_dev_windows(v + (first + 1 - p), count, p, dst, means, first, mean);
+    kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config) {
+  return series_result(values.size(), [&](Lines<Grown>& out) { return write_z_score(values, config, out); });
+}
+
+std::optional<IndicatorError> z_score_into(SeriesView values, const std::optional<ZScoreConfig>& config,
+                                           std::span<double> out) {
+  Lines<InPlace> writer(out);
+  return write_z_score(values, config, writer);
 }
 
 }  // namespace indicators_core::volatility::z_score

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -33,6 +34,9 @@ namespace z_score {
 // {period}, got {n}"; InvalidPeriod(0); Computation "Input contains a
 // non-finite value (NaN or Infinity)".
 Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config = std::nullopt);
+// The same written into `out` (values.size() slots).
+std::optional<IndicatorError> z_score_into(SeriesView values, const std::optional<ZScoreConfig>& config,
+                                           std::span<double> out);
 
 }  // namespace z_score
 }  // namespace indicators_core::volatility
@@ -46,7 +50,7 @@ struct ZScore {
   static constexpr std::string_view description = "Distance from the moving average in standard deviations";
   static constexpr std::array<std::string_view, 1> inputs{"values"};
   using Config = ZScoreConfig;
-  static constexpr auto compute = &z_score::z_score;
+  static constexpr auto compute_into = &z_score::z_score_into;
   static constexpr bool heavy = true;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("zs").without_function().listed_first()};
