@@ -34,43 +34,34 @@ using Primitive = ic::Series (*)(ic::SeriesView, std::size_t);
 // "{name} must not be empty".
 PyObject* empty_error(std::string_view name) { return convert::err(*validation::validate_non_empty(0, name)); }
 
-// The primitives that also write their result straight into an array NumPy
-// owns (Fn's *_into twin); nullptr for the others.
-// (Flags beside the pointers: a comparison of function addresses is not a
-// constant expression in every build, e.g. under the sanitizers.)
+// A function's twin that writes its result straight into an array NumPy
+// owns (its *_into form); `has` false and no pointer for a function without
+// one. (A flag beside the pointer: a comparison of function addresses is not
+// a constant expression in every build, e.g. under the sanitizers.)
+template <class Into>
+struct Twin {
+  bool has = false;
+  Into into = nullptr;
+};
+
+// The primitives' twins.
 using IntoPrimitive = void (*)(ic::SeriesView, std::size_t, std::span<double>);
 template <Primitive Fn>
-inline constexpr bool kHasInto = false;
-template <Primitive Fn>
-inline constexpr IntoPrimitive kIntoOf = nullptr;
+inline constexpr Twin<IntoPrimitive> kIntoOf{};
 template <>
-inline constexpr bool kHasInto<&ic::sma_internal> = true;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::sma_internal>{true, &ic::sma_into};
 template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::sma_internal> = &ic::sma_into;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::ema_internal>{true, &ic::ema_into};
 template <>
-inline constexpr bool kHasInto<&ic::ema_internal> = true;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::smma_internal>{true, &ic::smma_into};
 template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::ema_internal> = &ic::ema_into;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::rma_internal>{true, &ic::rma_into};
 template <>
-inline constexpr bool kHasInto<&ic::smma_internal> = true;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_sum_internal>{true, &ic::moving_sum_into};
 template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::smma_internal> = &ic::smma_into;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_max_internal>{true, &ic::moving_max_into};
 template <>
-inline constexpr bool kHasInto<&ic::rma_internal> = true;
-template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::rma_internal> = &ic::rma_into;
-template <>
-inline constexpr bool kHasInto<&ic::moving_sum_internal> = true;
-template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::moving_sum_internal> = &ic::moving_sum_into;
-template <>
-inline constexpr bool kHasInto<&ic::moving_max_internal> = true;
-template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::moving_max_internal> = &ic::moving_max_into;
-template <>
-inline constexpr bool kHasInto<&ic::moving_min_internal> = true;
-template <>
-inline constexpr IntoPrimitive kIntoOf<&ic::moving_min_internal> = &ic::moving_min_into;
+inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_min_internal>{true, &ic::moving_min_into};
 // The strict primitive whose finite check runs inside its window loop.
 template <Primitive Fn>
 inline constexpr bool kIsWma = false;
@@ -80,9 +71,9 @@ inline constexpr bool kIsWma<&ic::wma_internal> = true;
 // Fn's values as a new array: written in place where Fn has an *_into twin.
 template <Primitive Fn>
 PyObject* primitive_out(const Series& values, std::size_t p) {
-  if constexpr (kHasInto<Fn>) {
+  if constexpr (kIntoOf<Fn>.has) {
     return convert::f64_written(values.size(), [&](std::span<double> out) {
-      unlocked([&] { kIntoOf<Fn>(values, p, out); });
+      unlocked([&] { kIntoOf<Fn>.into(values, p, out); });
     });
   } else {
     return convert::f64_out(unlocked([&] { return Fn(values, p); }));
@@ -121,42 +112,29 @@ PyObject* strict_average(Arg<"values", Series> values, Arg<"period", OptU32> per
   }
 }
 
-// The core averages that also write straight into an array NumPy owns
-// (Core's *_into twin); nullptr for the others.
+// The core averages' twins.
 using CoreInto = std::optional<ic::IndicatorError> (*)(ic::SeriesView, std::optional<std::uint32_t>, std::span<double>);
 template <auto Core>
-inline constexpr bool kCoreHasInto = false;
-template <auto Core>
-inline constexpr CoreInto kCoreIntoOf = nullptr;
+inline constexpr Twin<CoreInto> kCoreIntoOf{};
 template <>
-inline constexpr bool kCoreHasInto<&tr::dema::dema> = true;
+inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::dema::dema>{true, &tr::dema::dema_into};
 template <>
-inline constexpr CoreInto kCoreIntoOf<&tr::dema::dema> = &tr::dema::dema_into;
+inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::tema::tema>{true, &tr::tema::tema_into};
 template <>
-inline constexpr bool kCoreHasInto<&tr::tema::tema> = true;
+inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::tma::tma>{true, &tr::tma::tma_into};
 template <>
-inline constexpr CoreInto kCoreIntoOf<&tr::tema::tema> = &tr::tema::tema_into;
+inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::hma::hma>{true, &tr::hma::hma_into};
 template <>
-inline constexpr bool kCoreHasInto<&tr::tma::tma> = true;
-template <>
-inline constexpr CoreInto kCoreIntoOf<&tr::tma::tma> = &tr::tma::tma_into;
-template <>
-inline constexpr bool kCoreHasInto<&tr::hma::hma> = true;
-template <>
-inline constexpr CoreInto kCoreIntoOf<&tr::hma::hma> = &tr::hma::hma_into;
-template <>
-inline constexpr bool kCoreHasInto<&tr::trix::trix> = true;
-template <>
-inline constexpr CoreInto kCoreIntoOf<&tr::trix::trix> = &tr::trix::trix_into;
+inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::trix::trix>{true, &tr::trix::trix_into};
 
 // An average whose core operation runs the period and finiteness checks
 // itself (and owns the default period).
 template <auto Core>
 PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
   if (values.empty()) return empty_error("values");
-  if constexpr (kCoreHasInto<Core>) {
+  if constexpr (kCoreIntoOf<Core>.has) {
     return convert::f64_written(
-        values.size(), [&](std::span<double> out) { return unlocked([&] { return kCoreIntoOf<Core>(values, period, out); }); },
+        values.size(), [&](std::span<double> out) { return unlocked([&] { return kCoreIntoOf<Core>.into(values, period, out); }); },
         indicators::indicator_error);
   } else {
     return result_or_err(unlocked([&] { return Core(values, period); }));
