@@ -895,6 +895,14 @@ TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
       const std::size_t n = v.size();
       EXPECT_TRUE(into_matches([&](std::span<double> o) { sma_into(v, p, o); }, n, sma_internal(v, p))) << label;
       EXPECT_TRUE(into_matches([&](std::span<double> o) { ema_into(v, p, o); }, n, ema_internal(v, p))) << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { smma_into(v, p, o); }, n, smma_internal(v, p))) << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { rma_into(v, p, o); }, n, rma_internal(v, p))) << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { moving_sum_into(v, p, o); }, n, moving_sum_internal(v, p)))
+          << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { moving_max_into(v, p, o); }, n, moving_max_internal(v, p)))
+          << label;
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { moving_min_into(v, p, o); }, n, moving_min_internal(v, p)))
+          << label;
       {
         // The checked WMA: period_and_finite's refusals, then wma_internal.
         Series got(n, 12345.678);
@@ -930,6 +938,28 @@ TEST(PerfEquivalence, IntoTwinsWriteWhatTheSeriesFormsReturn) {
           EXPECT_TRUE(same_bits(got, *want)) << name << " " << label;
         }
       };
+      const std::optional<momentum::RSIConfig> rsi_config(momentum::RSIConfig{static_cast<std::uint32_t>(p)});
+      EXPECT_TRUE(into_matches([&](std::span<double> o) { momentum::rsi_into(v, rsi_config, o); }, n,
+                               momentum::rsi(v, rsi_config)))
+          << "rsi " << label;
+      check_config(volatility::dev::dev, volatility::dev::dev_into,
+                   std::optional<volatility::MeanAbsoluteDeviationConfig>(
+                       volatility::MeanAbsoluteDeviationConfig{static_cast<std::uint32_t>(p)}),
+                   "dev");
+      check_config(volatility::z_score::z_score, volatility::z_score::z_score_into,
+                   std::optional<volatility::ZScoreConfig>(volatility::ZScoreConfig{static_cast<std::uint32_t>(p)}),
+                   "z_score");
+      {
+        const Series highs = walk(n, n + 9, Dirt::kTies);
+        const std::optional<trend::cci::CCIConfig> cci_config(trend::cci::CCIConfig{static_cast<std::uint32_t>(p)});
+        const Result<Series> want = trend::cci::cci(highs, v, v, cci_config);
+        Series got(n, 12345.678);
+        EXPECT_EQ(error_text(trend::cci::cci_into(highs, v, v, cci_config, std::span<double>(got))), error_text(want))
+            << "cci " << label;
+        if (want) {
+          EXPECT_TRUE(same_bits(got, *want)) << "cci " << label;
+        }
+      }
       check_config(volatility::variance::variance, volatility::variance::variance_into,
                    std::optional<volatility::VarianceConfig>(volatility::VarianceConfig{static_cast<std::uint32_t>(p)}),
                    "variance");
