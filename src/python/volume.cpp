@@ -3,9 +3,10 @@
 // index, force index, ease of movement, money flow index, VWAP and anchored
 // VWAP, volume profile and volume surge.
 #include <array>
-#include <memory>
+#include <cstddef>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "python/families.hpp"
 #include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
+#include "python/python.hpp"
 #include "python/validation.hpp"
 
 namespace velmora::indicators {
@@ -71,7 +73,9 @@ PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series
   if (!cfg) return nullptr;
   // The list form [0] passes the key test above.
   if (*cfg && (*cfg)->period == 0u) return raise_first(validation::validate_positive(0, "period"));
-  return convert::f64_out(vm::force_index::force_index(closings, volumes, *cfg));
+  return convert::f64_written(vm::force_index::force_index_length(closings, volumes, *cfg), [&](std::span<double> out) {
+    vm::force_index::force_index_into(closings, volumes, *cfg, out);
+  });
 }
 
 PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
@@ -81,7 +85,10 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
   }
   const std::uint32_t p = period.value_or(vm::ease_of_movement::default_period);
   if (auto e = validation::validate_positive<vm::ease_of_movement::params>(period, p)) return raise_first(e);
-  return convert::f64_out(vm::ease_of_movement::ease_of_movement(highs, lows, volumes, p));
+  return convert::f64_written(vm::ease_of_movement::ease_of_movement_length(highs, lows, volumes, p),
+                              [&](std::span<double> out) {
+                                vm::ease_of_movement::ease_of_movement_into(highs, lows, volumes, p, out);
+                              });
 }
 
 // ---------------------------------------------------------------------------
@@ -132,11 +139,18 @@ PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfi
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vm::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
-  const std::vector<bool> flags = vm::volume_surge::volume_surge(volumes, *cfg);
-  // std::vector<bool> is packed; bool_out needs contiguous bools.
-  const auto unpacked = std::make_unique<bool[]>(flags.size());
-  for (std::size_t i = 0; i < flags.size(); ++i) unpacked[i] = flags[i];
-  return convert::bool_out(std::span<const bool>(unpacked.get(), flags.size()));
+  // The flags are written straight into the array's bytes (bool and npy_bool
+  // alike hold 0 or 1 in one byte).
+  static_assert(sizeof(bool) == sizeof(npy_bool));
+  const std::size_t n = vm::volume_surge::volume_surge_length(volumes, *cfg);
+  if (!ensure_numpy()) return nullptr;
+  npy_intp dims[1] = {static_cast<npy_intp>(n)};
+  PyObject* arr =
+      PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_BOOL), 1, dims, nullptr, nullptr, 0, nullptr);
+  if (arr == nullptr) return nullptr;
+  bool* flags = static_cast<bool*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)));
+  vm::volume_surge::volume_surge_into(volumes, *cfg, std::span<bool>(flags, n));
+  return arr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "indicators/market/breadth.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -11,20 +12,57 @@
 
 namespace indicators_core::market {
 
-Series advance_decline_line(SeriesView advances, SeriesView declines) {
-  const std::size_t n = std::min(advances.size(), declines.size());
-  Series out;
-  out.reserve(n);
-  double line = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (advances[i] > declines[i]) {
-      line = line + 1.0;
-    } else if (declines[i] > advances[i]) {
-      line = line + (-1.0);
+namespace {
+
+// The line written once through `out` (Lines), over its first out.size()
+// bars. The line is the number of bars up less the number of bars down, kept
+// as an integer and converted at each bar: steps of 1.0 and -1.0 from 0.0 are
+// exact on whole numbers below 2^53 in magnitude, and a return to zero gives
+// +0 (1 + (-1) and -1 + 1 round to +0), so the double line holds those very
+// values, which the conversion gives. Each bar's step is chosen without a
+// branch (the counts go either way at random); a NaN count compares false
+// both ways and leaves the line as it is.
+template <class Writer>
+void write_advance_decline_line(SeriesView advances, SeriesView declines, Writer& out) {
+  const double* a = advances.data();
+  const double* d = declines.data();
+  std::int64_t line = 0;
+  out.compute([&](std::size_t first, std::size_t count, double* dst) {
+    std::int64_t at = line;
+    std::size_t k = 0;
+    // The steps of two bars from vector compares: a lane's mask is -1 where
+    // its comparison holds, so (declines > advances) - (advances > declines)
+    // is +1 up, -1 down and 0 otherwise.
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const kernels::v2d advancing = kernels::load2(a + i);
+      const kernels::v2d declining = kernels::load2(d + i);
+      const kernels::v2m step = (declining > advancing) - (advancing > declining);
+      at += step[0];
+      dst[k] = static_cast<double>(at);
+      at += step[1];
+      dst[k + 1] = static_cast<double>(at);
     }
-    out.push_back(line);
-  }
-  return out;
+    for (; k < count; ++k) {
+      const std::size_t i = first + k;
+      at += static_cast<std::int64_t>(a[i] > d[i]) - static_cast<std::int64_t>(d[i] > a[i]);
+      dst[k] = static_cast<double>(at);
+    }
+    line = at;
+  });
+}
+
+}  // namespace
+
+Series advance_decline_line(SeriesView advances, SeriesView declines) {
+  Lines<Grown> out(std::min(advances.size(), declines.size()));
+  write_advance_decline_line(advances, declines, out);
+  return out.take();
+}
+
+void advance_decline_line_into(SeriesView advances, SeriesView declines, std::span<double> out) {
+  Lines<InPlace> writer(out.first(std::min({out.size(), advances.size(), declines.size()})));
+  write_advance_decline_line(advances, declines, writer);
 }
 
 namespace {

@@ -22,6 +22,8 @@ inline constexpr std::size_t kMcClellanSlow = 39;
 // outnumber advances, unchanged on equal counts or a NaN. The result is as
 // long as the shorter input (empty when either is empty). Never fails.
 Series advance_decline_line(SeriesView advances, SeriesView declines);
+// The same written into the first min(out, advances, declines) slots of out.
+void advance_decline_line_into(SeriesView advances, SeriesView declines, std::span<double> out);
 
 // The McClellan oscillator: EMA(19) - EMA(39) of advances - declines, NaN at
 // bars 0 .. 37. Either input empty gives an empty result. Errors
@@ -39,7 +41,7 @@ struct AdvanceDeclineLine {
   static constexpr std::string_view name = "Advance/Decline Line";
   static constexpr std::string_view description = "Cumulative difference of advancing and declining issues";
   static constexpr std::array<std::string_view, 2> inputs{"advances", "declines"};
-  static constexpr auto compute = &advance_decline_line;
+  static constexpr auto compute_into = &advance_decline_line_into;
 };
 
 struct McClellanOscillator {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
@@ -22,6 +24,12 @@ inline constexpr double kRangeThreshold = 1e-10;
 // then volumes, against highs), empty input and a period of 0 give an empty
 // series.
 Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period);
+// The length of ease_of_movement's result: highs.size(), or 0 where it is
+// empty.
+std::size_t ease_of_movement_length(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period);
+// ease_of_movement written into `out` (ease_of_movement_length slots).
+void ease_of_movement_into(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period,
+                           std::span<double> out);
 
 // The parameters of `ease_of_movement` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("period").fallback(default_period).positive()};

@@ -1,17 +1,92 @@
 #include "indicators/volume/force_index.hpp"
 
+#include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 #include "indicators/volume/common.hpp"
 
 namespace indicators_core::volume::force_index {
 
+namespace {
+
+std::size_t period_of(const std::optional<FIConfig>& config) {
+  return velmora_core::setting<&FIConfig::period>(config);
+}
+
+// The exponential average of bars first .. first + count - 1 (first >= 1)
+// into dst, from `prev`, each bar's force formed as the recursion takes it;
+// answers the last average. The series come in as values, held in
+// registers: read through the captures of the chunk's lambda they would be
+// loaded again after every store to dst, which might alias them.
+double steady_run(const double* c, const double* v, std::size_t first, std::size_t count, double* dst,
+                  kernels::EmaStep step, double prev) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = first + k;
+    kernels::fetch_ahead(k, c + i, v + i);
+    prev = step(prev, (c[i] - c[i - 1]) * v[i]);
+    dst[k] = prev;
+  }
+  return prev;
+}
+
+// The same from an average below the normal numbers (a run of bars without
+// volume or change decayed it), each step through `still`.
+[[gnu::cold, gnu::noinline]] double still_run(const double* c, const double* v, std::size_t first, std::size_t count,
+                                              double* dst, kernels::EmaStep step, kernels::StillStep& still,
+                                              double prev) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = first + k;
+    dst[k] = prev = kernels::still_step(step, still, prev, (c[i] - c[i - 1]) * v[i]);
+  }
+  return prev;
+}
+
+// ema_internal of the forces, written once through `out` (Lines), the
+// forces formed as the average takes them (no series of their own): the
+// seed, the mean of the first `period` forces, through EmaStream, then the
+// recursion chunk by chunk.
+template <class Writer>
+void write_force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config, Writer& out) {
+  const std::size_t n = force_index_length(closes, volumes, config);
+  if (n == 0) return;
+  const std::size_t period = period_of(config);
+  if (period > n) return out.fill(n, velmora_core::kNaN);
+  const double* c = closes.data();
+  const double* v = volumes.data();
+  // The first close stands for its own change.
+  const auto force = [c, v](std::size_t i) { return i == 0 ? c[0] * v[0] : (c[i] - c[i - 1]) * v[i]; };
+  kernels::EmaStream ema(period);
+  for (std::size_t i = 0; i + 1 < period; ++i) ema.next(force(i));
+  out.fill(period - 1, velmora_core::kNaN);
+  out.push(ema.next(force(period - 1)));
+  const kernels::EmaStep step = ema.step();
+  double prev = ema.value();
+  kernels::StillStep still;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    if (kernels::below_normal(prev)) [[unlikely]] {
+      prev = still_run(c, v, first, count, dst, step, still, prev);
+    } else {
+      prev = steady_run(c, v, first, count, dst, step, prev);
+    }
+  });
+}
+
+}  // namespace
+
+std::size_t force_index_length(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config) {
+  return detail::same_lengths({closes, volumes}) && period_of(config) != 0 ? closes.size() : 0;
+}
+
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config) {
-  const std::uint32_t period = velmora_core::setting<&FIConfig::period>(config);
-  if (!detail::same_lengths({closes, volumes}) || closes.empty() || period == 0) return {};
-  const std::size_t n = closes.size();
-  Series force(n);
-  force[0] = closes[0] * volumes[0];
-  for (std::size_t i = 1; i < n; ++i) force[i] = (closes[i] - closes[i - 1]) * volumes[i];
-  return ema_internal(force, period);
+  Lines<Grown> out(force_index_length(closes, volumes, config));
+  write_force_index(closes, volumes, config, out);
+  return out.take();
+}
+
+void force_index_into(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config,
+                      std::span<double> out) {
+  Lines<InPlace> writer(out);
+  write_force_index(closes, volumes, config, writer);
 }
 
 }  // namespace indicators_core::volume::force_index

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/config.hpp"
@@ -30,6 +32,11 @@ namespace force_index {
 // period - 1. An absent config or period means 13. Unequal lengths, empty
 // input and a period of 0 give an empty series.
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config = std::nullopt);
+// The length of force_index's result: closes.size(), or 0 where it is empty.
+std::size_t force_index_length(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config);
+// force_index written into `out` (force_index_length slots).
+void force_index_into(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config,
+                      std::span<double> out);
 
 }  // namespace force_index
 }  // namespace indicators_core::volume

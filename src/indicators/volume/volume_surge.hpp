@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,11 @@ namespace volume_surge {
 // and everywhere for a period of 0). An input shorter than the period gives an
 // empty series.
 std::vector<bool> volume_surge(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config = std::nullopt);
+// The length of volume_surge's result: volumes.size(), or 0 where it is
+// empty.
+std::size_t volume_surge_length(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config);
+// volume_surge written into `out` (volume_surge_length slots).
+void volume_surge_into(SeriesView volumes, const std::optional<VolumeSurgeConfig>& config, std::span<bool> out);
 
 }  // namespace volume_surge
 }  // namespace indicators_core::volume
