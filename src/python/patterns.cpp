@@ -81,6 +81,26 @@ PyObject* hlc_detector(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg
   return detected<D>([&] { return Detect(highs, lows, closes, params...); });
 }
 
+// Power of three: the bars checked as the other detectors over highs, lows
+// and closes check them, the signals written straight into the array.
+PyObject* power_of_three_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+                            Arg<"accumulation_period", OptU32> accumulation_period,
+                            Arg<"accumulation_threshold", OptF64> accumulation_threshold,
+                            Arg<"manipulation_threshold", OptF64> manipulation_threshold,
+                            Arg<"manipulation_bars", OptU32> manipulation_bars) {
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
+  return convert::f64_written(
+      highs.size(),
+      [&](std::span<double> out) {
+        return unlocked([&] {
+          return pat::power_of_three::power_of_three_into(highs, lows, closes, accumulation_period,
+                                                          accumulation_threshold, manipulation_threshold,
+                                                          manipulation_bars, out);
+        });
+      },
+      indicator_error);
+}
+
 }  // namespace
 
 }  // namespace velmora::indicators
@@ -124,9 +144,7 @@ std::span<const Binding> patterns() {
       declared::Hand<pat::ZigZagFilter, &zig_zag_filter_fn>,
       HlcDetector<pat::BreakOfStructure, &pat::break_of_structure::break_of_structure, Arg<"lookaround", OptU32>,
                   Arg<"mode", OptText>, Arg<"trendline_points", OptU32>>,
-      HlcDetector<pat::PowerOfThree, &pat::power_of_three::power_of_three, Arg<"accumulation_period", OptU32>,
-                  Arg<"accumulation_threshold", OptF64>, Arg<"manipulation_threshold", OptF64>,
-                  Arg<"manipulation_bars", OptU32>>>();
+      declared::Hand<pat::PowerOfThree, &power_of_three_fn>>();
 }
 
 }  // namespace velmora::families

@@ -220,9 +220,10 @@ PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period
 PyObject* projection_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
                                 Arg<"period", OptU32> period, Arg<"smooth", OptU32> smooth) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
-  auto r = unlocked([&] { return vol::projection_oscillator::po(highs, lows, closings, period, smooth); });
-  if (!r) return indicator_error(r.error());
-  return record_out({{"po_result", std::move(r->po_result)}, {"spo_result", std::move(r->spo_result)}});
+  static constexpr std::array<std::string_view, 2> kKeys{"po_result", "spo_result"};
+  return record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] { return vol::projection_oscillator::po_into(highs, lows, closings, period, smooth, lines); });
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -233,17 +234,11 @@ PyObject* tarsel_ribbons(Arg<"highs", Series> highs, Arg<"lows", Series> lows, A
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselRibbonsConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = unlocked([&] { return vol::tarsel_ribbons::tarsel_ribbons(highs, lows, closes, *cfg); });
-  if (!r) return indicator_error(r.error());
-  return record_out({{"midline", std::move(r->midline)},
-                     {"s1", std::move(r->s1)},
-                     {"r1", std::move(r->r1)},
-                     {"s2", std::move(r->s2)},
-                     {"r2", std::move(r->r2)},
-                     {"s3", std::move(r->s3)},
-                     {"r3", std::move(r->r3)},
-                     {"mid_upper", std::move(r->mid_upper)},
-                     {"mid_lower", std::move(r->mid_lower)}});
+  static constexpr std::array<std::string_view, 9> kRibbonKeys{"midline", "s1", "r1", "s2", "r2",
+                                                               "s3", "r3", "mid_upper", "mid_lower"};
+  return record_written<kRibbonKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] { return vol::tarsel_ribbons::tarsel_ribbons_into(highs, lows, closes, *cfg, lines); });
+  });
 }
 
 }  // namespace
@@ -267,13 +262,12 @@ PyObject* tarsel_momentum_oscillator(Arg<"highs", Series> highs, Arg<"lows", Ser
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));
   if (!cfg) return nullptr;
-  auto r = unlocked([&] { return mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator(highs, lows, closes, *cfg); });
-  if (!r) return indicator_error(r.error());
-  return record_out({{"duration", std::move(r->duration)},
-                     {"price_move", std::move(r->price_move)},
-                     {"separation", std::move(r->separation)},
-                     {"level", std::move(r->level)},
-                     {"combined", std::move(r->combined)}});
+  static constexpr std::array<std::string_view, 5> kKeys{"duration", "price_move", "separation", "level", "combined"};
+  return record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] {
+      return mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator_into(highs, lows, closes, *cfg, lines);
+    });
+  });
 }
 
 }  // namespace velmora::indicators

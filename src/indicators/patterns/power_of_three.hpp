@@ -6,11 +6,13 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::patterns::power_of_three {
 
@@ -30,6 +32,14 @@ Result<Series> power_of_three(SeriesView highs, SeriesView lows, SeriesView clos
                               std::optional<double> accumulation_threshold = std::nullopt,
                               std::optional<double> manipulation_threshold = std::nullopt,
                               std::optional<std::uint32_t> manipulation_bars = std::nullopt);
+// The same signals written into `out` (highs.size() slots); same error,
+// checked before anything is written.
+std::optional<IndicatorError> power_of_three_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                  std::optional<std::uint32_t> accumulation_period,
+                                                  std::optional<double> accumulation_threshold,
+                                                  std::optional<double> manipulation_threshold,
+                                                  std::optional<std::uint32_t> manipulation_bars,
+                                                  std::span<double> out);
 
 // The parameters of `power_of_three` (defaults, registry schema).
 inline constexpr std::array params{

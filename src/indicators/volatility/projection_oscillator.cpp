@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "core/block_pool.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
@@ -20,7 +22,7 @@ namespace {
 // WindowLoop kernel): each lane sums one window afresh, oldest point first,
 // exactly as the scalar loop does. `origin` is the series' first value: the
 // abscissa of s[k] is its distance from there (a whole number, exact).
-struct IndexSlopes {
+struct SlidingSlopes {
   static constexpr bool kRecomputable = true;
   static constexpr std::size_t kVectors = 3;  // four sums and the abscissae a vector
   template <class V, std::size_t L>
@@ -62,28 +64,129 @@ struct IndexSlopes {
 #pragma GCC diagnostic pop
 
 // The slopes of moving_least_square(period, x, y) for x = 0, 1, 2, ... (its
-// intercepts left out): the prefix sums carried while the window starts at
-// position 0, then the sliding windows side by side.
-Series index_slopes(std::size_t period, SeriesView y) {
-  const std::size_t n = y.size();
-  Series out(n);
-  const std::size_t growing = std::min(n, period);
-  double px = 0.0, pxx = 0.0, py = 0.0, pxy = 0.0;
-  for (std::size_t i = 0; i < growing; ++i) {
-    const double xi = static_cast<double>(i);
-    px += xi;
-    pxx += xi * xi;
-    py += y[i];
-    pxy += xi * y[i];
-    const double m = static_cast<double>(i + 1);
-    const double d = m * pxx - px * px;
-    out[i] = std::fabs(d) > 1e-10 ? (m * pxy - px * py) / d : 0.0;
+// intercepts left out), a chunk at a time, chunks in order from position 0:
+// the prefix sums carried while the window starts at position 0, then the
+// sliding windows side by side (each window summed afresh, so a chunk's
+// windows need nothing from the chunks before).
+class IndexSlopes {
+ public:
+  IndexSlopes(std::size_t period, SeriesView y) : y_(y.data()), period_(period), growing_(std::min(y.size(), period)) {}
+
+  // The slopes of positions first .. first + count - 1 into out[0 .. count).
+  void chunk(std::size_t first, std::size_t count, double* out) {
+    std::size_t k = 0;
+    for (; k < count && first + k < growing_; ++k) {
+      const std::size_t i = first + k;
+      const double xi = static_cast<double>(i);
+      px_ += xi;
+      pxx_ += xi * xi;
+      py_ += y_[i];
+      pxy_ += xi * y_[i];
+      const double m = static_cast<double>(i + 1);
+      const double d = m * pxx_ - px_ * px_;
+      out[k] = std::fabs(d) > 1e-10 ? (m * pxy_ - px_ * py_) / d : 0.0;
+    }
+    if (k < count) {
+      const std::size_t i = first + k;
+      kernels::run_widest<kernels::WindowLoop<SlidingSlopes>>(y_ + (i + 1 - period_), count - k, period_, out + k, y_);
+    }
   }
-  if (growing < n) {
-    kernels::run_widest<kernels::WindowLoop<IndexSlopes>>(y.data() + 1, n - growing, period, out.data() + growing,
-                                                          y.data());
+
+ private:
+  const double* y_;
+  std::size_t period_;
+  std::size_t growing_;  // the positions whose window starts at position 0
+  double px_ = 0.0, pxx_ = 0.0, py_ = 0.0, pxy_ = 0.0;
+};
+
+// ema_internal of a line a chunk at a time, chunks in order from position 0,
+// with the very values of that series: the stream takes the values up to its
+// seed (NaN before it, and throughout for a period beyond the line), then
+// the recursion runs alone (a chunk that starts below the normal numbers
+// through the StillStep, with the same bits).
+class EmaChunks {
+ public:
+  explicit EmaChunks(std::size_t period) : ema_(period) {}
+
+  // The averages after x[0 .. count) into dst[0 .. count).
+  void chunk(const double* x, std::size_t count, double* dst) {
+    std::size_t k = 0;
+    for (; k < count && !ema_.seeded(); ++k) dst[k] = ema_.next(x[k]);
+    if (k == count) return;
+    const kernels::EmaStep step = ema_.step();
+    double prev = ema_.value();
+    if (kernels::below_normal(prev)) [[unlikely]] {
+      for (; k < count; ++k) dst[k] = prev = kernels::still_step(step, still_, prev, x[k]);
+    } else {
+      for (; k < count; ++k) {
+        prev = step(prev, x[k]);
+        dst[k] = prev;
+      }
+    }
+    ema_.resume(prev);
   }
-  return out;
+
+ private:
+  kernels::EmaStream ema_;
+  kernels::StillStep still_;
+};
+
+// The two lines written once through `out` (po_result, spo_result), a chunk
+// at a time: the projections of the highs and the lows (slope * index +
+// value) are written chunk by chunk into series of their own, which the
+// window extremes of the chunk then read (each window reaches period - 1
+// positions back); the oscillator of the chunk goes to its line, and its
+// EMA is taken from those values as computed, before out's rule rewrites
+// the chunk.
+template <class Out>
+std::optional<IndicatorError> write_po(SeriesView highs, SeriesView lows, SeriesView closes,
+                                       std::optional<std::uint32_t> period, std::optional<std::uint32_t> smooth,
+                                       Out& out) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  if (highs.empty()) return computation_error("Highs, lows, and closings arrays cannot be empty").error();
+  const std::uint32_t p = period.value_or(default_period);
+  if (p == 0) return detail::zero_period_error().error();
+  const std::uint32_t s = smooth.value_or(default_smooth);
+  if (s == 0) return detail::zero_period_error().error();
+
+  const std::size_t n = highs.size();
+  velmora_core::UnsetVector<double> projected_high(n);
+  velmora_core::UnsetVector<double> projected_low(n);
+  IndexSlopes high_slopes(p, highs);
+  IndexSlopes low_slopes(p, lows);
+  kernels::WindowExtremeChunks<kernels::GreaterOrEqual> upper(projected_high.data(), n, p,
+                                                              -std::numeric_limits<double>::infinity());
+  kernels::WindowExtremeChunks<kernels::LessOrEqual> lower(projected_low.data(), n, p,
+                                                           std::numeric_limits<double>::infinity());
+  EmaChunks spo(s);
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  out.compute([&](std::size_t first, std::size_t count, double* po_line, double* spo_line) {
+    double* ph = projected_high.data() + first;
+    double* pl = projected_low.data() + first;
+    high_slopes.chunk(first, count, ph);
+    low_slopes.chunk(first, count, pl);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double index = static_cast<double>(first + k);
+      ph[k] = ph[k] * index + h[first + k];
+      pl[k] = pl[k] * index + l[first + k];
+    }
+    alignas(64) double up[kChunkValues];
+    alignas(64) double low[kChunkValues];
+    upper.chunk(first, count, up);
+    lower.chunk(first, count, low);
+    for (std::size_t k = 0; k < count; ++k) {
+      double po = 0.0;
+      if (!std::isnan(up[k]) && !std::isnan(low[k])) {
+        const double range = up[k] - low[k];
+        if (std::fabs(range) > 1e-10) po = (c[first + k] - low[k]) * 100.0 / range;
+      }
+      po_line[k] = po;
+    }
+    spo.chunk(po_line, count, spo_line);
+  });
+  return std::nullopt;
 }
 
 }  // namespace
@@ -135,35 +238,15 @@ velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::s
 
 Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesView closes,
                                       std::optional<std::uint32_t> period, std::optional<std::uint32_t> smooth) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  if (highs.empty()) return computation_error("Highs, lows, and closings arrays cannot be empty");
-  const std::uint32_t p = period.value_or(default_period);
-  if (p == 0) return detail::zero_period_error();
-  const std::uint32_t s = smooth.value_or(default_smooth);
-  if (s == 0) return detail::zero_period_error();
+  return record_result<ProjectionOscillatorResult, 2>(highs.size(), [&](auto& out) {
+    return write_po(highs, lows, closes, period, smooth, out);
+  });
+}
 
-  // The slopes of moving_least_square with the bar indices as abscissae.
-  const std::size_t n = highs.size();
-  Series projected_high = index_slopes(p, highs);
-  Series projected_low = index_slopes(p, lows);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double index = static_cast<double>(i);
-    projected_high[i] = projected_high[i] * index + highs[i];
-    projected_low[i] = projected_low[i] * index + lows[i];
-  }
-  const Series upper = window_max(projected_high, p);
-  const Series lower = window_min(projected_low, p);
-
-  ProjectionOscillatorResult out;
-  out.po_result.assign(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(upper[i]) || std::isnan(lower[i])) continue;
-    const double range = upper[i] - lower[i];
-    if (!(std::fabs(range) > 1e-10)) continue;
-    out.po_result[i] = (closes[i] - lower[i]) * 100.0 / range;
-  }
-  out.spo_result = ema_internal(out.po_result, s);
-  return out;
+std::optional<IndicatorError> po_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, std::optional<std::uint32_t> smooth,
+                                      Lines<InPlaceFinite, 2>& lines) {
+  return write_po(highs, lows, closes, period, smooth, lines);
 }
 
 }  // namespace indicators_core::volatility::projection_oscillator

@@ -14,6 +14,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility {
 
@@ -43,6 +44,11 @@ velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::s
 Result<ProjectionOscillatorResult> po(SeriesView highs, SeriesView lows, SeriesView closes,
                                       std::optional<std::uint32_t> period = std::nullopt,
                                       std::optional<std::uint32_t> smooth = std::nullopt);
+// The two lines written into `lines` (po_result, spo_result; highs.size()
+// values each); same errors, checked before anything is written.
+std::optional<IndicatorError> po_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                      std::optional<std::uint32_t> period, std::optional<std::uint32_t> smooth,
+                                      Lines<InPlaceFinite, 2>& lines);
 
 // The parameters of `projection_oscillator` (defaults, registry schema).
 inline constexpr std::array params{

@@ -7,10 +7,13 @@
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/rsi.hpp"
 #include "indicators/volatility/common.hpp"
+#include "indicators/volatility/tarsel_ribbons.hpp"
 
 namespace indicators_core::momentum::tarsel_momentum_oscillator {
 
 namespace {
+
+using velmora_core::kNaN;
 
 // -1 below the midline, +1 above, 0 on it.
 int side_of(double close, double mid) {
@@ -19,38 +22,163 @@ int side_of(double close, double mid) {
   return 0;
 }
 
-}  // namespace
+// rsi(values, {period}) a chunk at a time, chunks in order from bar 0, with
+// the very values of that series: NaN for a period below 2 or a series not
+// longer than it, else NaN up to bar period - 2, then Wilder's averages of
+// the gains and losses seeded by their plain means over bars 1 .. period
+// (the change at bar period - 1 taken once more by the first step), the
+// same operations in the same order. A NaN change is neither gain nor loss.
+class RsiChunks {
+ public:
+  RsiChunks(SeriesView values, std::size_t period)
+      : v_(values.data()), start_(period - 1), defined_(period >= 2 && values.size() > period) {
+    if (!defined_) return;
+    const double pf = static_cast<double>(period);
+    for (std::size_t i = 1; i <= period; ++i) g_ += gain_at(i);
+    for (std::size_t i = 1; i <= period; ++i) l_ += loss_at(i);
+    g_ /= pf;
+    l_ /= pf;
+    h_ = 1.0 / pf;
+    c_ = 1.0 - h_;
+  }
 
-Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
-    SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<TarselMomentumOscillatorConfig>& config) {
+  void chunk(std::size_t first, std::size_t count, double* dst) {
+    std::size_t k = 0;
+    if (!defined_) {
+      std::fill_n(dst, count, kNaN);
+      return;
+    }
+    for (; k < count && first + k < start_; ++k) dst[k] = kNaN;
+    if (k == count) return;
+    if (kernels::below_normal(g_) || kernels::below_normal(l_)) [[unlikely]] {
+      flat_run(first + k, count - k, dst + k);
+    } else {
+      steady_run(first + k, count - k, dst + k);
+    }
+  }
+
+ private:
+  double gain_at(std::size_t i) const {
+    const double d = v_[i] - v_[i - 1];
+    return d > 0.0 ? d : 0.0;
+  }
+  double loss_at(std::size_t i) const {
+    const double d = v_[i] - v_[i - 1];
+    return d < 0.0 ? -d : 0.0;
+  }
+  static double reading(double gain, double loss) {
+    return loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
+  }
+
+  // Two bars a step: the averages advance one bar at a time, the two
+  // readings share their divisions in the lanes of a vector (the same
+  // operations in each lane as reading()).
+  void steady_run(std::size_t first, std::size_t count, double* dst) {
+    using kernels::v2d;
+    const v2d one = kernels::splat(1.0);
+    const v2d hundred = kernels::splat(100.0);
+    const v2d no_loss = kernels::splat(kRsiNoLoss);
+    const v2d zero = kernels::splat(0.0);
+    const double* v = v_;
+    const double c = c_;
+    const double h = h_;
+    double gain = g_;
+    double loss = l_;
+    std::size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
+      const v2d gains = d > zero ? d : zero;
+      const v2d losses = d < zero ? -d : zero;
+      const double g0 = gain * c + gains[0] * h;
+      const double l0 = loss * c + losses[0] * h;
+      gain = g0 * c + gains[1] * h;
+      loss = l0 * c + losses[1] * h;
+      const v2d gs = {g0, gain};
+      const v2d ls = {l0, loss};
+      kernels::store2(dst + k, ls == zero ? no_loss : hundred - hundred / (gs / ls + one));
+    }
+    for (; k < count; ++k) {
+      gain = gain * c + gain_at(first + k) * h;
+      loss = loss * c + loss_at(first + k) * h;
+      dst[k] = reading(gain, loss);
+    }
+    g_ = gain;
+    l_ = loss;
+  }
+
+  // Bar by bar, for averages a flat stretch decayed below the normal
+  // numbers: a bar without a change, from averages such a bar left as they
+  // were, keeps them and their reading without the arithmetic (the values
+  // the steps would give).
+  [[gnu::cold, gnu::noinline]] void flat_run(std::size_t first, std::size_t count, double* dst) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double gi = gain_at(i);
+      const double li = loss_at(i);
+      const bool flat = gi == 0.0 && li == 0.0;
+      if (flat && g_ == still_gain_ && l_ == still_loss_) {
+        dst[k] = still_reading_;
+        continue;
+      }
+      const double gain = g_ * c_ + gi * h_;
+      const double loss = l_ * c_ + li * h_;
+      dst[k] = reading(gain, loss);
+      if (flat && gain == g_ && loss == l_) {
+        still_gain_ = g_;
+        still_loss_ = l_;
+        still_reading_ = dst[k];
+      }
+      g_ = gain;
+      l_ = loss;
+    }
+  }
+
+  const double* v_;
+  std::size_t start_;  // the first bar with a reading
+  bool defined_;
+  double g_ = 0.0;
+  double l_ = 0.0;
+  double h_ = 0.0;  // 1 / period
+  double c_ = 0.0;  // 1 - h_
+  // Averages a bar without a change left unchanged, and their reading
+  // (NaN: equal to no average until learned).
+  double still_gain_ = kNaN;
+  double still_loss_ = kNaN;
+  double still_reading_ = kNaN;
+};
+
+// The five lines written once through `out` (duration, price_move,
+// separation, level, combined), a chunk at a time: the midline and the true
+// range's average, the gap of the fast and the slow EMA and the RSI of each
+// chunk computed into buffers beside it (no series of their own), then the
+// components bar by bar, each value stored as out's rule has it.
+template <class Out>
+std::optional<IndicatorError> write_tmo(SeriesView highs, SeriesView lows, SeriesView closes,
+                                        const std::optional<TarselMomentumOscillatorConfig>& config, Out& out) {
   namespace detail = volatility::detail;
   using Config = TarselMomentumOscillatorConfig;
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error().error();
 
   const std::uint32_t period = velmora_core::setting<&Config::period>(config);
   const std::uint32_t fast_period = velmora_core::setting<&Config::fast_period>(config);
   const std::uint32_t slow_period = velmora_core::setting<&Config::slow_period>(config);
   const std::uint32_t rsi_period = velmora_core::setting<&Config::rsi_period>(config);
-  if (period == 0 || fast_period == 0 || slow_period == 0 || rsi_period == 0) return detail::zero_period_error();
+  if (period == 0 || fast_period == 0 || slow_period == 0 || rsi_period == 0) {
+    return detail::zero_period_error().error();
+  }
 
-  const Series mid = ema_internal(closes, period);
-  const Series fast = ema_internal(closes, fast_period);
-  const Series slow = ema_internal(closes, slow_period);
-  const Series atr = rma_internal(tr_internal(highs, lows, closes), period);
-  RSIConfig rsi_config;
-  rsi_config.period = rsi_period;
-  const Series strength = rsi(closes, rsi_config);
-
-  const std::size_t n = closes.size();
-  using velmora_core::kNaN;
-  TarselMomentumOscillatorResult out;
-  for (Series* s : {&out.duration, &out.price_move, &out.separation, &out.level, &out.combined}) s->assign(n, kNaN);
+  volatility::tarsel_ribbons::RibbonAverages averages(highs, lows, closes, period, period);
+  kernels::EmaGap gap(fast_period, slow_period);
+  RsiChunks strength(closes, rsi_period);
+  const double* cl = closes.data();
 
   // Duration state: set by the first crossing, then kept for the call.
   bool active = false;
   std::size_t last_cross = 0;
   int side = 1;
+  double prev_mid = kNaN;  // the midline of the bar before
   const double saturation = 2.0 * static_cast<double>(period);
   // Quotients kept for unchanged operands (a flat stretch settles the
   // average among the subnormal numbers).
@@ -58,46 +186,88 @@ Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
   kernels::Kept<2> separation;
   const auto quotient = [](double a, double b) { return a / b; };
 
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(mid[i]) || std::isnan(closes[i])) continue;
-    const int now = side_of(closes[i], mid[i]);
+  out.compute_finished([&](std::size_t first, std::size_t count, double* duration_out, double* move_out,
+                           double* separation_out, double* level_out, double* combined_out) {
+    alignas(64) double mid_of[kChunkValues];
+    alignas(64) double atr_of[kChunkValues];
+    alignas(64) double gap_of[kChunkValues];
+    alignas(64) double rsi_of[kChunkValues];
+    averages.chunk(first, count, mid_of, atr_of);
+    gap.chunk(cl + first, count, gap_of);
+    strength.chunk(first, count, rsi_of);
 
-    // Crossing test against the previous bar.
-    if (i > 0 && !std::isnan(mid[i - 1]) && !std::isnan(closes[i - 1])) {
-      const int before = side_of(closes[i - 1], mid[i - 1]);
-      if (now != 0 && before != now) {  // above -> below, below -> above, on the line -> off it
-        active = true;
-        last_cross = i;
-        side = now;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double mid = mid_of[k];
+      const double close = cl[i];
+      const double mid_before = prev_mid;
+      prev_mid = mid;
+      if (std::isnan(mid) || std::isnan(close)) {
+        duration_out[k] = move_out[k] = separation_out[k] = level_out[k] = combined_out[k] = kNaN;
+        continue;
       }
-    }
+      const int now = side_of(close, mid);
 
-    double duration = 0.0;
-    if (active) {
-      const int dir = now != 0 ? now : side;
-      duration = std::min(static_cast<double>(i - last_cross) / saturation * 100.0, 100.0) * dir;
-    }
-    out.duration[i] = duration;
+      // Crossing test against the previous bar.
+      if (i > 0 && !std::isnan(mid_before) && !std::isnan(cl[i - 1])) {
+        const int before = side_of(cl[i - 1], mid_before);
+        if (now != 0 && before != now) {  // above -> below, below -> above, on the line -> off it
+          active = true;
+          last_cross = i;
+          side = now;
+        }
+      }
 
-    const bool atr_usable = !std::isnan(atr[i]) && atr[i] != 0.0;
-    out.price_move[i] = atr_usable ? detail::clamp100(move.of(quotient, closes[i] - mid[i], atr[i]) * 10.0) : 0.0;
+      double duration = 0.0;
+      if (active) {
+        const int dir = now != 0 ? now : side;
+        duration = std::min(static_cast<double>(i - last_cross) / saturation * 100.0, 100.0) * dir;
+      }
 
-    if (!std::isnan(fast[i]) && !std::isnan(slow[i])) {
-      const double gap = fast[i] - slow[i];
-      out.separation[i] = detail::clamp100(atr_usable ? separation.of(quotient, gap, atr[i]) * 10.0 : gap);
-    }
-    if (!std::isnan(strength[i])) out.level[i] = detail::clamp100((strength[i] - 50.0) * 2.0);
+      const double atr = atr_of[k];
+      const bool atr_usable = !std::isnan(atr) && atr != 0.0;
+      const double price_move =
+          atr_usable ? detail::clamp100(move.of(quotient, close - mid, atr) * 10.0) : 0.0;
 
-    double sum = 0.0;
-    int count = 0;
-    for (double component : {out.duration[i], out.price_move[i], out.separation[i], out.level[i]}) {
-      if (std::isnan(component)) continue;
-      sum += component;
-      ++count;
+      // Where either EMA is NaN (before its seed) the gap is that NaN, which
+      // the steps below hand on unchanged: the line's NaN there. A NaN gap
+      // of two defined EMAs (inf - inf) takes the same steps as any gap.
+      const double g = gap_of[k];
+      const double spread = detail::clamp100(atr_usable ? separation.of(quotient, g, atr) * 10.0 : g);
+
+      const double r = rsi_of[k];
+      const double level = std::isnan(r) ? kNaN : detail::clamp100((r - 50.0) * 2.0);
+
+      double sum = 0.0;
+      int defined = 0;
+      for (double component : {duration, price_move, spread, level}) {
+        if (std::isnan(component)) continue;
+        sum += component;
+        ++defined;
+      }
+      duration_out[k] = Out::finish(duration);
+      move_out[k] = Out::finish(price_move);
+      separation_out[k] = Out::finish(spread);
+      level_out[k] = Out::finish(level);
+      combined_out[k] = defined > 0 ? Out::finish(sum / defined) : kNaN;
     }
-    if (count > 0) out.combined[i] = sum / count;
-  }
-  return out;
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
+    SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<TarselMomentumOscillatorConfig>& config) {
+  return record_result<TarselMomentumOscillatorResult, 5>(highs.size(), [&](auto& out) {
+    return write_tmo(highs, lows, closes, config, out);
+  });
+}
+
+std::optional<IndicatorError> tarsel_momentum_oscillator_into(
+    SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<TarselMomentumOscillatorConfig>& config,
+    Lines<InPlaceFinite, 5>& lines) {
+  return write_tmo(highs, lows, closes, config, lines);
 }
 
 }  // namespace indicators_core::momentum::tarsel_momentum_oscillator

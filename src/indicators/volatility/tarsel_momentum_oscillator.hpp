@@ -16,6 +16,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::momentum {
 
@@ -58,6 +59,12 @@ namespace tarsel_momentum_oscillator {
 Result<TarselMomentumOscillatorResult> tarsel_momentum_oscillator(
     SeriesView highs, SeriesView lows, SeriesView closes,
     const std::optional<TarselMomentumOscillatorConfig>& config = std::nullopt);
+// The five lines written into `lines` (duration, price_move, separation,
+// level, combined; highs.size() values each); same errors, checked before
+// anything is written.
+std::optional<IndicatorError> tarsel_momentum_oscillator_into(
+    SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<TarselMomentumOscillatorConfig>& config,
+    Lines<InPlaceFinite, 5>& lines);
 
 }  // namespace tarsel_momentum_oscillator
 

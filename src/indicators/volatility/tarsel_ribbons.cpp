@@ -9,66 +9,133 @@
 
 namespace indicators_core::volatility::tarsel_ribbons {
 
-namespace {
+RibbonAverages::RibbonAverages(SeriesView highs, SeriesView lows, SeriesView closes, std::size_t period,
+                               std::size_t atr_period)
+    : h_(highs.data()), l_(lows.data()), c_(closes.data()), ema_(period), average_(atr_period) {}
 
-// The bands around the midline already in `out`, from the ATR; with All
-// also the second and third pairs and the half-way lines.
-template <bool All>
-void fill_bands(const Series& atr, double m1, double m2, double m3, TarselRibbonsResult& out) {
-  const std::size_t n = atr.size();
-  std::array<Series*, 8> lines{&out.s1, &out.r1, &out.s2, &out.r2, &out.s3, &out.r3, &out.mid_upper, &out.mid_lower};
-  for (std::size_t k = 0; k < (All ? lines.size() : 2); ++k) lines[k]->assign(n, velmora_core::kNaN);
-  // The widths of an average kept while it stays (a flat stretch settles it
-  // among the subnormal numbers).
-  kernels::Kept<1> kept1;
-  [[maybe_unused]] kernels::Kept<1> kept2;
-  [[maybe_unused]] kernels::Kept<1> kept3;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double mid = out.midline[i];
-    if (std::isnan(mid) || std::isnan(atr[i])) continue;
-    const double w1 = kept1.of([m1](double a) { return m1 * a; }, atr[i]);
-    out.r1[i] = mid + w1;
-    out.s1[i] = mid - w1;
-    if constexpr (All) {
-      const double w2 = kept2.of([m2](double a) { return m2 * a; }, atr[i]);
-      const double w3 = kept3.of([m3](double a) { return m3 * a; }, atr[i]);
-      out.r2[i] = mid + w2;
-      out.s2[i] = mid - w2;
-      out.r3[i] = mid + w3;
-      out.s3[i] = mid - w3;
-      out.mid_upper[i] = (out.r1[i] + mid) * 0.5;
-      out.mid_lower[i] = (mid + out.s1[i]) * 0.5;
+void RibbonAverages::chunk(std::size_t first, std::size_t count, double* midline, double* atr) {
+  // The midline: the stream takes the values up to its seed (NaN before
+  // it, and throughout for a period beyond the series), then the recursion
+  // runs alone, as ema_internal runs it (a chunk that starts below the
+  // normal numbers through the StillStep, with the same bits).
+  const double* x = c_ + first;
+  std::size_t k = 0;
+  for (; k < count && !ema_.seeded(); ++k) midline[k] = ema_.next(x[k]);
+  if (k < count) {
+    const kernels::EmaStep step = ema_.step();
+    double prev = ema_.value();
+    if (kernels::below_normal(prev)) [[unlikely]] {
+      for (; k < count; ++k) midline[k] = prev = kernels::still_step(step, still_, prev, x[k]);
+    } else {
+      for (; k < count; ++k) {
+        kernels::fetch_ahead(k, x + k);
+        prev = step(prev, x[k]);
+        midline[k] = prev;
+      }
     }
+    ema_.resume(prev);
   }
+  // The true ranges as tr_internal gives them (high - low at bar 0), then
+  // their Wilder average (which may read a chunk twice: the ranges keep a
+  // buffer of their own).
+  alignas(64) double tr[kChunkValues];
+  std::size_t from = 0;
+  if (first == 0 && count > 0) {
+    tr[0] = h_[0] - l_[0];
+    from = 1;
+  }
+  kernels::true_range_run(h_, l_, c_, first + from, count - from, tr + from);
+  average_.run(tr, first, count, atr);
 }
 
-}  // namespace
+namespace {
 
-Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
-                                           const std::optional<TarselRibbonsConfig>& config, RibbonLines lines) {
-  if (auto e = check_equal_lengths({highs, lows, closes})) return std::unexpected(std::move(*e));
-  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error();
+// The lines of the ribbons written once through `out`: the midline and the
+// first pair, and with All the second and third pairs and the half-way
+// lines (out's lines in the order of TarselRibbonsResult). Each value is
+// stored as out's rule has it; the bands come from the values as computed.
+template <bool All, class Out>
+std::optional<IndicatorError> write_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
+                                            const std::optional<TarselRibbonsConfig>& config, Out& out) {
+  if (auto e = check_equal_lengths({highs, lows, closes})) return e;
+  if (!detail::all_finite({highs, lows, closes})) return detail::non_finite_error().error();
 
   const std::uint32_t period = velmora_core::setting<&TarselRibbonsConfig::period>(config);
   const std::uint32_t atr_period = velmora_core::setting<&TarselRibbonsConfig::atr_period>(config);
   const double m1 = velmora_core::setting<&TarselRibbonsConfig::s1_mult>(config);
   const double m2 = velmora_core::setting<&TarselRibbonsConfig::s2_mult>(config);
   const double m3 = velmora_core::setting<&TarselRibbonsConfig::s3_mult>(config);
-  if (period == 0 || atr_period == 0) return detail::zero_period_error();
+  if (period == 0 || atr_period == 0) return detail::zero_period_error().error();
   if (!std::isfinite(m1) || !std::isfinite(m2) || !std::isfinite(m3)) {
-    return computation_error("TarselRibbons multipliers must be finite");
+    return computation_error("TarselRibbons multipliers must be finite").error();
   }
-  if (m1 <= 0.0 || m2 <= 0.0 || m3 <= 0.0) return computation_error("TarselRibbons multipliers must be > 0");
+  if (m1 <= 0.0 || m2 <= 0.0 || m3 <= 0.0) return computation_error("TarselRibbons multipliers must be > 0").error();
 
-  const Series atr = rma_internal(tr_internal(highs, lows, closes), atr_period);
-  TarselRibbonsResult out;
-  out.midline = ema_internal(closes, period);
+  RibbonAverages averages(highs, lows, closes, period, atr_period);
+  // The widths of an average kept while it stays (a flat stretch settles it
+  // among the subnormal numbers).
+  kernels::Kept<1> kept1;
+  [[maybe_unused]] kernels::Kept<1> kept2;
+  [[maybe_unused]] kernels::Kept<1> kept3;
+  out.compute_finished([&](std::size_t first, std::size_t count, double* midline, double* s1, double* r1,
+                           auto*... rest) {
+    static_assert(sizeof...(rest) == (All ? 6 : 0));
+    alignas(64) double atr[kChunkValues];
+    averages.chunk(first, count, midline, atr);
+    [[maybe_unused]] double* const more[] = {rest..., nullptr};
+    for (std::size_t k = 0; k < count; ++k) {
+      const double mid = midline[k];
+      midline[k] = Out::finish(mid);
+      if (std::isnan(mid) || std::isnan(atr[k])) {
+        s1[k] = r1[k] = velmora_core::kNaN;
+        if constexpr (All) {
+          for (std::size_t j = 0; j < 6; ++j) more[j][k] = velmora_core::kNaN;
+        }
+        continue;
+      }
+      const double w1 = kept1.of([m1](double a) { return m1 * a; }, atr[k]);
+      const double upper1 = mid + w1;
+      const double lower1 = mid - w1;
+      r1[k] = Out::finish(upper1);
+      s1[k] = Out::finish(lower1);
+      if constexpr (All) {
+        const double w2 = kept2.of([m2](double a) { return m2 * a; }, atr[k]);
+        const double w3 = kept3.of([m3](double a) { return m3 * a; }, atr[k]);
+        more[0][k] = Out::finish(mid - w2);  // s2
+        more[1][k] = Out::finish(mid + w2);  // r2
+        more[2][k] = Out::finish(mid - w3);  // s3
+        more[3][k] = Out::finish(mid + w3);  // r3
+        more[4][k] = Out::finish((upper1 + mid) * 0.5);  // mid_upper
+        more[5][k] = Out::finish((mid + lower1) * 0.5);  // mid_lower
+      }
+    }
+  });
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
+                                           const std::optional<TarselRibbonsConfig>& config, RibbonLines lines) {
   if (lines == RibbonLines::all) {
-    fill_bands<true>(atr, m1, m2, m3, out);
-  } else {
-    fill_bands<false>(atr, m1, m2, m3, out);
+    return record_result<TarselRibbonsResult, 9>(highs.size(), [&](auto& out) {
+      return write_ribbons<true>(highs, lows, closes, config, out);
+    });
   }
-  return out;
+  // The midline and the first pair only; the other lines stay empty.
+  Lines<Grown, 3> out(highs.size());
+  if (auto e = write_ribbons<false>(highs, lows, closes, config, out)) return std::unexpected(std::move(*e));
+  TarselRibbonsResult r;
+  r.midline = std::move(out.line(0));
+  r.s1 = std::move(out.line(1));
+  r.r1 = std::move(out.line(2));
+  return r;
+}
+
+std::optional<IndicatorError> tarsel_ribbons_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                  const std::optional<TarselRibbonsConfig>& config,
+                                                  Lines<InPlaceFinite, 9>& lines) {
+  return write_ribbons<true>(highs, lows, closes, config, lines);
 }
 
 }  // namespace indicators_core::volatility::tarsel_ribbons

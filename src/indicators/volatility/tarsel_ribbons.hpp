@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/kernels.hpp"
+#include "indicators/lines.hpp"
 
 namespace indicators_core::volatility {
 
@@ -71,6 +74,34 @@ enum class RibbonLines : std::uint8_t { all, first_pair };
 Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, SeriesView closes,
                                            const std::optional<TarselRibbonsConfig>& config = std::nullopt,
                                            RibbonLines lines = RibbonLines::all);
+// The nine lines written into `lines` (midline, s1, r1, s2, r2, s3, r3,
+// mid_upper, mid_lower; highs.size() values each); same errors, checked
+// before anything is written.
+std::optional<IndicatorError> tarsel_ribbons_into(SeriesView highs, SeriesView lows, SeriesView closes,
+                                                  const std::optional<TarselRibbonsConfig>& config,
+                                                  Lines<InPlaceFinite, 9>& lines);
+
+// The two averages of the ribbons, a chunk at a time, chunks in order from
+// bar 0: the midline, ema_internal(closes, period), and the average true
+// range, rma_internal(tr_internal(highs, lows, closes), atr_period), with the
+// very values of those series, without either series. The Tarsel momentum
+// oscillator reads the same pair (at one period). Series of one length;
+// periods from 1.
+class RibbonAverages {
+ public:
+  RibbonAverages(SeriesView highs, SeriesView lows, SeriesView closes, std::size_t period, std::size_t atr_period);
+  // The midline and the average of bars first .. first + count - 1 (count
+  // <= kChunkValues) into midline[0 .. count) and atr[0 .. count).
+  void chunk(std::size_t first, std::size_t count, double* midline, double* atr);
+
+ private:
+  const double* h_;
+  const double* l_;
+  const double* c_;
+  kernels::EmaStream ema_;
+  kernels::StillStep still_;
+  kernels::WilderAverage average_;
+};
 
 }  // namespace tarsel_ribbons
 }  // namespace indicators_core::volatility
