@@ -1,5 +1,7 @@
 #include "indicators/momentum/rsi.hpp"
 
+#include <algorithm>
+
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
@@ -25,63 +27,60 @@ inline double reading(double gain, double loss) {
   return loss == 0.0 ? kRsiNoLoss : 100.0 - 100.0 / (gain / loss + 1.0);
 }
 
-// A flat stretch (no change from bar to bar) decays both averages toward 0,
-// to fixed points that are often subnormal numbers, where every step and
-// reading costs microcode assists on x86, for every later bar of the
-// stretch. A chunk that starts with an average between 0 and the normal
-// numbers goes bar by bar (flat_run): a bar without a gain or a loss, from
-// averages that such a bar left unchanged (Still, with their reading), keeps
-// them and the reading without the arithmetic.
-struct Still {
-  double gain = velmora_core::kNaN;  // equal to no average until learned
-  double loss = velmora_core::kNaN;
-  double reading = velmora_core::kNaN;
-};
+}  // namespace
 
-// The readings of bars first .. first + count - 1 into dst, the averages g
-// and l advanced, each step and reading as the loop below takes them.
-[[gnu::cold, gnu::noinline]] void flat_run(const double* v, std::size_t first, std::size_t count, double* dst,
-                                           double c, double h, double& g, double& l, Still& still) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t i = first + k;
-    const double gi = gain_at(v, i);
-    const double li = loss_at(v, i);
-    const bool flat = gi == 0.0 && li == 0.0;
-    if (flat && g == still.gain && l == still.loss) {
-      dst[k] = still.reading;
-      continue;
-    }
-    const double gain = g * c + gi * h;
-    const double loss = l * c + li * h;
-    dst[k] = reading(gain, loss);
-    if (flat && gain == g && loss == l) still = {g, l, dst[k]};
-    g = gain;
-    l = loss;
+RsiChunks::RsiChunks(SeriesView values, std::size_t period)
+    : v_(values.data()), start_(period - 1), defined_(period >= 2 && values.size() > period) {
+  if (!defined_) return;
+  const double pf = static_cast<double>(period);
+  for (std::size_t i = 1; i <= period; ++i) g_ += gain_at(v_, i);
+  for (std::size_t i = 1; i <= period; ++i) l_ += loss_at(v_, i);
+  g_ /= pf;
+  l_ /= pf;
+  // The first value stands at period - 1: the smoothing step already applies
+  // there, so the change at period - 1 counts twice.
+  h_ = 1.0 / pf;
+  c_ = 1.0 - h_;
+}
+
+void RsiChunks::chunk(std::size_t first, std::size_t count, double* dst) {
+  if (!defined_) {
+    std::fill_n(dst, count, velmora_core::kNaN);
+    return;
+  }
+  std::size_t k = 0;
+  for (; k < count && first + k < start_; ++k) dst[k] = velmora_core::kNaN;
+  if (k == count) return;
+  if (kernels::below_normal(g_) || kernels::below_normal(l_)) [[unlikely]] {
+    flat_run(first + k, count - k, dst + k);
+  } else {
+    steady_run(first + k, count - k, dst + k);
   }
 }
 
-// The readings of bars first .. first + count - 1 into dst, the averages g
-// and l advanced, two bars per step. The series and the factors come in as
-// values, held in registers: read through the captures of the chunk's lambda
-// they would be loaded again after every store to dst, which might alias
-// them, and the averages' chains would wait on those loads.
-void steady_run(const double* v, std::size_t first, std::size_t count, double* dst, double c, double h,
-                double& g, double& l) {
-  // Two bars per step: the averages advance one bar at a time, then the
-  // two readings share their divisions in the lanes of a vector.
+// Two bars per step: the averages advance one bar at a time, then the two
+// readings share their divisions in the lanes of a vector. The series, the
+// factors and the averages are read into locals, held in registers: read
+// through the object they would be loaded again after every store to dst,
+// which might alias them, and the averages' chains would wait on those
+// loads.
+void RsiChunks::steady_run(std::size_t first, std::size_t count, double* dst) {
   using kernels::v2d;
   const v2d one = kernels::splat(1.0);
   const v2d hundred = kernels::splat(100.0);
   const v2d no_loss = kernels::splat(kRsiNoLoss);
   const v2d zero = kernels::splat(0.0);
-  double gain = g;
-  double loss = l;
+  const double* const v = v_;
+  const double c = c_;
+  const double h = h_;
+  double gain = g_;
+  double loss = l_;
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
     kernels::fetch_ahead<2>(k, v + i);
-    // The changes of the two bars, their gains and losses as selects
-    // (the price moves either way at random; a NaN change is neither).
+    // The changes of the two bars, their gains and losses as selects (the
+    // price moves either way at random; a NaN change is neither).
     const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);
     const v2d gains = d > zero ? d : zero;
     const v2d losses = d < zero ? -d : zero;
@@ -99,9 +98,38 @@ void steady_run(const double* v, std::size_t first, std::size_t count, double* d
     loss = loss * c + loss_at(v, i) * h;
     dst[k] = reading(gain, loss);
   }
-  g = gain;
-  l = loss;
+  g_ = gain;
+  l_ = loss;
 }
+
+// Bar by bar, for averages a flat stretch decayed below the normal numbers:
+// a bar without a change, from averages that such a bar left unchanged (with
+// their reading), keeps them and the reading without the arithmetic; each
+// other step and reading as steady_run takes them.
+void RsiChunks::flat_run(std::size_t first, std::size_t count, double* dst) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = first + k;
+    const double gi = gain_at(v_, i);
+    const double li = loss_at(v_, i);
+    const bool flat = gi == 0.0 && li == 0.0;
+    if (flat && g_ == still_gain_ && l_ == still_loss_) {
+      dst[k] = still_reading_;
+      continue;
+    }
+    const double gain = g_ * c_ + gi * h_;
+    const double loss = l_ * c_ + li * h_;
+    dst[k] = reading(gain, loss);
+    if (flat && gain == g_ && loss == l_) {
+      still_gain_ = g_;
+      still_loss_ = l_;
+      still_reading_ = dst[k];
+    }
+    g_ = gain;
+    l_ = loss;
+  }
+}
+
+namespace {
 
 // The readings written once through `out` (Lines), front to back.
 template <class Writer>
@@ -109,28 +137,9 @@ void write_rsi(SeriesView values, const std::optional<RSIConfig>& config, Writer
   const std::size_t n = values.size();
   const std::size_t p = velmora_core::setting<&RSIConfig::period>(config);
   if (p < 2 || n <= p) return out.fill(n, velmora_core::kNaN);
-  const double* v = values.data();
-
-  const double pf = static_cast<double>(p);
-  double g = 0.0;
-  double l = 0.0;
-  for (std::size_t i = 1; i <= p; ++i) g += gain_at(v, i);
-  for (std::size_t i = 1; i <= p; ++i) l += loss_at(v, i);
-  g /= pf;
-  l /= pf;
-
-  // The first value stands at p - 1: the smoothing step already applies there,
-  // so the change at p - 1 counts twice.
-  const double h = 1.0 / pf;
-  const double c = 1.0 - h;
+  RsiChunks readings(values, p);
   out.fill(p - 1, velmora_core::kNaN);
-  Still still;
-  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    if (kernels::below_normal(g) || kernels::below_normal(l)) [[unlikely]] {
-      return flat_run(v, first, count, dst, c, h, g, l, still);
-    }
-    steady_run(v, first, count, dst, c, h, g, l);
-  });
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) { readings.chunk(first, count, dst); });
 }
 
 }  // namespace
