@@ -21,6 +21,37 @@ inline bool same_lengths(std::initializer_list<SeriesView> series) {
   return true;
 }
 
+// The running sum from +0 of one step per bar of two series of one length
+// (closes c and volumes v, n bars), written once through `out` (Lines): bar
+// 0's step is 0, so its value is +0 (0 + 0), and the sum never becomes -0.
+// Step::pair(c, v, i) gives the steps of bars i and i + 1 in the lanes of a
+// vector (their operations side by side, no branch), Step::one(c, v, i) the
+// step of bar i by the same operations; each joins the sum in bar order.
+template <class Step, class Writer>
+void write_running_steps(const double* c, const double* v, std::size_t n, Writer& out) {
+  if (n == 0) return;
+  out.push(0.0);
+  double running = 0.0;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    double sum = running;
+    std::size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const std::size_t i = first + k;
+      kernels::fetch_ahead<2>(k, c + i, v + i);
+      const kernels::v2d step = Step::pair(c, v, i);
+      sum += step[0];
+      dst[k] = sum;
+      sum += step[1];
+      dst[k + 1] = sum;
+    }
+    for (; k < count; ++k) {
+      sum += Step::one(c, v, first + k);
+      dst[k] = sum;
+    }
+    running = sum;
+  });
+}
+
 // Bars per block of window_means: the values of a block are formed while
 // the sums of the block before are added (the work of each is small enough
 // for the processor to run both at once).
