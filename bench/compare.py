@@ -15,9 +15,12 @@ Times are the best of N repeats (timeit, garbage collector off; at
 1,000,000 bars the first call, which also yields the output that is
 compared, counts as one of the repeats).  At 1,000,000 bars velmora and
 each peer are then called alternately, one call each per repeat, and the
-pair of best times makes the row: a loop that streams memory runs slower right
-after work that stayed in the caches, for many calls, so whichever library
-ran first would pay for warming the memory system for the other.
+pair of best times makes the row's ratio: a loop that streams memory runs
+slower right after work that stayed in the caches, for many calls, so
+whichever library ran first would pay for warming the memory system for the
+other.  The check against the floor of velmora's formula (--floors), itself
+the best of its loop's runs, takes velmora's best call of all it made for the
+row: its consecutive calls and those alternated with the peer.
 For each peer the table shows the ratio peer time / velmora time (above 1
 means velmora is faster) and, where both libraries define the indicator the
 same way, the largest absolute difference of their outputs after the
@@ -560,6 +563,7 @@ class Row:
     goal: str
     diff: str
     note: str
+    velmora_best_s: float | None = None  # velmora's best call of the row, alternated or not
 
     @property
     def ratio(self) -> str:
@@ -635,18 +639,19 @@ def run_case(case: Case, bars: Bars, probe: Bars, st: Settings, large: bool) -> 
             diff, note = "-", f"comparison failed: {type(exc).__name__}: {exc}"
         goal = "-"
         if peer.lib == "TA-Lib" and not peer.composed:
-            goal = goal_of(case.name, vt_row, pt, large)
-        rows.append(Row(case.name, n, label, vt_row, pt, goal, diff, note))
+            goal = goal_of(case.name, vt_row, pt, large, min(vt, vt_row))
+        rows.append(Row(case.name, n, label, vt_row, pt, goal, diff, note, min(vt, vt_row)))
     return rows
 
 
-def goal_of(name: str, vt: float, pt: float, large: bool) -> str:
-    # A row with a floor that is no slower than TA-Lib meets the plain goal.
+def goal_of(name: str, vt: float, pt: float, large: bool, best: float) -> str:
+    # A row with a floor that is no slower than TA-Lib meets the plain goal;
+    # the floor is held against velmora's best call of the row (`best`).
     if large and name in FLOOR_ROWS and pt < vt * GOAL_RATIO_LARGE:
         floor = FLOORS.get(name)
         if floor is None:
             return "floor row (see --floors)"
-        return "met" if vt <= floor * FLOOR_SLACK else f"MISSED (>{FLOOR_SLACK:g}x floor {fmt_time(floor)})"
+        return "met" if best <= floor * FLOOR_SLACK else f"MISSED (>{FLOOR_SLACK:g}x floor {fmt_time(floor)})"
     want = GOAL_RATIO_LARGE if large else GOAL_RATIO_SMALL
     return "met" if pt >= vt * want else f"MISSED (ratio < {want:g})"
 
@@ -734,14 +739,14 @@ def main() -> int:
             "met" if big.goal == little.goal == "met" else big.goal if big.goal != "met" else little.goal)
         floor = FLOORS.get(case.name)
         floor_cell = "-" if case.name not in FLOOR_ROWS else (
-            "not measured" if floor is None else f"{fmt_time(floor)} ({big.velmora_s / floor:.2f}x)")
+            "not measured" if floor is None else f"{fmt_time(floor)} ({(big.velmora_best_s or big.velmora_s) / floor:.2f}x)")
         summary.append([case.name, fmt_time(big.velmora_s), fmt_time(big.peer_s), big.ratio, floor_cell,
                         fmt_time(little.velmora_s), fmt_time(little.peer_s), little.ratio, big.diff, goal])
     if summary:
         print_table("summary against TA-Lib (ratio = TA-Lib time / velmora time; goal: >= "
                     f"{GOAL_RATIO_LARGE:g} at {LARGE:,} bars, or within {FLOOR_SLACK:g}x of the floor of "
                     f"velmora's formula where it has one; >= {GOAL_RATIO_SMALL:g} at {SMALL} bars)",
-                    ["indicator", f"velmora {LARGE:,}", "TA-Lib", "ratio", "floor (velmora/floor)", f"velmora {SMALL}",
+                    ["indicator", f"velmora {LARGE:,}", "TA-Lib", "ratio", "floor (velmora best/floor)", f"velmora {SMALL}",
                      "TA-Lib", "ratio", "max abs diff", "goal"], summary)
 
     solo: list[list[str]] = []
