@@ -661,6 +661,14 @@ PyObject* bool_out(std::span<const bool> values) {
   return new_array(NPY_BOOL, static_cast<npy_intp>(bs.size()), bs.data(), bs.size() * sizeof(npy_bool));
 }
 
+PyObject* bool_new(std::size_t n, std::span<bool>& data) {
+  static_assert(sizeof(bool) == sizeof(npy_bool));
+  if (n > static_cast<std::size_t>(NPY_MAX_INTP)) return PyErr_NoMemory();
+  PyObject* arr = new_array(NPY_BOOL, static_cast<npy_intp>(n), nullptr, 0);
+  if (arr != nullptr) data = {static_cast<bool*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
+  return arr;
+}
+
 namespace {
 
 // True when some object key, at any depth, holds an underscore.

@@ -134,6 +134,10 @@ void nan_for_non_finite(std::span<double> values) noexcept;
 PyObject* i8_out(std::span<const std::int8_t> values);
 PyObject* u32_out_owned(std::vector<std::uint32_t> values);
 PyObject* bool_out(std::span<const bool> values);
+// A new bool array of n values and its bytes in `data` (bool and npy_bool
+// alike hold 0 or 1 in one byte), for a computation that writes them;
+// nullptr with an exception set.
+PyObject* bool_new(std::size_t n, std::span<bool>& data);
 
 // The first 7 bytes of `text` as a big-endian number (0 past its end),
 // shifted up one byte, with the size (at most 255) in the low byte. Two

@@ -16,7 +16,6 @@
 #include "python/families.hpp"
 #include "python/module_order.hpp"
 #include "python/indicator_road.hpp"
-#include "python/python.hpp"
 #include "python/validation.hpp"
 
 namespace velmora::indicators {
@@ -139,17 +138,11 @@ PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfi
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vm::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
-  // The flags are written straight into the array's bytes (bool and npy_bool
-  // alike hold 0 or 1 in one byte).
-  static_assert(sizeof(bool) == sizeof(npy_bool));
-  const std::size_t n = vm::volume_surge::volume_surge_length(volumes, *cfg);
-  if (!ensure_numpy()) return nullptr;
-  npy_intp dims[1] = {static_cast<npy_intp>(n)};
-  PyObject* arr =
-      PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_BOOL), 1, dims, nullptr, nullptr, 0, nullptr);
+  // The flags are written straight into the array.
+  std::span<bool> flags;
+  PyObject* arr = convert::bool_new(vm::volume_surge::volume_surge_length(volumes, *cfg), flags);
   if (arr == nullptr) return nullptr;
-  bool* flags = static_cast<bool*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)));
-  vm::volume_surge::volume_surge_into(volumes, *cfg, std::span<bool>(flags, n));
+  vm::volume_surge::volume_surge_into(volumes, *cfg, flags);
   return arr;
 }
 
