@@ -608,24 +608,6 @@ auto differences_of(SeriesView a, SeriesView b) {
   return [x = a.data(), y = b.data()](std::size_t i) { return x[i] - y[i]; };
 }
 
-// The average `prev` stepped by step(average, x[k]) into dst[k], k < count;
-// answers the last. One that starts below the normal numbers (a run of
-// zeros decayed it) goes through `still` (kernels::still_step).
-template <class Step>
-[[gnu::always_inline]] inline double recursion_run(const Step& step, kernels::StillStep& still, double prev,
-                                                   const double* x, std::size_t count, double* dst) {
-  if (kernels::below_normal(prev)) [[unlikely]] {
-    for (std::size_t k = 0; k < count; ++k) dst[k] = prev = kernels::still_step(step, still, prev, x[k]);
-    return prev;
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    kernels::fetch_ahead(k, x + k);
-    prev = step(prev, x[k]);
-    dst[k] = prev;
-  }
-  return prev;
-}
-
 template <class Writer>
 void write_ema(SeriesView values, std::size_t period, Writer& out) {
   const std::size_t n = values.size();
@@ -641,7 +623,7 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
   double prev = ema.value();
   kernels::StillStep still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    prev = recursion_run(step, still, prev, v + first, count, dst);
+    prev = kernels::recursion_run(step, still, prev, v + first, count, dst);
   });
 }
 
@@ -753,7 +735,7 @@ void write_smma(SeriesView values, std::size_t period, Writer& out) {
   const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
   kernels::StillStep still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    prev = recursion_run(step, still, prev, v + first, count, dst);
+    prev = kernels::recursion_run(step, still, prev, v + first, count, dst);
   });
 }
 

@@ -1517,6 +1517,34 @@ template <class Step>
   return next;
 }
 
+// The average `prev` stepped by step(average, value(k)) into dst[k], k <
+// count; answers the last. `fetch(k)` runs first at each k of the steps'
+// loop (fetch_ahead of the series value(k) reads). One that starts below the
+// normal numbers (a run of zeros decayed it) goes through `still`
+// (still_step).
+template <class Step, class Value, class Fetch>
+[[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, std::size_t count,
+                                                   double* dst, const Value& value, const Fetch& fetch) {
+  if (below_normal(prev)) [[unlikely]] {
+    for (std::size_t k = 0; k < count; ++k) dst[k] = prev = still_step(step, still, prev, value(k));
+    return prev;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    fetch(k);
+    prev = step(prev, value(k));
+    dst[k] = prev;
+  }
+  return prev;
+}
+// The same over the values x[0 .. count).
+template <class Step>
+[[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, const double* x,
+                                                   std::size_t count, double* dst) {
+  return recursion_run(
+      step, still, prev, count, dst, [x](std::size_t k) { return x[k]; },
+      [x](std::size_t k) { fetch_ahead(k, x + k); });
+}
+
 // ema_internal(values, period) fed one value at a time: next(x) answers the
 // value ema_internal gives at x's position. The seed is the mean of the first
 // `period` values (NaN when one of them is NaN), then the recursion EmaStep.

@@ -13,34 +13,6 @@ std::size_t period_of(const std::optional<FIConfig>& config) {
   return velmora_core::setting<&FIConfig::period>(config);
 }
 
-// The exponential average of bars first .. first + count - 1 (first >= 1)
-// into dst, from `prev`, each bar's force formed as the recursion takes it;
-// answers the last average. The series come in as values, held in
-// registers: read through the captures of the chunk's lambda they would be
-// loaded again after every store to dst, which might alias them.
-double steady_run(const double* c, const double* v, std::size_t first, std::size_t count, double* dst,
-                  kernels::EmaStep step, double prev) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t i = first + k;
-    kernels::fetch_ahead(k, c + i, v + i);
-    prev = step(prev, (c[i] - c[i - 1]) * v[i]);
-    dst[k] = prev;
-  }
-  return prev;
-}
-
-// The same from an average below the normal numbers (a run of bars without
-// volume or change decayed it), each step through `still`.
-[[gnu::cold, gnu::noinline]] double still_run(const double* c, const double* v, std::size_t first, std::size_t count,
-                                              double* dst, kernels::EmaStep step, kernels::StillStep& still,
-                                              double prev) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t i = first + k;
-    dst[k] = prev = kernels::still_step(step, still, prev, (c[i] - c[i - 1]) * v[i]);
-  }
-  return prev;
-}
-
 // ema_internal of the forces, written once through `out` (Lines), the
 // forces formed as the average takes them (no series of their own): the
 // seed, the mean of the first `period` forces, through EmaStream, then the
@@ -63,11 +35,13 @@ void write_force_index(SeriesView closes, SeriesView volumes, const std::optiona
   double prev = ema.value();
   kernels::StillStep still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    if (kernels::below_normal(prev)) [[unlikely]] {
-      prev = still_run(c, v, first, count, dst, step, still, prev);
-    } else {
-      prev = steady_run(c, v, first, count, dst, step, prev);
-    }
+    // The series as values of their own, held in registers (as captures of
+    // this lambda they would be loaded again after every store to dst).
+    const double* const cf = c + first;
+    const double* const vf = v + first;
+    prev = kernels::recursion_run(
+        step, still, prev, count, dst, [cf, vf](std::size_t k) { return (cf[k] - cf[k - 1]) * vf[k]; },
+        [cf, vf](std::size_t k) { kernels::fetch_ahead(k, cf + k, vf + k); });
   });
 }
 
