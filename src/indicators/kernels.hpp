@@ -1595,6 +1595,27 @@ class EmaStream {
   bool seeded_ = false;
 };
 
+// ema_internal of a series a chunk at a time, chunks in order from position
+// 0, with the very values of that series: the stream takes the values up to
+// its seed (NaN before it, and throughout for a period beyond the series),
+// then the recursion runs alone (recursion_run: a chunk that starts below
+// the normal numbers through the StillStep, with the same bits).
+class EmaChunks {
+ public:
+  explicit EmaChunks(std::size_t period) : ema_(period) {}
+
+  // The averages after x[0 .. count) into dst[0 .. count).
+  void chunk(const double* x, std::size_t count, double* dst) {
+    std::size_t k = 0;
+    for (; k < count && !ema_.seeded(); ++k) dst[k] = ema_.next(x[k]);
+    if (k < count) ema_.resume(recursion_run(ema_.step(), still_, ema_.value(), x + k, count - k, dst + k));
+  }
+
+ private:
+  EmaStream ema_;
+  StillStep still_;
+};
+
 // An EMA of a line that starts at the line's first defined (non-NaN) value,
 // as trend::detail::chained(line, period, &ema_internal) and
 // momentum::detail::signal_from_first_defined compute it: NaN until the line

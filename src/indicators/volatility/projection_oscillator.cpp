@@ -99,38 +99,6 @@ class IndexSlopes {
   double px_ = 0.0, pxx_ = 0.0, py_ = 0.0, pxy_ = 0.0;
 };
 
-// ema_internal of a line a chunk at a time, chunks in order from position 0,
-// with the very values of that series: the stream takes the values up to its
-// seed (NaN before it, and throughout for a period beyond the line), then
-// the recursion runs alone (a chunk that starts below the normal numbers
-// through the StillStep, with the same bits).
-class EmaChunks {
- public:
-  explicit EmaChunks(std::size_t period) : ema_(period) {}
-
-  // The averages after x[0 .. count) into dst[0 .. count).
-  void chunk(const double* x, std::size_t count, double* dst) {
-    std::size_t k = 0;
-    for (; k < count && !ema_.seeded(); ++k) dst[k] = ema_.next(x[k]);
-    if (k == count) return;
-    const kernels::EmaStep step = ema_.step();
-    double prev = ema_.value();
-    if (kernels::below_normal(prev)) [[unlikely]] {
-      for (; k < count; ++k) dst[k] = prev = kernels::still_step(step, still_, prev, x[k]);
-    } else {
-      for (; k < count; ++k) {
-        prev = step(prev, x[k]);
-        dst[k] = prev;
-      }
-    }
-    ema_.resume(prev);
-  }
-
- private:
-  kernels::EmaStream ema_;
-  kernels::StillStep still_;
-};
-
 // The two lines written once through `out` (po_result, spo_result), a chunk
 // at a time: the projections of the highs and the lows (slope * index +
 // value) are written chunk by chunk into series of their own, which the
@@ -158,7 +126,7 @@ std::optional<IndicatorError> write_po(SeriesView highs, SeriesView lows, Series
                                                               -std::numeric_limits<double>::infinity());
   kernels::WindowExtremeChunks<kernels::LessOrEqual> lower(projected_low.data(), n, p,
                                                            std::numeric_limits<double>::infinity());
-  EmaChunks spo(s);
+  kernels::EmaChunks spo(s);
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();

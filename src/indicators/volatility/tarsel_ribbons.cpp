@@ -11,30 +11,11 @@ namespace indicators_core::volatility::tarsel_ribbons {
 
 RibbonAverages::RibbonAverages(SeriesView highs, SeriesView lows, SeriesView closes, std::size_t period,
                                std::size_t atr_period)
-    : h_(highs.data()), l_(lows.data()), c_(closes.data()), ema_(period), average_(atr_period) {}
+    : h_(highs.data()), l_(lows.data()), c_(closes.data()), midline_(period), average_(atr_period) {}
 
 void RibbonAverages::chunk(std::size_t first, std::size_t count, double* midline, double* atr) {
-  // The midline: the stream takes the values up to its seed (NaN before
-  // it, and throughout for a period beyond the series), then the recursion
-  // runs alone, as ema_internal runs it (a chunk that starts below the
-  // normal numbers through the StillStep, with the same bits).
-  const double* x = c_ + first;
-  std::size_t k = 0;
-  for (; k < count && !ema_.seeded(); ++k) midline[k] = ema_.next(x[k]);
-  if (k < count) {
-    const kernels::EmaStep step = ema_.step();
-    double prev = ema_.value();
-    if (kernels::below_normal(prev)) [[unlikely]] {
-      for (; k < count; ++k) midline[k] = prev = kernels::still_step(step, still_, prev, x[k]);
-    } else {
-      for (; k < count; ++k) {
-        kernels::fetch_ahead(k, x + k);
-        prev = step(prev, x[k]);
-        midline[k] = prev;
-      }
-    }
-    ema_.resume(prev);
-  }
+  // The midline, as ema_internal runs it.
+  midline_.chunk(c_ + first, count, midline);
   // The true ranges as tr_internal gives them (high - low at bar 0), then
   // their Wilder average (which may read a chunk twice: the ranges keep a
   // buffer of their own).

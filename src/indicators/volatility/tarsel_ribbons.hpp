@@ -98,8 +98,7 @@ class RibbonAverages {
   const double* h_;
   const double* l_;
   const double* c_;
-  kernels::EmaStream ema_;
-  kernels::StillStep still_;
+  kernels::EmaChunks midline_;
   kernels::WilderAverage average_;
 };
 
