@@ -6,6 +6,7 @@
 #include "indicators/kernels.hpp"
 #include "indicators/lines.hpp"
 #include "indicators/trend/common.hpp"
+#include "indicators/trend/ema_chain_line.hpp"
 
 namespace indicators_core::trend::tema {
 
@@ -29,30 +30,10 @@ TripleEma triple_ema(SeriesView values, std::size_t period) {
 
 namespace {
 
-// One pass over the three chained averages; the non-finite check runs chunk
-// by chunk ahead of the computation that reads the same values.
 template <class Writer>
 std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Writer& out) {
-  if (p == 0) return IndicatorError{InvalidPeriod{0}};
-  kernels::EmaChain<3> chain(p);
-  const double* v = values.data();
-  double last = velmora_core::kNaN;
-  const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
-    // A chunk with a bad value ends the writing (its values are dropped with
-    // the whole result). Averages unchanged from the bar before
-    // (kernels::Unchanged, a run of zeros) keep its value.
-    double value = last;
-    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3], auto... unchanged) {
-      if constexpr (sizeof...(unchanged) == 0) {
-        value = !std::isnan(e[2]) ? (3.0 * e[0] - 3.0 * e[1]) + e[2] : velmora_core::kNaN;
-      }
-      dst[k] = value;
-    });
-    last = value;
-    return ok;
-  });
-  if (!finite) return non_finite_error().error();
-  return std::nullopt;
+  return detail::write_ema_chain_line<3>(values, p, out,
+                                 [](const double (&e)[3]) { return (3.0 * e[0] - 3.0 * e[1]) + e[2]; });
 }
 
 }  // namespace
