@@ -30,7 +30,13 @@ run for run, so both see the same load on a shared machine.
 Before timing, one "buy_and_hold" call at the large size puts the process's
 heap in the state every later row sees (glibc raises its mmap threshold
 after the first large free), so the first rows are not timed against a
-colder allocator than the others.
+colder allocator than the others.  Each strategy's large run also starts
+with one untimed call: the first call that needs more memory than any call
+before it takes its pages fresh from the system, and on a virtual machine
+the first touch of such a page can cost far more than the computation (the
+first 1,000,000-bar call of chaikin_money_flow in a process: 100 to 140 ms,
+84 to 116 ms of it in the kernel, against 12 to 14 ms for the next), which
+would count against whichever strategies the run takes first.
 
 The 1,000,000-bar run is skipped, and its time estimated, where the
 strategy's definition fixes quadratic work (QUADRATIC below) and where one
@@ -201,6 +207,7 @@ def main() -> int:
             t_large, shown = predicted, "~" + cm.fmt_ns(predicted / large)
             own = "-"
         else:
+            call(sid, sizes, large)()  # untimed: the memory it first touches, see above
             large_pair = paired(sid, large, repeats[2])
             t_large, shown = large_pair[0], cm.fmt_ns(large_pair[0] / large)
             own = own_growth(small_pair, large_pair)
