@@ -112,9 +112,7 @@ void write_trailing_extreme(SeriesView values, std::size_t period, Writer& out) 
 }
 template <class Better>
 Series trailing_extreme(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_trailing_extreme<Better>(values, period, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_trailing_extreme<Better>(values, period, out); });
 }
 
 using kernels::broadcast;
@@ -630,9 +628,8 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series sma_internal(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_sma(values.size(), period, values_of(values), out);
-  return out.take();
+  return series_result(values.size(),
+                       [&](Lines<Grown>& out) { write_sma(values.size(), period, values_of(values), out); });
 }
 
 void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -642,9 +639,7 @@ void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
 
 Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period) {
   const std::size_t n = std::min(a.size(), b.size());
-  Lines<Grown> out(n);
-  write_sma(n, period, differences_of(a, b), out);
-  return out.take();
+  return series_result(n, [&](Lines<Grown>& out) { write_sma(n, period, differences_of(a, b), out); });
 }
 
 void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out) {
@@ -653,9 +648,7 @@ void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_ema(values, period, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_ema(values, period, out); });
 }
 
 void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -752,9 +745,7 @@ void write_rma(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series smma_internal(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_smma(values, period, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_smma(values, period, out); });
 }
 
 void smma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -763,9 +754,7 @@ void smma_into(SeriesView values, std::size_t period, std::span<double> out) {
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_rma(values, period, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_rma(values, period, out); });
 }
 
 void rma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -825,9 +814,7 @@ void write_moving_sum(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series moving_sum_internal(SeriesView values, std::size_t period) {
-  Lines<Grown> out(values.size());
-  write_moving_sum(values, period, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_moving_sum(values, period, out); });
 }
 
 void moving_sum_into(SeriesView values, std::size_t period, std::span<double> out) {

@@ -253,14 +253,21 @@ class Lines {
   std::size_t pos_ = 0;  // the positions written (in place)
 };
 
-// An indicator's result from write(out), which answers an optional error:
-// the written Series, or that error.
+// An indicator's result from write(out) over n positions: the written
+// Series, or, where write answers an optional error, std::expected<Series,
+// that error>.
 template <class Write>
-auto series_result(std::size_t n, Write&& write)
-    -> std::expected<Series, typename std::invoke_result_t<Write&, Lines<Grown>&>::value_type> {
+auto series_result(std::size_t n, Write&& write) {
   Lines<Grown> out(n);
-  if (auto e = write(out)) return std::unexpected(std::move(*e));
-  return out.take();
+  using Answer = std::invoke_result_t<Write&, Lines<Grown>&>;
+  if constexpr (std::is_void_v<Answer>) {
+    write(out);
+    return out.take();
+  } else {
+    using Expected = std::expected<Series, typename Answer::value_type>;
+    if (auto e = write(out)) return Expected(std::unexpect, std::move(*e));
+    return Expected(out.take());
+  }
 }
 
 // An indicator's record R (K Series members, in the order of the lines) from

@@ -55,9 +55,8 @@ void write_advance_decline_line(SeriesView advances, SeriesView declines, Writer
 }  // namespace
 
 Series advance_decline_line(SeriesView advances, SeriesView declines) {
-  Lines<Grown> out(std::min(advances.size(), declines.size()));
-  write_advance_decline_line(advances, declines, out);
-  return out.take();
+  return series_result(std::min(advances.size(), declines.size()),
+                       [&](Lines<Grown>& out) { write_advance_decline_line(advances, declines, out); });
 }
 
 void advance_decline_line_into(SeriesView advances, SeriesView declines, std::span<double> out) {

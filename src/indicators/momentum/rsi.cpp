@@ -145,9 +145,7 @@ void write_rsi(SeriesView values, const std::optional<RSIConfig>& config, Writer
 }  // namespace
 
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
-  Lines<Grown> out(values.size());
-  write_rsi(values, config, out);
-  return out.take();
+  return series_result(values.size(), [&](Lines<Grown>& out) { write_rsi(values, config, out); });
 }
 
 void rsi_into(SeriesView values, const std::optional<RSIConfig>& config, std::span<double> out) {

@@ -21,6 +21,11 @@ inline bool same_lengths(std::initializer_list<SeriesView> series) {
   return true;
 }
 
+// The length of series of one length, or 0 where they are unequal.
+inline std::size_t common_length(std::initializer_list<SeriesView> series) {
+  return same_lengths(series) ? series.begin()->size() : 0;
+}
+
 // The running sum from +0 of one step per bar of two series of one length
 // (closes c and volumes v, n bars), written once through `out` (Lines): bar
 // 0's step is 0, so its value is +0 (0 + 0), and the sum never becomes -0.

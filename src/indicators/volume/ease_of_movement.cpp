@@ -91,9 +91,8 @@ std::size_t ease_of_movement_length(SeriesView highs, SeriesView lows, SeriesVie
 }
 
 Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period) {
-  Lines<Grown> out(ease_of_movement_length(highs, lows, volumes, period));
-  write_ease_of_movement(highs, lows, volumes, period, out);
-  return out.take();
+  return series_result(ease_of_movement_length(highs, lows, volumes, period),
+                       [&](Lines<Grown>& out) { write_ease_of_movement(highs, lows, volumes, period, out); });
 }
 
 void ease_of_movement_into(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period,

@@ -52,9 +52,8 @@ std::size_t force_index_length(SeriesView closes, SeriesView volumes, const std:
 }
 
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config) {
-  Lines<Grown> out(force_index_length(closes, volumes, config));
-  write_force_index(closes, volumes, config, out);
-  return out.take();
+  return series_result(force_index_length(closes, volumes, config),
+                       [&](Lines<Grown>& out) { write_force_index(closes, volumes, config, out); });
 }
 
 void force_index_into(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config,

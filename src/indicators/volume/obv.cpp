@@ -37,13 +37,11 @@ void write_obv(SeriesView closes, SeriesView volumes, Writer& out) {
 }  // namespace
 
 std::size_t obv_length(SeriesView closes, SeriesView volumes) {
-  return detail::same_lengths({closes, volumes}) ? closes.size() : 0;
+  return detail::common_length({closes, volumes});
 }
 
 Series obv(SeriesView closes, SeriesView volumes) {
-  Lines<Grown> out(obv_length(closes, volumes));
-  write_obv(closes, volumes, out);
-  return out.take();
+  return series_result(obv_length(closes, volumes), [&](Lines<Grown>& out) { write_obv(closes, volumes, out); });
 }
 
 void obv_into(SeriesView closes, SeriesView volumes, std::span<double> out) {

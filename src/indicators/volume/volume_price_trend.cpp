@@ -32,13 +32,12 @@ void write_volume_price_trend(SeriesView closes, SeriesView volumes, Writer& out
 }  // namespace
 
 std::size_t volume_price_trend_length(SeriesView closes, SeriesView volumes) {
-  return detail::same_lengths({closes, volumes}) ? closes.size() : 0;
+  return detail::common_length({closes, volumes});
 }
 
 Series volume_price_trend(SeriesView closes, SeriesView volumes) {
-  Lines<Grown> out(volume_price_trend_length(closes, volumes));
-  write_volume_price_trend(closes, volumes, out);
-  return out.take();
+  return series_result(volume_price_trend_length(closes, volumes),
+                       [&](Lines<Grown>& out) { write_volume_price_trend(closes, volumes, out); });
 }
 
 void volume_price_trend_into(SeriesView closes, SeriesView volumes, std::span<double> out) {

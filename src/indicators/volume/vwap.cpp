@@ -64,10 +64,8 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
 
 Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
             const std::optional<VWAPConfig>& config) {
-  const std::size_t n = detail::same_lengths({highs, lows, closes, volumes}) ? highs.size() : 0;
-  Lines<Grown> out(n);
-  write_vwap(highs, lows, closes, volumes, config, out);
-  return out.take();
+  const std::size_t n = detail::common_length({highs, lows, closes, volumes});
+  return series_result(n, [&](Lines<Grown>& out) { write_vwap(highs, lows, closes, volumes, config, out); });
 }
 
 void vwap_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
