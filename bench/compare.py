@@ -13,14 +13,16 @@ lies outside the range at random, as across real sessions (the true range
 then takes either gap).
 Times are the best of N repeats (timeit, garbage collector off; at
 1,000,000 bars the first call, which also yields the output that is
-compared, counts as one of the repeats).  At 1,000,000 bars velmora and
-each peer are then called alternately, one call each per repeat, and the
-pair of best times makes the row's ratio: a loop that streams memory runs
-slower right after work that stayed in the caches, for many calls, so
-whichever library ran first would pay for warming the memory system for the
-other.  The check against the floor of velmora's formula (--floors), itself
-the best of its loop's runs, takes velmora's best call of all it made for the
-row: its consecutive calls and those alternated with the peer.
+compared, counts as one of the repeats).  velmora and each peer then take
+turns, a repeat each (one call at 1,000,000 bars, a batch of calls at 100
+bars), and the pair of best times makes the row's ratio: a loop that
+streams memory runs slower right after work that stayed in the caches, for
+many calls, so whichever library ran first would pay for warming the memory
+system for the other; and the shared machine's slow phases, which last
+seconds, fall on both sides of a row alike.  The check against the floor of
+velmora's formula (--floors), itself the best of its loop's runs, takes
+velmora's best call of all it made for the row: its consecutive calls and
+those alternated with the peer.
 For each peer the table shows the ratio peer time / velmora time (above 1
 means velmora is faster) and, where both libraries define the indicator the
 same way, the largest absolute difference of their outputs after the
@@ -510,16 +512,19 @@ def best_time(fn: Callable[[], Any], repeats: int, number: int, first: float | N
     return min(samples)
 
 
-def best_times_alternated(fn_a: Callable[[], Any], fn_b: Callable[[], Any], repeats: int) -> tuple[float, float]:
-    """Best seconds of single calls of two functions called alternately,
-    `repeats` calls each (garbage collector off)."""
+def best_times_alternated(fn_a: Callable[[], Any], fn_b: Callable[[], Any], repeats: int,
+                          number_a: int = 1, number_b: int = 1) -> tuple[float, float]:
+    """Best seconds per call of two functions timed in turns: `repeats`
+    rounds of `number_a` calls of fn_a, then `number_b` calls of fn_b
+    (garbage collector off)."""
     samples_a, samples_b = [], []
+    timer_a, timer_b = timeit.Timer(fn_a), timeit.Timer(fn_b)
     gc_was = gc.isenabled()
     gc.disable()
     try:
         for _ in range(repeats):
-            samples_a.append(timed(fn_a)[1])
-            samples_b.append(timed(fn_b)[1])
+            samples_a.append(timer_a.timeit(number_a) / number_a)
+            samples_b.append(timer_b.timeit(number_b) / number_b)
     finally:
         if gc_was:
             gc.enable()
@@ -627,12 +632,9 @@ def run_case(case: Case, bars: Bars, probe: Bars, st: Settings, large: bool) -> 
         except Exception as exc:  # noqa: BLE001
             rows.append(Row(case.name, n, label, vt, None, "-", "-", f"peer failed: {unavailable(exc)}"))
             continue
-        if large:
-            # velmora's time of this row comes from calls alternated with the peer's
-            vt_row, pt = best_times_alternated(lambda: case.call(bars), lambda: peer.call(bars), reps)
-        else:
-            vt_row = vt
-            pt = best_time(lambda: peer.call(bars), reps, calls_per_repeat(pfirst, st, large))
+        # velmora's time of this row comes from repeats alternated with the peer's
+        vt_row, pt = best_times_alternated(lambda: case.call(bars), lambda: peer.call(bars), reps,
+                                           calls_per_repeat(first, st, large), calls_per_repeat(pfirst, st, large))
         try:
             diff, note = check_outputs(case, peer, vres, pres, n)
         except Exception as exc:  # noqa: BLE001
