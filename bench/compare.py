@@ -715,7 +715,8 @@ def main() -> int:
     print(f"velmora benchmark ({'quick' if args.quick else 'full'} mode)")
     print(describe_machine())
     print(f"data: seeded random walk (seed {args.seed}{', opens near their own close' if args.gaps else ''}); best of {st.repeats_large} at {LARGE:,} bars, "
-          f"best of {st.repeats_small} repeats of up to {st.calls_small} calls at {SMALL} bars")
+          f"best of {st.repeats_small} repeats of up to {st.calls_small} calls at {SMALL} bars; "
+          "velmora and each peer take turns, a repeat each")
     sys.stdout.flush()
 
     cases = [c for c in build_cases()
