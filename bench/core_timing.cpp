@@ -160,15 +160,12 @@ double best_ms(int repeats, const std::function<void()>& fn, double (*clock)() =
   return best;
 }
 
-// K fresh lines of n values, advised for huge pages as NumPy advises its
-// large arrays; freed when the timed call ends, as a dropped result is.
+// K fresh lines of n values, freed when the timed call ends, as a dropped
+// result is.
 template <std::size_t K>
 struct Fresh {
   explicit Fresh(std::size_t n) {
-    for (auto& p : lines) {
-      p.reset(new double[n]);
-      velmora_core::advise_huge_pages(p.get(), n * sizeof(double));
-    }
+    for (auto& p : lines) p.reset(new double[n]);
   }
   std::array<double*, K> data() {
     std::array<double*, K> d{};

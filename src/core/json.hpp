@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/block_pool.hpp"
+#include "core/unset_vector.hpp"
 
 namespace velmora_core {
 

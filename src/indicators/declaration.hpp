@@ -33,7 +33,10 @@
 //   inputs (its module function then runs it without the interpreter lock);
 // - `windowed`: with `heavy`, true when the computation is a few additions
 //   and multiplications per window value, so that it is heavy only over a
-//   long window.
+//   long window;
+// - `scaled`: with `heavy`, true when the work grows with an integer
+//   parameter as well as with the bars (bars x bins), so that it is heavy
+//   also over few bars when that parameter is large.
 //
 // A family header lists the declarations of one registry category in
 // registry order (`Family<...>`); the registry is made from those lists.
@@ -134,6 +137,16 @@ template <class D>
 constexpr bool heavy_of() {
   if constexpr (requires { D::heavy; }) {
     return D::heavy;
+  } else {
+    return false;
+  }
+}
+
+template <class D>
+constexpr bool scaled_of() {
+  if constexpr (requires { D::scaled; }) {
+    static_assert(heavy_of<D>(), "a scaled declaration is heavy");
+    return D::scaled;
   } else {
     return false;
   }

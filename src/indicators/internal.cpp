@@ -94,7 +94,7 @@ Series make_series(std::size_t n, double fill) { return Series(n, fill); }
 
 Series reserved_series(std::size_t n) {
   Series out;
-  out.reserve(n);  // a long series: a pool block, advised when it was made
+  out.reserve(n);
   return out;
 }
 

@@ -13,13 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/block_pool.hpp"
-
 namespace indicators_core {
 
-// A series of values; a long one lives in a block of the block pool (see
-// core/block_pool.hpp), so a loop of calls reuses its pages.
-using Series = velmora_core::PooledVector<double>;
+// A series of values.
+using Series = std::vector<double>;
 using SeriesView = std::span<const double>;
 
 // Simple moving average (running sum; NaN inside a window gives NaN).
@@ -78,8 +75,7 @@ Series make_series(std::size_t n, double fill);
 // before they are appended. Nothing fills the whole series ahead of the
 // computation, and no value is written to it twice.
 //
-// An empty series with room for n values (a long one in a block of the
-// block pool, advised for huge pages when the block was made).
+// An empty series with room for n values.
 Series reserved_series(std::size_t n);
 // Values per chunk of append_computed: a multiple of every block of windows
 // the vectorised loops compute at once, and small enough that the buffers of

@@ -37,21 +37,10 @@
 // more pass, in cache); compute_finished() leaves it to the loop, which
 // stores Out::finish(x) for every value x, so that the rule costs no pass of
 // its own (in a loop bound by a chain of divisions it is free).
-//
-// computed_apart() and compute_finished_apart() are computed() and
-// compute_finished() for a compute whose chunks depend on nothing but their
-// own positions (a value per bar from that bar's inputs: no state carried
-// from one chunk to the next, nothing written but the chunk). Lines written
-// in place and long enough are then cut into ranges that a few threads
-// compute at once (velmora_core::split_pass), each a chunk at a time, as one
-// core does not read and write memory as fast as the machine can. Where a
-// range runs changes nothing it computes. A compute that returns false stops
-// its own range only; the call then answers false.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -63,7 +52,6 @@
 #include <utility>
 
 #include "core/numeric.hpp"
-#include "core/split_pass.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/vectors.hpp"
@@ -177,17 +165,6 @@ class Lines {
   bool compute_finished(Compute&& c) {
     return run<false>(n_, c, std::make_index_sequence<K>{});
   }
-  // computed() and compute_finished() of a compute whose chunks may be
-  // computed apart (see above); read_bytes: the bytes of input a position
-  // reads, which with the lines' own tell how far a pass is worth splitting.
-  template <class Compute>
-  bool computed_apart(std::size_t end, std::size_t read_bytes, Compute&& c) {
-    return run_apart<kFiniteRule>(end, read_bytes, c, std::make_index_sequence<K>{});
-  }
-  template <class Compute>
-  bool compute_finished_apart(std::size_t read_bytes, Compute&& c) {
-    return run_apart<false>(n_, read_bytes, c, std::make_index_sequence<K>{});
-  }
 
   Series& line(std::size_t i)
     requires kGrown
@@ -208,27 +185,6 @@ class Lines {
       return detail::append_computed(end, c, std::index_sequence<I...>{}, lines_[I]...);
     } else {
       return write_chunks<Rewrite>(pos_, end, c, std::index_sequence<I...>{});
-    }
-  }
-
-  template <bool Rewrite, class Compute, std::size_t... I>
-  bool run_apart(std::size_t end, std::size_t read_bytes, Compute& c, std::index_sequence<I...> lines) {
-    if constexpr (kGrown) {
-      return run<Rewrite>(end, c, lines);
-    } else {
-      if (pos_ >= end) return true;
-      const std::size_t from = pos_;
-      std::atomic<bool> stopped{false};
-      velmora_core::split_pass(end - from, read_bytes + K * sizeof(double),
-                               [&](std::size_t begin, std::size_t stop) noexcept {
-                                 std::size_t first = from + begin;
-                                 if (!write_chunks<Rewrite>(first, from + stop, c, lines)) {
-                                   stopped.store(true, std::memory_order_relaxed);
-                                 }
-                               });
-      if (stopped.load(std::memory_order_relaxed)) return false;
-      pos_ = end;
-      return true;
     }
   }
 

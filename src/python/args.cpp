@@ -252,14 +252,21 @@ bool inert_scalar(PyObject* o) {
          type == &PyUnicode_Type;
 }
 
-// True when converting `o` to any argument kind runs no Python code. An
-// array of a subclass is not: a cast makes an array of its type, running
-// its __array_finalize__.
-bool converts_inertly(PyObject* o) {
+// True when converting `o` to the argument kind `kind` certainly runs no
+// Python code (a warning runs the caller's warning hooks). Only exact
+// objects qualify: a cast of an array subclass runs its
+// __array_finalize__. An array qualifies only as a series of bools,
+// integers or floats of at most 8 bytes, which cast to float64 without a
+// warning (a complex value warns that its imaginary part is dropped, a long
+// double may warn of overflow, and an array of another shape is converted
+// element by element through Python's number protocol).
+bool converts_inertly(PyObject* o, const KindOps& kind) {
   if (o == nullptr || inert_scalar(o)) return true;
   if (PyArray_CheckExact(o)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(o);
-    return PyArray_ISNUMBER(arr) || PyArray_ISBOOL(arr);
+    if (kind.own == nullptr || PyArray_NDIM(arr) != 1) return false;
+    return PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) ||
+           (PyArray_ISFLOAT(arr) && PyArray_ITEMSIZE(arr) <= static_cast<npy_intp>(sizeof(double)));
   }
   if (!PyDict_CheckExact(o)) return false;
   PyObject* key = nullptr;
@@ -269,26 +276,6 @@ bool converts_inertly(PyObject* o) {
     if (!PyUnicode_CheckExact(key) || !inert_scalar(value)) return false;
   }
   return true;
-}
-
-// Memory for the copies a call that releases the lock makes of the arrays
-// it would read in place: for every series slot of `plan` (a kind that can
-// be owned) that holds such an array, spare[slot] gets room for its values
-// (map_spares). Nothing is converted and no Python code runs, and the
-// copies are still made under the lock as the arguments are converted.
-void prepare_copies(const CallPlan& plan, PyObject* const* slots, Values* spare) {
-  if (!ensure_numpy()) {
-    PyErr_Clear();  // reported by the conversion
-    return;
-  }
-  std::size_t sizes[kMaxParams] = {};
-  for (std::size_t i = 0; i < plan.size; ++i) {
-    if (plan.kinds[i]->own == nullptr || slots[i] == nullptr || !PyArray_Check(slots[i])) continue;
-    auto* arr = reinterpret_cast<PyArrayObject*>(slots[i]);
-    if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) continue;
-    sizes[i] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-  }
-  map_spares(std::span<const std::size_t>(sizes, plan.size), spare);
 }
 
 std::string quoted_list(const std::vector<std::string_view>& names) {
@@ -410,44 +397,29 @@ bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
   for (std::size_t i = 0; i < plan.size && bars < kReleaseBars; ++i) {
     if (plan.kinds[i]->holds_bars) bars = std::max(bars, bars_of(slots[i]));
   }
-  if (bars < kReleaseBars) return false;
-  if (plan.work == Work::heavy) return true;
+  if (bars >= kReleaseBars && (plan.work == Work::heavy || plan.work == Work::scaled)) return true;
+  if (bars == 0 || (bars < kReleaseBars && plan.work != Work::scaled)) return false;
   std::uint64_t window = 0;
   for (std::size_t i = 0; i < plan.size; ++i) window = std::max(window, window_of(slots[i]));
-  return window >= kLongWindow;
+  if (plan.work == Work::windowed) return window >= kLongWindow;
+  // Work::scaled on fewer than kReleaseBars bars.
+  return window >= (kReleaseWork + bars - 1) / bars;
 }
 
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
-  const std::size_t n = plan.size;
-  // Memory prepared for the copies, made only by a call that releases the
-  // lock (a long computation: the allocation is nothing next to it).
-  struct Spares {
-    Values of[kMaxParams];
-  };
-  std::unique_ptr<Spares> spares;
-  if (owned) {
-    spares = std::make_unique<Spares>();
-    prepare_copies(plan, slots, spares->of);
-  }
   // The slots of the series read in place so far, not yet copied.
   std::size_t in_place[kMaxParams];
   std::size_t in_place_count = 0;
   const auto copy_in_place = [&] {
-    Values none;
-    for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]], &none);
+    for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]]);
     in_place_count = 0;
   };
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < plan.size; ++i) {
     const KindOps& kind = *plan.kinds[i];
     if (kind.convert_inert == nullptr || !kind.convert_inert(slots[i], out[i])) {
-      if (in_place_count > 0) {
-        if (!ensure_numpy()) {
-          PyErr_Clear();  // reported by the conversion
-          copy_in_place();
-        } else if (!converts_inertly(slots[i])) {
-          copy_in_place();
-        }
-      }
+      // A conversion that may run Python code could change or free the
+      // arrays read in place so far: they are copied first.
+      if (in_place_count > 0 && !converts_inertly(slots[i], kind)) copy_in_place();
       if (!kind.convert(slots[i], out[i])) {
         add_note(plan.params[i]);
         return false;
@@ -455,7 +427,7 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
     }
     if (kind.own != nullptr) {
       if (owned) {
-        kind.own(out[i], &spares->of[i]);
+        kind.own(out[i]);
       } else {
         in_place[in_place_count++] = i;
       }

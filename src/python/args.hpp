@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -29,10 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/block_pool.hpp"
-#include "core/split_pass.hpp"
+#include "core/unset_vector.hpp"
 #include "python/convert.hpp"
-#include "python/mapped_buffer.hpp"
 
 namespace velmora {
 
@@ -40,8 +39,17 @@ namespace indicators {
 class OptConfig;  // the configuration kind (indicator_road.hpp)
 }  // namespace indicators
 
-// Owned values of a series: long ones in blocks of the process's pool, and
-// resize leaves new values unset for the copy that fills them.
+// Counts of what the calls of this thread did with their inputs and the
+// interpreter lock, read by the tests through the C functions that
+// probes.cpp exports: the borrowed series copied into owned memory, and the
+// computations run without the lock.
+namespace probes {
+inline thread_local std::uint64_t series_copies = 0;
+inline thread_local std::uint64_t lock_releases = 0;
+}  // namespace probes
+
+// Owned values of a series; resize leaves new values unset for the copy
+// that fills them.
 using Values = velmora_core::UnsetVector<double>;
 
 // A float series argument. A C-contiguous, aligned, native-order float64
@@ -94,14 +102,14 @@ class Series {
   // True when the values live in memory of this series (no array is held).
   bool owned() const { return !hold_; }
   // Copies borrowed values into owned memory and lets go of the array, so
-  // that the values can be read without the interpreter lock, into the
-  // memory of `storage` when it has room (see prepare_copies). A long copy
-  // is split across threads (velmora_core::copy_split); the lock is held
-  // throughout.
-  void own(Values storage = {}) {
+  // that the values can be read without the interpreter lock. Runs with the
+  // lock held.
+  void own() {
     if (owned()) return;
+    Values storage;
     storage.resize(size_);
-    velmora_core::copy_split(data_, size_, storage.data());
+    if (size_ != 0) std::memcpy(storage.data(), data_, size_ * sizeof(double));
+    ++probes::series_copies;
     owned_ = std::move(storage);
     data_ = owned_.data();
     hold_ = PyRef();
@@ -148,6 +156,11 @@ enum class Work {
   // is the largest int argument, or the largest int value of a config dict
   // argument (exact ints only); an omitted window counts as short.
   windowed,
+  // Work that grows with an integer parameter as well as with the bars
+  // (bars x bins): heavy on inputs of args::kReleaseBars bars or more, and
+  // on shorter ones when bars x the largest int argument (as for windowed)
+  // comes to args::kReleaseWork or more.
+  scaled,
 };
 
 template <std::size_t N>
@@ -375,6 +388,9 @@ inline std::atomic<std::size_t> owning_calls{0};
 inline constexpr std::size_t kReleaseBars = std::size_t{1} << 12;
 // The shortest window for which a Work::windowed call releases the lock.
 inline constexpr std::uint64_t kLongWindow = 64;
+// The least bars x parameter for which a Work::scaled call on fewer than
+// kReleaseBars bars releases the lock.
+inline constexpr std::uint64_t kReleaseWork = kReleaseBars * kLongWindow;
 
 #ifdef VELMORA_LOCK_TIMING
 // CPU time of the calling thread, and the part of it spent in `unlocked`.
@@ -395,7 +411,7 @@ inline thread_local std::uint64_t lock_takes = 0;
 // call that holds the lock and what the lock's hand-overs cost it.
 class LockReleased {
  public:
-  LockReleased() = default;
+  LockReleased() { ++probes::lock_releases; }
   ~LockReleased() {
 #ifdef VELMORA_LOCK_TIMING
     unlocked_cpu_ns += thread_cpu_ns() - start_;
@@ -416,51 +432,6 @@ class LockReleased {
   std::uint64_t start_ = thread_cpu_ns();
 #endif
 };
-
-// Memory for copies of arrays about to be made with the lock held: when the
-// `sizes` (in doubles, 0 for none) come to 1 MiB or more in all, spare[i]
-// gets sizes[i] unset values with their pages already faulted in. Blocks
-// the pool keeps for them all are mapped already and are taken with the
-// lock held: a hand-over of the lock costs other threads more, on a busy
-// machine, than taking them. Otherwise the memory is made and its pages
-// faulted in (see mapped_buffer) without the interpreter lock. Smaller
-// copies, and any when memory runs short, take their memory as they are
-// made.
-template <class Vector>
-void map_spares(std::span<const std::size_t> sizes, Vector* spare) {
-  static_assert(std::is_same_v<typename Vector::allocator_type, velmora_core::UnsetAllocator<double>>,
-                "spares are unset vectors of the block pool");
-  constexpr std::size_t kMinBytes = std::size_t{1} << 20;
-  constexpr std::size_t kMost = 16;
-  std::size_t bytes = 0;
-  std::array<std::size_t, kMost> byte_sizes{};
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    bytes += sizes[i] * sizeof(double);
-    if (i < kMost) byte_sizes[i] = sizes[i] * sizeof(double);
-  }
-  if (bytes < kMinBytes) return;
-  const auto make = [&](auto&& buffer_of) {
-    try {
-      for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i] == 0) continue;
-        spare[i] = buffer_of(sizes[i]);
-        spare[i].resize(sizes[i]);
-      }
-    } catch (const std::bad_alloc&) {
-      // The copies then take their memory as they are made.
-    }
-  };
-  if (sizes.size() <= kMost && velmora_core::kept_blocks_for(std::span(byte_sizes).first(sizes.size()))) {
-    make([](std::size_t n) {
-      Vector buffer;
-      buffer.reserve(n);
-      return buffer;
-    });
-    return;
-  }
-  LockReleased released;
-  make([](std::size_t n) { return mapped_buffer<Vector>(n); });
-}
 
 }  // namespace args
 
@@ -544,9 +515,8 @@ struct KindOps {
   // (the common config dict); false, with nothing raised, when `convert`
   // must decide. nullptr for the kinds without such a conversion.
   bool (*convert_inert)(PyObject* object, void* out);
-  // Copies a borrowed series into owned memory (`spare` when it holds room
-  // for it); nullptr for other kinds.
-  void (*own)(void* value, Values* spare);
+  // Copies a borrowed series into owned memory; nullptr for other kinds.
+  void (*own)(void* value);
   // False for the kinds whose argument never holds bars (numbers, texts,
   // the configuration): releases_lock skips them.
   bool holds_bars;
@@ -566,7 +536,7 @@ bool convert_into(PyObject* object, void* out) {
   }
 }
 
-inline void own_series(void* value, Values* spare) { static_cast<Series*>(value)->own(std::move(*spare)); }
+inline void own_series(void* value) { static_cast<Series*>(value)->own(); }
 
 template <class K>
 inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||
@@ -619,7 +589,8 @@ PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs
 // of Work: never for light functions; for heavy ones when the longest input
 // (an array, list or tuple, or the longest such value of a dict argument)
 // holds kReleaseBars bars or more; for windowed ones when moreover the window
-// is kLongWindow or longer. An argument whose length cannot be read without
+// is kLongWindow or longer; for scaled ones as for heavy ones, or when the
+// bars times the largest int argument come to kReleaseWork. An argument whose length cannot be read without
 // running Python code counts as long. Runs no Python code.
 bool releases_lock(const CallPlan& plan, PyObject* const* slots);
 

@@ -557,15 +557,6 @@ PyObject* array_over(void* data, std::size_t n, PyObject* base) {
   return arr;
 }
 
-// A pool block a result array lives in (see core/block_pool.hpp): the array
-// dies on whichever thread drops its last reference, and the block goes
-// back to the pool, its pages still mapped for the next long result or
-// intermediate series of any thread.
-struct ResultBlock {
-  void* data;
-  std::size_t bytes;
-};
-
 // Hands a vector's memory over to a new array (the capsule owns the vector).
 template <class Vector>
 PyObject* handed_over(Vector&& values, const char* name) {
@@ -589,29 +580,8 @@ constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
 }  // namespace
 
 PyObject* f64_new(std::size_t n, std::span<double>& data) {
-  const std::size_t bytes = n * sizeof(double);
-  if (bytes < velmora_core::kPooledBytes || n > static_cast<std::size_t>(NPY_MAX_INTP) / sizeof(double)) {
-    PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
-    if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
-    return arr;
-  }
-  if (!ensure_numpy()) return nullptr;
-  void* block = velmora_core::take_block(bytes);
-  if (block == nullptr) return PyErr_NoMemory();
-  auto* owned = new ResultBlock{block, bytes};
-  PyObject* base = PyCapsule_New(owned, "velmora.result", [](PyObject* capsule) {
-    auto* b = static_cast<ResultBlock*>(PyCapsule_GetPointer(capsule, "velmora.result"));
-    velmora_core::release_block(b->data, b->bytes);
-    delete b;
-  });
-  if (!base) {
-    velmora_core::release_block(block, bytes);
-    delete owned;
-    return nullptr;
-  }
-  double* values = static_cast<double*>(block);
-  PyObject* arr = array_over(values, n, base);
-  if (arr != nullptr) data = {values, n};
+  PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
+  if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
   return arr;
 }
 
@@ -620,10 +590,6 @@ PyObject* f64_out(std::vector<double>&& values) {
   return handed_over(std::move(values), "velmora.buffer");
 }
 
-PyObject* f64_out(velmora_core::PooledVector<double>&& values) {
-  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
-  return handed_over(std::move(values), "velmora.series");
-}
 
 using indicators_core::finite_or_nan;
 
@@ -643,10 +609,6 @@ PyObject* f64_out_finite(std::vector<double>&& values) {
   return f64_out(std::move(values));
 }
 
-PyObject* f64_out_finite(velmora_core::PooledVector<double>&& values) {
-  nan_for_non_finite(values);
-  return f64_out(std::move(values));
-}
 
 PyObject* i8_out(std::span<const std::int8_t> values) {
   return new_array(NPY_BYTE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/block_pool.hpp"
 #include "core/config.hpp"
 #include "core/json.hpp"
 #include "python/python.hpp"
@@ -90,21 +89,18 @@ PyObject* json_to_py(const JsonValue& value);
 
 // New one-dimensional arrays holding a copy of the values.
 PyObject* f64_out(std::span<const double> values);
-// Takes over the vector's memory (no copy; the array's base owns it), except
-// for a short series, which is copied into the array's own memory. A pooled
-// vector's memory goes back to the pool of the thread that drops the array.
+// Takes over the vector's memory (no copy; the array's base owns it and
+// frees it when the array dies), except for a short series, which is copied
+// into the array's own memory.
 PyObject* f64_out(std::vector<double>&& values);
-PyObject* f64_out(velmora_core::PooledVector<double>&& values);
 // As f64_out, with every non-finite value written as NaN (the JSON rule);
 // the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
 PyObject* f64_out_finite(std::vector<double>&& values);
-PyObject* f64_out_finite(velmora_core::PooledVector<double>&& values);
-// A new one-dimensional float64 array of n values, not yet written (a long
-// one in a block of the block pool, which the array gives back when it
-// dies): `data` receives a span over its values, for a core function
-// that writes its result there (a *_into function). nullptr (exception set)
-// on failure.
+// A new one-dimensional float64 array of n values in memory NumPy
+// allocates, not yet written: `data` receives a span over its values, for a
+// core function that writes its result there (a *_into function). nullptr
+// (exception set) on failure.
 PyObject* f64_new(std::size_t n, std::span<double>& data);
 // The array that write(std::span<double>) fills: f64_new(n), then write.
 // When write answers an error (an optional error for which make_error sets

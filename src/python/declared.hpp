@@ -223,7 +223,10 @@ struct HandSignature {
 
 template <class D, template <std::size_t> class Sig, auto Fn, std::size_t... A>
 void add_bindings(std::vector<Binding>& out, std::index_sequence<A...>) {
-  constexpr Work work = decl::windowed_of<D>() ? Work::windowed : decl::heavy_of<D>() ? Work::heavy : Work::light;
+  constexpr Work work = decl::windowed_of<D>() ? Work::windowed
+                        : decl::scaled_of<D>() ? Work::scaled
+                        : decl::heavy_of<D>()  ? Work::heavy
+                                               : Work::light;
   (out.push_back(bind<signature_text<Sig<A>>(), Fn, work>()), ...);
 }
 

@@ -1,13 +1,11 @@
 // run_strategy and the queries over the technical strategies.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <expected>
 #include <iterator>
 
-#include "core/split_pass.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "python/category_queries.hpp"
@@ -76,52 +74,41 @@ PyArrayObject* plain_float_array(PyObject* value) {
   return plain ? arr : nullptr;
 }
 
-// Copies n values from `from` to `to` (not overlapping) a few thousand at a
-// time, each piece checked from the copy while it is in the first-level
-// cache: true when every value is finite. Split across threads as
-// velmora_core::copy_split splits a copy.
-bool copy_finite(const double* from, std::size_t n, double* to) {
+// Copies n values from `from` (any alignment: they are copied as bytes) to
+// `to` (not overlapping) a few hundred at a time, each piece checked from
+// the copy while it is in the first-level cache: true when every value is
+// finite.
+bool copy_finite(const void* from, std::size_t n, double* to) {
   constexpr std::size_t kPiece = 512;
-  std::atomic<bool> finite{true};
-  velmora_core::split_pass(n, 2 * sizeof(double), [&](std::size_t begin, std::size_t end) noexcept {
-    bool ok = true;
-    for (std::size_t i = begin; i < end; i += kPiece) {
-      const std::size_t count = std::min(kPiece, end - i);
-      std::memcpy(to + i, from + i, count * sizeof(double));
-      ok = indicators_core::all_finite_values(std::span<const double>(to + i, count)) && ok;
-    }
-    if (!ok) finite.store(false, std::memory_order_relaxed);
-  });
-  return finite.load(std::memory_order_relaxed);
+  const char* bytes = static_cast<const char*>(from);
+  bool finite = true;
+  for (std::size_t i = 0; i < n; i += kPiece) {
+    const std::size_t count = std::min(kPiece, n - i);
+    std::memcpy(to + i, bytes + i * sizeof(double), count * sizeof(double));
+    finite = indicators_core::all_finite_values(std::span<const double>(to + i, count)) && finite;
+  }
+  return finite;
 }
 
 // Copies the values of a one-dimensional float64 array in the machine's
-// byte order into `out` and answers whether they are all finite: over its
-// values when it holds as many (made ready without the lock, see
-// SpareBuffers), else into its memory, reused when it has room; a long copy
-// is split across threads. Nothing else is done with them while the lock is
-// held.
+// byte order into `out` (its memory sized for them, values unset until
+// copied) and answers whether they are all finite. Runs with the lock held.
 bool copy_array(PyArrayObject* arr, SeriesValues& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  if (stride == static_cast<npy_intp>(sizeof(double))) {
-    if (out.size() != n) {
-      out.clear();
-      out.resize(n);  // unset: the copy fills it
-    }
-    // The array may be unaligned: its values are copied as bytes.
-    return copy_finite(reinterpret_cast<const double*>(data), n, out.data());
-  }
   out.resize(n);
+  if (stride == static_cast<npy_intp>(sizeof(double))) return copy_finite(data, n, out.data());
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
   return indicators_core::all_finite_values(out);
 }
 
-// The values of an array as plain_float_array accepts it, when they are
-// contiguous; empty otherwise.
+// The values of an array as plain_float_array accepts it, when they can be
+// read in place as doubles (contiguous and aligned); empty otherwise.
 std::optional<std::span<const double>> contiguous_values(PyArrayObject* arr) {
-  if (PyArray_STRIDE(arr, 0) != static_cast<npy_intp>(sizeof(double))) return std::nullopt;
+  if (PyArray_STRIDE(arr, 0) != static_cast<npy_intp>(sizeof(double)) || !PyArray_ISALIGNED(arr)) {
+    return std::nullopt;
+  }
   return std::span<const double>(static_cast<const double*>(PyArray_DATA(arr)),
                                  static_cast<std::size_t>(PyArray_DIM(arr, 0)));
 }
@@ -181,26 +168,9 @@ bool all_finite_together(std::span<const std::span<const double>> series) {
   return true;
 }
 
-// all_finite_together over ranges of the bars taken side by side by a few
-// threads (velmora_core::split_pass); the values of series longer than the
-// shortest one go with the last range.
-bool all_finite_split(std::span<const std::span<const double>> series) {
-  std::size_t common = series.empty() ? 0 : series[0].size();
-  for (const auto s : series) common = std::min(common, s.size());
-  std::atomic<bool> finite{true};
-  velmora_core::split_pass(common, series.size() * sizeof(double), [&](std::size_t begin, std::size_t end) noexcept {
-    std::span<const double> range[kSeriesCount];
-    for (std::size_t j = 0; j < series.size(); ++j) {
-      range[j] = series[j].subspan(begin, (end == common ? series[j].size() : end) - begin);
-    }
-    if (!all_finite_together(std::span(range, series.size()))) finite.store(false, std::memory_order_relaxed);
-  });
-  return finite.load(std::memory_order_relaxed);
-}
-
 // The checks of the arrays of series the strategy does not read, made on the
 // caller's memory while the lock is held, with nothing copied. They are
-// gathered as the dict is read and made together (all_finite_split)
+// gathered as the dict is read and made together (all_finite_together)
 // before any Python code can run again, so each array is checked as it was
 // when its key was met.
 class InPlaceChecks {
@@ -214,7 +184,7 @@ class InPlaceChecks {
       if (auto values = contiguous_values(items_[j].arr)) together[n++] = *values;
     }
     // The usual outcome, all finite, from one pass; else each on its own.
-    const bool all_contiguous_finite = all_finite_split(std::span(together, n));
+    const bool all_contiguous_finite = all_finite_together(std::span(together, n));
     for (std::size_t j = 0; j < count_; ++j) {
       const bool contiguous = contiguous_values(items_[j].arr).has_value();
       *items_[j].finite = contiguous && all_contiguous_finite ? true : array_all_finite(items_[j].arr);
@@ -229,40 +199,6 @@ class InPlaceChecks {
   };
   Item items_[kSeriesCount] = {};
   std::size_t count_ = 0;
-};
-
-// Memory for the arrays of an input dict, made ready before the dict is
-// read (see mapped_buffer). Only a sizing of what the dict holds now; the
-// reading that follows looks at everything again, and a buffer of another
-// size than what it then finds is replaced. Their values are left unset for
-// the copies.
-struct SpareBuffers {
-  SeriesValues buffers[kSeriesCount];
-
-  // Sizes the buffers for the plain float arrays under the keys of the
-  // series in `reads` of `dict` (an exact dict), their pages faulted in,
-  // without the lock (args::map_spares). No Python code runs and no
-  // exception is left set.
-  void prepare(PyObject* dict, SeriesSet reads) {
-    std::size_t sizes[kSeriesCount] = {};
-    Py_ssize_t pos = 0;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    while (PyDict_Next(dict, &pos, &key, &value)) {
-      if (!PyUnicode_Check(key)) continue;
-      Py_ssize_t size = 0;
-      const char* text = PyUnicode_AsUTF8AndSize(key, &size);
-      if (text == nullptr) {
-        PyErr_Clear();  // reported by the reading that follows
-        continue;
-      }
-      const std::size_t k = series_index(std::string_view(text, static_cast<std::size_t>(size)));
-      PyArrayObject* arr = k < kSeriesCount && reads.contains(SeriesSet::at(k)) ? plain_float_array(value) : nullptr;
-      if (arr == nullptr) continue;
-      sizes[k] = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-    }
-    args::map_spares(sizes, buffers);
-  }
 };
 
 // One of the six series as the input gave it: missing (nothing set), an
@@ -322,7 +258,7 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
 // here, in place, and not copied. read_series reports the checks. False
 // with the exception set.
 bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
-                     std::optional<JsonValue> (&converted)[kSeriesCount], SpareBuffers& spare) {
+                     std::optional<JsonValue> (&converted)[kSeriesCount]) {
   PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
   if (!items) return false;
   InPlaceChecks checks;
@@ -347,7 +283,6 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
         sources[k].from_array = true;
         if (reads.contains(SeriesSet::at(k))) {
           sources[k].copied = true;
-          sources[k].values = std::move(spare.buffers[k]);
           sources[k].finite = copy_array(arr, sources[k].values);
         } else {
           checks.add(arr, &sources[k].finite);
@@ -391,9 +326,7 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"
   std::optional<JsonValue> converted[kSeriesCount];
   std::optional<JsonValue> input_json;
   if (PyDict_CheckExact(input.object)) {
-    SpareBuffers spare;
-    spare.prepare(input.object, reads);
-    if (!read_input_dict(input.object, reads, sources, converted, spare)) return nullptr;
+    if (!read_input_dict(input.object, reads, sources, converted)) return nullptr;
   } else {
     input_json = convert::any_to_json(input.object);
     if (!input_json) return nullptr;
@@ -467,7 +400,7 @@ namespace families {
 
 std::span<const Binding> runner() {
   return order::table<order::Family::runner,
-                      order::Row<"run_strategy(id, input, config=None)", &run_strategy_fn, Work::heavy,
+                      order::Row<"run_strategy(id, input, config=None)", &run_strategy_fn, Work::scaled,
                                  "Run a registered technical strategy, chosen by id, on one unified OHLCV input.\n\n"
                                  "`input` is a dict with a required `closes` list plus the optional `opens`,\n"
                                  "`highs`, `lows`, `volumes` and `timestamps`; `config` is an optional dict\n"

@@ -124,7 +124,7 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
   if (auto e = validation::validate_positive<vm::volume_profile::params>(bins, b)) return raise_first(e);
   std::optional<indicators_core::Result<vm::VolumeProfileResult>> r;
   try {
-    r.emplace(vm::volume_profile::volume_profile(highs, lows, volumes, b));
+    r.emplace(unlocked([&] { return vm::volume_profile::volume_profile(highs, lows, volumes, b); }));
   } catch (const std::bad_alloc&) {
     PyErr_SetString(PyExc_MemoryError,
                     ("cannot allocate a volume profile of " + std::to_string(b) + " bins").c_str());

@@ -12,12 +12,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/block_pool.hpp"
 
 namespace reference {
 
 // The library's series container, so that results compare directly.
-using Series = velmora_core::PooledVector<double>;
+using Series = std::vector<double>;
 
 // --- Moving-window primitives ----------------------------------------------
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/block_pool.hpp"
 #include "indicators/internal.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/momentum/common.hpp"
@@ -153,17 +152,12 @@ TEST(PerfEquivalence, TrueRangeWithShortInputs) {
 }
 
 TEST(PerfEquivalence, LongSeries) {
-  // Past the size at which buffers are advised for huge pages, and many
-  // chunks of results long.
+  // Many chunks of results long.
   const std::size_t n = (std::size_t{1} << 20) + 3;
   const Series filled = make_series(n, -0.0);
   ASSERT_EQ(filled.size(), n);
   EXPECT_TRUE(std::signbit(filled.front()) && std::signbit(filled.back()));
   EXPECT_TRUE(make_series(0, 1.0).empty());
-  // The advice leaves the contents alone.
-  Series advised = filled;
-  velmora_core::advise_huge_pages(advised.data(), n * sizeof(double));
-  EXPECT_TRUE(same_bits(advised, filled));
   const Series v = walk(n, 5, Dirt::kSprinkled);
   EXPECT_TRUE(same_bits(sma_internal(v, 20), ref::sma(v, 20)));
   for_widths([&] { EXPECT_TRUE(same_bits(std_dev_internal(v, 20), ref::std_dev(v, 20))); });

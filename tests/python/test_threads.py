@@ -153,8 +153,8 @@ def test_a_dict_changed_by_another_thread_is_read_as_one_of_its_states():
 
 @pytest.mark.skipif(not hasattr(os, "fork"), reason="needs os.fork")
 def test_a_forked_child_makes_long_copies_too():
-    # The parent's long copies have started the helper threads; the child
-    # has none of them and must still copy, check and compute.
+    # A child forked after long calls copies, checks and computes as the
+    # parent does.
     b = ohlcv(7)
     calls = [CALLS["bollinger_bands"], CALLS["run_strategy rsi"]]
     want = [outcome(lambda c=c: c(b)) for c in calls]

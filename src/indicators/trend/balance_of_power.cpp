@@ -18,7 +18,7 @@ std::optional<IndicatorError> write_bop(SeriesView opens, SeriesView highs, Seri
   const double* h = highs.data();
   const double* l = lows.data();
   const double* c = closes.data();
-  out.computed_apart(n, 4 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // Two bars per vector; a flat range gives 0.
     using kernels::v2d;
     std::size_t k = 0;

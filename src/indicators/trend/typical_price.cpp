@@ -41,7 +41,7 @@ std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView l
   const double* l = lows.data();
   const double* c = closes.data();
   const std::size_t n = highs.size();
-  const bool finite = out.computed_apart(n, 3 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
+  const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // The check rides on the computation: only a chunk with a non-finite
     // sum looks at its inputs one by one.
     if (typical_prices(h + first, l + first, c + first, count, dst)) return true;

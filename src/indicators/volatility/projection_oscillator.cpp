@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/block_pool.hpp"
+#include "core/unset_vector.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 
@@ -159,10 +159,10 @@ std::optional<IndicatorError> write_po(SeriesView highs, SeriesView lows, Series
 
 }  // namespace
 
-velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::size_t period,
+std::vector<std::pair<double, double>> moving_least_square(std::size_t period,
                                                                          std::span<const std::uint64_t> x,
                                                                          SeriesView y) {
-  velmora_core::PooledVector<std::pair<double, double>> out;
+  std::vector<std::pair<double, double>> out;
   out.reserve(y.size());
   // While the window still starts at position 0 its sums are prefix sums: the
   // same additions in the same order as summing the window afresh, so they

@@ -34,7 +34,7 @@ inline constexpr std::uint32_t default_smooth = 3;
 // whose determinant is not above 1e-10 in magnitude (a single point, or
 // period 0) gives (0, 0). x must be at least as long as y; positions beyond
 // the end of x have no abscissa and give (0, 0).
-velmora_core::PooledVector<std::pair<double, double>> moving_least_square(std::size_t period,
+std::vector<std::pair<double, double>> moving_least_square(std::size_t period,
                                                                          std::span<const std::uint64_t> x,
                                                                          SeriesView y);
 

@@ -25,7 +25,7 @@ std::optional<IndicatorError> write_tr(SeriesView highs, SeriesView lows, Series
   const auto chunk = [&](std::size_t first, std::size_t count, double* dst) {
     return kernels::true_range_run_finite(h, l, c, first, count, dst, Out::kFiniteRule);
   };
-  if (!out.compute_finished_apart(3 * sizeof(double), chunk)) return detail::non_finite_error().error();
+  if (!out.compute_finished(chunk)) return detail::non_finite_error().error();
   return std::nullopt;
 }
 

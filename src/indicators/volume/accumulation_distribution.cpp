@@ -58,12 +58,11 @@ Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView c
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
-  // Two passes over memory the caller owns: the flows, bar by bar (apart, on
-  // several threads for a long series), then their running sum in order,
-  // the one chain of the indicator.
+  // Two passes over memory the caller owns: the flows, bar by bar, then
+  // their running sum in order, the one chain of the indicator.
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
   Lines<InPlace> writer(out);
-  writer.computed_apart(n, 4 * sizeof(double), [&](std::size_t first, std::size_t count, double* dst) {
+  writer.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
   });
   running_sum(out.data(), n, 0.0);

@@ -55,6 +55,8 @@ struct VolumeProfile {
   static constexpr std::string_view description = "Volume distributed over price bins with point of control";
   static constexpr const auto& params = volume_profile::params;
   static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
+  static constexpr bool scaled = true;
 };
 
 }  // namespace indicators_core::volume

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/block_pool.hpp"
+#include "core/unset_vector.hpp"
 #include "core/json.hpp"
 #include "strategies/framework/error.hpp"
 
