@@ -98,6 +98,7 @@ bool copy_array(PyArrayObject* arr, SeriesValues& out) {
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   out.resize(n);
+  ++probes::series_copies;
   if (stride == static_cast<npy_intp>(sizeof(double))) return copy_finite(data, n, out.data());
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
   return indicators_core::all_finite_values(out);

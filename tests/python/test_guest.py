@@ -1,0 +1,279 @@
+"""velmora as a guest in the caller's process: it runs on the calling thread,
+copies the arrays of a call that computes without the interpreter lock,
+releases the lock exactly where its policy says, and never lets Python code
+run between reading an array in place and computing from it.
+
+The module exports two counters of the calling thread for these tests
+(read through ctypes): the borrowed series copied into owned memory, and the
+computations run without the lock."""
+import ctypes
+import os
+import subprocess
+import sys
+import textwrap
+import threading
+import warnings
+
+import numpy as np
+import pytest
+
+import velmora
+from helpers import same
+
+_LIB = ctypes.CDLL(velmora.__file__)
+for _name in ("velmora_probe_series_copies", "velmora_probe_lock_releases"):
+    getattr(_LIB, _name).restype = ctypes.c_ulonglong
+
+# The release threshold: inputs of this many bars or more release the lock
+# in a heavy call; shorter ones never do.
+RELEASE_BARS = 4096
+
+# Parameter names that take bar series, and the values given to the integer
+# parameters a function requires.
+BAR_PARAMS = {"highs", "lows", "closings", "values", "closes", "volumes", "prices", "opens", "values1",
+              "values2", "high", "low", "close", "advances", "declines", "returns"}
+INT_PARAMS = {"period": 14, "lookaround": 5, "fast_period": 12, "slow_period": 26, "signal_period": 9,
+              "smooth": 3, "k_period": 14, "d_period": 3}
+
+# The functions that compute without the lock on RELEASE_BARS bars with their
+# default configuration, each copying every series it was given.
+HEAVY = {
+    "ab", "acceleration_bands", "alma", "annualized_volatility", "aroon", "bb", "bollinger_bands",
+    "break_of_structure", "ce", "chandelier_exit", "cci", "cointegration", "correlation", "dev", "find_peaks",
+    "find_troughs", "hma", "ichimoku", "ichimoku_cloud", "kama", "mean_absolute_deviation", "mstd",
+    "moving_standard_deviation", "pearson_correlation", "percent_rank", "percentile_linear_interpolation",
+    "percentile_nearest_rank", "po", "power_of_three", "projection_oscillator", "random_index",
+    "tarsel_momentum_oscillator", "tarsel_ribbons", "tarsel_width_percentile", "ulcer_index", "volume_profile",
+    "wedges", "z_score",
+}
+# The functions that compute without the lock only over a window of 64 bars
+# or more: the window given as a positional int or as the config's period.
+WINDOWED = {"wma": lambda w: w, "linreg": lambda w: {"period": w}, "rolling_variance": lambda w: {"period": w},
+            "variance": lambda w: {"period": w}}
+
+
+def probe(call):
+    """(lock releases, series copies) of call() on this thread, and its outcome."""
+    copies, releases = _LIB.velmora_probe_series_copies(), _LIB.velmora_probe_lock_releases()
+    try:
+        call()
+    except (ValueError, TypeError, OverflowError):
+        pass
+    return _LIB.velmora_probe_lock_releases() - releases, _LIB.velmora_probe_series_copies() - copies
+
+
+def bar_arrays(n, seed=1):
+    rng = np.random.default_rng(seed)
+    c = 100 + np.cumsum(rng.normal(size=n))
+    return {"closes": c, "highs": c + 1, "lows": c - 1, "volumes": np.abs(c) * 100, "opens": c + 0.1}
+
+
+def generic_args(name, n):
+    """Arguments for the required parameters of `name` (bar series of n bars,
+    integers), or None where a required parameter is of another kind."""
+    b = bar_arrays(n)
+    by_name = {"highs": b["highs"], "high": b["highs"], "lows": b["lows"], "low": b["lows"],
+               "volumes": b["volumes"], "opens": b["opens"]}
+    params = [p for p in getattr(velmora, name).__text_signature__.strip("()").split(", ") if p]
+    out = []
+    for p in params:
+        if p.endswith("=None"):
+            break
+        if p in BAR_PARAMS:
+            out.append(by_name.get(p, b["closes"]))
+        elif p in INT_PARAMS:
+            out.append(INT_PARAMS[p])
+        else:
+            return None
+    return out or None
+
+
+CALLABLE = [name for name in velmora.__all__ if generic_args(name, 8) is not None]
+
+
+def test_the_generic_calls_reach_the_heavy_functions():
+    assert HEAVY <= set(CALLABLE)
+    assert set(WINDOWED) <= set(CALLABLE)
+
+
+@pytest.mark.parametrize("name", CALLABLE)
+def test_lock_released_and_inputs_copied_by_the_policy(name):
+    fn = getattr(velmora, name)
+    short, long = generic_args(name, RELEASE_BARS - 1), generic_args(name, RELEASE_BARS)
+    arrays = sum(isinstance(a, np.ndarray) for a in long)
+    assert probe(lambda: fn(*short)) == (0, 0)
+    assert probe(lambda: fn(*long)) == ((1, arrays) if name in HEAVY else (0, 0))
+
+
+@pytest.mark.parametrize("name", sorted(WINDOWED))
+def test_windowed_functions_release_over_long_windows_only(name):
+    fn, window = getattr(velmora, name), WINDOWED[name]
+    values = bar_arrays(RELEASE_BARS)["closes"]
+    assert probe(lambda: fn(values[:-1], window(64))) == (0, 0)
+    assert probe(lambda: fn(values, window(63))) == (0, 0)
+    assert probe(lambda: fn(values, window(64))) == (1, 1)
+
+
+def test_volume_profile_releases_when_bars_times_bins_is_large():
+    # 1,000 bars: the lock is released from 263 bins on (263 x 1,000 >= 64 x 4,096).
+    b = bar_arrays(1000)
+    args = (b["highs"], b["lows"], b["volumes"])
+    assert probe(lambda: velmora.volume_profile(*args, 262)) == (0, 0)
+    assert probe(lambda: velmora.volume_profile(*args, 263)) == (1, 3)
+    assert probe(lambda: velmora.volume_profile(*args)) == (0, 0)
+
+
+def test_run_strategy_releases_by_bars_and_by_its_config():
+    b = bar_arrays(RELEASE_BARS)
+    short = {"closes": b["closes"][:-1]}
+    # run_strategy always copies the series its strategy reads
+    assert probe(lambda: velmora.run_strategy("rsi", short)) == (0, 1)
+    assert probe(lambda: velmora.run_strategy("rsi", {"closes": b["closes"]})) == (1, 1)
+    few = {"closes": b["closes"][:1000], "volumes": b["volumes"][:1000]}
+    assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {"volumeProfileBins": 262})) == (0, 2)
+    assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {"volumeProfileBins": 263})) == (1, 2)
+
+
+def test_no_threads_of_its_own():
+    # A fresh interpreter: the threads after import (NumPy's own included)
+    # are all the process has after every bar function ran on 1,000,000 bars.
+    script = textwrap.dedent(f"""
+        import os, sys
+        sys.path[:0] = {sys.path!r}
+        import numpy as np, velmora
+        from test_guest import generic_args
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+        before = threads()
+        for name in velmora.__all__:
+            # an expanding window: quadratic in the bars
+            n = 20_000 if name == "annualized_volatility" else 1_000_000
+            args = generic_args(name, n)
+            if args is None:
+                continue
+            try:
+                getattr(velmora, name)(*args)
+            except (ValueError, TypeError):
+                pass
+        b = {{k: v for k, v in __import__("test_guest").bar_arrays(1_000_000).items()}}
+        for strategy in ("rsi", "bollinger_bands", "obv"):
+            velmora.run_strategy(strategy, b)
+        print(before, threads())
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         cwd=os.path.dirname(__file__), check=True, timeout=600)
+    before, after = map(int, out.stdout.split())
+    assert after == before
+
+
+@pytest.mark.parametrize("call", [
+    lambda a: velmora.bollinger_bands(a),
+    lambda a: velmora.cci(a, a, a),
+    lambda a: velmora.moving_standard_deviation(a),
+    lambda a: velmora.run_strategy("rsi", {"closes": a}),
+], ids=["bollinger_bands", "cci", "moving_standard_deviation", "run_strategy rsi"])
+def test_an_input_changed_by_another_thread_is_read_in_one_state(call):
+    # Another thread rewrites the input while the call computes without the
+    # lock, each rewrite a whole copy made with the lock held (a memoryview
+    # assignment: NumPy's own copies release the lock). The result must be
+    # the call's on one whole state of the array.
+    n = 200_000
+    states = [100 + np.cumsum(np.random.default_rng(s).normal(size=n)) for s in (1, 2)]
+    wanted = [call(s.copy()) for s in states]
+    shared = states[0].copy()
+    target, sources = memoryview(shared), [memoryview(s) for s in states]
+    stop = threading.Event()
+
+    def rewrite():
+        while not stop.is_set():
+            for source in sources:
+                target[:] = source
+
+    changer = threading.Thread(target=rewrite)
+    changer.start()
+    try:
+        for _ in range(10):
+            got = call(shared)
+            assert any(_equal(got, w) for w in wanted)
+    finally:
+        stop.set()
+        changer.join()
+
+
+def _equal(a, b):
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(_equal(a[k], b[k]) for k in a)
+    return np.array_equal(a, b, equal_nan=True)
+
+
+def test_unaligned_arrays_of_unread_series_are_checked_through_copies():
+    n = 101
+    c = np.linspace(10, 20, n) + np.sin(np.arange(n))
+    raw = np.linspace(1, 2, n)
+
+    def unaligned(values):
+        return np.frombuffer(b"\0" + values.tobytes(), dtype=np.float64, count=n, offset=1)
+
+    u = unaligned(raw)
+    assert not u.flags.aligned
+    same(velmora.run_strategy("rsi", {"closes": c, "volumes": u}), velmora.run_strategy("rsi", {"closes": c}))
+    raw[50] = np.nan
+    with pytest.raises(ValueError, match="^volumes must be an array of numbers$"):
+        velmora.run_strategy("rsi", {"closes": c, "volumes": unaligned(raw)})
+
+
+@pytest.mark.parametrize("name, call", [
+    ("true_range", lambda h, l, c: velmora.true_range(h, l, c)),
+    ("typical_price", lambda h, l, c: velmora.typical_price(h, l, c)),
+    ("cci", lambda h, l, c: velmora.cci(h, l, c)),
+])
+def test_a_warning_while_converting_does_not_reach_arrays_read_before(name, call):
+    # Converting the complex lows warns; the warning hook rewrites the highs,
+    # which were read in place before: the call computes from the highs as
+    # given.
+    c = np.linspace(10, 20, 1000)
+    h, l = c + 1, c - 1
+    want = call(h.copy(), l, c)
+    odd = l.astype(complex)
+
+    def hook(*args, **kwargs):
+        h[:] = np.nan
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("always")
+        warnings.showwarning = hook
+        got = call(h, odd, c)
+    assert np.isnan(h).all(), "the conversion warned"
+    assert _equal(got, want)
+
+
+@pytest.mark.parametrize("n", [8191, 8192, 20_000])
+def test_long_record_results_hold_nan_where_the_lines_overflow(n):
+    # Record results leave the library as plain numbers: NaN for every
+    # non-finite value, short results and long ones (written in place or
+    # handed over) alike.
+    values = np.full(n, 1e308)
+    values[::2] = -1e308
+    bands = velmora.bollinger_bands(values, {"period": 4, "stdDev": 2.0})
+    assert np.isnan(bands["upper"][3:]).all() and np.isnan(bands["lower"][3:]).all()
+    width = velmora.bollinger_bands_width({"upper": np.full(n, 1e308), "lower": np.full(n, -1e308),
+                                           "middle": np.ones(n)}, 4)
+    assert np.isnan(width["width"]).all() and np.isnan(width["width_ema"]).all()
+    for record in (bands, width):
+        for key, line in record.items():
+            assert not np.isinf(line).any(), key
+
+
+def test_python_code_run_by_a_config_value_does_not_reach_arrays_read_before():
+    c = np.linspace(10, 20, 1000)
+    h, l = c + 1, c - 1
+    want = velmora.cci(h.copy(), l, c, {"period": 20})
+
+    class Period:
+        def __index__(self):
+            h[:] = np.nan
+            return 20
+
+    got = velmora.cci(h, l, c, {"period": Period()})
+    assert np.isnan(h).all()
+    same(got, want)
