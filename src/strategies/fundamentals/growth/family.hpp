@@ -226,7 +226,6 @@ struct GrowthInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view id = "growth-investing-suite";
   static constexpr std::string_view name = "Growth Investing Suite";
   static constexpr std::string_view description = "Combines multiple growth approaches";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
 
@@ -236,7 +235,6 @@ struct QualityInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view id = "quality-investing-suite";
   static constexpr std::string_view name = "Quality Investing Suite";
   static constexpr std::string_view description = "Combines Munger, DuPont, Fisher checklists";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
 
@@ -246,7 +244,6 @@ struct ValueInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view id = "value-investing-suite";
   static constexpr std::string_view name = "Value Investing Suite";
   static constexpr std::string_view description = "Combines Graham, Templeton, Schloss, Miller";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
   using Published = InvestingSuiteDefaults;
 };
 
@@ -256,7 +253,6 @@ struct MultiFactorSuiteStrategy : InvestingSuite {
   static constexpr std::string_view id = "multi-factor-suite";
   static constexpr std::string_view name = "Multi-Factor Suite";
   static constexpr std::string_view description = "Weighted value, growth, quality factors";
-  static constexpr std::array<std::string_view, 2> timeframes{"1m", "1y"};
 };
 
 }  // namespace composite
