@@ -6,6 +6,8 @@
 
 namespace factors_core::quality {
 
+using utils::over_nonzero;
+using utils::over_positive;
 using utils::per_filing;
 using Data = FundamentalPointData;
 using Maybe = std::optional<double>;
@@ -13,10 +15,7 @@ using Maybe = std::optional<double>;
 namespace {
 
 // numerator / revenue for any revenue but exactly 0.
-Maybe over_revenue(const Maybe& numerator, const Data& d) {
-  if (!numerator || !d.revenue || *d.revenue == 0.0) return {};
-  return *numerator / *d.revenue;
-}
+Maybe over_revenue(const Maybe& numerator, const Data& d) { return over_nonzero(numerator, d.revenue); }
 
 // Larger of 0 and x, then smaller of 1 and that.
 double clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
@@ -24,17 +23,11 @@ double clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
 }  // namespace
 
 FactorSeries return_on_equity(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.net_income || !d.shareholders_equity || *d.shareholders_equity == 0.0) return {};
-    return *d.net_income / *d.shareholders_equity;
-  });
+  return per_filing(filings, [](const Data& d) { return over_nonzero(d.net_income, d.shareholders_equity); });
 }
 
 FactorSeries return_on_assets(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.net_income || !d.total_assets || *d.total_assets == 0.0) return {};
-    return *d.net_income / *d.total_assets;
-  });
+  return per_filing(filings, [](const Data& d) { return over_nonzero(d.net_income, d.total_assets); });
 }
 
 FactorSeries return_on_invested_capital(std::span<const FundamentalPoint> filings) {
@@ -68,10 +61,7 @@ FactorSeries ebitda_margin(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries asset_turnover(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.revenue || !d.total_assets || !(*d.total_assets > 0)) return {};
-    return *d.revenue / *d.total_assets;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.revenue, d.total_assets); });
 }
 
 FactorSeries working_capital(std::span<const FundamentalPoint> filings) {
@@ -126,10 +116,7 @@ FactorSeries quality_of_earnings_index(std::span<const FundamentalPoint> filings
 }
 
 FactorSeries retained_earnings(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.retained_earnings || !d.shares_outstanding || !(*d.shares_outstanding > 0)) return {};
-    return *d.retained_earnings / *d.shares_outstanding;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.retained_earnings, d.shares_outstanding); });
 }
 
 FactorSeries r_and_d_to_revenue(std::span<const FundamentalPoint> filings) {
@@ -139,10 +126,7 @@ FactorSeries r_and_d_to_revenue(std::span<const FundamentalPoint> filings) {
 FactorSeries historical_volatility_vs_beta(std::span<const FundamentalPoint>) { return {}; }
 
 FactorSeries debt_to_equity(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.total_liabilities || !d.shareholders_equity || *d.shareholders_equity == 0.0) return {};
-    return *d.total_liabilities / *d.shareholders_equity;
-  });
+  return per_filing(filings, [](const Data& d) { return over_nonzero(d.total_liabilities, d.shareholders_equity); });
 }
 
 FactorSeries ebitdar(std::span<const FundamentalPoint> filings) {

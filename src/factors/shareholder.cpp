@@ -5,6 +5,7 @@
 
 namespace factors_core::shareholder {
 
+using utils::over_positive;
 using utils::per_filing;
 using Data = FundamentalPointData;
 using Maybe = std::optional<double>;
@@ -18,10 +19,7 @@ FactorSeries shareholder_yield(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries dividend_payout_ratio(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.dividends_per_share || !d.eps || !(*d.eps > 0)) return {};
-    return *d.dividends_per_share / *d.eps;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.dividends_per_share, d.eps); });
 }
 
 FactorSeries dividend_coverage_ratio(std::span<const FundamentalPoint> filings) {

@@ -4,22 +4,18 @@
 
 namespace factors_core::solvency {
 
+using utils::over_nonzero;
+using utils::over_positive;
 using utils::per_filing;
 using Data = FundamentalPointData;
 using Maybe = std::optional<double>;
 
 FactorSeries debt_to_assets(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.total_liabilities || !d.total_assets || *d.total_assets == 0.0) return {};
-    return *d.total_liabilities / *d.total_assets;
-  });
+  return per_filing(filings, [](const Data& d) { return over_nonzero(d.total_liabilities, d.total_assets); });
 }
 
 FactorSeries current_ratio(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.current_assets || !d.current_liabilities || *d.current_liabilities == 0.0) return {};
-    return *d.current_assets / *d.current_liabilities;
-  });
+  return per_filing(filings, [](const Data& d) { return over_nonzero(d.current_assets, d.current_liabilities); });
 }
 
 FactorSeries interest_coverage(std::span<const FundamentalPoint> filings) {
@@ -34,10 +30,7 @@ FactorSeries interest_coverage(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries tangible_asset_ratio(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.property_plant_equipment || !d.total_assets || !(*d.total_assets > 0)) return {};
-    return *d.property_plant_equipment / *d.total_assets;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.property_plant_equipment, d.total_assets); });
 }
 
 }  // namespace factors_core::solvency

@@ -50,6 +50,22 @@ FactorSeries per_filing(std::span<const FundamentalPoint> filings, ValueFn value
   return out;
 }
 
+// numerator / denominator when both are present and the denominator is not
+// exactly 0 (a NaN one passes); nullopt otherwise.
+inline std::optional<double> over_nonzero(const std::optional<double>& numerator,
+                                          const std::optional<double>& denominator) {
+  if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+  return *numerator / *denominator;
+}
+
+// numerator / denominator when both are present and the denominator is above
+// 0 (a NaN one fails); nullopt otherwise.
+inline std::optional<double> over_positive(const std::optional<double>& numerator,
+                                           const std::optional<double>& denominator) {
+  if (!numerator || !denominator || !(*denominator > 0)) return std::nullopt;
+  return *numerator / *denominator;
+}
+
 // Groups items by a text key (exact bytes). Groups follow the first
 // appearance of their key; each lists its items in input order.
 template <class T, class KeyFn>

@@ -5,17 +5,14 @@
 
 namespace factors_core::value {
 
+using utils::over_positive;
 using utils::per_filing;
 using Data = FundamentalPointData;
 using Maybe = std::optional<double>;
 
 namespace {
 
-Maybe market_cap_over_equity(const Data& d) {
-  if (!d.market_cap || !d.shareholders_equity) return {};
-  if (!(*d.shareholders_equity > 0)) return {};
-  return *d.market_cap / *d.shareholders_equity;
-}
+Maybe market_cap_over_equity(const Data& d) { return over_positive(d.market_cap, d.shareholders_equity); }
 
 // operating_cash_flow - capital_expenditure, the latter 0 when absent.
 double free_cash_flow(const Data& d) { return *d.operating_cash_flow - d.capital_expenditure.value_or(0.0); }
@@ -31,10 +28,7 @@ FactorSeries price_to_book_ratio(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries price_to_sales(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.market_cap || !d.revenue || !(*d.revenue > 0)) return {};
-    return *d.market_cap / *d.revenue;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.market_cap, d.revenue); });
 }
 
 FactorSeries price_to_free_cash_flow(std::span<const FundamentalPoint> filings) {
@@ -47,10 +41,7 @@ FactorSeries price_to_free_cash_flow(std::span<const FundamentalPoint> filings) 
 }
 
 FactorSeries enterprise_value_to_ebitda(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.enterprise_value || !d.ebitda || !(*d.ebitda > 0)) return {};
-    return *d.enterprise_value / *d.ebitda;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.enterprise_value, d.ebitda); });
 }
 
 FactorSeries earnings_yield(std::span<const FundamentalPoint> filings) {
@@ -93,10 +84,7 @@ FactorSeries wacc(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries cash_to_market_cap(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.cash_and_equivalents || !d.market_cap || !(*d.market_cap > 0)) return {};
-    return *d.cash_and_equivalents / *d.market_cap;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.cash_and_equivalents, d.market_cap); });
 }
 
 FactorSeries market_cap_value(std::span<const FundamentalPoint> filings) {
@@ -122,17 +110,11 @@ FactorSeries net_debt_to_ebitdar(std::span<const FundamentalPoint> filings) {
 }
 
 FactorSeries debt_service_coverage_ratio(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.operating_income || !d.interest_expense || !(*d.interest_expense > 0)) return {};
-    return *d.operating_income / *d.interest_expense;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.operating_income, d.interest_expense); });
 }
 
 FactorSeries book_value_per_share(std::span<const FundamentalPoint> filings) {
-  return per_filing(filings, [](const Data& d) -> Maybe {
-    if (!d.shareholders_equity || !d.shares_outstanding || !(*d.shares_outstanding > 0)) return {};
-    return *d.shareholders_equity / *d.shares_outstanding;
-  });
+  return per_filing(filings, [](const Data& d) { return over_positive(d.shareholders_equity, d.shares_outstanding); });
 }
 
 FactorSeries price_to_earnings_ratio(std::span<const FundamentalPoint> filings) {
