@@ -21,8 +21,8 @@ IndexList find_extremes(SeriesView values, std::size_t lookaround, Rejects rejec
   // n <= 2 * lookaround, written without overflow.
   if (lookaround >= n || n - lookaround <= lookaround) return out;
   constexpr std::size_t kChunk = 256;
-  // The longest lookaround whose comparisons are all made (measured: at 5
-  // the two forms take the same time on a random walk).
+  // The longest lookaround whose comparisons are all made; a longer one
+  // stops at the first neighbour that drops the centre.
   constexpr std::size_t kAllCompared = 4;
   std::size_t kept[kChunk];
   const std::size_t end = n - lookaround;
