@@ -38,21 +38,22 @@ inline std::unexpected<StrategyError> too_few(std::string_view what, std::uint64
                       " data points, got " + std::to_string(n));
 }
 
-// The rule of the two MACD/RSI strategies: from bar `required` on, the MACD
-// line crossing above its signal line with the RSI below `oversold` buys;
-// crossing below with the RSI above `overbought` sells.
-inline SignalSeries macd_rsi_signals(SeriesView macd, SeriesView signal, SeriesView rsi, std::size_t n,
-                                     std::uint64_t required, double oversold, double overbought) {
+// The rule of the crossings confirmed by an oscillator (MACD/RSI,
+// MACD/stochastic, VWAP/stochastic): n signals, 0 before bar `required`; from
+// there `line` crossing above `signal` with the oscillator below `oversold`
+// buys, crossing below with the oscillator above `overbought` sells.
+inline SignalSeries confirmed_crossings(SeriesView line, SeriesView signal, SeriesView oscillator, std::size_t n,
+                                        std::uint64_t required, double oversold, double overbought) {
   return signals_by_rule(n, [&](std::size_t i) {
     if (i < required) return 0;
-    if (crosses_above(macd, signal, i) && value_at(rsi, i) < oversold) return 1;
-    if (crosses_below(macd, signal, i) && value_at(rsi, i) > overbought) return -1;
+    if (crosses_above(line, signal, i) && value_at(oscillator, i) < oversold) return 1;
+    if (crosses_below(line, signal, i) && value_at(oscillator, i) > overbought) return -1;
     return 0;
   });
 }
 
 // The run of the two MACD/RSI strategies (defined with the MACD + RSI
-// momentum strategy): MACD and RSI of the closes, then `macd_rsi_signals`;
+// momentum strategy): MACD and RSI of the closes, then `confirmed_crossings`;
 // `label` names the strategy in the insufficient-data error.
 StrategyResult<SignalSeries> run_macd_rsi(const StrategyInput& input, const configs::RsiMacdConfig& c,
                                           std::string_view label);

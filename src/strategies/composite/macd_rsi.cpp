@@ -47,7 +47,7 @@ StrategyResult<SignalSeries> run_macd_rsi(const StrategyInput& input, const conf
       closes, indicators_core::momentum::MACDConfig{*c.macd_fast_period, slow, signal_period});
   if (!lines) return indicator_failed(std::move(lines.error()));
   const auto rsi = indicators_core::momentum::rsi(closes, indicators_core::momentum::RSIConfig{rsi_period});
-  return macd_rsi_signals(lines->macd, lines->signal, rsi, n, required, *c.rsi_oversold, *c.rsi_overbought);
+  return confirmed_crossings(lines->macd, lines->signal, rsi, n, required, *c.rsi_oversold, *c.rsi_overbought);
 }
 
 const StrategyDescriptor& macd_rsi() {

@@ -50,15 +50,8 @@ struct MacdStochastic {
     const auto stoch = indicators_core::momentum::stochastic_oscillator(
         series_or_closes(input.highs, input), series_or_closes(input.lows, input), closes,
         indicators_core::momentum::StochConfig{k_period, d_period});
-    const SeriesView macd = lines->macd;
-    const SeriesView signal = lines->signal;
-    const SeriesView k = stoch.k;
-
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (crosses_above(macd, signal, i) && value_at(k, i) < oversold) return 1;
-      if (crosses_below(macd, signal, i) && value_at(k, i) > overbought) return -1;
-      return 0;
-    });
+    // Every bar is tested: the warm-up check above is the only guard.
+    return confirmed_crossings(lines->macd, lines->signal, stoch.k, n, 0, oversold, overbought);
   }
 };
 

@@ -52,14 +52,7 @@ struct VwapStochastic {
     // A zero period selects the oscillator's own default there.
     const auto stoch =
         ic::momentum::stochastic_oscillator(highs, lows, closes, ic::momentum::StochConfig{k_period, d_period});
-    const SeriesView k = stoch.k;
-
-    return signals_by_rule(n, [&](std::size_t i) {
-      if (i < required) return 0;
-      if (crosses_above(closes, vwap, i) && value_at(k, i) < oversold) return 1;
-      if (crosses_below(closes, vwap, i) && value_at(k, i) > overbought) return -1;
-      return 0;
-    });
+    return confirmed_crossings(closes, vwap, stoch.k, n, required, oversold, overbought);
   }
 };
 
