@@ -6,12 +6,17 @@
     PYTHONPATH=build/dev python3 bench/threads.py --threads 4 --bars 200000
 
 For each case, 8 different seeded 1,000,000-bar inputs (a geometric random
-walk; run_strategy gets the OHLCV dict of float64 arrays) are processed
+walk; run_strategy gets a dict of float64 arrays, closes alone by
+default) are processed
 twice: one after the other on the calling thread, and all at once by a
 concurrent.futures.ThreadPoolExecutor with 8 workers (made before timing).
 Both are the best of N (garbage collector off).  Speedup = one-thread time
 / pool time: about 1 while a call holds the GIL throughout, up to the
 number of free cores once the computation runs without it.
+
+Each speedup is also shown as a fraction of NumPy's sort's speedup in the
+same run ("of sort"): the sort holds no lock and shares nothing, so it
+shows what the machine's cores give right now; the goal is 0.8 of it.
 
 Two speedups are shown.  "one round" is the 8 calls started together and
 waited for together: the calls' serial parts (the copy of each input made
@@ -42,8 +47,8 @@ computations in C++ on 8 threads, without the lock: what they scale to at
 most on the machine.
 
     --strategies rsi,obv,...   run_strategy ids instead of the three defaults
-    --series closes,volumes    the keys of run_strategy's input dict (default: all
-                               five). run_strategy copies only the series its
+    --series closes,volumes    the keys of run_strategy's input dict (default:
+                               closes). run_strategy copies only the series its
                                strategy reads and checks the others in place,
                                both with the lock held: comparing the two shows
                                what the series a strategy does not read cost.
@@ -68,7 +73,9 @@ import _common as cm  # before NumPy: it keeps BLAS single-threaded
 np = cm.np
 velmora = cm.velmora
 
-GOAL = 4.0  # speedup wanted from 8 threads
+# Speedup wanted from the threads, as a fraction of NumPy's sort's in the
+# same run: what the machine's cores give a computation that holds no lock.
+GOAL = 0.8
 
 Case = tuple[str, Callable[[dict[str, np.ndarray]], Any]]
 REFERENCE = "numpy sort (reference)"
@@ -182,8 +189,9 @@ def main() -> int:
     ap.add_argument("--only", default="", help="comma-separated substrings of the case labels")
     ap.add_argument("--strategies", default=",".join(STRATEGIES),
                     help=f"comma-separated run_strategy ids (default {','.join(STRATEGIES)})")
-    ap.add_argument("--series", default=",".join(SERIES),
-                    help=f"comma-separated keys of the run_strategy input dict (default {','.join(SERIES)})")
+    ap.add_argument("--series", default="closes",
+                    help=f"comma-separated keys of the run_strategy input dict (default closes; any of "
+                         f"{','.join(SERIES)})")
     ap.add_argument("--rounds", type=int, default=4, help="rounds of the stream (default 4)")
     ap.add_argument("--cpu-only", action="store_true", help="only the CPU-time table")
     ap.add_argument("--seed", type=int, default=20240601)
@@ -205,6 +213,7 @@ def main() -> int:
 
     rows = []
     cpu_rows = []
+    reference: tuple[float, float] | None = None  # NumPy sort's speedups
     with ThreadPoolExecutor(max_workers=k) as pool:
         list(pool.map(lambda x: x, range(4 * k)))  # start every worker before timing
         for label, fn in cases:
@@ -212,7 +221,7 @@ def main() -> int:
                 serial_out = [fn(b) for b in inputs]
                 pooled_out = list(pool.map(fn, inputs))
             except Exception as exc:  # noqa: BLE001 - report and go on
-                rows.append([label, "-", "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
+                rows.append([label, "-", "-", "-", "-", "-", "-", "-", "-", f"failed: {type(exc).__name__}: {exc}"])
                 continue
             identical = all(same(a, b) for a, b in zip(serial_out, pooled_out))
             del serial_out, pooled_out
@@ -243,18 +252,26 @@ def main() -> int:
             many_stream = cm.best_of(lambda: drain(pool.map(fn, stream)), stream_repeats)
             speedup = one / many
             sustained = one_stream / many_stream
-            verdict = "/".join("met" if x >= GOAL else "below" for x in (speedup, sustained))
+            if label == REFERENCE:
+                reference = (speedup, sustained)
+            if reference:
+                fractions = (speedup / reference[0], sustained / reference[1])
+                of_sort = [f"{x:.2f}" for x in fractions]
+                verdict = "/".join("met" if x >= GOAL else "below" for x in fractions)
+            else:
+                of_sort, verdict = ["-", "-"], "-"
             rows.append([label, cm.fmt_time(one), cm.fmt_time(many), f"{k * args.bars / many / 1e6:.0f}",
-                         f"{speedup:.2f}", f"{sustained:.2f}", "yes" if identical else "NO", verdict])
+                         f"{speedup:.2f}", f"{sustained:.2f}", *of_sort, "yes" if identical else "NO", verdict])
             print(f"  {label}: {speedup:.2f}x one round, {sustained:.2f}x stream", file=sys.stderr, flush=True)
     print(cm.load())
     if not args.cpu_only:
         cm.print_table(f"{k} calls on {args.bars:,} bars each: one thread vs {k} threads "
                        f"(speedup = one-thread time / pool time; stream: {k * args.rounds} calls, "
-                       f"{args.rounds} per input; goal >= {GOAL:g} for one round / stream)",
+                       f"{args.rounds} per input; of sort = speedup / NumPy sort's speedup in this run; "
+                       f"goal: of sort >= {GOAL:g} for one round / stream)",
                        ["call", "1 thread", f"{k} threads", "Mbar/s pooled", "speedup, one round", "speedup, stream",
-                        "same", "goal"], rows,
-                       right=[1, 2, 3, 4, 5])
+                        "of sort, one round", "of sort, stream", "same", "goal"], rows,
+                       right=[1, 2, 3, 4, 5, 6, 7])
     locked_note = ("locked = CPU time holding the interpreter lock" if UNLOCKED else
                    "locked: build with -DVELMORA_LOCK_TIMING to see it")
     cm.print_table(f"\nCPU time per call (median), on one thread and in the {k}-thread pool; {locked_note}; "
