@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/unset_vector.hpp"
 
 namespace velmora_core {
 
@@ -28,7 +27,7 @@ using JsonArray = std::vector<JsonValue>;
 // description of a value's type take it as that JsonArray, and a reader of
 // any other kind refuses it as the sequence it is. is_array() is false for
 // it: code that walks arrays finds no arrays or objects inside.
-using NumberList = UnsetVector<double>;
+using NumberList = std::vector<double>;
 // std::less<std::string> compares through char_traits<char>, i.e. as unsigned
 // bytes: keys iterate in the byte order of their UTF-8 encodings.
 using JsonObject = std::map<std::string, JsonValue, std::less<>>;

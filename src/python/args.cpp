@@ -34,7 +34,7 @@ bool is_float64(PyArrayObject* arr) {
 
 // Copies a one-dimensional float64 array in logical order (its values may
 // be unaligned: they are copied as bytes).
-Series copy_vector(PyArrayObject* arr) {
+SeriesArg copy_vector(PyArrayObject* arr) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
@@ -58,10 +58,10 @@ bool readable_in_place(PyArrayObject* arr) {
 }
 
 // The array read in place where it can be, else its copy.
-Series series_of(PyObject* object) {
+SeriesArg series_of(PyObject* object) {
   auto* arr = reinterpret_cast<PyArrayObject*>(object);
   if (readable_in_place(arr)) {
-    return Series::borrow(object, static_cast<const double*>(PyArray_DATA(arr)),
+    return SeriesArg::borrow(object, static_cast<const double*>(PyArray_DATA(arr)),
                           static_cast<std::size_t>(PyArray_DIM(arr, 0)));
   }
   return copy_vector(arr);
@@ -122,7 +122,7 @@ std::optional<Values> sequence_floats(PyObject* object) {
 
 }  // namespace
 
-bool series_in_place(PyObject* object, Series& out) {
+bool series_in_place(PyObject* object, SeriesArg& out) {
   if (!ensure_numpy()) {
     PyErr_Clear();  // reported by the conversion
     return false;
@@ -134,7 +134,7 @@ bool series_in_place(PyObject* object, Series& out) {
   return true;
 }
 
-PyResult<Series> to_series(PyObject* object) {
+PyResult<SeriesArg> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
@@ -149,7 +149,7 @@ PyResult<Series> to_series(PyObject* object) {
     }
   }
   if (!PyUnicode_Check(object) && PySequence_Check(object)) {
-    if (auto s = sequence_floats(object)) return Series(std::move(*s));
+    if (auto s = sequence_floats(object)) return SeriesArg(std::move(*s));
   }
   PyRef arr = numpy_float64(object, 1);
   if (!arr) return py_error;

@@ -1,8 +1,8 @@
-// The argument road: every module function with parameters is an ordinary C++
+// The argument path: every module function with parameters is an ordinary C++
 // function whose parameters are argument kinds named after their Python
 // parameters,
 //
-//   PyObject* rsi(Arg<"closings", Series> closings, Arg<"config", OptConfig> config);
+//   PyObject* rsi(Arg<"closings", SeriesArg> closings, Arg<"config", OptConfig> config);
 //
 // and a row of its family's table binds it: `bind<"rsi(closings, config=None)", &rsi>()`
 // gives the signature text (checked against the parameters at compile time),
@@ -36,7 +36,7 @@
 namespace velmora {
 
 namespace indicators {
-class OptConfig;  // the configuration kind (indicator_road.hpp)
+class OptConfig;  // the configuration kind (indicator_io.hpp)
 }  // namespace indicators
 
 // Counts of what the calls of this thread did with their inputs and the
@@ -58,13 +58,13 @@ using Values = velmora_core::UnsetVector<double>;
 // while it is read and no pointer into it outlives the call. Every other
 // object is converted once into an owned vector. Nothing writes through a
 // series; it converts to the span the core functions take.
-class Series {
+class SeriesArg {
  public:
-  Series() = default;
-  Series(Values values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
+  SeriesArg() = default;
+  SeriesArg(Values values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
   // A view of `size` values at `data`, kept alive by a new reference to `array`.
-  static Series borrow(PyObject* array, const double* data, std::size_t size) {
-    Series s;
+  static SeriesArg borrow(PyObject* array, const double* data, std::size_t size) {
+    SeriesArg s;
     s.view(array, data, size);
     return s;
   }
@@ -76,8 +76,8 @@ class Series {
     data_ = data;
     size_ = size;
   }
-  Series(Series&& other) noexcept { *this = std::move(other); }
-  Series& operator=(Series&& other) noexcept {
+  SeriesArg(SeriesArg&& other) noexcept { *this = std::move(other); }
+  SeriesArg& operator=(SeriesArg&& other) noexcept {
     if (this != &other) {
       owned_ = std::move(other.owned_);
       hold_ = std::move(other.hold_);
@@ -88,8 +88,8 @@ class Series {
     }
     return *this;
   }
-  Series(const Series&) = delete;
-  Series& operator=(const Series&) = delete;
+  SeriesArg(const SeriesArg&) = delete;
+  SeriesArg& operator=(const SeriesArg&) = delete;
 
   const double* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -287,14 +287,14 @@ struct SignatureText {
 // Binding parameters: an argument kind together with the Python parameter
 // name it is bound to,
 //
-//   PyObject* rsi(Arg<"closings", Series> closings, Arg<"config", OptConfig> config);
+//   PyObject* rsi(Arg<"closings", SeriesArg> closings, Arg<"config", OptConfig> config);
 //
 // An Arg is its kind (a series, an optional integer, ...) for the body. The
 // binding row checks its function's parameters against the signature text
 // at compile time, place by place: the same name, and "=None" exactly where
 // the kind may be omitted (std::optional kinds, the configuration, the raw
 // object). A parameter that must be passed although None is accepted is
-// declared Given<"name", Kind>.
+// declared MustPass<"name", Kind>.
 
 namespace args {
 
@@ -369,7 +369,7 @@ struct Arg : args::Holder<K> {
 // A parameter of an omittable kind that the caller must still pass
 // (positionally or by keyword); None is accepted as for Arg.
 template <FixedString Name, class K>
-using Given = Arg<Name, K, true>;
+using MustPass = Arg<Name, K, true>;
 
 namespace args {
 
@@ -450,7 +450,7 @@ auto unlocked(F&& f) -> decltype(f()) {
 
 namespace args {
 
-PyResult<Series> to_series(PyObject* object);
+PyResult<SeriesArg> to_series(PyObject* object);
 PyResult<Matrix> to_matrix(PyObject* object);
 PyResult<U32> to_u32(PyObject* object);
 PyResult<F64> to_f64(PyObject* object);
@@ -493,11 +493,11 @@ struct Kind<std::optional<T>> {
 // A C-contiguous, aligned, native-order one-dimensional float64 array of
 // the exact ndarray type becomes a view in `out` (no Python code runs);
 // false, with nothing raised, for any other object.
-bool series_in_place(PyObject* object, Series& out);
-template <> struct Kind<Series> {
+bool series_in_place(PyObject* object, SeriesArg& out);
+template <> struct Kind<SeriesArg> {
   // The array read in place (convert_inert) is tried first; this is the rest.
-  static PyResult<Series> convert(PyObject* o) { return to_series(o ? o : Py_None); }
-  static bool convert_inert(PyObject* o, Series& out) { return o != nullptr && series_in_place(o, out); }
+  static PyResult<SeriesArg> convert(PyObject* o) { return to_series(o ? o : Py_None); }
+  static bool convert_inert(PyObject* o, SeriesArg& out) { return o != nullptr && series_in_place(o, out); }
 };
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
@@ -536,7 +536,7 @@ bool convert_into(PyObject* object, void* out) {
   }
 }
 
-inline void own_series(void* value) { static_cast<Series*>(value)->own(); }
+inline void own_series(void* value) { static_cast<SeriesArg*>(value)->own(); }
 
 template <class K>
 inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||
@@ -560,7 +560,7 @@ constexpr bool (*inert_conversion())(PyObject*, void*) {
 
 template <class K>
 inline constexpr KindOps kind_ops{&convert_into<K>, inert_conversion<K>(),
-                                  std::is_same_v<K, Series> ? &own_series : nullptr, !bars_free<K>};
+                                  std::is_same_v<K, SeriesArg> ? &own_series : nullptr, !bars_free<K>};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -653,7 +653,7 @@ consteval bool parameter_matches() {
                   "the binding's parameter has another name than the signature text gives");
     static_assert(param.optional || A::required,
                   "the signature text requires a parameter whose kind may be omitted: write it \"=None\" or "
-                  "declare it Given<...>");
+                  "declare it MustPass<...>");
     static_assert(!param.optional || !A::required,
                   "the signature text writes \"=None\" for a parameter that must be passed");
   }

@@ -1,13 +1,13 @@
 // Module functions of the blended and portfolio strategies, derived from
 // their definitions: each reads its record lists (or price matrix) and
-// configuration through the fundamental strategy road and runs its core
+// configuration through the fundamental strategy path and runs its core
 // operation. The multi-factor portfolio keeps its own body (four lists, the
 // prices refused with the validation message, errors as values).
 #include <span>
 #include <utility>
 
 #include "python/families.hpp"
-#include "python/fundamental_road.hpp"
+#include "python/fundamental_io.hpp"
 #include "python/module_order.hpp"
 #include "python/validation.hpp"
 #include "strategies/fundamentals/blended/family.hpp"
@@ -50,7 +50,7 @@ PyObject* multi_factor_strategy(Arg<"value_factors", Records> value_factors,
 std::span<const Binding> blended_strategies() {
   return order::table<order::Family::blended_strategies,
                       fundamentals::Declared<vs::Family,
-                                             fundamentals::Hand<vp::MultiFactorStrategy, &multi_factor_strategy>>>();
+                                             fundamentals::HandWritten<vp::MultiFactorStrategy, &multi_factor_strategy>>>();
 }
 
 }  // namespace velmora::families

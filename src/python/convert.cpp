@@ -98,7 +98,7 @@ std::optional<JsonValue> convert_items(PyObject* iterable) {
 
 // The converted value of an object of one of the exact built-in types that
 // need no probing (convert::visit_simple); nullopt for every other object,
-// also when an int does not fit in 64 bits, so that the general road
+// also when an int does not fit in 64 bits, so that the general path
 // decides those.
 bool exact_into(PyObject* object, JsonValue& out) {
   return convert::visit_simple(object, [&](auto value) {
@@ -113,7 +113,7 @@ std::optional<JsonValue> convert_exact(PyObject* object) {
   return out;
 }
 
-// Containers nested deeper than this are left to the general road, whose
+// Containers nested deeper than this are left to the general path, whose
 // recursion guard reports self-containing ones.
 constexpr int kPureDepth = 32;
 
@@ -121,7 +121,7 @@ constexpr int kPureDepth = 32;
 // lists and tuples around the values convert_exact takes: such a
 // conversion runs no Python code and raises nothing, so it can read the
 // containers in place. Nullopt (nothing raised) as soon as any part needs
-// the general road.
+// the general path.
 std::optional<JsonValue> convert_pure(PyObject* object, int depth) {
   if (auto v = convert_exact(object)) return v;
   if (depth >= kPureDepth) return std::nullopt;
@@ -477,7 +477,7 @@ PyObject* err(std::string_view message) {
 std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
 
 std::optional<JsonValue> config_to_json(PyObject* object) {
-  // convert_any's road for an exact dict, with packed values.
+  // convert_any's path for an exact dict, with packed values.
   if (!PyDict_CheckExact(object)) return convert_any(object);
   if (auto v = convert_pure(object, 0)) return v;
   RecursionGuard guard;

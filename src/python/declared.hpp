@@ -8,14 +8,14 @@
 // declared keys; indicator errors as ValueError).
 //
 // A declaration whose body is written by hand is bound through it,
-// `Hand<D, &body>`: the function's name comes from the declaration and its
+// `HandWritten<D, &body>`: the function's name comes from the declaration and its
 // parameter list from the body's Arg<...> parameters, so both are stated
 // once.
 //
 // A family's binding file lists its rows:
 //
 //   std::span<const Binding> momentum() {
-//     return order::table<order::Family::momentum, Declared<mom::Family>, Hand<mom::Larsson, &larsson_fn>>();
+//     return order::table<order::Family::momentum, Declared<mom::Family>, HandWritten<mom::Larsson, &larsson_fn>>();
 //   }
 #pragma once
 
@@ -31,7 +31,7 @@
 
 #include "indicators/declaration.hpp"
 #include "python/args.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/module_order.hpp"
 
 namespace velmora::declared {
@@ -173,14 +173,14 @@ struct Standard<D, std::index_sequence<I...>> {
   static_assert(sizeof...(I) >= 1 && sizeof...(I) <= kMaxInputs, "a standard body reads one to five series");
   // The arguments are taken by reference: they stay where the dispatcher
   // converted them, for the whole call.
-  static PyObject* with_config(Arg<input_name<D, I>(), Series>&&... in, Arg<"config", OptConfig>&& config) {
+  static PyObject* with_config(Arg<input_name<D, I>(), SeriesArg>&&... in, Arg<"config", OptConfig>&& config) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;
     auto cfg = indicators::read_config<typename D::Config>(std::move(config));
     if (!cfg) return nullptr;
     return compute_and_write<D>(series[0].size(), series[I]..., *cfg);
   }
-  static PyObject* without_config(Arg<input_name<D, I>(), Series>&&... in) {
+  static PyObject* without_config(Arg<input_name<D, I>(), SeriesArg>&&... in) {
     const std::array<std::span<const double>, sizeof...(I)> series{std::span<const double>(in)...};
     if (!inputs_valid(series, D::inputs)) return nullptr;
     return compute_and_write<D>(series[0].size(), series[I]...);
@@ -216,7 +216,7 @@ inline constexpr auto body_params = []<class... P>(std::tuple<P...>*) {
 }(static_cast<typename args::FnTraits<decltype(Fn)>::Args*>(nullptr));
 
 template <class D, auto Fn, std::size_t A>
-struct HandSignature {
+struct HandWrittenSignature {
   static constexpr std::string_view id = names_of<D>()[A];
   static constexpr auto params = body_params<Fn>;
 };
@@ -286,7 +286,7 @@ struct Declared<decl::Family<D...>> {
 inline constexpr std::size_t kAllNames = static_cast<std::size_t>(-1);
 
 template <class D, auto Fn, std::size_t Name = kAllNames>
-struct Hand {
+struct HandWritten {
   static_assert(decl::body_of<D>() == decl::Body::custom, "a hand-written body is bound to a custom declaration");
   static constexpr auto names = [] {
     if constexpr (Name == kAllNames) {
@@ -297,7 +297,7 @@ struct Hand {
   }();
 
   template <std::size_t A>
-  using Sig = HandSignature<D, Fn, A>;
+  using Sig = HandWrittenSignature<D, Fn, A>;
   static void add(std::vector<Binding>& out) {
     if constexpr (Name == kAllNames) {
       add_bindings<D, Sig, Fn>(out, std::make_index_sequence<name_count<D>()>{});

@@ -9,7 +9,7 @@
 
 #include "factors/factors.hpp"
 #include "python/families.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/module_order.hpp"
 #include "python/records.hpp"
 

@@ -1,7 +1,7 @@
 // The module functions each binding file provides: a family's table states
 // each of its functions once (signature text, body, documentation), or
 // derives them from indicator declarations (declared.hpp) or fundamental
-// strategy definitions (fundamental_road.hpp). The module order
+// strategy definitions (fundamental_io.hpp). The module order
 // (module_order.hpp) fixes the order and gives each function its family;
 // each family table checks at compile time that it provides exactly its
 // functions of that list.

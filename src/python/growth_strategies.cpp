@@ -1,11 +1,11 @@
 // Module functions of the growth, income, solvency and suite strategies,
 // derived from their definitions: each reads its record list and
-// configuration through the fundamental strategy road and runs its rule.
+// configuration through the fundamental strategy path and runs its rule.
 #include <span>
 #include <utility>
 
 #include "python/families.hpp"
-#include "python/fundamental_road.hpp"
+#include "python/fundamental_io.hpp"
 #include "python/module_order.hpp"
 #include "strategies/fundamentals/growth/family.hpp"
 
@@ -31,7 +31,7 @@ PyObject* top_quartile_strategy(Arg<"points", Records> points, Arg<"config", Opt
 std::span<const Binding> growth_strategies() {
   return order::table<order::Family::growth_strategies,
                       fundamentals::Declared<sg::Family,
-                                             fundamentals::Hand<sg::TopQuartileStrategy, &top_quartile_strategy>>>();
+                                             fundamentals::HandWritten<sg::TopQuartileStrategy, &top_quartile_strategy>>>();
 }
 
 }  // namespace velmora::families

@@ -11,7 +11,7 @@
 #include "indicators/momentum/family.hpp"
 #include "python/declared.hpp"
 #include "python/families.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 
 namespace velmora::families {
 
@@ -26,7 +26,7 @@ using indicators::record_out;
 // The bodies written by hand; every other momentum function is made from its
 // declaration.
 
-PyObject* larsson_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows) {
+PyObject* larsson_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   auto result = mom::larsson(highs, lows);
   indicators_core::Series states(result.signal.begin(), result.signal.end());
@@ -52,7 +52,7 @@ PyObject* leading_span(std::size_t lead, std::size_t n) {
 
 double* data_of(PyObject* array) { return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array))); }
 
-PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* ichimoku_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                       Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = read_config<mom::IchimokuCloudConfig>(std::move(config));
@@ -82,7 +82,7 @@ PyObject* ichimoku_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
 
 std::span<const Binding> momentum() {
   return order::table<order::Family::momentum, declared::Declared<mom::Family>,
-                      declared::Hand<mom::Larsson, &larsson_fn>, declared::Hand<mom::IchimokuCloud, &ichimoku_fn>>();
+                      declared::HandWritten<mom::Larsson, &larsson_fn>, declared::HandWritten<mom::IchimokuCloud, &ichimoku_fn>>();
 }
 
 }  // namespace velmora::families

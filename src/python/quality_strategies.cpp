@@ -1,10 +1,10 @@
 // Module functions of the quality strategies, derived from their definitions:
 // each reads its record list and configuration through the fundamental
-// strategy road and runs its rule.
+// strategy path and runs its rule.
 #include <span>
 
 #include "python/families.hpp"
-#include "python/fundamental_road.hpp"
+#include "python/fundamental_io.hpp"
 #include "python/module_order.hpp"
 #include "strategies/fundamentals/quality/family.hpp"
 

@@ -311,7 +311,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
 // runs in `unlocked`, in the order the messages are given: the series'
 // checks, then the id, then the strategy's own failure. An unknown id reads
 // no series: every one is checked, none copied.
-PyObject* run_strategy_fn(Arg<"id", Text> id, Given<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
+PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
   if (config_arg.object != nullptr && config_arg.object != Py_None) {

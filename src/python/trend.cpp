@@ -13,7 +13,7 @@
 #include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/validation.hpp"
 
 namespace velmora {
@@ -47,21 +47,21 @@ struct Twin {
 // The primitives' twins.
 using IntoPrimitive = void (*)(ic::SeriesView, std::size_t, std::span<double>);
 template <Primitive Fn>
-inline constexpr Twin<IntoPrimitive> kIntoOf{};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin{};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::sma_internal>{true, &ic::sma_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::sma_internal>{true, &ic::sma_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::ema_internal>{true, &ic::ema_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::ema_internal>{true, &ic::ema_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::smma_internal>{true, &ic::smma_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::smma_internal>{true, &ic::smma_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::rma_internal>{true, &ic::rma_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::rma_internal>{true, &ic::rma_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_sum_internal>{true, &ic::moving_sum_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::moving_sum_internal>{true, &ic::moving_sum_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_max_internal>{true, &ic::moving_max_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::moving_max_internal>{true, &ic::moving_max_into};
 template <>
-inline constexpr Twin<IntoPrimitive> kIntoOf<&ic::moving_min_internal>{true, &ic::moving_min_into};
+inline constexpr Twin<IntoPrimitive> kInPlaceTwin<&ic::moving_min_internal>{true, &ic::moving_min_into};
 // The strict primitive whose finite check runs inside its window loop.
 template <Primitive Fn>
 inline constexpr bool kIsWma = false;
@@ -70,10 +70,10 @@ inline constexpr bool kIsWma<&ic::wma_internal> = true;
 
 // Fn's values as a new array: written in place where Fn has an *_into twin.
 template <Primitive Fn>
-PyObject* primitive_out(const Series& values, std::size_t p) {
-  if constexpr (kIntoOf<Fn>.has) {
+PyObject* primitive_out(const SeriesArg& values, std::size_t p) {
+  if constexpr (kInPlaceTwin<Fn>.has) {
     return convert::f64_written(values.size(), [&](std::span<double> out) {
-      unlocked([&] { kIntoOf<Fn>.into(values, p, out); });
+      unlocked([&] { kInPlaceTwin<Fn>.into(values, p, out); });
     });
   } else {
     return convert::f64_out(unlocked([&] { return Fn(values, p); }));
@@ -85,7 +85,7 @@ PyObject* primitive_out(const Series& values, std::size_t p) {
 // function's parameter table, whose "period" row holds the default and
 // declares the zero check.
 template <const auto& Params, Primitive Fn>
-PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
+PyObject* lenient_average(Arg<"values", SeriesArg> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
@@ -96,7 +96,7 @@ PyObject* lenient_average(Arg<"values", Series> values, Arg<"period", OptU32> pe
 // Strict profile: an empty series, then InvalidPeriod(0), then the
 // non-finite refusal, the last two as indicator errors.
 template <const auto& Params, Primitive Fn>
-PyObject* strict_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
+PyObject* strict_average(Arg<"values", SeriesArg> values, Arg<"period", OptU32> period) {
   static constexpr std::uint32_t kDefault = velmora_core::row(Params, "period").default_u32();
   const std::uint32_t p = period.value_or(kDefault);
   if (values.empty()) return empty_error("values");
@@ -130,7 +130,7 @@ inline constexpr Twin<CoreInto> kCoreIntoOf<&tr::trix::trix>{true, &tr::trix::tr
 // An average whose core operation runs the period and finiteness checks
 // itself (and owns the default period).
 template <auto Core>
-PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> period) {
+PyObject* core_average(Arg<"values", SeriesArg> values, Arg<"period", OptU32> period) {
   if (values.empty()) return empty_error("values");
   if constexpr (kCoreIntoOf<Core>.has) {
     return convert::f64_written(
@@ -141,7 +141,7 @@ PyObject* core_average(Arg<"values", Series> values, Arg<"period", OptU32> perio
   }
 }
 
-PyObject* absolute_price_oscillator_fn(Arg<"closes", Series> closes, Arg<"fast_period", OptU32> fast_period,
+PyObject* absolute_price_oscillator_fn(Arg<"closes", SeriesArg> closes, Arg<"fast_period", OptU32> fast_period,
                                        Arg<"slow_period", OptU32> slow_period) {
   if (closes.empty()) return empty_error("closes");
   return convert::f64_written(
@@ -152,7 +152,7 @@ PyObject* absolute_price_oscillator_fn(Arg<"closes", Series> closes, Arg<"fast_p
       indicators::indicator_error);
 }
 
-PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"ema_period", OptU32> ema_period,
+PyObject* mass_index_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"ema_period", OptU32> ema_period,
                         Arg<"mi_period", OptU32> mi_period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}})) return convert::err(*e);
   if (ema_period && *ema_period == 0) return convert::err("ema_period must be greater than zero");
@@ -162,14 +162,14 @@ PyObject* mass_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Ar
       indicators::indicator_error);
 }
 
-PyObject* vwma_fn(Arg<"closes", Series> closes, Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
+PyObject* vwma_fn(Arg<"closes", SeriesArg> closes, Arg<"volumes", SeriesArg> volumes, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{closes, "closes"}, {volumes, "volumes"}})) return convert::err(*e);
   return convert::f64_written(
       closes.size(), [&](std::span<double> out) { return tr::vwma::vwma_into(closes, volumes, period, out); },
       indicators::indicator_error);
 }
 
-PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* vortex_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                     Arg<"period", OptU32> period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   static constexpr std::array<std::string_view, 2> kKeys{"plus", "minus"};
@@ -178,11 +178,11 @@ PyObject* vortex_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"c
   });
 }
 
-PyObject* chande_forecast_oscillator_fn(Arg<"values", Series> values) {
+PyObject* chande_forecast_oscillator_fn(Arg<"values", SeriesArg> values) {
   return result_or_err(tr::chande_forecast_oscillator::chande_forecast_oscillator(values));
 }
 
-PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* parabolic_sar_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                            Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
   auto cfg = indicators::read_config<tr::PSARConfig>(std::move(config));
@@ -193,7 +193,7 @@ PyObject* parabolic_sar_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
   });
 }
 
-PyObject* super_trend_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+PyObject* super_trend_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
                          Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return convert::err(*e);
   if (period && *period == 0) return convert::err("period must be greater than zero");
@@ -221,7 +221,7 @@ PyObject* fibonacci_pivot_points_fn(Arg<"high", F64> high, Arg<"low", F64> low, 
                      {"s1", r.s1}, {"s2", r.s2}, {"s3", r.s3}, {"s4", r.s4}, {"s5", r.s5}});
 }
 
-PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* random_index_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                           Arg<"r_period", OptU32> r_period, Arg<"k_period", OptU32> k_period,
                           Arg<"d_period", OptU32> d_period) {
   if (auto e = validation::validate_bars(highs, lows, closings, "closings")) return convert::err(*e);
@@ -233,7 +233,7 @@ PyObject* random_index_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
   });
 }
 
-PyObject* since_fn(Arg<"values", Series> values) { return convert::f64_out(tr::since::since(values)); }
+PyObject* since_fn(Arg<"values", SeriesArg> values) { return convert::f64_out(tr::since::since(values)); }
 
 PyObject* classify_market_trend_fn(Arg<"market_data", Records> market_data,
                                    Arg<"trailing_period_length", OptU32> trailing_period_length) {
@@ -262,35 +262,35 @@ namespace families {
 
 std::span<const Binding> trend() {
   return order::table<order::Family::trend, declared::Declared<tr::Family>,
-      declared::Hand<tr::AbsolutePriceOscillator, &absolute_price_oscillator_fn>,
-      declared::Hand<tr::ChandeForecastOscillator, &chande_forecast_oscillator_fn>,
-      declared::Hand<tr::ClassifyMarketTrend, &classify_market_trend_fn>,
-      declared::Hand<tr::Dema, &core_average<&tr::dema::dema>>,
-      declared::Hand<tr::Ema, &lenient_average<av::ema_params, &ic::ema_internal>>,
-      declared::Hand<tr::FibonacciPivotPoints, &fibonacci_pivot_points_fn>,
-      declared::Hand<tr::CamarillaPivotPoints, &camarilla_pivot_points_fn>,
-      declared::Hand<tr::Hma, &core_average<&tr::hma::hma>>,
-      declared::Hand<tr::KaufmanEfficiencyRatio, &strict_average<ker::params, &ker::er_internal>>,
-      declared::Hand<tr::MassIndex, &mass_index_fn>,
-      declared::Hand<tr::MovingMax, &lenient_average<av::moving_max_params, &ic::moving_max_internal>>,
-      declared::Hand<tr::MovingMin, &lenient_average<av::moving_min_params, &ic::moving_min_internal>>,
-      declared::Hand<tr::MovingSum, &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>,
-      declared::Hand<tr::ParabolicSar, &parabolic_sar_fn>,
-      declared::Hand<tr::PivotPoints, &pivot_points_fn>,
-      declared::Hand<tr::RandomIndex, &random_index_fn>,
-      declared::Hand<tr::Rma, &lenient_average<av::rma_params, &ic::rma_internal>, 0>,
-      declared::Hand<tr::Rma, &strict_average<av::rma_params, &ic::rma_internal>, 1>,
-      declared::Hand<tr::Since, &since_fn>,
-      declared::Hand<tr::Sma, &lenient_average<av::sma_params, &ic::sma_internal>>,
-      declared::Hand<tr::SmoothedMovingAverage,
+      declared::HandWritten<tr::AbsolutePriceOscillator, &absolute_price_oscillator_fn>,
+      declared::HandWritten<tr::ChandeForecastOscillator, &chande_forecast_oscillator_fn>,
+      declared::HandWritten<tr::ClassifyMarketTrend, &classify_market_trend_fn>,
+      declared::HandWritten<tr::Dema, &core_average<&tr::dema::dema>>,
+      declared::HandWritten<tr::Ema, &lenient_average<av::ema_params, &ic::ema_internal>>,
+      declared::HandWritten<tr::FibonacciPivotPoints, &fibonacci_pivot_points_fn>,
+      declared::HandWritten<tr::CamarillaPivotPoints, &camarilla_pivot_points_fn>,
+      declared::HandWritten<tr::Hma, &core_average<&tr::hma::hma>>,
+      declared::HandWritten<tr::KaufmanEfficiencyRatio, &strict_average<ker::params, &ker::er_internal>>,
+      declared::HandWritten<tr::MassIndex, &mass_index_fn>,
+      declared::HandWritten<tr::MovingMax, &lenient_average<av::moving_max_params, &ic::moving_max_internal>>,
+      declared::HandWritten<tr::MovingMin, &lenient_average<av::moving_min_params, &ic::moving_min_internal>>,
+      declared::HandWritten<tr::MovingSum, &lenient_average<av::moving_sum_params, &ic::moving_sum_internal>>,
+      declared::HandWritten<tr::ParabolicSar, &parabolic_sar_fn>,
+      declared::HandWritten<tr::PivotPoints, &pivot_points_fn>,
+      declared::HandWritten<tr::RandomIndex, &random_index_fn>,
+      declared::HandWritten<tr::Rma, &lenient_average<av::rma_params, &ic::rma_internal>, 0>,
+      declared::HandWritten<tr::Rma, &strict_average<av::rma_params, &ic::rma_internal>, 1>,
+      declared::HandWritten<tr::Since, &since_fn>,
+      declared::HandWritten<tr::Sma, &lenient_average<av::sma_params, &ic::sma_internal>>,
+      declared::HandWritten<tr::SmoothedMovingAverage,
                      &strict_average<av::smoothed_moving_average_params, &ic::smma_internal>>,
-      declared::Hand<tr::SuperTrend, &super_trend_fn>,
-      declared::Hand<tr::Tema, &core_average<&tr::tema::tema>>,
-      declared::Hand<tr::Tma, &core_average<&tr::tma::tma>>,
-      declared::Hand<tr::Trix, &core_average<&tr::trix::trix>>,
-      declared::Hand<tr::Vortex, &vortex_fn>,
-      declared::Hand<tr::Vwma, &vwma_fn>,
-      declared::Hand<tr::Wma, &strict_average<av::wma_params, &ic::wma_internal>>>();
+      declared::HandWritten<tr::SuperTrend, &super_trend_fn>,
+      declared::HandWritten<tr::Tema, &core_average<&tr::tema::tema>>,
+      declared::HandWritten<tr::Tma, &core_average<&tr::tma::tma>>,
+      declared::HandWritten<tr::Trix, &core_average<&tr::trix::trix>>,
+      declared::HandWritten<tr::Vortex, &vortex_fn>,
+      declared::HandWritten<tr::Vwma, &vwma_fn>,
+      declared::HandWritten<tr::Wma, &strict_average<av::wma_params, &ic::wma_internal>>>();
 }
 
 }  // namespace families

@@ -18,7 +18,7 @@
 #include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/validation.hpp"
 
 namespace velmora::indicators {
@@ -100,7 +100,7 @@ PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period
   return record_out({{"width", std::move(r->width)}, {"width_ema", std::move(r->width_ema)}});
 }
 
-PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* acceleration_bands(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                              Arg<"period", OptU32> period, Arg<"multiplier", OptF64> multiplier) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   return record_written<kBandKeys>(highs.size(), [&](auto& lines) {
@@ -108,14 +108,14 @@ PyObject* acceleration_bands(Arg<"highs", Series> highs, Arg<"lows", Series> low
   });
 }
 
-PyObject* donchian_channel(Arg<"closings", Series> closings, Arg<"period", OptU32> period) {
+PyObject* donchian_channel(Arg<"closings", SeriesArg> closings, Arg<"period", OptU32> period) {
   if (auto e = validation::validate_non_empty(closings.size(), "closings")) return raise_first(e);
   return record_written<kBandKeys>(closings.size(), [&](auto& lines) {
     return vol::donchian_channel::dc_into(closings, period, lines);
   });
 }
 
-PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* keltner_channel(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   return record_written<kBandKeys>(highs.size(), [&](auto& lines) {
@@ -123,7 +123,7 @@ PyObject* keltner_channel(Arg<"highs", Series> highs, Arg<"lows", Series> lows, 
   });
 }
 
-PyObject* chandelier_exit(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* chandelier_exit(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                           Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   static constexpr std::array<std::string_view, 2> kStopKeys{"long", "short"};
@@ -170,9 +170,9 @@ PyObject* breakouts_out(const std::vector<std::optional<std::string>>& texts) {
   return list.release();
 }
 
-PyObject* ttm_squeeze(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
-                      Given<"bb_period", OptU32> bb_period, Given<"bb_std_dev", OptF64> bb_std_dev,
-                      Given<"kc_period", OptU32> kc_period) {
+PyObject* ttm_squeeze(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
+                      MustPass<"bb_period", OptU32> bb_period, MustPass<"bb_std_dev", OptF64> bb_std_dev,
+                      MustPass<"kc_period", OptU32> kc_period) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto r = vol::ttm_squeeze::ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period);
   if (!r) return indicator_error(r.error());
@@ -185,7 +185,7 @@ PyObject* ttm_squeeze(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<
 // ---------------------------------------------------------------------------
 // Dispersion and drawdown measures.
 
-PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", OptConfig> config) {
+PyObject* moving_standard_deviation(Arg<"values", SeriesArg> values, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(values.size(), "values")) return raise_first(e);
   auto cfg = read_config<vol::MSTDConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -197,15 +197,15 @@ PyObject* moving_standard_deviation(Arg<"values", Series> values, Arg<"config", 
       indicator_error);
 }
 
-PyObject* annualized_volatility(Arg<"returns", Series> returns, Arg<"periods", OptU32> periods) {
+PyObject* annualized_volatility(Arg<"returns", SeriesArg> returns, Arg<"periods", OptU32> periods) {
   return convert::f64_out(unlocked([&] { return vol::annualized_volatility::annualized_volatility(returns, periods); }));
 }
 
-PyObject* max_drawdown(Arg<"values", Series> values, Arg<"period", U32> period) {
+PyObject* max_drawdown(Arg<"values", SeriesArg> values, Arg<"period", U32> period) {
   return result_or_err(vol::max_drawdown::max_drawdown(values, period));
 }
 
-PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period) {
+PyObject* ulcer_index(Arg<"values", SeriesArg> values, Arg<"period", OptU32> period) {
   return convert::f64_written(
       values.size(),
       [&](std::span<double> out) {
@@ -217,7 +217,7 @@ PyObject* ulcer_index(Arg<"values", Series> values, Arg<"period", OptU32> period
 // ---------------------------------------------------------------------------
 // Projection oscillator.
 
-PyObject* projection_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
+PyObject* projection_oscillator(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
                                 Arg<"period", OptU32> period, Arg<"smooth", OptU32> smooth) {
   if (auto e = validate_bars(highs, lows, closings, "closings")) return raise_first(e);
   static constexpr std::array<std::string_view, 2> kKeys{"po_result", "spo_result"};
@@ -229,7 +229,7 @@ PyObject* projection_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> 
 // ---------------------------------------------------------------------------
 // Tarsel indicators.
 
-PyObject* tarsel_ribbons(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+PyObject* tarsel_ribbons(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
                          Arg<"config", OptConfig> config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselRibbonsConfig>(std::move(config));
@@ -244,9 +244,9 @@ PyObject* tarsel_ribbons(Arg<"highs", Series> highs, Arg<"lows", Series> lows, A
 }  // namespace
 
 // The common body of tarsel_width_percentile and twp (whose configuration
-// must be passed: Config is then Given<"config", OptConfig>).
+// must be passed: Config is then MustPass<"config", OptConfig>).
 template <class Config = Arg<"config", OptConfig>>
-PyObject* tarsel_width_percentile(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+PyObject* tarsel_width_percentile(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
                                   Config config) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
   auto cfg = read_config<vol::TarselWidthPercentileConfig>(std::move(config));
@@ -256,7 +256,7 @@ PyObject* tarsel_width_percentile(Arg<"highs", Series> highs, Arg<"lows", Series
 
 // The common body of tarsel_momentum_oscillator and tmo (as above).
 template <class Config = Arg<"config", OptConfig>>
-PyObject* tarsel_momentum_oscillator(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closes", Series> closes,
+PyObject* tarsel_momentum_oscillator(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
                                      Config config) {
   namespace mom = indicators_core::momentum;
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
@@ -279,22 +279,22 @@ std::span<const Binding> volatility() {
   namespace mom = indicators_core::momentum;
   namespace vol = indicators_core::volatility;
   return order::table<order::Family::volatility, declared::Declared<vol::Family>,
-      declared::Hand<vol::AccelerationBands, &ind::acceleration_bands>,
-      declared::Hand<vol::AnnualizedVolatility, &ind::annualized_volatility>,
-      declared::Hand<vol::BollingerBandsWidth, &ind::bollinger_bands_width>,
-      declared::Hand<vol::ChandelierExit, &ind::chandelier_exit>,
-      declared::Hand<vol::DonchianChannel, &ind::donchian_channel>,
-      declared::Hand<vol::KeltnerChannel, &ind::keltner_channel>,
-      declared::Hand<vol::MaxDrawdown, &ind::max_drawdown>,
-      declared::Hand<vol::MovingStandardDeviation, &ind::moving_standard_deviation>,
-      declared::Hand<vol::ProjectionOscillator, &ind::projection_oscillator>,
-      declared::Hand<vol::TtmSqueeze, &ind::ttm_squeeze>,
-      declared::Hand<vol::UlcerIndex, &ind::ulcer_index>,
-      declared::Hand<vol::TarselRibbons, &ind::tarsel_ribbons>,
-      declared::Hand<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<>, 0>,
-      declared::Hand<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<Given<"config", OptConfig>>, 1>,
-      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<>, 0>,
-      declared::Hand<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<Given<"config", OptConfig>>, 1>>();
+      declared::HandWritten<vol::AccelerationBands, &ind::acceleration_bands>,
+      declared::HandWritten<vol::AnnualizedVolatility, &ind::annualized_volatility>,
+      declared::HandWritten<vol::BollingerBandsWidth, &ind::bollinger_bands_width>,
+      declared::HandWritten<vol::ChandelierExit, &ind::chandelier_exit>,
+      declared::HandWritten<vol::DonchianChannel, &ind::donchian_channel>,
+      declared::HandWritten<vol::KeltnerChannel, &ind::keltner_channel>,
+      declared::HandWritten<vol::MaxDrawdown, &ind::max_drawdown>,
+      declared::HandWritten<vol::MovingStandardDeviation, &ind::moving_standard_deviation>,
+      declared::HandWritten<vol::ProjectionOscillator, &ind::projection_oscillator>,
+      declared::HandWritten<vol::TtmSqueeze, &ind::ttm_squeeze>,
+      declared::HandWritten<vol::UlcerIndex, &ind::ulcer_index>,
+      declared::HandWritten<vol::TarselRibbons, &ind::tarsel_ribbons>,
+      declared::HandWritten<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<>, 0>,
+      declared::HandWritten<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<MustPass<"config", OptConfig>>, 1>,
+      declared::HandWritten<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<>, 0>,
+      declared::HandWritten<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<MustPass<"config", OptConfig>>, 1>>();
 }
 
 }  // namespace velmora::families

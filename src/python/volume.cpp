@@ -15,7 +15,7 @@
 #include "python/declared.hpp"
 #include "python/families.hpp"
 #include "python/module_order.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/validation.hpp"
 
 namespace velmora::indicators {
@@ -27,23 +27,23 @@ namespace {
 using validation::raise_first;
 using validation::validate_bars;
 
-std::optional<std::string> validate_closes_volumes(const Series& closings, const Series& volumes) {
+std::optional<std::string> validate_closes_volumes(const SeriesArg& closings, const SeriesArg& volumes) {
   return validation::validate_arrays({{closings, "closings"}, {volumes, "volumes"}});
 }
 
 // ---------------------------------------------------------------------------
 // Accumulation/distribution and Chaikin money flow
 
-PyObject* accumulation_distribution_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows,
-                                       Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
+PyObject* accumulation_distribution_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows,
+                                       Arg<"closings", SeriesArg> closings, Arg<"volumes", SeriesArg> volumes) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_written(vm::accumulation_distribution_length(highs, lows, closings, volumes), [&](std::span<double> out) {
     vm::accumulation_distribution_into(highs, lows, closings, volumes, out);
   });
 }
 
-PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                                Arg<"volumes", Series> volumes, Arg<"period", OptU32> period) {
+PyObject* chaikin_money_flow_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
+                                Arg<"volumes", SeriesArg> volumes, Arg<"period", OptU32> period) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   const std::uint32_t p = period.value_or(vm::chaikin_money_flow::default_period);
   if (auto e = validation::validate_positive<vm::chaikin_money_flow::params>(period, p)) return raise_first(e);
@@ -53,19 +53,19 @@ PyObject* chaikin_money_flow_fn(Arg<"highs", Series> highs, Arg<"lows", Series> 
 // ---------------------------------------------------------------------------
 // Running indices
 
-PyObject* obv_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes) {
+PyObject* obv_fn(Arg<"closings", SeriesArg> closings, Arg<"volumes", SeriesArg> volumes) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   return convert::f64_written(vm::obv::obv_length(closings, volumes),
                               [&](std::span<double> out) { vm::obv::obv_into(closings, volumes, out); });
 }
 
-PyObject* negative_volume_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
+PyObject* negative_volume_index_fn(Arg<"closings", SeriesArg> closings, Arg<"volumes", SeriesArg> volumes,
                                    Arg<"start", OptF64> start) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   return convert::f64_out(vm::negative_volume_index::negative_volume_index(closings, volumes, start));
 }
 
-PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series> volumes,
+PyObject* force_index_fn(Arg<"closings", SeriesArg> closings, Arg<"volumes", SeriesArg> volumes,
                          Arg<"config", OptConfig> config) {
   if (auto e = validate_closes_volumes(closings, volumes)) return raise_first(e);
   auto cfg = read_config<vm::FIConfig>(std::move(config));
@@ -77,7 +77,7 @@ PyObject* force_index_fn(Arg<"closings", Series> closings, Arg<"volumes", Series
   });
 }
 
-PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
+PyObject* ease_of_movement_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"volumes", SeriesArg> volumes,
                               Arg<"period", OptU32> period) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
@@ -95,8 +95,8 @@ PyObject* ease_of_movement_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lo
 
 constexpr std::uint32_t kAnchorDefault = velmora_core::row(vm::anchored_vwap::params, "anchorIndex").default_u32();
 
-PyObject* anchored_vwap_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"closings", Series> closings,
-                           Arg<"volumes", Series> volumes, Arg<"anchor_index", OptU32> anchor_index) {
+PyObject* anchored_vwap_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closings", SeriesArg> closings,
+                           Arg<"volumes", SeriesArg> volumes, Arg<"anchor_index", OptU32> anchor_index) {
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   return convert::f64_out(
       vm::anchored_vwap::anchored_vwap(highs, lows, closings, volumes, anchor_index.value_or(kAnchorDefault)));
@@ -115,7 +115,7 @@ PyObject* profile_out(const vm::VolumeProfileResult& r) {
   return fixed_record<kKeys>(values);
 }
 
-PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows, Arg<"volumes", Series> volumes,
+PyObject* volume_profile_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"volumes", SeriesArg> volumes,
                             Arg<"bins", OptU32> bins) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
     return raise_first(e);
@@ -134,7 +134,7 @@ PyObject* volume_profile_fn(Arg<"highs", Series> highs, Arg<"lows", Series> lows
   return profile_out(**r);
 }
 
-PyObject* volume_surge_fn(Arg<"volumes", Series> volumes, Arg<"config", OptConfig> config) {
+PyObject* volume_surge_fn(Arg<"volumes", SeriesArg> volumes, Arg<"config", OptConfig> config) {
   if (auto e = validation::validate_non_empty(volumes.size(), "volumes")) return raise_first(e);
   auto cfg = read_config<vm::VolumeSurgeConfig>(std::move(config));
   if (!cfg) return nullptr;
@@ -156,14 +156,14 @@ std::span<const Binding> volume() {
   using namespace velmora::indicators;
   namespace vm = indicators_core::volume;
   return order::table<order::Family::volume, declared::Declared<vm::Family>,
-                      declared::Hand<vm::AccumulationDistribution, &accumulation_distribution_fn>,
-                      declared::Hand<vm::AnchoredVwap, &anchored_vwap_fn>,
-                      declared::Hand<vm::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
-                      declared::Hand<vm::EaseOfMovement, &ease_of_movement_fn>,
-                      declared::Hand<vm::ForceIndex, &force_index_fn>,
-                      declared::Hand<vm::NegativeVolumeIndex, &negative_volume_index_fn>,
-                      declared::Hand<vm::Obv, &obv_fn>, declared::Hand<vm::VolumeProfile, &volume_profile_fn>,
-                      declared::Hand<vm::VolumeSurge, &volume_surge_fn>>();
+                      declared::HandWritten<vm::AccumulationDistribution, &accumulation_distribution_fn>,
+                      declared::HandWritten<vm::AnchoredVwap, &anchored_vwap_fn>,
+                      declared::HandWritten<vm::ChaikinMoneyFlow, &chaikin_money_flow_fn>,
+                      declared::HandWritten<vm::EaseOfMovement, &ease_of_movement_fn>,
+                      declared::HandWritten<vm::ForceIndex, &force_index_fn>,
+                      declared::HandWritten<vm::NegativeVolumeIndex, &negative_volume_index_fn>,
+                      declared::HandWritten<vm::Obv, &obv_fn>, declared::HandWritten<vm::VolumeProfile, &volume_profile_fn>,
+                      declared::HandWritten<vm::VolumeSurge, &volume_surge_fn>>();
 }
 
 }  // namespace velmora::families

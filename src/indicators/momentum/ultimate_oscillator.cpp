@@ -239,7 +239,7 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
     using kernels::v2d;
     // A non-finite value among them, as set bits: x - x is +0 for a finite
     // x and NaN otherwise. (An infinity, which the windows would sum like
-    // any number, sends the chunk down the NaN-counting road too: the same
+    // any number, sends the chunk down the NaN-counting path too: the same
     // results, computed more slowly.)
     kernels::v2m bad = {0, 0};
     for (; k + 2 <= count; k += 2) {

@@ -1,4 +1,4 @@
-#include "python/fundamental_road.hpp"
+#include "python/fundamental_io.hpp"
 
 namespace velmora::fundamentals {
 

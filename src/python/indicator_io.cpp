@@ -1,4 +1,4 @@
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 
 #include <algorithm>
 #include <array>
@@ -89,7 +89,7 @@ namespace {
 
 // Writes the entries of a dict of a few simple values into `out` and
 // answers true, or answers false (nothing raised, `out` left without
-// entries) when the dict needs the JSON road. Keys come in camelCase, as
+// entries) when the dict needs the JSON path. Keys come in camelCase, as
 // normalize_config rewrites them, in byte order: where two keys of the dict
 // rewrite to the same key, the greatest of the two incoming keys (in byte
 // order) wins.

@@ -1,11 +1,11 @@
-// The call road of the fundamental, blended and portfolio strategy functions:
-// record lists are converted by the argument road (lists first, then config),
+// The call path of the fundamental, blended and portfolio strategy functions:
+// record lists are converted by the argument path (lists first, then config),
 // then every list is read into records in parameter order, the first empty
 // list is refused, the configuration is read, and the strategy runs.
 //
 // Most module functions are derived from the strategy definitions
 // (`Declared` below). A hand-written body, for a computation whose call
-// differs, goes through the same road:
+// differs, goes through the same path:
 //
 //   PyObject* top_quartile_strategy(Arg<"points", Records> points, Arg<"config", OptJson> config) {
 //     return fundamentals::screen<FundamentalPoint, TopQuartileConfig>(
@@ -28,7 +28,7 @@
 #include "python/args.hpp"
 #include "python/convert.hpp"
 #include "python/declared.hpp"
-#include "python/indicator_road.hpp"
+#include "python/indicator_io.hpp"
 #include "python/module_order.hpp"
 #include "python/records.hpp"
 #include "strategies/fundamentals/descriptor.hpp"
@@ -122,7 +122,7 @@ PyObject* run_screen2(Records&& first, std::string_view first_name, Records&& se
   return convert::i8_out(*signals);
 }
 
-// Instantiated in fundamental_road.cpp for the lists most strategies take.
+// Instantiated in fundamental_io.cpp for the lists most strategies take.
 extern template PyObject* run_screen<records::FundamentalPoint>(Records&&, std::string_view, OptJson&&,
                                                                 ErasedRule<records::FundamentalPoint>);
 extern template PyObject* run_screen<records::FactorPoint>(Records&&, std::string_view, OptJson&&,
@@ -224,12 +224,12 @@ PyObject* close_rows(Arg<"closes", Matrix> closes, Arg<"config", OptJson> config
 // of closes (then its configuration), becomes the function "{function}(...)"
 // with the matching body above; its signature text is made from that body's
 // parameters. Any other definition (or one whose call differs) is bound with a
-// hand-written body through it, `Hand<D, &body>`, so its name is still stated
+// hand-written body through it, `HandWritten<D, &body>`, so its name is still stated
 // once. A family's binding file has one row:
 //
 //   order::table<order::Family::growth_strategies,
 //                fundamentals::Declared<growth::Family,
-//                                       Hand<growth::TopQuartileStrategy, &top_quartile_strategy>>>();
+//                                       HandWritten<growth::TopQuartileStrategy, &top_quartile_strategy>>>();
 
 // The body of a computation over one or two record lists, or over a matrix
 // of closes; none when the computation takes other parameters.
@@ -268,7 +268,7 @@ Binding bind_declared() {
 
 // A hand-written body Fn for the definition D, bound under D's function name.
 template <class D, auto Fn>
-struct Hand {
+struct HandWritten {
   using Definition = D;
   static Binding binding() { return bind_declared<D, Fn>(); }
 };

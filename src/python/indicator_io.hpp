@@ -1,8 +1,8 @@
-// The common road of the indicator functions: configuration reading with the
+// The common path of the indicator functions: configuration reading with the
 // zero checks the field table declares, and the conversion of results and
 // indicator errors.
 //
-//   PyObject* rsi(Series closings, OptJson config) {
+//   PyObject* rsi(SeriesArg closings, OptJson config) {
 //     if (auto e = validation::validate_non_empty(closings.size(), "closings")) return convert::err(*e);
 //     auto cfg = indicators::read_config<RSIConfig>(std::move(config));
 //     if (!cfg) return nullptr;
