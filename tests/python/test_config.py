@@ -121,8 +121,12 @@ class TestConversion:
         ],
     )
     def test_python_values(self, value, found):
-        if found is None:
-            velmora.bollinger_bands(CLOSES, {"period": value})
+        if found is None:  # taken as the integer it stands for
+            got = velmora.bollinger_bands(CLOSES, {"period": value})
+            want = velmora.bollinger_bands(CLOSES, {"period": int(value)})
+            for k in want:
+                np.testing.assert_array_equal(got[k], want[k])
+            assert not np.array_equal(got["upper"], velmora.bollinger_bands(CLOSES)["upper"], equal_nan=True)
             return
         assert bb_error({"period": value}) == f"invalid config: invalid type: {found}, expected u32"
 
@@ -161,18 +165,34 @@ class TestConversion:
         with pytest.raises(RecursionError):
             velmora.bollinger_bands(CLOSES, v)
 
-    def test_dict_changed_while_converting(self):
+    @pytest.mark.parametrize(
+        "change",
+        [dict.clear, lambda d: d.update(stdDev="bad", foo=1), lambda d: d.pop("stdDev")],
+        ids=["cleared", "overwritten-and-grown", "popped"],
+    )
+    @pytest.mark.parametrize("period_first", [True, False])
+    def test_dict_changed_while_converting(self, change, period_first):
+        # The items are read from a snapshot taken before any value is
+        # converted: the period (read through __index__, which changes the
+        # dict) and the stdDev held by the snapshot are the ones used, and
+        # keys added on the way are never seen.
         class Evil:
             def __init__(self, d):
                 self.d = d
 
             def __index__(self):
-                self.d.clear()
-                return 20
+                change(self.d)
+                return 10
 
-        d = {"period": None, "stdDev": 2.0}
-        d["period"] = Evil(d)
-        velmora.bollinger_bands(CLOSES, d)  # no crash, no stale read
+        d = {}
+        for key in ("period", "stdDev") if period_first else ("stdDev", "period"):
+            d[key] = Evil(d) if key == "period" else float("3.0")  # a float only the dict holds
+        got = velmora.bollinger_bands(CLOSES, d)
+        want = velmora.bollinger_bands(CLOSES, {"period": 10, "stdDev": 3.0})
+        assert list(got) == ["lower", "middle", "upper"]
+        for k in want:
+            np.testing.assert_array_equal(got[k], want[k])
+        assert "stdDev" not in d or d["stdDev"] == "bad"  # the change did take place
 
     def test_iterator_error_propagates(self):
         def gen():
@@ -185,15 +205,31 @@ class TestConversion:
 
 class TestNormalisation:
     @pytest.mark.parametrize(
-        "config",
+        "keys, winner",
         [
-            {"stdDev": "bad", "std_dev": 2.0},  # 'std_dev' > 'stdDev' in bytes: it wins
-            {"std_dev": 2.0, "std__dev": "bad"},  # 'std__dev' < 'std_dev': the single underscore wins
-            {"std_Dev": "bad", "std_dev": 2.0},
+            (["stdDev", "std_dev"], "std_dev"),  # '_' > 'D' in bytes
+            (["std_dev", "std__dev"], "std_dev"),  # 'd' > '_': the single underscore wins
+            (["std_Dev", "std_dev"], "std_dev"),
+            (["std_Dev", "std__dev"], "std__dev"),
+            (["stdDev", "std_Dev", "std__dev", "std_dev"], "std_dev"),
         ],
     )
-    def test_collisions_keep_greatest_incoming_key(self, config):
-        velmora.bollinger_bands(CLOSES, config)
+    @pytest.mark.parametrize("reverse", [False, True], ids=["given-order", "reversed"])
+    def test_collisions_keep_greatest_incoming_key(self, keys, winner, reverse):
+        # Keys that rewrite to the same camelCase name: the value of the
+        # greatest incoming key (in bytes) is read, whatever the dict order,
+        # on both the in-place and the JSON road.
+        assert winner == max(keys, key=str.encode)
+        values = {k: 1.5 + i for i, k in enumerate(keys)}
+        want = velmora.bollinger_bands(CLOSES, {"stdDev": values[winner]})
+        for kind in (dict, _Subclassed):
+            config = kind((k, values[k]) for k in (reversed(keys) if reverse else keys))
+            got = velmora.bollinger_bands(CLOSES, config)
+            for k in want:
+                np.testing.assert_array_equal(got[k], want[k], err_msg=f"{kind.__name__} {config}")
+        # A bad value under the greatest key is the one reported.
+        bad = {k: ("bad" if k == winner else values[k]) for k in keys}
+        assert bb_error(bad) == 'invalid config: invalid type: string "bad", expected f64'
 
     @pytest.mark.parametrize(
         "key, seen",
