@@ -391,6 +391,15 @@ SCORES = [
     ("charlie_munger_strategy", with_(MUNGER_FULL, ebitda=-50), None, 8),  # net debt / EBITDA -6 < 3
     ("charlie_munger_strategy", with_(MUNGER_FULL, ebitda=0), None, 7),
     ("charlie_munger_strategy", with_(MUNGER_FULL, interest_expense=0), None, 7),
+    # Interest coverage, operating income over interest expense, must be above
+    # 10: these filings meet no other criterion.
+    ("charlie_munger_strategy", dict(operating_income=100, interest_expense=10), None, 0),  # exactly 10
+    ("charlie_munger_strategy", dict(operating_income=101, interest_expense=10), None, 1),  # 10.1
+    ("charlie_munger_strategy", dict(operating_income=99, interest_expense=10), None, 0),  # 9.9
+    ("charlie_munger_strategy", dict(operating_income=-100, interest_expense=-5), None, 1),  # 20 from two losses
+    ("charlie_munger_strategy", dict(operating_income=100, interest_expense=-5), None, 0),  # -20
+    ("charlie_munger_strategy", with_(MUNGER_FULL, interest_expense=30), None, 7),  # 300 / 30 = 10
+    ("charlie_munger_strategy", with_(MUNGER_FULL, interest_expense=29.5), None, 8),  # 10.17
     ("charlie_munger_strategy", with_(MUNGER_FULL, asset_turnover=0.7), None, 7),
     ("charlie_munger_strategy", without(MUNGER_FULL, "capital_expenditure"), None, 7),
     ("charlie_munger_strategy", {}, None, 0),
