@@ -3,7 +3,9 @@ texts for the indicator functions; random walks and bars for the indicators
 and the strategies; for the strategies, running one, reading the text of its
 error, and the crossing tests the expected signals are built from; for the
 record-list strategies, one filing or factor value and small dictionary
-edits."""
+edits; the lists pinned under data/."""
+import json
+import pathlib
 import threading
 
 import numpy as np
@@ -114,6 +116,15 @@ def up_over(a, b, i):
 
 def down_under(a, b, i):
     return 1 <= i < len(a) and i < len(b) and a[i - 1] >= b[i - 1] and a[i] < b[i]
+
+
+DATA = pathlib.Path(__file__).parent / "data"
+
+
+def pinned(name):
+    """The JSON document data/<name>.json, written by data/regenerate.py."""
+    with open(DATA / f"{name}.json", encoding="utf-8") as f:
+        return json.load(f)
 
 
 def error_text(call, *args, **kwargs):

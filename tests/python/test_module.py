@@ -4,6 +4,7 @@ import types
 import pytest
 
 import velmora
+from helpers import pinned
 
 
 def test_all_lists_342_names_in_table_order():
@@ -14,6 +15,11 @@ def test_all_lists_342_names_in_table_order():
     assert names[30] == "calculate_indicator_warmup"
     assert names[31] == "cointegration"
     assert names[328] == "run_strategy"
+
+
+def test_all_matches_the_pinned_order():
+    # data/orders.json holds every name; two names swapped fail here.
+    assert velmora.__all__ == pinned("orders")["__all__"]
 
 
 def test_module_has_nothing_else():

@@ -3,6 +3,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import pinned
 
 INDICATOR_CATEGORIES = ["market", "momentum", "patterns", "shared", "trend", "volatility", "volume"]
 FACTOR_CATEGORIES = ["composite", "event", "expectations", "growth", "onchain", "prediction", "quality", "reit",
@@ -12,6 +13,27 @@ FACTOR_CATEGORIES = ["composite", "event", "expectations", "growth", "onchain", 
 def assert_empty_array(answer):
     assert isinstance(answer, np.ndarray)
     assert answer.dtype == np.float64 and answer.shape == (0,)
+
+
+# -- every category query, against data/orders.json -----------------------------
+
+ORDERS = pinned("orders")
+CATEGORY_QUERIES = [("get_indicators_by_category", "get_all_indicator_categories"),
+                    ("get_strategies_by_category", "get_all_categories"),
+                    ("get_factors_by_category", "get_all_factor_categories")]
+
+
+@pytest.mark.parametrize("query, categories", CATEGORY_QUERIES)
+def test_categories_match_the_pinned_order(query, categories):
+    assert getattr(velmora, categories)() == list(ORDERS[query])
+
+
+@pytest.mark.parametrize("query, category",
+                         [(q, c) for q, _ in CATEGORY_QUERIES for c in ORDERS[q]])
+def test_category_ids_match_the_pinned_order(query, category):
+    entries = getattr(velmora, query)(category)
+    assert [e["id"] for e in entries] == ORDERS[query][category]
+    assert all(e["category"] == category for e in entries)
 
 
 # -- indicators ---------------------------------------------------------------
