@@ -89,11 +89,22 @@ def _pinned_outcomes():
             for name, calls in document["outcomes"].items()}
 
 
+def _own_words(outcome):
+    """An outcome with the text velmora words itself: a ValueError's whole
+    text, only the notes of any other error, whose first line may be
+    CPython's or NumPy's wording and change with their versions."""
+    kind, text = outcome
+    if kind in ("ok", "ValueError"):
+        return outcome
+    return [kind, text.split("\n")[1:]]
+
+
 @pytest.mark.parametrize("name", velmora.__all__)
 def test_hostile_arguments(name):
     # Each call answers exactly what it answered when the outcomes were
     # pinned; any exception outside EXPECTED propagates and fails the test.
-    assert hostile_outcomes(name) == _pinned_outcomes()[name]
+    got = [_own_words(o) for o in hostile_outcomes(name)]
+    assert got == [_own_words(o) for o in _pinned_outcomes()[name]]
 
 
 def test_hostile_outcomes_cover_every_name():
