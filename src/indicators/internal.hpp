@@ -13,11 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace indicators_core {
+#include "indicators/series.hpp"
 
-// A series of values.
-using Series = std::vector<double>;
-using SeriesView = std::span<const double>;
+namespace indicators_core {
 
 // Simple moving average (running sum; NaN inside a window gives NaN).
 Series sma_internal(SeriesView values, std::size_t period);
@@ -54,72 +52,6 @@ Series window_max(SeriesView values, std::size_t period);
 Series window_min(SeriesView values, std::size_t period);
 // True range; lows and closes at least as long as highs (callers check).
 Series tr_internal(SeriesView highs, SeriesView lows, SeriesView closes);
-
-// True when no value is NaN or infinite.
-bool all_finite_values(SeriesView values) noexcept;
-// True when every value of every series is finite.
-bool all_finite(std::initializer_list<SeriesView> series) noexcept;
-
-// True when values[first .. first + count) are all finite (the chunk form
-// of all_finite_values, for checks fused into a computing loop).
-inline bool chunk_finite(const double* values, std::size_t count) noexcept {
-  return all_finite_values(SeriesView(values, count));
-}
-
-// n copies of `fill`.
-Series make_series(std::size_t n, double fill);
-
-// Results written once. A result series is reserved at its final length and
-// then grows front to back: runs of one value (a warm-up prefix of NaN, say)
-// and values that a loop computes into small buffers, a chunk at a time,
-// before they are appended. Nothing fills the whole series ahead of the
-// computation, and no value is written to it twice.
-//
-// An empty series with room for n values.
-Series reserved_series(std::size_t n);
-// Values per chunk of append_computed: a multiple of every block of windows
-// the vectorised loops compute at once, and small enough that the buffers of
-// three series stay in the first-level cache.
-inline constexpr std::size_t kChunkValues = 480;
-
-namespace detail {
-// compute(first, count, dst...) as a go-on flag: a compute that returns
-// bool stops the writing with false, one that returns nothing never does.
-template <class Compute, class... Dst>
-bool run_chunk(Compute& compute, std::size_t first, std::size_t count, Dst*... dst) {
-  if constexpr (std::is_void_v<decltype(compute(first, count, dst...))>) {
-    compute(first, count, dst...);
-    return true;
-  } else {
-    return compute(first, count, dst...);
-  }
-}
-
-template <class Compute, std::size_t... I, class... Outs>
-bool append_computed(std::size_t end, Compute& compute, std::index_sequence<I...>, Outs&... outs) {
-  alignas(64) double buffers[sizeof...(Outs)][kChunkValues];
-  Series* const series[] = {&outs...};
-  std::size_t first = series[0]->size();
-  while (first < end) {
-    const std::size_t count = end - first < kChunkValues ? end - first : kChunkValues;
-    if (!run_chunk(compute, first, count, &buffers[I][0]...)) return false;
-    (series[I]->insert(series[I]->end(), buffers[I], buffers[I] + count), ...);
-    first += count;
-  }
-  return true;
-}
-}  // namespace detail
-
-// Appends positions outs.size() .. end - 1 to each of `outs` (series of one
-// length): compute(first, count, dst...) writes the values of positions
-// first .. first + count - 1 to dst[0 .. count) of each series' buffer, count
-// being at most kChunkValues. Chunks come in order. A compute that returns
-// bool stops the appending when it returns false (an input found non-finite,
-// say): then append_computed returns false and that chunk is not appended.
-template <class Compute, class... Outs>
-bool append_computed(std::size_t end, Compute&& compute, Outs&... outs) {
-  return detail::append_computed(end, compute, std::index_sequence_for<Outs...>{}, outs...);
-}
 
 // The single-series primitives written into caller memory: `out` holds
 // exactly values.size() slots and receives what the Series form returns.

@@ -26,7 +26,6 @@
 #endif
 
 #include "core/numeric.hpp"
-#include "indicators/internal.hpp"
 #include "indicators/vectors.hpp"
 
 namespace indicators_core::kernels {

@@ -53,7 +53,7 @@
 
 #include "core/numeric.hpp"
 #include "indicators/error.hpp"
-#include "indicators/internal.hpp"
+#include "indicators/series.hpp"
 #include "indicators/vectors.hpp"
 
 namespace indicators_core {
