@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/buffers.hpp"
+
 namespace indicators_core {
 
-// A series of values.
-using Series = std::vector<double>;
+// A series of values (a long one advised for huge pages, see core/buffers.hpp).
+using Series = velmora_core::BufferVector<double>;
 using SeriesView = std::span<const double>;
 
 // True when no value is NaN or infinite.

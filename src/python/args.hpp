@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/unset_vector.hpp"
+#include "core/buffers.hpp"
 #include "python/convert.hpp"
 
 namespace velmora {

@@ -590,6 +590,11 @@ PyObject* f64_out(std::vector<double>&& values) {
   return handed_over(std::move(values), "velmora.buffer");
 }
 
+PyObject* f64_out(velmora_core::BufferVector<double>&& values) {
+  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
+  return handed_over(std::move(values), "velmora.series");
+}
+
 
 using indicators_core::finite_or_nan;
 
@@ -605,6 +610,11 @@ PyObject* f64_out_finite(std::span<const double> values) {
 void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
 
 PyObject* f64_out_finite(std::vector<double>&& values) {
+  nan_for_non_finite(values);
+  return f64_out(std::move(values));
+}
+
+PyObject* f64_out_finite(velmora_core::BufferVector<double>&& values) {
   nan_for_non_finite(values);
   return f64_out(std::move(values));
 }

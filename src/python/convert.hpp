@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/buffers.hpp"
 #include "core/config.hpp"
 #include "core/json.hpp"
 #include "python/python.hpp"
@@ -93,10 +94,12 @@ PyObject* f64_out(std::span<const double> values);
 // frees it when the array dies), except for a short series, which is copied
 // into the array's own memory.
 PyObject* f64_out(std::vector<double>&& values);
+PyObject* f64_out(velmora_core::BufferVector<double>&& values);
 // As f64_out, with every non-finite value written as NaN (the JSON rule);
 // the vector form rewrites its values in place and hands its memory over.
 PyObject* f64_out_finite(std::span<const double> values);
 PyObject* f64_out_finite(std::vector<double>&& values);
+PyObject* f64_out_finite(velmora_core::BufferVector<double>&& values);
 // A new one-dimensional float64 array of n values in memory NumPy
 // allocates, not yet written: `data` receives a span over its values, for a
 // core function that writes its result there (a *_into function). nullptr

@@ -198,6 +198,7 @@ struct NamedField {
   std::string_view key;
   std::variant<std::span<const double>, indicators_core::Series*, JsonValue> value;
 
+  NamedField(std::string_view k, const std::vector<double>& series) : key(k), value(std::span<const double>(series)) {}
   NamedField(std::string_view k, const indicators_core::Series& series) : key(k), value(std::span<const double>(series)) {}
   NamedField(std::string_view k, indicators_core::Series&& series) : key(k), value(&series) {}
   NamedField(std::string_view k, JsonValue v) : key(k), value(std::move(v)) {}

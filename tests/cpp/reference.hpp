@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/buffers.hpp"
+
 
 namespace reference {
 
 // The library's series container, so that results compare directly.
-using Series = std::vector<double>;
+using Series = velmora_core::BufferVector<double>;
 
 // --- Moving-window primitives ----------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/unset_vector.hpp"
+#include "core/buffers.hpp"
 #include "indicators/kernels.hpp"
 #include "indicators/volatility/common.hpp"
 

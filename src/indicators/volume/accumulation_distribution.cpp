@@ -58,14 +58,15 @@ Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView c
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
-  // Two passes over memory the caller owns: the flows, bar by bar, then
-  // their running sum in order, the one chain of the indicator.
+  // A chunk's flows, then their running sum in order while the chunk is in
+  // the cache: the one chain of the indicator.
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
   Lines<InPlace> writer(out);
+  double running = 0.0;
   writer.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
+    running = running_sum(dst, count, running);
   });
-  running_sum(out.data(), n, 0.0);
 }
 
 }  // namespace indicators_core::volume

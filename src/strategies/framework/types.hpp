@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/unset_vector.hpp"
+#include "core/buffers.hpp"
 #include "core/json.hpp"
 #include "strategies/framework/error.hpp"
 
