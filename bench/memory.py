@@ -7,7 +7,7 @@
 
 Every case runs in its own Python process (this script with --child): it
 makes its call once on 300,000 bars (the process's one-time costs: lazy
-imports and tables, the helper threads of long copies), builds the series
+imports and tables), builds the series
 the call reads (a seeded geometric random walk, built in
 place so that building it never needs more than the finished arrays), resets
 the process's peak-RSS mark (writing 5 to /proc/self/clear_refs), reads the
@@ -72,9 +72,8 @@ def child(name: str, bars: int, seed: int) -> None:
     _, fields, source, _ = next(c for c in CASES if c[0] == name)
     code = compile(source, name, "eval")
     # First call, on long enough series that every one-time cost of the
-    # process is paid before the measurement: lazy imports, one-time tables,
-    # and the helper threads of long copies (about 0.2 MiB, started by the
-    # first copy of 2 MiB or more).
+    # process is paid before the measurement: lazy imports and one-time
+    # tables.
     small = cm.make_bars(300_000, seed, fields)
     eval(code, {"velmora": velmora, "d": small})
     del small
