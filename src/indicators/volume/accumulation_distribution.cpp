@@ -58,15 +58,18 @@ Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView c
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
-  // A chunk's flows, then their running sum in order while the chunk is in
-  // the cache: the one chain of the indicator.
+  // One pass: each bar's flow is added to the running sum, the one chain of
+  // the indicator, as it is formed.
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
-  Lines<InPlace> writer(out);
-  double running = 0.0;
-  writer.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
-    running = running_sum(dst, count, running);
-  });
+  const double* h = highs.data();
+  const double* l = lows.data();
+  const double* c = closes.data();
+  const double* v = volumes.data();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sum += money_flow_multiplier(h[i], l[i], c[i]) * v[i];
+    out[i] = sum;
+  }
 }
 
 }  // namespace indicators_core::volume
