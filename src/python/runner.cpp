@@ -74,34 +74,22 @@ PyArrayObject* plain_float_array(PyObject* value) {
   return plain ? arr : nullptr;
 }
 
-// Copies n values from `from` (any alignment: they are copied as bytes) to
-// `to` (not overlapping) a few hundred at a time, each piece checked from
-// the copy while it is in the first-level cache: true when every value is
-// finite.
-bool copy_finite(const void* from, std::size_t n, double* to) {
-  constexpr std::size_t kPiece = 512;
-  const char* bytes = static_cast<const char*>(from);
-  bool finite = true;
-  for (std::size_t i = 0; i < n; i += kPiece) {
-    const std::size_t count = std::min(kPiece, n - i);
-    std::memcpy(to + i, bytes + i * sizeof(double), count * sizeof(double));
-    finite = indicators_core::all_finite_values(std::span<const double>(to + i, count)) && finite;
-  }
-  return finite;
-}
-
 // Copies the values of a one-dimensional float64 array in the machine's
 // byte order into `out` (its memory sized for them, values unset until
-// copied) and answers whether they are all finite. Runs with the lock held.
-bool copy_array(PyArrayObject* arr, SeriesValues& out) {
+// copied; the array's values may be unaligned: they are copied as bytes).
+// Runs with the lock held: nothing else is done with them here.
+void copy_array(PyArrayObject* arr, SeriesValues& out) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
   out.resize(n);
   ++probes::series_copies;
-  if (stride == static_cast<npy_intp>(sizeof(double))) return copy_finite(data, n, out.data());
+  if (n == 0) return;
+  if (stride == static_cast<npy_intp>(sizeof(double))) {
+    std::memcpy(out.data(), data, n * sizeof(double));
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
-  return indicators_core::all_finite_values(out);
 }
 
 // The values of an array as plain_float_array accepts it, when they can be
@@ -208,8 +196,8 @@ class InPlaceChecks {
 // value.
 struct SeriesSource {
   bool from_array = false;
-  bool copied = false;          // from_array: `values` holds the values
-  bool finite = true;           // from_array: the values' check
+  bool copied = false;          // from_array: `values` holds the values, checked when read
+  bool finite = true;           // from_array, not copied: the check made in place
   SeriesValues values;
   const JsonValue* json = nullptr;
 
@@ -220,8 +208,10 @@ struct SeriesSource {
   // array would be null as a JSON value).
   bool read(SeriesValues* out) {
     if (from_array) {
-      if (out != nullptr && copied) *out = std::move(values);
-      return finite;
+      if (!copied) return finite;
+      if (!indicators_core::all_finite_values(values)) return false;
+      if (out != nullptr) *out = std::move(values);
+      return true;
     }
     return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
   }
@@ -284,7 +274,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
         sources[k].from_array = true;
         if (reads.contains(SeriesSet::at(k))) {
           sources[k].copied = true;
-          sources[k].finite = copy_array(arr, sources[k].values);
+          copy_array(arr, sources[k].values);
         } else {
           checks.add(arr, &sources[k].finite);
         }
