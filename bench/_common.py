@@ -37,6 +37,15 @@ _CHUNK = 1 << 20
 # data
 
 
+def rss_kib() -> int:
+    """The resident size of this process, in KiB (Linux)."""
+    with open("/proc/self/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS in /proc/self/status")
+
+
 def make_bars(n: int, seed: int, fields: Iterable[str] = SERIES) -> dict[str, np.ndarray]:
     """Seeded geometric random walk of n bars with consistent OHLC and
     positive volumes, as the dict of float64 arrays run_strategy reads.

@@ -68,16 +68,8 @@ NUMPY_CALLS = [
 ]
 
 
-def rss_kib() -> int:
-    with open("/proc/self/status", encoding="ascii") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS in /proc/self/status")
-
-
 def child(which: str, bars: int, rounds: int) -> None:
-    import _common as cm  # noqa: F401 - before NumPy: it keeps BLAS single-threaded
+    import _common as cm  # before NumPy: it keeps BLAS single-threaded
 
     np = cm.np
     velmora = cm.velmora
@@ -85,13 +77,13 @@ def child(which: str, bars: int, rounds: int) -> None:
     calls = [compile(c, c, "eval") for c in (VELMORA_CALLS if which == "velmora" else NUMPY_CALLS)]
     scope = {"np": np, "velmora": velmora, "d": d}
     gc.collect()
-    before = rss_kib()
+    before = cm.rss_kib()
     for _ in range(rounds):
         for c in calls:
             result = eval(c, scope)  # noqa: S307 - the fixed calls above
             del result
     gc.collect()
-    print(before, rss_kib())
+    print(before, cm.rss_kib())
 
 
 def main() -> int:

@@ -52,14 +52,6 @@ CASES: list[tuple[str, tuple[str, ...], str, float | None]] = [
 ]
 
 
-def rss_kib() -> int:
-    with open("/proc/self/status", encoding="ascii") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS in /proc/self/status")
-
-
 def child(name: str, bars: int, seed: int) -> None:
     import resource
 
@@ -84,13 +76,13 @@ def child(name: str, bars: int, seed: int) -> None:
         reset = True
     except OSError:
         reset = False
-    before = rss_kib()
+    before = cm.rss_kib()
     peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     t0 = time.perf_counter()
     result = eval(code, {"velmora": velmora, "d": d})
     elapsed = time.perf_counter() - t0
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    after = rss_kib()
+    after = cm.rss_kib()
 
     def nbytes(x) -> int:
         if isinstance(x, np.ndarray):
