@@ -301,28 +301,11 @@ struct WilderConstants {
 // watch.
 enum class Signs : bool { any, non_negative };
 
-// With Start::checked the caller shows the watch each average it starts
-// stepping from (start()), and the watch leaves out p: every value stepped in
-// at least 0 (watched, or vouched for by Signs::non_negative) and a start at
-// least 0 make every p at least 0, as a step inside the range gives s / k >= 0
-// (and a step outside it fails the chunk anyway). T is double, or v2d for two
-// averages stepped side by side (each lane watched alike).
-enum class Start : bool { each_step, checked };
-
-template <Signs Values = Signs::any, class T = double, Start From = Start::each_step>
+template <Signs Values = Signs::any>
 class WilderWatch {
  public:
-  [[gnu::always_inline]] void start(T prev)
-    requires(From == Start::checked)
-  {
-    low_ = prev < low_ ? prev : low_;
-  }
-  [[gnu::always_inline]] void see(T p, T x, T s) {
-    if constexpr (From == Start::each_step) {
-      low_ = p < low_ ? p : low_;
-    } else {
-      (void)p;
-    }
+  [[gnu::always_inline]] void see(double p, double x, double s) {
+    low_ = p < low_ ? p : low_;
     if constexpr (Values == Signs::any) {
       low_ = x < low_ ? x : low_;
     } else {
@@ -333,46 +316,43 @@ class WilderWatch {
   }
   // True when every step seen is one the fused form computes exactly.
   [[gnu::always_inline]] bool inside() const {
-    if constexpr (std::is_same_v<T, double>) {
-      return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin;
-    } else {
-      return !any_lane((low_ < T{} + 0.0) | (high_ > T{} + kExactQuotientMax) | (least_ < T{} + kExactQuotientMin));
-    }
+    return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin;
   }
 
  private:
-  T low_ = T{} + 0.0;
-  T high_ = T{} + 0.0;
-  T least_ = T{} + kExactQuotientMax;
+  double low_ = 0.0;
+  double high_ = 0.0;
+  double least_ = kExactQuotientMax;
 };
 
-// One step of Wilder's average: RN(RN(RN(prev * m) + x) / k) (of two
-// averages side by side where T is v2d, the same steps in each lane). With Fused
-// (only inside a function of the "avx2,fma" target, see run_wilder) through
-// the fused form, the step noted in `watch`; the bits are the same wherever
-// the watch finds the chunk inside the form's range.
-template <bool Fused, Signs Values, class T, Start From>
-[[gnu::always_inline]] inline T wilder_step(T prev, T x, const WilderConstants& c,
-                                            WilderWatch<Values, T, From>& watch) {
+// Wilder's step with the division: RN(RN(RN(prev * m) + x) / k), lane by
+// lane where T is a vector.
+template <class T>
+[[gnu::always_inline]] inline T wilder_divided(T prev, T x, const WilderConstants& c) {
   const T p = prev * c.m;
   const T s = p + x;
+  return s / c.k;
+}
+
+// One step of Wilder's average, wilder_divided's bits. With Fused (only
+// inside a function of the "avx2,fma" target, see run_wilder) through the
+// fused form, the step noted in `watch`; the bits are the same wherever the
+// watch finds the chunk inside the form's range.
+template <bool Fused, Signs Values>
+[[gnu::always_inline]] inline double wilder_step(double prev, double x, const WilderConstants& c,
+                                                 WilderWatch<Values>& watch) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
   if constexpr (Fused) {
+    const double p = prev * c.m;
+    const double s = p + x;
     watch.see(p, x, s);
-    if constexpr (std::is_same_v<T, double>) {
-      const double q = __builtin_fma(prev, c.my, x * c.y);
-      const double r = __builtin_fma(q, c.k, -s);
-      return __builtin_fma(-r, c.y, q);
-    } else {
-      static_assert(std::is_same_v<T, v2d>);
-      const v2d q = __builtin_ia32_vfmaddpd(prev, splat(c.my), x * c.y);
-      const v2d r = __builtin_ia32_vfmsubpd(q, splat(c.k), s);
-      return __builtin_ia32_vfnmaddpd(r, splat(c.y), q);
-    }
+    const double q = __builtin_fma(prev, c.my, x * c.y);
+    const double r = __builtin_fma(q, c.k, -s);
+    return __builtin_fma(-r, c.y, q);
   }
 #endif
   (void)watch;
-  return s / c.k;
+  return wilder_divided(prev, x, c);
 }
 
 // Runs Loop::run<Fused>(args...) over a chunk, with Fused where

@@ -495,8 +495,7 @@ TEST(ExactQuotientUltimate, EveryMagnitudeAndSpecialValue) {
 struct StepLoop {
   template <bool Fused>
   [[gnu::always_inline]] static bool run(const double* prev, const double* x, const std::size_t* k, std::size_t n,
-                                         double* out, bool* inside, bool* inside_non_negative, double* out_pair,
-                                         bool* inside_pair, bool* inside_checked) {
+                                         double* out, bool* inside, bool* inside_non_negative) {
     for (std::size_t i = 0; i < n; ++i) {
       const kernels::WilderConstants c(k[i]);
       kernels::WilderWatch<> watch;
@@ -505,21 +504,6 @@ struct StepLoop {
       kernels::WilderWatch<kernels::Signs::non_negative> watch_non_negative;
       kernels::wilder_step<Fused>(prev[i], x[i], c, watch_non_negative);
       inside_non_negative[i] = watch_non_negative.inside();
-      // The same step in both lanes of a pair, and in the lane beside the
-      // step before (whose period may differ: that lane then only shows
-      // that the lanes do not mix).
-      const std::size_t j = i == 0 ? 0 : i - 1;
-      kernels::WilderWatch<kernels::Signs::any, kernels::v2d> watch_pair;
-      const kernels::v2d pair =
-          kernels::wilder_step<Fused>(kernels::v2d{prev[i], prev[j]}, kernels::v2d{x[i], x[j]}, c, watch_pair);
-      out_pair[i] = pair[0];
-      kernels::WilderWatch<kernels::Signs::any, kernels::v2d> watch_twice;
-      kernels::wilder_step<Fused>(kernels::splat(prev[i]), kernels::splat(x[i]), c, watch_twice);
-      inside_pair[i] = watch_twice.inside();
-      kernels::WilderWatch<kernels::Signs::any, double, kernels::Start::checked> watch_checked;
-      watch_checked.start(prev[i]);
-      kernels::wilder_step<Fused>(prev[i], x[i], c, watch_checked);
-      inside_checked[i] = watch_checked.inside();
     }
     return true;
   }
@@ -547,12 +531,8 @@ void expect_steps(const std::vector<Step>& steps, const std::string& what) {
   }
   std::unique_ptr<bool[]> inside(new bool[steps.size()]);
   std::unique_ptr<bool[]> inside_non_negative(new bool[steps.size()]);
-  std::vector<double> out_pair(steps.size());
-  std::unique_ptr<bool[]> inside_pair(new bool[steps.size()]);
-  std::unique_ptr<bool[]> inside_checked(new bool[steps.size()]);
   kernels::run_wilder_fused<StepLoop>(prev.data(), x.data(), k.data(), steps.size(), out.data(), inside.get(),
-                                      inside_non_negative.get(), out_pair.data(), inside_pair.get(),
-                                      inside_checked.get());
+                                      inside_non_negative.get());
   std::size_t wrong = 0;
   std::size_t misjudged = 0;
   std::size_t taken = 0;
@@ -570,18 +550,6 @@ void expect_steps(const std::vector<Step>& steps, const std::string& what) {
     // The watch of values vouched non-negative judges such steps alike.
     if (!(x[i] < 0.0) && inside_non_negative[i] != inside[i] && ++misjudged <= 5) {
       ADD_FAILURE() << std::hexfloat << "watch of non-negative values on prev " << prev[i] << ", x " << x[i];
-    }
-    // Two averages side by side: each lane steps as the scalar form does
-    // (where the watch lets the step in), and the watch of a pair judges as
-    // the scalar one.
-    if ((inside_pair[i] != inside[i] || (inside[i] && !same_value(out_pair[i], out[i]))) && ++misjudged <= 5) {
-      ADD_FAILURE() << std::hexfloat << "pair step on prev " << prev[i] << ", x " << x[i] << ", k " << k[i];
-    }
-    // A watch shown the start judges alike, except that it refuses a start
-    // below 0 with k = 1 (where p is then 0).
-    const bool checked_want = inside[i] && !(k[i] == 1 && prev[i] < 0.0);
-    if (inside_checked[i] != checked_want && ++misjudged <= 5) {
-      ADD_FAILURE() << std::hexfloat << "watch of a checked start on prev " << prev[i] << ", x " << x[i];
     }
     if (!inside[i]) continue;
     ++taken;

@@ -149,136 +149,116 @@ struct Still {
 
 using kernels::same_bits;
 
-// One chunk of the three lines, the averages' steps from bar p on fused or
-// not (kernels::run_wilder: false when the fused steps left their range, the
-// state then untouched and the chunk computed again).
+// One chunk of the three lines, bars first .. first + count - 1 (chunks in
+// order from bar 0), `state` carried from the chunk before to the next.
 template <class Lines>
-struct Chunk {
-  template <bool Fused>
-  [[gnu::always_inline]] static bool run(const double* h, const double* l, const double* c, std::size_t p,
-                                         const kernels::WilderConstants* constants, std::size_t first,
-                                         std::size_t count, double* plus_di, double* minus_di, double* adx_line,
-                                         State* state) {
-    using kernels::v2d;
-    // Local copies: the state and the constants stay in registers, clear of
-    // the stores.
-    State st = *state;
-    const kernels::WilderConstants wilder = *constants;
-    std::size_t k = 0;
-    // The first p bars: running means. The +DM and -DM averages (and the DI
-    // lines) share two-lane divisions, the same operations in each lane.
-    for (; k < count && first + k < p; ++k) {
-      const std::size_t i = first + k;
-      const Movement m = movement_at(h, l, c, i);
-      const double n_bars = static_cast<double>(i + 1);
-      st.sum_tr += m.tr;
-      st.s_tr = st.sum_tr / n_bars;
-      st.sum_dm += v2d{m.plus, m.minus};
-      st.dm = st.sum_dm / kernels::splat(n_bars);
-      const v2d di = directional(st.s_tr, st.dm);
-      const v2d stored = Lines::finish2(di);
-      plus_di[k] = stored[0];
-      minus_di[k] = stored[1];
-      st.sum_dx += dx_of(di);
-      st.s_dx = st.sum_dx / n_bars;
-      adx_line[k] = st.s_dx;  // never infinite, see below
-    }
-    // From bar p on every average takes Wilder's step, (previous * (p - 1)
-    // + value) / p, one chain a bar for each average (kernels::wilder_step,
-    // the fused form without the divider where the processor has it). The
-    // chains bound this loop, and the divisions (those of the DI lines and
-    // DX, and every step's where the fused form is not taken). A two-lane
-    // step or division costs what a scalar one does, so the lanes
-    // go in pairs: the DX average runs kLag bars behind, in the second lane
-    // of the true-range average's step (by then its DX is long known, so
-    // neither chain waits for the other), and the DX values of two bars
-    // share one division. The NaN rule costs one operation a bar here: the
-    // DI values are summed, a sum that is not finite shows a chunk that may
-    // hold one that is not (or values that overflow their sum; its rewrite
-    // then changes nothing), and such a chunk is rewritten once after the
-    // loop. The ADX line needs no watch: DX lies in [0, 100] or is NaN
-    // (|a - b| <= a + b for a, b >= 0), and its average is never infinite
-    // either.
-    const std::size_t steps_from = k;
-    v2d di_sum = kernels::splat(0.0);
-    // The movements are at least 0 by their definition; a true range is
-    // below 0 where the high lies below the low beside an undefined close,
-    // so the true-range lane's values are watched.
-    kernels::WilderWatch<kernels::Signs::any, v2d, kernels::Start::checked> watch;
-    kernels::WilderWatch<kernels::Signs::non_negative, v2d, kernels::Start::checked> dm_watch;
-    // Lane 0: the true-range average; lane 1: the DX average, kLag bars
-    // behind (until then it takes steps of 1 from 1, which nothing reads).
-    v2d averages = {st.s_tr, 1.0};
-    v2d dm = st.dm;
-    watch.start(averages);
-    dm_watch.start(dm);
-    double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
-    // One bar's averages, its DI lines written; `dx` is the DX that lane 1
-    // takes in.
-    const auto step_with = [&](std::size_t at, double dx, double tr, v2d moves) __attribute__((always_inline)) {
-      averages = kernels::wilder_step<Fused>(averages, v2d{tr, dx}, wilder, watch);
-      dm = kernels::wilder_step<Fused>(dm, moves, wilder, dm_watch);
-      const v2d di = directional(averages[0], dm);
-      if constexpr (Lines::kFiniteRule) di_sum += di;
-      plus_di[at] = di[0];
-      minus_di[at] = di[1];
-      return di;
-    };
-    const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
-      const Movement m = movement_after_first(h, l, c, first + at);  // first + at >= p >= 1
-      return step_with(at, dx, m.tr, v2d{m.plus, m.minus});
-    };
-    const std::size_t lead_end = std::min(count, steps_from + kLag);
-    for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 1.0));
-    averages[1] = st.s_dx;
-    watch.start(averages);
-    for (; k + 1 < count; k += 2) {
-      kernels::fetch_ahead<2>(k, h + first + k, l + first + k, c + first + k);
-      const Movements mv = movements_of_pair(h, l, c, first + k);
-      const v2d d0 = step_with(k, lagged_dx[k % kLag], mv.tr[0], v2d{mv.plus[0], mv.minus[0]});
-      adx_line[k - kLag] = averages[1];
-      const v2d d1 = step_with(k + 1, lagged_dx[(k + 1) % kLag], mv.tr[1], v2d{mv.plus[1], mv.minus[1]});
-      adx_line[k + 1 - kLag] = averages[1];
-      const v2d dx = dx_pair(d0, d1);
-      lagged_dx[k % kLag] = dx[0];
-      lagged_dx[(k + 1) % kLag] = dx[1];
-    }
-    if (k < count) {
-      const v2d di = step(k, lagged_dx[k % kLag]);
-      adx_line[k - kLag] = averages[1];
-      lagged_dx[k % kLag] = dx_of(di);
-      ++k;
-    }
-    // The DX averages of the last bars, which lane 1 did not reach.
-    kernels::WilderWatch<kernels::Signs::non_negative, double, kernels::Start::checked> dx_watch;
-    dx_watch.start(averages[1]);
-    double s_dx = averages[1];
-    for (std::size_t j = count - std::min(count - steps_from, kLag); j < count; ++j) {
-      s_dx = kernels::wilder_step<Fused>(s_dx, lagged_dx[j % kLag], wilder, dx_watch);
-      adx_line[j] = s_dx;
-    }
-    if (Fused && !(watch.inside() && dm_watch.inside() && dx_watch.inside())) return false;
-    if constexpr (Lines::kFiniteRule) {
-      if (!std::isfinite(di_sum[0] + di_sum[1])) {
-        for (double* line : {plus_di, minus_di}) {
-          finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
-        }
+void chunk(const double* h, const double* l, const double* c, std::size_t p, const kernels::WilderConstants& constants,
+           std::size_t first, std::size_t count, double* plus_di, double* minus_di, double* adx_line, State& state) {
+  using kernels::v2d;
+  // Local copies: the state and the constants stay in registers, clear of
+  // the stores.
+  State st = state;
+  const kernels::WilderConstants wilder = constants;
+  std::size_t k = 0;
+  // The first p bars: running means. The +DM and -DM averages (and the DI
+  // lines) share two-lane divisions, the same operations in each lane.
+  for (; k < count && first + k < p; ++k) {
+    const std::size_t i = first + k;
+    const Movement m = movement_at(h, l, c, i);
+    const double n_bars = static_cast<double>(i + 1);
+    st.sum_tr += m.tr;
+    st.s_tr = st.sum_tr / n_bars;
+    st.sum_dm += v2d{m.plus, m.minus};
+    st.dm = st.sum_dm / kernels::splat(n_bars);
+    const v2d di = directional(st.s_tr, st.dm);
+    const v2d stored = Lines::finish2(di);
+    plus_di[k] = stored[0];
+    minus_di[k] = stored[1];
+    st.sum_dx += dx_of(di);
+    st.s_dx = st.sum_dx / n_bars;
+    adx_line[k] = st.s_dx;  // never infinite, see below
+  }
+  // From bar p on every average takes Wilder's step, (previous * (p - 1)
+  // + value) / p, one chain a bar for each average
+  // (kernels::wilder_divided). The chains bound this loop, and the
+  // divisions (the steps', the DI lines' and DX's). A two-lane step or
+  // division costs what a scalar one does, so the lanes go in pairs: the DX
+  // average runs kLag bars behind, in the second lane of the true-range
+  // average's step (by then its DX is long known, so neither chain waits
+  // for the other), and the DX values of two bars share one division. The NaN rule costs one operation a bar here: the
+  // DI values are summed, a sum that is not finite shows a chunk that may
+  // hold one that is not (or values that overflow their sum; its rewrite
+  // then changes nothing), and such a chunk is rewritten once after the
+  // loop. The ADX line needs no such check: DX lies in [0, 100] or is NaN
+  // (|a - b| <= a + b for a, b >= 0), and its average is never infinite
+  // either.
+  const std::size_t steps_from = k;
+  v2d di_sum = kernels::splat(0.0);
+  // Lane 0: the true-range average; lane 1: the DX average, kLag bars
+  // behind (until then it takes steps of 1 from 1, which nothing reads).
+  v2d averages = {st.s_tr, 1.0};
+  v2d dm = st.dm;
+  double lagged_dx[kLag];  // the DX of chunk position j at j % kLag
+  // One bar's averages, its DI lines written; `dx` is the DX that lane 1
+  // takes in.
+  const auto step_with = [&](std::size_t at, double dx, double tr, v2d moves) __attribute__((always_inline)) {
+    averages = kernels::wilder_divided(averages, v2d{tr, dx}, wilder);
+    dm = kernels::wilder_divided(dm, moves, wilder);
+    const v2d di = directional(averages[0], dm);
+    if constexpr (Lines::kFiniteRule) di_sum += di;
+    plus_di[at] = di[0];
+    minus_di[at] = di[1];
+    return di;
+  };
+  const auto step = [&](std::size_t at, double dx) __attribute__((always_inline)) {
+    const Movement m = movement_after_first(h, l, c, first + at);  // first + at >= p >= 1
+    return step_with(at, dx, m.tr, v2d{m.plus, m.minus});
+  };
+  const std::size_t lead_end = std::min(count, steps_from + kLag);
+  for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 1.0));
+  averages[1] = st.s_dx;
+  for (; k + 1 < count; k += 2) {
+    kernels::fetch_ahead<2>(k, h + first + k, l + first + k, c + first + k);
+    const Movements mv = movements_of_pair(h, l, c, first + k);
+    const v2d d0 = step_with(k, lagged_dx[k % kLag], mv.tr[0], v2d{mv.plus[0], mv.minus[0]});
+    adx_line[k - kLag] = averages[1];
+    const v2d d1 = step_with(k + 1, lagged_dx[(k + 1) % kLag], mv.tr[1], v2d{mv.plus[1], mv.minus[1]});
+    adx_line[k + 1 - kLag] = averages[1];
+    const v2d dx = dx_pair(d0, d1);
+    lagged_dx[k % kLag] = dx[0];
+    lagged_dx[(k + 1) % kLag] = dx[1];
+  }
+  if (k < count) {
+    const v2d di = step(k, lagged_dx[k % kLag]);
+    adx_line[k - kLag] = averages[1];
+    lagged_dx[k % kLag] = dx_of(di);
+    ++k;
+  }
+  // The DX averages of the last bars, which lane 1 did not reach.
+  double s_dx = averages[1];
+  for (std::size_t j = count - std::min(count - steps_from, kLag); j < count; ++j) {
+    s_dx = kernels::wilder_divided(s_dx, lagged_dx[j % kLag], wilder);
+    adx_line[j] = s_dx;
+  }
+  if constexpr (Lines::kFiniteRule) {
+    if (!std::isfinite(di_sum[0] + di_sum[1])) {
+      for (double* line : {plus_di, minus_di}) {
+        finite_or_nan(line + steps_from, k - steps_from, line + steps_from);
       }
     }
-    st.s_tr = averages[0];
-    st.s_dx = s_dx;
-    st.dm = dm;
-    *state = st;
-    return true;
   }
-};
+  st.s_tr = averages[0];
+  st.s_dx = s_dx;
+  st.dm = dm;
+  state = st;
+}
 
 // A chunk that starts with an average between 0 and the normal numbers:
 // a flat stretch (no range, no movement) decays the three averages toward
 // 0, to fixed points that are often subnormal numbers, where every step
 // and division costs microcode assists on x86, for every later bar of the
-// stretch. Bar by bar, with the divisions (as the loop's fallback), the
-// DX average without its lag; a flat bar from averages that such a bar
+// stretch. Bar by bar, each step as the loop takes it, the DX average
+// without its lag; a flat bar from averages that such a bar
 // left unchanged (`still`, learned here) keeps them, their DI lines and DX
 // without the arithmetic.
 template <class Lines>
@@ -287,8 +267,6 @@ template <class Lines>
                                              std::size_t count, double* plus_di, double* minus_di, double* adx_line,
                                              State& st, Still& still) {
   using kernels::v2d;
-  kernels::WilderWatch<> unused;
-  kernels::WilderWatch<kernels::Signs::any, v2d> unused2;
   for (std::size_t k = 0; k < count; ++k) {
     const Movement m = movement_after_first(h, l, c, first + k);  // first >= p >= 1
     const bool flat = m.tr == 0.0 && m.plus == 0.0 && m.minus == 0.0;
@@ -299,8 +277,8 @@ template <class Lines>
       di = still.di;
       dx = still.dx;
     } else {
-      const double s_tr = kernels::wilder_step<false>(st.s_tr, m.tr, wilder, unused);
-      const v2d dm = kernels::wilder_step<false>(st.dm, v2d{m.plus, m.minus}, wilder, unused2);
+      const double s_tr = kernels::wilder_divided(st.s_tr, m.tr, wilder);
+      const v2d dm = kernels::wilder_divided(st.dm, v2d{m.plus, m.minus}, wilder);
       di = directional(s_tr, dm);
       dx = dx_of(di);
       if (flat && same_bits(s_tr, st.s_tr) && same_bits(dm[0], st.dm[0]) && same_bits(dm[1], st.dm[1])) {
@@ -316,7 +294,7 @@ template <class Lines>
     plus_di[k] = stored[0];
     minus_di[k] = stored[1];
     if (!still.adx.keeps(dx, st.s_dx)) {
-      const double s_dx = kernels::wilder_step<false>(st.s_dx, dx, wilder, unused);
+      const double s_dx = kernels::wilder_divided(st.s_dx, dx, wilder);
       still.adx.saw(dx, st.s_dx, s_dx);
       st.s_dx = s_dx;
     }
@@ -329,18 +307,16 @@ template <class Lines>
 // are 0, DX is 0 and the ADX average only decays toward 0. Its steps with DX
 // 0 reach a fixed point, 0 or a subnormal number (j times the least one, for
 // a j below half the period), from which every later step gives the same
-// value; the steps are taken (with the divisions, as the loop's fallback
-// takes them) only until then. Taking them all would cost a microcode assist
+// value; the steps are taken (as the loop takes them) only until then. Taking them all would cost a microcode assist
 // per operation on subnormal numbers, for every later bar.
 void without_range(const kernels::WilderConstants& wilder, std::size_t count, double* plus_di, double* minus_di,
                    double* adx_line, State& st) {
   std::fill(plus_di, plus_di + count, 0.0);
   std::fill(minus_di, minus_di + count, 0.0);
-  kernels::WilderWatch<> unused;
   double s_dx = st.s_dx;
   std::size_t j = 0;
   for (; j < count; ++j) {
-    const double next = kernels::wilder_step<false>(s_dx, 0.0, wilder, unused);
+    const double next = kernels::wilder_divided(s_dx, 0.0, wilder);
     if (same_bits(next, s_dx)) break;
     s_dx = next;
     adx_line[j] = s_dx;
@@ -382,8 +358,7 @@ std::optional<IndicatorError> write_adx(SeriesView highs, SeriesView lows, Serie
                               kernels::below_normal(state.dm[1]))) [[unlikely]] {
       flat_chunk<Lines>(h, l, c, constants, first, count, plus_di, minus_di, adx_line, state, still);
     } else {
-      kernels::run_wilder<Chunk<Lines>>(p, h, l, c, static_cast<std::size_t>(p), &constants, first, count, plus_di,
-                                        minus_di, adx_line, &state);
+      chunk<Lines>(h, l, c, static_cast<std::size_t>(p), constants, first, count, plus_di, minus_di, adx_line, state);
     }
   });
   return std::nullopt;
