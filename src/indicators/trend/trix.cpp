@@ -25,20 +25,13 @@ std::optional<IndicatorError> write_trix(SeriesView values, std::size_t p, Write
     return !std::isnan(prev) && !std::isnan(cur) ? (prev == 0.0 ? 0.0 : (cur - prev) / prev) : velmora_core::kNaN;
   };
   const double* v = values.data();
-  // The change of an average unchanged from the bar before (kernels::
-  // Unchanged, a run of zeros) against itself, kept while it stays.
-  kernels::Kept<1> still_change;
   const bool finite = out.computed(values.size(), [&](std::size_t first, std::size_t count, double* dst) {
     // A chunk with a bad value ends the writing (its values are dropped with
     // the whole result). The last value in a local, clear of the stores.
     double last = prev;
-    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3], auto... unchanged) {
-      if constexpr (sizeof...(unchanged) == 0) {
-        dst[k] = change(last, e[2]);
-        last = e[2];
-      } else {
-        dst[k] = still_change.of([&](double x) { return change(x, x); }, e[2]);
-      }
+    const bool ok = chain.chunk(v + first, count, [&](std::size_t k, const double (&e)[3]) {
+      dst[k] = change(last, e[2]);
+      last = e[2];
     });
     prev = last;
     return ok;
