@@ -67,15 +67,12 @@ class FiniteTally {
   std::uint64_t bits_ = 0;
 };
 
-// Reading long series front to back. A loop bound by a chain of dependent
-// operations per value reads memory slowly, and the processor's own stream
-// prefetch then keeps it fed only once the memory system has been busy for a
-// while: right after work that stayed in the caches, such a loop over a
-// million values took up to twice its time, for many calls in a row. So the
-// loop asks for the line kFetchAhead values ahead of each series it reads,
-// once per line: fetch_ahead<Step>(k, p...) in a loop whose index k steps by
-// Step (a divisor of kLineValues), with p... where each series is read at k.
-// A prefetch never faults, so it may point past a series' end.
+// A prefetch of the cache line kFetchAhead values ahead of each series a
+// loop reads, once per line: fetch_ahead<Step>(k, p...) in a loop whose index
+// k steps by Step (a divisor of kLineValues), with p... where each series is
+// read at k. For loops bound by a chain of dependent operations per value,
+// which read memory too slowly for the processor's own stream prefetch to
+// start early. A prefetch never faults, so it may point past a series' end.
 inline constexpr std::size_t kFetchAhead = 256;
 inline constexpr std::size_t kLineValues = 8;
 template <std::size_t Step = 1, class... P>
@@ -1497,19 +1494,16 @@ template <class Step>
 }
 
 // The average `prev` stepped by step(average, value(k)) into dst[k], k <
-// count; answers the last. `fetch(k)` runs first at each k of the steps'
-// loop (fetch_ahead of the series value(k) reads). One that starts below the
-// normal numbers (a run of zeros decayed it) goes through `still`
-// (still_step).
-template <class Step, class Value, class Fetch>
+// count; answers the last. One that starts below the normal numbers (a run
+// of zeros decayed it) goes through `still` (still_step).
+template <class Step, class Value>
 [[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, std::size_t count,
-                                                   double* dst, const Value& value, const Fetch& fetch) {
+                                                   double* dst, const Value& value) {
   if (below_normal(prev)) [[unlikely]] {
     for (std::size_t k = 0; k < count; ++k) dst[k] = prev = still_step(step, still, prev, value(k));
     return prev;
   }
   for (std::size_t k = 0; k < count; ++k) {
-    fetch(k);
     prev = step(prev, value(k));
     dst[k] = prev;
   }
@@ -1519,9 +1513,7 @@ template <class Step, class Value, class Fetch>
 template <class Step>
 [[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, const double* x,
                                                    std::size_t count, double* dst) {
-  return recursion_run(
-      step, still, prev, count, dst, [x](std::size_t k) { return x[k]; },
-      [x](std::size_t k) { fetch_ahead(k, x + k); });
+  return recursion_run(step, still, prev, count, dst, [x](std::size_t k) { return x[k]; });
 }
 
 // ema_internal(values, period) fed one value at a time: next(x) answers the
@@ -1730,7 +1722,6 @@ class EmaChain {
       still_run(step, v, k, count, e, emit, tally);
     } else {
       for (; k < count; ++k) {
-        fetch_ahead(k, v + k);
         tally.see(v[k]);
         e[0] = step(e[0], v[k]);
 #pragma GCC unroll 8

@@ -78,7 +78,6 @@ void RsiChunks::steady_run(std::size_t first, std::size_t count, double* dst) {
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
-    kernels::fetch_ahead<2>(k, v + i);
     // The changes of the two bars, their gains and losses as selects (the
     // price moves either way at random; a NaN change is neither).
     const v2d d = kernels::load2(v + i) - kernels::load2(v + i - 1);

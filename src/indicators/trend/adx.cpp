@@ -218,7 +218,6 @@ void chunk(const double* h, const double* l, const double* c, std::size_t p, con
   for (; k < lead_end; ++k) lagged_dx[k % kLag] = dx_of(step(k, 1.0));
   averages[1] = st.s_dx;
   for (; k + 1 < count; k += 2) {
-    kernels::fetch_ahead<2>(k, h + first + k, l + first + k, c + first + k);
     const Movements mv = movements_of_pair(h, l, c, first + k);
     const v2d d0 = step_with(k, lagged_dx[k % kLag], mv.tr[0], v2d{mv.plus[0], mv.minus[0]});
     adx_line[k - kLag] = averages[1];

@@ -29,7 +29,6 @@ struct Chunk {
     [[maybe_unused]] kernels::Kept<1> kept_width;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t j = first + k;
-      kernels::fetch_ahead(k, h + j, l + j, c + j);
       // The true range as tr_internal computes it and its average as
       // rma_internal does, from the first bar on.
       const double tr = j == 0 ? h[0] - l[0] : kernels::true_range_at(h, l, c, j);

@@ -26,7 +26,6 @@ struct Chunk {
     kernels::WilderWatch<kernels::Signs::non_negative> watch;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
-      kernels::fetch_ahead(k, h + i, l + i, c + i);
       // The true range as tr_internal computes it, computed here where
       // the two recurrences leave the processor idle.
       const double tr = i == 0 ? h[0] - l[0] : kernels::true_range_at(h, l, c, i);

@@ -25,7 +25,6 @@ void money_flows(const double* h, const double* l, const double* c, const double
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::size_t i = first + k;
-    kernels::fetch_ahead<2>(k, h + i, l + i, c + i, v + i);
     const v2d high = kernels::load2(h + i);
     const v2d low = kernels::load2(l + i);
     const v2d close = kernels::load2(c + i);

@@ -42,7 +42,6 @@ void write_running_steps(const double* c, const double* v, std::size_t n, Writer
     std::size_t k = 0;
     for (; k + 2 <= count; k += 2) {
       const std::size_t i = first + k;
-      kernels::fetch_ahead<2>(k, c + i, v + i);
       const kernels::v2d step = Step::pair(c, v, i);
       sum += step[0];
       dst[k] = sum;

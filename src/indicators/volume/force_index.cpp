@@ -39,9 +39,8 @@ void write_force_index(SeriesView closes, SeriesView volumes, const std::optiona
     // this lambda they would be loaded again after every store to dst).
     const double* const cf = c + first;
     const double* const vf = v + first;
-    prev = kernels::recursion_run(
-        step, still, prev, count, dst, [cf, vf](std::size_t k) { return (cf[k] - cf[k - 1]) * vf[k]; },
-        [cf, vf](std::size_t k) { kernels::fetch_ahead(k, cf + k, vf + k); });
+    prev = kernels::recursion_run(step, still, prev, count, dst,
+                                  [cf, vf](std::size_t k) { return (cf[k] - cf[k - 1]) * vf[k]; });
   });
 }
 
