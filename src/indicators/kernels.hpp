@@ -254,7 +254,7 @@ inline constexpr bool kHasExactQuotient = false;
 // roundings a step: p = RN(prev * (k - 1)), s = RN(p + x), RN(s / k). The
 // chain of steps bounds the loops that run one, and the division is most of
 // a step. With FMA the fused form below gives the same bits without the
-// divider, 14 cycles of latency a step instead of about 20:
+// divider, whose latency is longer than the form's chain of fused steps:
 //   p and s as above; beside them q = RN(prev * my + RN(x * y)), with
 //   y = RN(1 / k) and my = RN((k - 1) * y);
 //   r = RN(q * k - s),  q' = RN(q - r * y) == RN(s / k).
@@ -533,8 +533,8 @@ template <class V, std::size_t kVectors, class Block>
 // chains, so the windows after the whole blocks go in one block of as many
 // vectors as they need, ending with the last window
 // (blocks_ending_with_last): 81 windows of 8 lanes run as blocks of 6 and 5
-// vectors rather than 6, 4 and 1. (Kernels of short steps, sums, measured a
-// little faster with the smaller blocks.) A kernel that keeps several sums
+// vectors rather than 6, 4 and 1; kernels of short steps (sums) keep the
+// smaller blocks. A kernel that keeps several sums
 // per window states how many vectors its blocks take at most
 // (Kernel::kVectors, kChains otherwise), so that their sums stay in the
 // registers of the narrower targets.
@@ -939,9 +939,8 @@ struct LessOrEqual {
 // Windows up to this long are folded value by value (a few predictable
 // compares per bar, as many bars side by side as the vectors hold) rather
 // than kept in a monotonic queue, whose pops branch unpredictably on noisy
-// data. On a random walk of 1,000,000 bars one side of a queue took about
-// 15 ms, a fold of 192 values 10 to 13 ms in 4 or 8 lanes, and one of 96
-// values 12 ms in 2 lanes.
+// data; the bound is where the fold's cost, which grows with the window,
+// meets the queue's, and is lower with 2 lanes.
 inline std::size_t scan_max_period() noexcept { return active_width() == Width::k2 ? 96 : 192; }
 // Bars per call of the block interfaces below.
 inline constexpr std::size_t kBlockBars = 8;
