@@ -527,15 +527,8 @@ template <class V, std::size_t kVectors, class Block>
 // the scalar loop of one window; the blocks of kChains vectors keep enough
 // independent chains in flight, then whole vectors, pairs and single lanes
 // take the rest. Kernel::kRecomputable states that a block reads nothing it
-// writes, so that a window may be computed twice. Kernel::kLongSteps states
-// besides that each value's step is a long chain of dependent operations
-// (several roundings, a quotient): a block of few vectors then waits on its
-// chains, so the windows after the whole blocks go in one block of as many
-// vectors as they need, ending with the last window
-// (blocks_ending_with_last): 81 windows of 8 lanes run as blocks of 6 and 5
-// vectors rather than 6, 4 and 1; kernels of short steps (sums) keep the
-// smaller blocks. A kernel that keeps several sums
-// per window states how many vectors its blocks take at most
+// writes, so that a window may be computed twice. A kernel that keeps
+// several sums per window states how many vectors its blocks take at most
 // (Kernel::kVectors, kChains otherwise), so that their sums stay in the
 // registers of the narrower targets.
 template <class Kernel>
@@ -552,14 +545,6 @@ struct WindowLoop {
   [[gnu::always_inline]] static void run(const double* s, std::size_t count, std::size_t p, double* o,
                                          Extra... extra) {
     constexpr std::size_t W = kLanes<V>;
-    if constexpr (requires { requires Kernel::kRecomputable && Kernel::kLongSteps; }) {
-      if (count >= W) {
-        blocks_ending_with_last<V, kChains>(count, [&]<std::size_t L>(std::size_t k) __attribute__((always_inline)) {
-          Kernel::template block<V, L>(s + k, p, o + k, extra...);
-        });
-        return;
-      }
-    }
     std::size_t k = 0;
     for (; count - k >= kChains * W; k += kChains * W) Kernel::template block<V, kChains>(s + k, p, o + k, extra...);
     // The rest (a short series, or the end of one) in one block of as many
