@@ -953,22 +953,6 @@ inline void fold_block(const double* w, std::size_t len, const double* init, dou
   for (std::size_t q = 0; q < kPairs; ++q) store2(out + 2 * q, acc[q]);
 }
 
-// The last `count` (< kBlockBars) of the kBlockBars consecutive windows of
-// `len` values ending with the window that starts at w_last: the windows of
-// a short block at the end of a series, computed as the whole block that
-// ends with them (its earlier windows, already known, are folded again and
-// dropped), so that they too run side by side rather than as one long chain
-// of dependent picks each. Every window folds exactly as in fold_block; the
-// block reads nothing past the last window. init_last is the fold start of
-// the last window, at the same offset from the others' as the windows'.
-template <class Better>
-inline void fold_last(const double* w_last, std::size_t len, const double* init_last, std::size_t count,
-                      double* out) {
-  double block[kBlockBars];
-  fold_block<Better>(w_last - (kBlockBars - 1), len, init_last - (kBlockBars - 1), block);
-  std::memcpy(out, block + (kBlockBars - count), count * sizeof(double));
-}
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -1090,13 +1074,6 @@ class TrailingExtremes {
       fold_block<Better>(window, period_, init, out);
       return;
     }
-    // A short block of full windows with a whole block's bars before its
-    // end: folded as the block that ends with it.
-    const std::size_t last = i + count - 1;
-    if (period_ > 0 && count < kBlockBars && last + 2 >= period_ + kBlockBars) {
-      fold_last<Better>(values_ + (last + 1 - period_), period_, values_ + last, count, out);
-      return;
-    }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t e = i + k;
       if (e < period_ && e == prefix_end_) {
@@ -1179,13 +1156,6 @@ class FullWindowExtremes {
     const double* init;
     if (full_block(i, count, window, init)) {
       fold_block<Better>(window, window_, init, out);
-      return;
-    }
-    // A short block of full windows with a whole block's bars before its
-    // end: folded as the block that ends with it.
-    const std::size_t last = i + count - 1;
-    if (count < kBlockBars && last + 2 >= window_ + kBlockBars) {
-      fold_last<Better>(values_ + (last + 1 - window_), window_, empty_block_ + (kBlockBars - 1), count, out);
       return;
     }
     for (std::size_t k = 0; k < count; ++k) {
