@@ -286,9 +286,6 @@ class Beside {
 struct StdDevKernel {
   // Reads the series, writes only the output.
   static constexpr bool kRecomputable = true;
-  // A value's step is a chain of five dependent roundings (the quotient's
-  // three among them).
-  static constexpr bool kLongSteps = true;
   template <class V, std::size_t L, class Side>
   [[gnu::always_inline]] static void block(const double* s, std::size_t period, double* o, double p,
                                            Side* side) {
@@ -629,10 +626,7 @@ struct WilderRun {
     // A local copy: the state stays in registers, clear of the stores to dst.
     kernels::WilderAverage avg = *average;
     kernels::WilderWatch<> watch;
-    for (std::size_t k = 0; k < count; ++k) {
-      kernels::fetch_ahead(k, x + k);
-      dst[k] = avg.next<Fused>(first + k, x[k], watch);
-    }
+    for (std::size_t k = 0; k < count; ++k) dst[k] = avg.next<Fused>(first + k, x[k], watch);
     if (Fused && !watch.inside()) return false;
     *average = avg;
     return true;
