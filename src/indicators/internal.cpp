@@ -48,7 +48,7 @@ void write_trailing_extreme(SeriesView values, std::size_t period, Writer& out) 
 }
 template <class Better>
 Series trailing_extreme(SeriesView values, std::size_t period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_trailing_extreme<Better>(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_trailing_extreme<Better>(values, period, out); });
 }
 
 using kernels::broadcast;
@@ -552,7 +552,7 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
   const double* v = values.data();
   const kernels::EmaStep step = ema.step();
   double prev = ema.value();
-  kernels::StillStep still;
+  kernels::UnchangedStepMemo still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     prev = kernels::recursion_run(step, still, prev, v + first, count, dst);
   });
@@ -562,7 +562,7 @@ void write_ema(SeriesView values, std::size_t period, Writer& out) {
 
 Series sma_internal(SeriesView values, std::size_t period) {
   return series_result(values.size(),
-                       [&](Lines<Grown>& out) { write_sma(values.size(), period, values_of(values), out); });
+                       [&](Lines<IntoVectors>& out) { write_sma(values.size(), period, values_of(values), out); });
 }
 
 void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -572,7 +572,7 @@ void sma_into(SeriesView values, std::size_t period, std::span<double> out) {
 
 Series sma_of_differences(SeriesView a, SeriesView b, std::size_t period) {
   const std::size_t n = std::min(a.size(), b.size());
-  return series_result(n, [&](Lines<Grown>& out) { write_sma(n, period, differences_of(a, b), out); });
+  return series_result(n, [&](Lines<IntoVectors>& out) { write_sma(n, period, differences_of(a, b), out); });
 }
 
 void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std::span<double> out) {
@@ -581,7 +581,7 @@ void sma_of_differences_into(SeriesView a, SeriesView b, std::size_t period, std
 }
 
 Series ema_internal(SeriesView values, std::size_t period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_ema(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_ema(values, period, out); });
 }
 
 void ema_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -656,7 +656,7 @@ void write_smma(SeriesView values, std::size_t period, Writer& out) {
   out.fill(period - 1, kNaN);
   out.push(prev);
   const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
-  kernels::StillStep still;
+  kernels::UnchangedStepMemo still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     prev = kernels::recursion_run(step, still, prev, v + first, count, dst);
   });
@@ -675,7 +675,7 @@ void write_rma(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series smma_internal(SeriesView values, std::size_t period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_smma(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_smma(values, period, out); });
 }
 
 void smma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -684,7 +684,7 @@ void smma_into(SeriesView values, std::size_t period, std::span<double> out) {
 }
 
 Series rma_internal(SeriesView values, std::size_t period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_rma(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_rma(values, period, out); });
 }
 
 void rma_into(SeriesView values, std::size_t period, std::span<double> out) {
@@ -744,7 +744,7 @@ void write_moving_sum(SeriesView values, std::size_t period, Writer& out) {
 }  // namespace
 
 Series moving_sum_internal(SeriesView values, std::size_t period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_moving_sum(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_moving_sum(values, period, out); });
 }
 
 void moving_sum_into(SeriesView values, std::size_t period, std::span<double> out) {

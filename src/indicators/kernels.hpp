@@ -1392,7 +1392,7 @@ struct EmaStep {
 // input and state of a step that kept the state bit for bit (saw) and keeps
 // it for a later step of the same input from the same state (keeps) without
 // the arithmetic: a step of operands equal bit for bit has an equal result.
-class StillStep {
+class UnchangedStepMemo {
  public:
   bool keeps(double x, double s) const { return known_ && same_bits(x, x_) && same_bits(s, s_); }
   // Notes the step from `from` with input x to `to`; true when it kept it.
@@ -1415,7 +1415,7 @@ class StillStep {
 // among the subnormal numbers, where each product or quotient of it costs a
 // microcode assist on x86, for every bar of the stretch.
 template <std::size_t N>
-class Kept {
+class SameOperandsMemo {
  public:
   template <class F, class... X>
     requires(sizeof...(X) == N)
@@ -1440,7 +1440,7 @@ class Kept {
 // step(prev, x) (EmaStep, say) through still (keeps, or the step and saw):
 // the step of a loop over averages below the normal numbers.
 template <class Step>
-[[gnu::always_inline]] inline double still_step(const Step& step, StillStep& still, double prev, double x) {
+[[gnu::always_inline]] inline double step_through_memo(const Step& step, UnchangedStepMemo& still, double prev, double x) {
   if (still.keeps(x, prev)) return prev;
   const double next = step(prev, x);
   still.saw(x, prev, next);
@@ -1449,12 +1449,12 @@ template <class Step>
 
 // The average `prev` stepped by step(average, value(k)) into dst[k], k <
 // count; answers the last. One that starts below the normal numbers (a run
-// of zeros decayed it) goes through `still` (still_step).
+// of zeros decayed it) goes through `still` (step_through_memo).
 template <class Step, class Value>
-[[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, std::size_t count,
+[[gnu::always_inline]] inline double recursion_run(const Step& step, UnchangedStepMemo& still, double prev, std::size_t count,
                                                    double* dst, const Value& value) {
   if (below_normal(prev)) [[unlikely]] {
-    for (std::size_t k = 0; k < count; ++k) dst[k] = prev = still_step(step, still, prev, value(k));
+    for (std::size_t k = 0; k < count; ++k) dst[k] = prev = step_through_memo(step, still, prev, value(k));
     return prev;
   }
   for (std::size_t k = 0; k < count; ++k) {
@@ -1465,7 +1465,7 @@ template <class Step, class Value>
 }
 // The same over the values x[0 .. count).
 template <class Step>
-[[gnu::always_inline]] inline double recursion_run(const Step& step, StillStep& still, double prev, const double* x,
+[[gnu::always_inline]] inline double recursion_run(const Step& step, UnchangedStepMemo& still, double prev, const double* x,
                                                    std::size_t count, double* dst) {
   return recursion_run(step, still, prev, count, dst, [x](std::size_t k) { return x[k]; });
 }
@@ -1524,7 +1524,7 @@ class EmaStream {
 // 0, with the very values of that series: the stream takes the values up to
 // its seed (NaN before it, and throughout for a period beyond the series),
 // then the recursion runs alone (recursion_run: a chunk that starts below
-// the normal numbers through the StillStep, with the same bits).
+// the normal numbers through the UnchangedStepMemo, with the same bits).
 class EmaChunks {
  public:
   explicit EmaChunks(std::size_t period) : ema_(period) {}
@@ -1538,7 +1538,7 @@ class EmaChunks {
 
  private:
   EmaStream ema_;
-  StillStep still_;
+  UnchangedStepMemo still_;
 };
 
 // An EMA of a line that starts at the line's first defined (non-NaN) value,
@@ -1607,11 +1607,11 @@ class EmaGap {
     double b = slow_.value();
     if (below_normal(a) || below_normal(b)) [[unlikely]] {
       // Averages decayed below the normal numbers (a run of zeros): bar by
-      // bar, each through its StillStep.
+      // bar, each through its UnchangedStepMemo.
       for (; k < count; ++k) {
         const double x = value(k);
-        a = still_step(fast_step, still_fast_, a, x);
-        b = still_step(slow_step, still_slow_, b, x);
+        a = step_through_memo(fast_step, still_fast_, a, x);
+        b = step_through_memo(slow_step, still_slow_, b, x);
         dst[k] = a - b;
       }
     }
@@ -1628,14 +1628,14 @@ class EmaGap {
  private:
   EmaStream fast_;
   EmaStream slow_;
-  StillStep still_fast_;
-  StillStep still_slow_;
+  UnchangedStepMemo still_fast_;
+  UnchangedStepMemo still_slow_;
 };
 
 // The tag of an emitted bar whose averages are the ones emitted for the bar
 // before (EmaChain, on a run at a fixed point): an emitter that takes it may
 // give that bar's reading again.
-struct Unchanged {};
+struct SameAsBarBefore {};
 
 // D chained averages of one period over a series fed a chunk at a time: an
 // EmaStream of the values, then each a ChainedEma of the one before.
@@ -1644,7 +1644,7 @@ struct Unchanged {};
 // check riding along the loops). Until the last stage is seeded the streams
 // take the values; then the D recursions run alone, in registers. A chunk
 // that starts with a stage below the normal numbers goes bar by bar through
-// a StillStep, calling emit(k, e, Unchanged{}) where the emitter takes it.
+// a UnchangedStepMemo, calling emit(k, e, SameAsBarBefore{}) where the emitter takes it.
 template <std::size_t D>
 class EmaChain {
   static_assert(D >= 2);
@@ -1696,7 +1696,7 @@ class EmaChain {
   }
 
   // The recursions of bars k .. count - 1 one at a time, each stage through
-  // its StillStep.
+  // its UnchangedStepMemo.
   template <class Emit>
   [[gnu::always_inline]] void still_run(const EmaStep& step, const double* v, std::size_t k, std::size_t count,
                                         double (&e)[D], Emit& emit, FiniteTally& tally) {
@@ -1705,13 +1705,13 @@ class EmaChain {
       bool kept = true;
       double in = v[k];
       for (std::size_t d = 0; d < D; ++d) {
-        const double next = still_step(step, still_[d], e[d], in);
+        const double next = step_through_memo(step, still_[d], e[d], in);
         kept &= same_bits(next, e[d]);
         e[d] = in = next;
       }
-      if constexpr (std::is_invocable_v<Emit&, std::size_t, const double (&)[D], Unchanged>) {
+      if constexpr (std::is_invocable_v<Emit&, std::size_t, const double (&)[D], SameAsBarBefore>) {
         if (kept) {
-          emit(k, e, Unchanged{});
+          emit(k, e, SameAsBarBefore{});
           continue;
         }
       }
@@ -1721,7 +1721,7 @@ class EmaChain {
 
   EmaStream first_;
   std::array<ChainedEma, D - 1> rest_;
-  std::array<StillStep, D> still_;
+  std::array<UnchangedStepMemo, D> still_;
 };
 
 }  // namespace indicators_core::kernels

@@ -1,7 +1,7 @@
 // Results written once, as K lines of one length (K = 1 for the indicators
 // that answer a single series), and the places they can be written to:
 //
-//   Lines<Grown, K>          K vectors reserved at their final length and
+//   Lines<IntoVectors, K>    K vectors reserved at their final length and
 //                            grown front to back through append_computed's
 //                            chunk buffers (the library's own results);
 //   Lines<InPlace, K>        K blocks of memory the caller owns (a NumPy
@@ -79,14 +79,14 @@ inline void finite_or_nan(const double* in, std::size_t n, double* out) noexcept
 }
 
 // The targets of Lines (see above).
-struct Grown {};
+struct IntoVectors {};
 struct InPlace {};
 struct InPlaceFinite {};
 
 template <class Target, std::size_t K = 1>
 class Lines {
-  static constexpr bool kGrown = std::is_same_v<Target, Grown>;
-  static_assert(kGrown || std::is_same_v<Target, InPlaceFinite> || std::is_same_v<Target, InPlace>);
+  static constexpr bool kIntoVectors = std::is_same_v<Target, IntoVectors>;
+  static_assert(kIntoVectors || std::is_same_v<Target, InPlaceFinite> || std::is_same_v<Target, InPlace>);
 
  public:
   // Whether a value is stored as NaN where it is not finite (the rule of a
@@ -94,17 +94,17 @@ class Lines {
   static constexpr bool kFiniteRule = std::is_same_v<Target, InPlaceFinite>;
   // K vectors with room for n values each.
   explicit Lines(std::size_t n)
-    requires kGrown
+    requires kIntoVectors
       : n_(n) {
     for (Series& s : lines_) s = reserved_series(n);
   }
   // lines[i] holds room for n values.
   Lines(std::array<double*, K> lines, std::size_t n)
-    requires(!kGrown)
+    requires(!kIntoVectors)
       : lines_(lines), n_(n) {}
   // One line: the span's memory, of the result's final length.
   explicit Lines(std::span<double> out)
-    requires(!kGrown && K == 1)
+    requires(!kIntoVectors && K == 1)
       : lines_{out.data()}, n_(out.size()) {}
 
   // The lines' final length.
@@ -134,7 +134,7 @@ class Lines {
 
   // count copies of value on every line.
   void fill(std::size_t count, double value) {
-    if constexpr (kGrown) {
+    if constexpr (kIntoVectors) {
       for (Series& s : lines_) s.insert(s.end(), count, value);
     } else {
       for (double* line : lines_) std::fill_n(line + pos_, count, finish(value));
@@ -143,7 +143,7 @@ class Lines {
   }
   // One value on every line.
   void push(double value) {
-    if constexpr (kGrown) {
+    if constexpr (kIntoVectors) {
       for (Series& s : lines_) s.push_back(value);
     } else {
       for (double* line : lines_) line[pos_] = finish(value);
@@ -167,13 +167,13 @@ class Lines {
   }
 
   Series& line(std::size_t i)
-    requires kGrown
+    requires kIntoVectors
   {
     return lines_[i];
   }
   // The one written line.
   Series take()
-    requires(kGrown && K == 1)
+    requires(kIntoVectors && K == 1)
   {
     return std::move(lines_[0]);
   }
@@ -181,7 +181,7 @@ class Lines {
  private:
   template <bool Rewrite, class Compute, std::size_t... I>
   bool run(std::size_t end, Compute& c, std::index_sequence<I...>) {
-    if constexpr (kGrown) {
+    if constexpr (kIntoVectors) {
       return detail::append_computed(end, c, std::index_sequence<I...>{}, lines_[I]...);
     } else {
       return write_chunks<Rewrite>(pos_, end, c, std::index_sequence<I...>{});
@@ -193,7 +193,7 @@ class Lines {
   // stopped (`first` then at its start).
   template <bool Rewrite, class Compute, std::size_t... I>
   bool write_chunks(std::size_t& first, std::size_t end, Compute& c, std::index_sequence<I...>)
-    requires(!kGrown)
+    requires(!kIntoVectors)
   {
     while (first < end) {
       const std::size_t count = std::min(end - first, kChunkValues);
@@ -204,7 +204,7 @@ class Lines {
     return true;
   }
 
-  std::array<std::conditional_t<kGrown, Series, double*>, K> lines_;
+  std::array<std::conditional_t<kIntoVectors, Series, double*>, K> lines_;
   std::size_t n_;
   std::size_t pos_ = 0;  // the positions written (in place)
 };
@@ -214,8 +214,8 @@ class Lines {
 // that error>.
 template <class Write>
 auto series_result(std::size_t n, Write&& write) {
-  Lines<Grown> out(n);
-  using Answer = std::invoke_result_t<Write&, Lines<Grown>&>;
+  Lines<IntoVectors> out(n);
+  using Answer = std::invoke_result_t<Write&, Lines<IntoVectors>&>;
   if constexpr (std::is_void_v<Answer>) {
     write(out);
     return out.take();
@@ -231,9 +231,9 @@ auto series_result(std::size_t n, Write&& write) {
 // error, std::expected<R, that error>.
 template <class R, std::size_t K, class Write>
 auto record_result(std::size_t n, Write&& write) {
-  Lines<Grown, K> lines(n);
+  Lines<IntoVectors, K> lines(n);
   const auto record = [&]<std::size_t... I>(std::index_sequence<I...>) { return R{std::move(lines.line(I))...}; };
-  using Answer = std::invoke_result_t<Write&, Lines<Grown, K>&>;
+  using Answer = std::invoke_result_t<Write&, Lines<IntoVectors, K>&>;
   if constexpr (std::is_void_v<Answer>) {
     write(lines);
     return record(std::make_index_sequence<K>{});

@@ -102,7 +102,7 @@ struct Target<std::span<double>> {
 };
 template <class T, std::size_t N>
 struct Target<ic::Lines<T, N>&> {
-  static_assert(!std::is_same_v<T, ic::Grown>, "an in-place form writes caller memory");
+  static_assert(!std::is_same_v<T, ic::IntoVectors>, "an in-place form writes caller memory");
   static constexpr std::size_t K = N;
   static constexpr bool kFiniteRule = ic::Lines<T, N>::kFiniteRule;
 };

@@ -56,7 +56,7 @@ void write_advance_decline_line(SeriesView advances, SeriesView declines, Writer
 
 Series advance_decline_line(SeriesView advances, SeriesView declines) {
   return series_result(std::min(advances.size(), declines.size()),
-                       [&](Lines<Grown>& out) { write_advance_decline_line(advances, declines, out); });
+                       [&](Lines<IntoVectors>& out) { write_advance_decline_line(advances, declines, out); });
 }
 
 void advance_decline_line_into(SeriesView advances, SeriesView declines, std::span<double> out) {
@@ -110,7 +110,7 @@ bool write_mcclellan(SeriesView advances, SeriesView declines, Out& out) {
 Result<Series> mcclellan_oscillator(SeriesView advances, SeriesView declines) {
   if (advances.empty() || declines.empty()) return Series{};
   if (auto e = mcclellan_refusal(advances, declines)) return std::unexpected(std::move(*e));
-  Lines<Grown> out(advances.size());
+  Lines<IntoVectors> out(advances.size());
   if (!write_mcclellan(advances, declines, out)) return statistics::detail::non_finite_error();
   return out.take();
 }

@@ -37,10 +37,10 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
   const kernels::EmaStep fast_step(fast_period);
   const kernels::EmaStep slow_step(slow_period);
   const kernels::EmaStep signal_step(signal_period);
-  kernels::StillStep still_fast;
-  kernels::StillStep still_slow;
-  kernels::StillStep still_signal;
-  kernels::Kept<2> still_gap;
+  kernels::UnchangedStepMemo still_fast;
+  kernels::UnchangedStepMemo still_slow;
+  kernels::UnchangedStepMemo still_signal;
+  kernels::SameOperandsMemo<2> still_gap;
   // The first bar at which both averages may be defined.
   const std::size_t both_from =
       Gap::kUndefinedUntilBoth ? (fast_period > slow_period ? fast_period : slow_period) - 1 : 0;
@@ -88,14 +88,14 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
     double sg = signal_value;
     if (kernels::below_normal(a) || kernels::below_normal(b) || kernels::below_normal(sg)) [[unlikely]] {
       // Averages decayed below the normal numbers (a run of zeros): bar by
-      // bar, each average through its StillStep, the gap of unchanged
+      // bar, each average through its UnchangedStepMemo, the gap of unchanged
       // averages kept.
       for (; k < count; ++k) {
         const double x = v[first + k];
-        a = kernels::still_step(fast_step, still_fast, a, x);
-        b = kernels::still_step(slow_step, still_slow, b, x);
+        a = kernels::step_through_memo(fast_step, still_fast, a, x);
+        b = kernels::step_through_memo(slow_step, still_slow, b, x);
         const double m = still_gap.of(&Gap::one, a, b);
-        sg = kernels::still_step(signal_step, still_signal, sg, m);
+        sg = kernels::step_through_memo(signal_step, still_signal, sg, m);
         line[k] = Out::finish(m);
         sig[k] = Out::finish(sg);
         hist[k] = Out::finish(m - sg);

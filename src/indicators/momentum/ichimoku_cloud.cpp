@@ -86,7 +86,7 @@ CloudPeriods periods_of(const std::optional<IchimokuCloudConfig>& config) {
 
 Series average_price_reducer(SeriesView highs, SeriesView lows, std::size_t period) {
   WindowMidpoints midpoints(highs, lows, period);
-  Lines<Grown> out(highs.size());
+  Lines<IntoVectors> out(highs.size());
   out.compute([&](std::size_t first, std::size_t count, double* dst) { midpoints.chunk(first, count, dst); });
   return out.take();
 }
@@ -96,7 +96,7 @@ IchimokuCloudResult ichimoku_cloud(SeriesView highs, SeriesView lows, SeriesView
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n || n == 0) return {};
   const CloudPeriods p = periods_of(config);
-  Lines<Grown, 5> lines(n);
+  Lines<IntoVectors, 5> lines(n);
   write_ichimoku(highs, lows, closes, p.short_p, p.medium, p.long_p, p.close, lines);
   IchimokuCloudResult out;
   out.tenkan = std::move(lines.line(0));

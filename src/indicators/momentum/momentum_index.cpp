@@ -56,7 +56,7 @@ std::size_t roc_period(const std::optional<PriceRateOfChangeConfig>& config) {
 
 Result<Series> price_rate_of_change(SeriesView values, const std::optional<PriceRateOfChangeConfig>& config) {
   const std::size_t p = roc_period(config);
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_roc(values, p, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_roc(values, p, out); });
 }
 
 std::optional<IndicatorError> price_rate_of_change_into(SeriesView values,

@@ -144,7 +144,7 @@ void write_rsi(SeriesView values, const std::optional<RSIConfig>& config, Writer
 }  // namespace
 
 Series rsi(SeriesView values, const std::optional<RSIConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { write_rsi(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { write_rsi(values, config, out); });
 }
 
 void rsi_into(SeriesView values, const std::optional<RSIConfig>& config, std::span<double> out) {

@@ -395,7 +395,7 @@ Series ultimate_oscillator(SeriesView highs, SeriesView lows, SeriesView closes,
                            const std::optional<UltimateOscillatorConfig>& config) {
   const std::size_t n = highs.size();
   if (lows.size() != n || closes.size() != n || n == 0) return {};
-  return series_result(n, [&](Lines<Grown>& out) { write_ultimate(highs, lows, closes, config, out); });
+  return series_result(n, [&](Lines<IntoVectors>& out) { write_ultimate(highs, lows, closes, config, out); });
 }
 
 void ultimate_oscillator_into(SeriesView highs, SeriesView lows, SeriesView closes,

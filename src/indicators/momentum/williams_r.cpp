@@ -125,7 +125,7 @@ std::optional<IndicatorError> write_williams_r(SeriesView highs, SeriesView lows
 Result<Series> williams_r(SeriesView highs, SeriesView lows, SeriesView closes,
                           const std::optional<WilliamsRConfig>& config) {
   return series_result(highs.size(),
-                       [&](Lines<Grown>& out) { return write_williams_r(highs, lows, closes, config, out); });
+                       [&](Lines<IntoVectors>& out) { return write_williams_r(highs, lows, closes, config, out); });
 }
 
 std::optional<IndicatorError> williams_r_into(SeriesView highs, SeriesView lows, SeriesView closes,

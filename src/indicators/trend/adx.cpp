@@ -144,7 +144,7 @@ struct Still {
   double dx = velmora_core::kNaN;
   // The ADX average's step of a DX that left it unchanged (a DX of 0 decays
   // it to a subnormal fixed point).
-  kernels::StillStep adx;
+  kernels::UnchangedStepMemo adx;
 };
 
 using kernels::same_bits;

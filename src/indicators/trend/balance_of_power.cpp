@@ -40,7 +40,7 @@ std::optional<IndicatorError> write_bop(SeriesView opens, SeriesView highs, Seri
 }  // namespace
 
 Result<Series> balance_of_power(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes) {
-  return series_result(opens.size(), [&](Lines<Grown>& out) { return write_bop(opens, highs, lows, closes, out); });
+  return series_result(opens.size(), [&](Lines<IntoVectors>& out) { return write_bop(opens, highs, lows, closes, out); });
 }
 
 std::optional<IndicatorError> balance_of_power_into(SeriesView opens, SeriesView highs, SeriesView lows,

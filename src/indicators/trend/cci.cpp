@@ -104,7 +104,7 @@ std::optional<IndicatorError> write_cci(SeriesView highs, SeriesView lows, Serie
 }  // namespace
 
 Result<Series> cci(SeriesView highs, SeriesView lows, SeriesView closes, const std::optional<CCIConfig>& config) {
-  return series_result(highs.size(), [&](Lines<Grown>& out) { return write_cci(highs, lows, closes, config, out); });
+  return series_result(highs.size(), [&](Lines<IntoVectors>& out) { return write_cci(highs, lows, closes, config, out); });
 }
 
 std::optional<IndicatorError> cci_into(SeriesView highs, SeriesView lows, SeriesView closes,

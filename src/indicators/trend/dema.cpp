@@ -16,7 +16,7 @@ std::optional<IndicatorError> write_dema(SeriesView values, std::size_t p, Write
 
 Result<Series> dema(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_dema(values, p, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_dema(values, p, out); });
 }
 
 std::optional<IndicatorError> dema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {

@@ -17,7 +17,7 @@ namespace indicators_core::trend::detail {
 // last of them is undefined. The non-finite check runs chunk by chunk ahead
 // of the computation that reads the same values; a chunk with a bad value
 // ends the writing (its values are dropped with the whole result). Averages
-// unchanged from the bar before (kernels::Unchanged, a run of zeros) keep
+// unchanged from the bar before (kernels::SameAsBarBefore, a run of zeros) keep
 // its value.
 template <std::size_t D, class Writer, class Combine>
 std::optional<IndicatorError> write_ema_chain_line(SeriesView values, std::size_t p, Writer& out, Combine combine) {

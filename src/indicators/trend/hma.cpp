@@ -58,7 +58,7 @@ std::optional<IndicatorError> write_hma(SeriesView values, std::optional<std::ui
 }  // namespace
 
 Result<Series> hma(SeriesView values, std::optional<std::uint32_t> period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_hma(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_hma(values, period, out); });
 }
 
 std::optional<IndicatorError> hma_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {

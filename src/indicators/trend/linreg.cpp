@@ -91,7 +91,7 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
 }  // namespace
 
 Result<Series> linreg(SeriesView values, const std::optional<LinRegConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_linreg(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_linreg(values, config, out); });
 }
 
 std::optional<IndicatorError> linreg_into(SeriesView values, const std::optional<LinRegConfig>& config,

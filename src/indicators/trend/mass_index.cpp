@@ -79,7 +79,7 @@ std::optional<IndicatorError> write_mass_index(SeriesView highs, SeriesView lows
     ChainedMovingSum sum = std::move(sums);
     double ratio = last_ratio;
     emas.chunk(range, count, [&](std::size_t k, const double* e, auto... unchanged) {
-      // Averages unchanged from the bar before (kernels::Unchanged) keep its
+      // Averages unchanged from the bar before (kernels::SameAsBarBefore) keep its
       // ratio: no division of subnormal averages at every bar of a flat run.
       if constexpr (sizeof...(unchanged) == 0) {
         ratio = velmora_core::kNaN;
@@ -97,7 +97,7 @@ std::optional<IndicatorError> write_mass_index(SeriesView highs, SeriesView lows
 
 Result<Series> mass_index(SeriesView highs, SeriesView lows, std::optional<std::uint32_t> ema_period,
                           std::optional<std::uint32_t> mi_period) {
-  return series_result(highs.size(), [&](Lines<Grown>& out) {
+  return series_result(highs.size(), [&](Lines<IntoVectors>& out) {
     return write_mass_index(highs, lows, ema_period, mi_period, out);
   });
 }

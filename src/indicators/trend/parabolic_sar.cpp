@@ -84,7 +84,7 @@ std::optional<IndicatorError> write_psar(SeriesView highs, SeriesView lows, Seri
 
 Result<PSARResult> parabolic_sar(SeriesView highs, SeriesView lows, SeriesView closes,
                                  const std::optional<PSARConfig>& config) {
-  Lines<Grown, 2> lines(highs.size());
+  Lines<IntoVectors, 2> lines(highs.size());
   if (auto e = write_psar(highs, lows, closes, config, lines)) return std::unexpected(std::move(*e));
   const Series& trends = lines.line(1);
   PSARResult out{std::vector<std::int32_t>(trends.size()), std::move(lines.line(0))};

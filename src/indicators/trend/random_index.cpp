@@ -74,7 +74,7 @@ std::optional<IndicatorError> write_random_index(SeriesView highs, SeriesView lo
 Result<RandomIndexResult> random_index(SeriesView highs, SeriesView lows, SeriesView closes,
                                        std::optional<std::uint32_t> r_period, std::optional<std::uint32_t> k_period,
                                        std::optional<std::uint32_t> d_period) {
-  Lines<Grown, 3> lines(highs.size());
+  Lines<IntoVectors, 3> lines(highs.size());
   if (auto e = write_random_index(highs, lows, closes, r_period, k_period, d_period, lines)) {
     return std::unexpected(std::move(*e));
   }

@@ -26,7 +26,7 @@ struct Chunk {
     kernels::WilderAverage atr = *average;
     Bands bands = *carried;
     kernels::WilderWatch<kernels::Signs::non_negative> watch;
-    [[maybe_unused]] kernels::Kept<1> kept_width;
+    [[maybe_unused]] kernels::SameOperandsMemo<1> kept_width;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t j = first + k;
       // The true range as tr_internal computes it and its average as
@@ -106,7 +106,7 @@ std::optional<IndicatorError> write_super_trend(SeriesView highs, SeriesView low
 
 Result<SuperTrendResult> super_trend(SeriesView highs, SeriesView lows, SeriesView closes,
                                      std::optional<std::uint32_t> period, std::optional<double> multiplier) {
-  Lines<Grown, 2> lines(highs.size());
+  Lines<IntoVectors, 2> lines(highs.size());
   if (auto e = write_super_trend(highs, lows, closes, period, multiplier, lines)) {
     return std::unexpected(std::move(*e));
   }

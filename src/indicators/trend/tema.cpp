@@ -40,7 +40,7 @@ std::optional<IndicatorError> write_tema(SeriesView values, std::size_t p, Write
 
 Result<Series> tema(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_tema(values, p, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_tema(values, p, out); });
 }
 
 std::optional<IndicatorError> tema_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {

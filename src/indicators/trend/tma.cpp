@@ -128,7 +128,7 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
 
 Result<Series> tma(SeriesView values, std::optional<std::uint32_t> period) {
   const std::size_t p = period.value_or(kDefaultPeriod);
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_tma(values, p, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_tma(values, p, out); });
 }
 
 std::optional<IndicatorError> tma_into(SeriesView values, std::optional<std::uint32_t> period, std::span<double> out) {

@@ -55,7 +55,7 @@ std::optional<IndicatorError> write_typical_price(SeriesView highs, SeriesView l
 
 Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes) {
   const std::size_t n = highs.size();
-  Lines<Grown> out(n);
+  Lines<IntoVectors> out(n);
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     typical_prices(highs.data() + first, lows.data() + first, closes.data() + first, count, dst);
   });
@@ -63,7 +63,7 @@ Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView clos
 }
 
 Result<Series> typical_price(SeriesView highs, SeriesView lows, SeriesView closes) {
-  return series_result(highs.size(), [&](Lines<Grown>& out) { return write_typical_price(highs, lows, closes, out); });
+  return series_result(highs.size(), [&](Lines<IntoVectors>& out) { return write_typical_price(highs, lows, closes, out); });
 }
 
 std::optional<IndicatorError> typical_price_into(SeriesView highs, SeriesView lows, SeriesView closes,

@@ -26,7 +26,7 @@ std::optional<IndicatorError> write_vwma(SeriesView closes, SeriesView volumes, 
 }  // namespace
 
 Result<Series> vwma(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period) {
-  return series_result(closes.size(), [&](Lines<Grown>& out) { return write_vwma(closes, volumes, period, out); });
+  return series_result(closes.size(), [&](Lines<IntoVectors>& out) { return write_vwma(closes, volumes, period, out); });
 }
 
 std::optional<IndicatorError> vwma_into(SeriesView closes, SeriesView volumes, std::optional<std::uint32_t> period,

@@ -57,7 +57,7 @@ std::optional<IndicatorError> write_ce(SeriesView highs, SeriesView lows, Series
     if (kernels::below_normal(atr[count - 1])) [[unlikely]] {
       // An average settling among the subnormal numbers (a flat stretch):
       // the stop of an unchanged average is kept.
-      kernels::Kept<1> kept;
+      kernels::SameOperandsMemo<1> kept;
       stops([&](double a) { return kept.of([](double x) { return x * 3.0; }, a); });
     } else {
       stops([](double a) { return a * 3.0; });

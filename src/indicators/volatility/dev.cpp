@@ -62,7 +62,7 @@ std::optional<IndicatorError> write_dev(SeriesView values, const std::optional<M
 }  // namespace
 
 Result<Series> dev(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_dev(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_dev(values, config, out); });
 }
 
 std::optional<IndicatorError> dev_into(SeriesView values, const std::optional<MeanAbsoluteDeviationConfig>& config,

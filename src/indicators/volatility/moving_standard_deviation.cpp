@@ -33,7 +33,7 @@ std::optional<IndicatorError> write_mstd(SeriesView values, const std::optional<
 }  // namespace
 
 Result<Series> mstd(SeriesView values, const std::optional<MSTDConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_mstd(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_mstd(values, config, out); });
 }
 
 std::optional<IndicatorError> mstd_into(SeriesView values, const std::optional<MSTDConfig>& config,

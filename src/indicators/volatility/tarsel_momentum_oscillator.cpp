@@ -56,8 +56,8 @@ std::optional<IndicatorError> write_tmo(SeriesView highs, SeriesView lows, Serie
   const double saturation = 2.0 * static_cast<double>(period);
   // Quotients kept for unchanged operands (a flat stretch settles the
   // average among the subnormal numbers).
-  kernels::Kept<2> move;
-  kernels::Kept<2> separation;
+  kernels::SameOperandsMemo<2> move;
+  kernels::SameOperandsMemo<2> separation;
   const auto quotient = [](double a, double b) { return a / b; };
 
   out.compute_finished([&](std::size_t first, std::size_t count, double* duration_out, double* move_out,

@@ -55,9 +55,9 @@ std::optional<IndicatorError> write_ribbons(SeriesView highs, SeriesView lows, S
   RibbonAverages averages(highs, lows, closes, period, atr_period);
   // The widths of an average kept while it stays (a flat stretch settles it
   // among the subnormal numbers).
-  kernels::Kept<1> kept1;
-  [[maybe_unused]] kernels::Kept<1> kept2;
-  [[maybe_unused]] kernels::Kept<1> kept3;
+  kernels::SameOperandsMemo<1> kept1;
+  [[maybe_unused]] kernels::SameOperandsMemo<1> kept2;
+  [[maybe_unused]] kernels::SameOperandsMemo<1> kept3;
   out.compute_finished([&](std::size_t first, std::size_t count, double* midline, double* s1, double* r1,
                            auto*... rest) {
     static_assert(sizeof...(rest) == (All ? 6 : 0));
@@ -104,7 +104,7 @@ Result<TarselRibbonsResult> tarsel_ribbons(SeriesView highs, SeriesView lows, Se
     });
   }
   // The midline and the first pair only; the other lines stay empty.
-  Lines<Grown, 3> out(highs.size());
+  Lines<IntoVectors, 3> out(highs.size());
   if (auto e = write_ribbons<false>(highs, lows, closes, config, out)) return std::unexpected(std::move(*e));
   TarselRibbonsResult r;
   r.midline = std::move(out.line(0));

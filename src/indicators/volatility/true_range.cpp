@@ -32,7 +32,7 @@ std::optional<IndicatorError> write_tr(SeriesView highs, SeriesView lows, Series
 }  // namespace
 
 Result<Series> tr(SeriesView highs, SeriesView lows, SeriesView closes) {
-  return series_result(highs.size(), [&](Lines<Grown>& out) { return write_tr(highs, lows, closes, out); });
+  return series_result(highs.size(), [&](Lines<IntoVectors>& out) { return write_tr(highs, lows, closes, out); });
 }
 
 std::optional<IndicatorError> tr_into(SeriesView highs, SeriesView lows, SeriesView closes,

@@ -86,7 +86,7 @@ std::optional<IndicatorError> write_ulcer_index(SeriesView values, std::optional
 }  // namespace
 
 Result<Series> ulcer_index(SeriesView values, std::optional<std::uint32_t> period) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_ulcer_index(values, period, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_ulcer_index(values, period, out); });
 }
 
 std::optional<IndicatorError> ulcer_index_into(SeriesView values, std::optional<std::uint32_t> period,

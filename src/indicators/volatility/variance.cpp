@@ -58,7 +58,7 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
 }  // namespace
 
 Result<Series> variance(SeriesView values, const std::optional<VarianceConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_variance(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_variance(values, config, out); });
 }
 
 std::optional<IndicatorError> variance_into(SeriesView values, const std::optional<VarianceConfig>& config,

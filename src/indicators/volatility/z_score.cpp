@@ -71,7 +71,7 @@ std::optional<IndicatorError> write_z_score(SeriesView values, const std::option
 }  // namespace
 
 Result<Series> z_score(SeriesView values, const std::optional<ZScoreConfig>& config) {
-  return series_result(values.size(), [&](Lines<Grown>& out) { return write_z_score(values, config, out); });
+  return series_result(values.size(), [&](Lines<IntoVectors>& out) { return write_z_score(values, config, out); });
 }
 
 std::optional<IndicatorError> z_score_into(SeriesView values, const std::optional<ZScoreConfig>& config,

@@ -46,7 +46,7 @@ std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, 
 
 Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes) {
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
-  Lines<Grown> out(n);
+  Lines<IntoVectors> out(n);
   double running = 0.0;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);

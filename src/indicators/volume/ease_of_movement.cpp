@@ -92,7 +92,7 @@ std::size_t ease_of_movement_length(SeriesView highs, SeriesView lows, SeriesVie
 
 Series ease_of_movement(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period) {
   return series_result(ease_of_movement_length(highs, lows, volumes, period),
-                       [&](Lines<Grown>& out) { write_ease_of_movement(highs, lows, volumes, period, out); });
+                       [&](Lines<IntoVectors>& out) { write_ease_of_movement(highs, lows, volumes, period, out); });
 }
 
 void ease_of_movement_into(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t period,

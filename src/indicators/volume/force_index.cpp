@@ -33,7 +33,7 @@ void write_force_index(SeriesView closes, SeriesView volumes, const std::optiona
   out.push(ema.next(force(period - 1)));
   const kernels::EmaStep step = ema.step();
   double prev = ema.value();
-  kernels::StillStep still;
+  kernels::UnchangedStepMemo still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // The series as values of their own, held in registers (as captures of
     // this lambda they would be loaded again after every store to dst).
@@ -52,7 +52,7 @@ std::size_t force_index_length(SeriesView closes, SeriesView volumes, const std:
 
 Series force_index(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config) {
   return series_result(force_index_length(closes, volumes, config),
-                       [&](Lines<Grown>& out) { write_force_index(closes, volumes, config, out); });
+                       [&](Lines<IntoVectors>& out) { write_force_index(closes, volumes, config, out); });
 }
 
 void force_index_into(SeriesView closes, SeriesView volumes, const std::optional<FIConfig>& config,

@@ -236,7 +236,7 @@ void write_mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView 
 Series mfi(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
            const std::optional<MFIConfig>& config) {
   if (!detail::same_lengths({highs, lows, closes, volumes}) || highs.empty()) return {};
-  return series_result(highs.size(), [&](Lines<Grown>& out) { write_mfi(highs, lows, closes, volumes, config, out); });
+  return series_result(highs.size(), [&](Lines<IntoVectors>& out) { write_mfi(highs, lows, closes, volumes, config, out); });
 }
 
 void mfi_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,

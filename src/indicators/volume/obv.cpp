@@ -41,7 +41,7 @@ std::size_t obv_length(SeriesView closes, SeriesView volumes) {
 }
 
 Series obv(SeriesView closes, SeriesView volumes) {
-  return series_result(obv_length(closes, volumes), [&](Lines<Grown>& out) { write_obv(closes, volumes, out); });
+  return series_result(obv_length(closes, volumes), [&](Lines<IntoVectors>& out) { write_obv(closes, volumes, out); });
 }
 
 void obv_into(SeriesView closes, SeriesView volumes, std::span<double> out) {

@@ -37,7 +37,7 @@ std::size_t volume_price_trend_length(SeriesView closes, SeriesView volumes) {
 
 Series volume_price_trend(SeriesView closes, SeriesView volumes) {
   return series_result(volume_price_trend_length(closes, volumes),
-                       [&](Lines<Grown>& out) { write_volume_price_trend(closes, volumes, out); });
+                       [&](Lines<IntoVectors>& out) { write_volume_price_trend(closes, volumes, out); });
 }
 
 void volume_price_trend_into(SeriesView closes, SeriesView volumes, std::span<double> out) {

@@ -65,7 +65,7 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
 Series vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
             const std::optional<VWAPConfig>& config) {
   const std::size_t n = detail::common_length({highs, lows, closes, volumes});
-  return series_result(n, [&](Lines<Grown>& out) { write_vwap(highs, lows, closes, volumes, config, out); });
+  return series_result(n, [&](Lines<IntoVectors>& out) { write_vwap(highs, lows, closes, volumes, config, out); });
 }
 
 void vwap_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,

@@ -49,7 +49,7 @@ struct AtrThreshold {
     if (!atr) return std::unexpected(std::move(atr.error()));
     // The threshold of an unchanged average is kept (a flat stretch settles
     // it among the subnormal numbers).
-    indicators_core::kernels::Kept<1> threshold;
+    indicators_core::kernels::SameOperandsMemo<1> threshold;
     return signals_from(closes.size(), period, [&](std::size_t i) {
       const double range = value_at(highs, i) - value_at(lows, i);
       return below_buys_above_sells(
