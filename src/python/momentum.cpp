@@ -78,11 +78,30 @@ PyObject* ichimoku_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows
   return fixed_record<kKeys>(values);
 }
 
+// The common body of tarsel_momentum_oscillator and tmo (whose
+// configuration must be passed: Config is then MustPass<"config", OptConfig>).
+template <class Config = Arg<"config", OptConfig>>
+PyObject* tarsel_momentum_oscillator(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
+                                     Config config) {
+  if (auto e = validation::validate_bars(highs, lows, closes, "closes")) return validation::raise_first(e);
+  auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));
+  if (!cfg) return nullptr;
+  static constexpr std::array<std::string_view, 5> kKeys{"duration", "price_move", "separation", "level", "combined"};
+  return indicators::record_written<kKeys>(highs.size(), [&](auto& lines) {
+    return unlocked([&] {
+      return mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator_into(highs, lows, closes, *cfg, lines);
+    });
+  });
+}
+
 }  // namespace
 
 std::span<const Binding> momentum() {
   return order::table<order::Family::momentum, declared::Declared<mom::Family>,
-                      declared::HandWritten<mom::Larsson, &larsson_fn>, declared::HandWritten<mom::IchimokuCloud, &ichimoku_fn>>();
+                      declared::HandWritten<mom::Larsson, &larsson_fn>, declared::HandWritten<mom::IchimokuCloud, &ichimoku_fn>,
+                      declared::HandWritten<mom::TarselMomentumOscillator, &tarsel_momentum_oscillator<>, 0>,
+                      declared::HandWritten<mom::TarselMomentumOscillator,
+                                            &tarsel_momentum_oscillator<MustPass<"config", OptConfig>>, 1>>();
 }
 
 }  // namespace velmora::families

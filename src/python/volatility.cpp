@@ -13,7 +13,6 @@
 
 #include "core/config.hpp"
 #include "core/numeric.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/family.hpp"
 #include "python/declared.hpp"
 #include "python/families.hpp"
@@ -254,29 +253,12 @@ PyObject* tarsel_width_percentile(Arg<"highs", SeriesArg> highs, Arg<"lows", Ser
   return result_or_err(unlocked([&] { return vol::tarsel_width_percentile::tarsel_width_percentile(highs, lows, closes, *cfg); }));
 }
 
-// The common body of tarsel_momentum_oscillator and tmo (as above).
-template <class Config = Arg<"config", OptConfig>>
-PyObject* tarsel_momentum_oscillator(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"closes", SeriesArg> closes,
-                                     Config config) {
-  namespace mom = indicators_core::momentum;
-  if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
-  auto cfg = read_config<mom::TarselMomentumOscillatorConfig>(std::move(config));
-  if (!cfg) return nullptr;
-  static constexpr std::array<std::string_view, 5> kKeys{"duration", "price_move", "separation", "level", "combined"};
-  return record_written<kKeys>(highs.size(), [&](auto& lines) {
-    return unlocked([&] {
-      return mom::tarsel_momentum_oscillator::tarsel_momentum_oscillator_into(highs, lows, closes, *cfg, lines);
-    });
-  });
-}
-
 }  // namespace velmora::indicators
 
 namespace velmora::families {
 
 std::span<const Binding> volatility() {
   namespace ind = velmora::indicators;
-  namespace mom = indicators_core::momentum;
   namespace vol = indicators_core::volatility;
   return order::table<order::Family::volatility, declared::Declared<vol::Family>,
       declared::HandWritten<vol::AccelerationBands, &ind::acceleration_bands>,
@@ -292,9 +274,7 @@ std::span<const Binding> volatility() {
       declared::HandWritten<vol::UlcerIndex, &ind::ulcer_index>,
       declared::HandWritten<vol::TarselRibbons, &ind::tarsel_ribbons>,
       declared::HandWritten<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<>, 0>,
-      declared::HandWritten<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<MustPass<"config", OptConfig>>, 1>,
-      declared::HandWritten<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<>, 0>,
-      declared::HandWritten<mom::TarselMomentumOscillator, &ind::tarsel_momentum_oscillator<MustPass<"config", OptConfig>>, 1>>();
+      declared::HandWritten<vol::TarselWidthPercentile, &ind::tarsel_width_percentile<MustPass<"config", OptConfig>>, 1>>();
 }
 
 }  // namespace velmora::families

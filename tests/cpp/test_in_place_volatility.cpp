@@ -31,7 +31,7 @@
 #include "indicators/patterns/power_of_three.hpp"
 #include "indicators/volatility/common.hpp"
 #include "indicators/volatility/projection_oscillator.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 #include "random_series.hpp"
 

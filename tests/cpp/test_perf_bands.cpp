@@ -27,7 +27,7 @@
 #include "indicators/trend/super_trend.hpp"
 #include "indicators/volatility/acceleration_bands.hpp"
 #include "indicators/volatility/chandelier_exit.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 #include "indicators/volatility/ulcer_index.hpp"
 #include "random_series.hpp"

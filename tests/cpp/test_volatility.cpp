@@ -18,7 +18,7 @@
 #include "indicators/volatility/donchian_channel.hpp"
 #include "indicators/volatility/keltner_channel.hpp"
 #include "indicators/volatility/projection_oscillator.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 #include "indicators/volatility/tarsel_width_percentile.hpp"
 #include "indicators/volatility/true_range.hpp"

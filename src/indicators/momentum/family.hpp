@@ -3,7 +3,7 @@
 
 #include "indicators/declaration.hpp"
 #include "indicators/momentum/momentum.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 
 namespace indicators_core::momentum {
 

@@ -11,5 +11,6 @@
 #include "indicators/momentum/percentage_oscillators.hpp"
 #include "indicators/momentum/rsi.hpp"
 #include "indicators/momentum/stochastic_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 #include "indicators/momentum/ultimate_oscillator.hpp"
 #include "indicators/momentum/williams_r.hpp"

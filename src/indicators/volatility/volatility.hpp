@@ -13,7 +13,6 @@
 #include "indicators/volatility/max_drawdown.hpp"
 #include "indicators/volatility/moving_standard_deviation.hpp"
 #include "indicators/volatility/projection_oscillator.hpp"
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
 #include "indicators/volatility/tarsel_ribbons.hpp"
 #include "indicators/volatility/tarsel_width_percentile.hpp"
 #include "indicators/volatility/true_range.hpp"

@@ -1,10 +1,8 @@
 // Tarsel momentum oscillator: four component scores on a -100..100 scale
 // (time on the present side of an EMA midline, distance from it, separation
 // of a fast and a slow EMA, re-centred RSI) and their mean.
-//
-// It belongs to the momentum indicators (namespace
-// indicators_core::momentum) and lives beside the Tarsel ribbons, whose
-// midline and true-range average it shares in kind.
+// Its midline and true-range average are those of the Tarsel ribbons
+// (volatility/tarsel_ribbons.hpp) in kind.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "indicators/volatility/tarsel_momentum_oscillator.hpp"
+#include "indicators/momentum/tarsel_momentum_oscillator.hpp"
 
 #include <algorithm>
 #include <cmath>
