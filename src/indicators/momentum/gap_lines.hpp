@@ -23,8 +23,11 @@ namespace indicators_core::momentum::detail {
 // their seeds, each is the bare recursion EmaStep, run on plain doubles so
 // that the three chains stay in registers, two bars a step (each bar's gap
 // fed to the signal at once, so that the signal's chain starts early).
-template <class Gap, class Out>
-void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_period, std::size_t signal_period,
+// With CheckFinite each chunk of v is checked before it is read: false, the
+// writing stopped, when a value is not finite (the check rides on the pass
+// instead of a pass of its own); true otherwise.
+template <class Gap, bool CheckFinite = false, class Out>
+bool write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_period, std::size_t signal_period,
                      Out& lines) {
   using velmora_core::kNaN;
   kernels::EmaStream fast_state(fast_period);
@@ -44,7 +47,10 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
   // The first bar at which both averages may be defined.
   const std::size_t both_from =
       Gap::kUndefinedUntilBoth ? (fast_period > slow_period ? fast_period : slow_period) - 1 : 0;
-  lines.compute_finished([&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
+  return lines.compute_finished([&](std::size_t first, std::size_t count, double* line, double* sig, double* hist) {
+    if constexpr (CheckFinite) {
+      if (!chunk_finite(v + first, count)) return false;
+    }
     std::size_t k = 0;
     if (!seeded) {
       // Local copies: the states stay in registers, clear of the stores.
@@ -136,6 +142,7 @@ void write_gap_lines(const double* v, std::size_t fast_period, std::size_t slow_
     fast_value = a;
     slow_value = b;
     signal_value = sg;
+    return true;
   });
 }
 

@@ -20,11 +20,12 @@ std::optional<IndicatorError> write_macd(SeriesView values, const std::optional<
   const std::size_t s = velmora_core::setting<&MACDConfig::slow_period>(config);
   const std::size_t g = velmora_core::setting<&MACDConfig::signal_period>(config);
   if (f == 0 || s == 0 || g == 0) return IndicatorError{InvalidPeriod{0}};
-  if (!all_finite_values(values)) return non_finite_error().error();
-
   // One pass: both averages, their difference, the signal average restarted
-  // at the first defined difference, and the histogram.
-  detail::write_gap_lines<Difference>(values.data(), f, s, g, lines);
+  // at the first defined difference, and the histogram; a non-finite value
+  // anywhere refuses the input.
+  if (!detail::write_gap_lines<Difference, true>(values.data(), f, s, g, lines)) {
+    return non_finite_error().error();
+  }
   return std::nullopt;
 }
 
