@@ -208,42 +208,30 @@ class QuotientRange {
 // again with the true divisions.
 //
 // Beside its own steps a block does the work of `side` (Beside), a step at
-// each of its value steps: the running means of kernels::CleanWindowMeans
-// (or NoMeans for none), a chain of their own, and the square roots of the
-// block before, which would otherwise keep the divider busy while the
-// block's first steps wait behind them.
-struct NoMeans {
-  struct Cursor {};
-  Cursor cursor() const { return {}; }
-  [[gnu::always_inline]] void step(Cursor&) const {}
-  void resume(const Cursor&) {}
-};
+// each of its value steps: the square roots of the block before, which
+// would otherwise keep the divider busy while the block's first steps wait
+// behind them.
 
-// The work beside the blocks: `means`, and the variances a block left at
-// o[0 .. n) (pend) for their square roots, taken one vector per step of the
-// next block (in place), the rest by flush(). A block flushes before it
-// stores anything (its windows may overlap the pending ones), and the loop
-// is followed by a flush.
-template <class Means>
+// The work beside the blocks: the variances a block left at o[0 .. n)
+// (pend) for their square roots, taken one vector per step of the next
+// block (in place), the rest by flush(). A block flushes before it stores
+// anything (its windows may overlap the pending ones), and the loop is
+// followed by a flush.
 class Beside {
  public:
-  explicit Beside(Means& means) : means_(means) {}
   struct Cursor {
-    typename Means::Cursor mean;
     double* roots;
     std::size_t left;
   };
-  Cursor cursor() const { return {means_.cursor(), roots_, left_}; }
+  Cursor cursor() const { return {roots_, left_}; }
   template <class V>
   [[gnu::always_inline]] void step(Cursor& c) const {
-    means_.step(c.mean);
     // Only the 8-lane blocks leave roots (see without_divider).
     if constexpr (kernels::kHasExactQuotient<V> && kLanes<V> == 8) {
       if (c.left >= kLanes<V>) root_vector<V>(c.roots, c.left);
     }
   }
   void resume(const Cursor& c) {
-    means_.resume(c.mean);
     roots_ = c.roots;
     left_ = c.left;
   }
@@ -278,7 +266,6 @@ class Beside {
     left -= kLanes<V>;
   }
 
-  Means& means_;
   double* roots_ = nullptr;
   std::size_t left_ = 0;
 };
@@ -450,29 +437,10 @@ struct StdDevKernel {
 
 }  // namespace
 
-namespace {
-
-// The deviation windows with `means` stepped beside them, every pending
-// square root taken by the end.
-template <class Means>
-void deviations_beside(const double* s, std::size_t count, std::size_t p, double* o, Means& means) {
-  Beside<Means> side(means);
-  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
-  kernels::run_widest<typename Beside<Means>::Flush>(&side);
-}
-
-}  // namespace
-
 void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o) {
-  NoMeans none;
-  deviations_beside(s, count, p, o, none);
-}
-
-void kernels::std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
-                              std::size_t first, double* mean_out) {
-  means.start(first, count, mean_out);
-  deviations_beside(s, count, p, o, means);
-  means.finish();
+  Beside side;
+  kernels::run_widest<kernels::WindowLoop<StdDevKernel>>(s, count, p, o, static_cast<double>(p), &side);
+  kernels::run_widest<Beside::Flush>(&side);
 }
 
 void kernels::wma_windows(const double* s, std::size_t count, std::size_t p, double* o) {

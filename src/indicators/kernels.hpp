@@ -703,13 +703,6 @@ struct DeviationWindows {
 // the population standard deviation by the running-mean update (NaN where the
 // window's mean is NaN), as std_dev_internal;
 void std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o);
-// the same deviations of the windows of bars first .. first + count - 1 of
-// the series v (s = v + first + 1 - p), with their means by `means` into
-// mean_out[0 .. count), a chunk of CleanWindowMeans computed a few bars at
-// each step of the deviations' loop;
-class CleanWindowMeans;
-void std_dev_windows(const double* s, std::size_t count, std::size_t p, double* o, CleanWindowMeans& means,
-                     std::size_t first, double* mean_out);
 // the weighted average (oldest value weighing 1), as wma_internal.
 void wma_windows(const double* s, std::size_t count, std::size_t p, double* o);
 // The same, answering whether every average written is finite. A
@@ -1300,75 +1293,35 @@ class SmaStream {
 // values RunningMean adds the newest value, takes away the one that left the
 // window (from bar p on) and divides by p, so here the running sum is kept
 // as a plain double (0.0 plus values 0 .. p - 2, oldest first, at the start).
-// The sum is one chain of dependent additions, bar after bar.
-//
-// A chunk of bars (chunks in order from bar p - 1) runs in steps woven into
-// another loop: start, then step() on a Cursor, a copy of the state that the
-// loop keeps in registers and hands back with resume(), then finish(), so
-// that the chain runs beside that loop's work instead of alone after it.
 class CleanWindowMeans {
  public:
-  // Bars per step().
-  static constexpr std::size_t kStepBars = 3;
-
   CleanWindowMeans(const double* v, std::size_t p) : v_(v), p_(p), pf_(static_cast<double>(p)) {
     for (std::size_t i = 0; i + 1 < p; ++i) sum_ += v[i];
   }
-  // Starts the chunk of bars first .. first + count - 1, their means going
-  // to out[0 .. count): the bars whose window is the first (bar p - 1, whose
-  // sum takes nothing away) at once.
-  void start(std::size_t first, std::size_t count, double* out) {
-    first_ = first;
-    end_ = first + count;
-    out_ = out;
-    bar_ = first;
-    for (; bar_ < end_ && bar_ < p_; ++bar_) {
-      sum_ += v_[bar_];
-      out_[bar_ - first_] = sum_ / pf_;
+  // The means of bars first .. first + count - 1 into out[0 .. count),
+  // chunks in order from bar p - 1.
+  void chunk(std::size_t first, std::size_t count, double* out) {
+    double sum = sum_;
+    std::size_t bar = first;
+    const std::size_t end = first + count;
+    // The first window (bar p - 1) takes nothing away.
+    for (; bar < end && bar < p_; ++bar) {
+      sum += v_[bar];
+      out[bar - first] = sum / pf_;
     }
-  }
-  // The running sum and the next bar of the chunk.
-  struct Cursor {
-    double sum;
-    std::size_t bar;
-  };
-  Cursor cursor() const { return {sum_, bar_}; }
-  // The next kStepBars means, while that many bars of the chunk are left.
-  [[gnu::always_inline]] void step(Cursor& c) const {
-    if (end_ - c.bar < kStepBars) return;
-#pragma GCC unroll 8
-    for (std::size_t j = 0; j < kStepBars; ++j, ++c.bar) next(c);
-  }
-  void resume(const Cursor& c) {
-    sum_ = c.sum;
-    bar_ = c.bar;
-  }
-  // The rest of the chunk.
-  void finish() {
-    Cursor c = cursor();
-    while (c.bar < end_) {
-      next(c);
-      ++c.bar;
+    for (; bar < end; ++bar) {
+      sum += v_[bar];
+      sum -= v_[bar - p_];
+      out[bar - first] = sum / pf_;
     }
-    resume(c);
+    sum_ = sum;
   }
 
  private:
-  [[gnu::always_inline]] void next(Cursor& c) const {
-    c.sum += v_[c.bar];
-    c.sum -= v_[c.bar - p_];
-    out_[c.bar - first_] = c.sum / pf_;
-  }
-
   const double* v_;
   std::size_t p_;
   double pf_;
   double sum_ = 0.0;
-  // The chunk.
-  std::size_t first_ = 0;
-  std::size_t end_ = 0;
-  double* out_ = nullptr;
-  std::size_t bar_ = 0;
 };
 
 // The exponential recurrence of every EMA of the library (ema_internal and

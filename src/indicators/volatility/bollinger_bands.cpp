@@ -73,7 +73,8 @@ std::optional<IndicatorError> write_bb(SeriesView values, const std::optional<BB
         // The deviations into `upper` and the means into `middle`, then the
         // bands from both in whole vectors. A NaN deviation or mean gives NaN
         // bands through the arithmetic itself.
-        kernels::std_dev_windows(v + (first + 1 - p), count, p, upper, means, first, middle);
+        kernels::std_dev_windows(v + (first + 1 - p), count, p, upper);
+        means.chunk(first, count, middle);
         kernels::run_widest<kernels::Narrowing<Bands<Lines::kFiniteRule>>>(count, k_factor, upper, middle, lower);
       });
 }

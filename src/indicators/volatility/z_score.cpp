@@ -62,7 +62,8 @@ std::optional<IndicatorError> write_z_score(SeriesView values, const std::option
   kernels::CleanWindowMeans means(v, p);
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     double mean[kChunkValues];
-    kernels::std_dev_windows(v + (first + 1 - p), count, p, dst, means, first, mean);
+    kernels::std_dev_windows(v + (first + 1 - p), count, p, dst);
+    means.chunk(first, count, mean);
     kernels::run_widest<kernels::Narrowing<Scores>>(count, v + first, mean, dst);
   });
   return std::nullopt;
