@@ -9,7 +9,7 @@ Every indicator is run on the same deterministic synthetic OHLCV data (a
 seeded random walk) at 1,000,000 bars and at 100 bars (per-call overhead).
 Each bar opens at the previous close, so its range always holds that close;
 with --gaps it opens near its own close instead, and the previous close
-lies outside the range at random, as across real sessions (the true range
+lies outside the range at random, as across real trading days (the true range
 then takes either gap).
 Times are the best of N repeats (timeit, garbage collector off; at
 1,000,000 bars the first call, which also yields the output that is

@@ -18,9 +18,10 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
   const std::size_t n = highs.size();
   if (n == 0) return;
   const std::size_t period = velmora_core::setting<&VWAPConfig::period>(config);
-  const bool session_mode = velmora_core::setting<&VWAPConfig::anchored>(config);
+  const bool anchored = velmora_core::setting<&VWAPConfig::anchored>(config);
   const std::uint32_t session_length = velmora_core::setting<&VWAPConfig::session_length>(config);
-  const std::size_t session = session_length == 0 ? n : session_length;
+  // Anchored, the average restarts every session_length bars (0: never).
+  const std::size_t segment = session_length == 0 ? n : session_length;
   const bool typical = config && config->price_source && *config->price_source == "hlc3";
 
   // The price of each bar: its typical price (h + l + c) / 3 as a series of
@@ -30,26 +31,26 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
   const double* price = typical ? typical_prices.data() : closes.data();
   const double* v = volumes.data();
 
-  if (!session_mode) {
+  if (!anchored) {
     write_volume_weighted<false>(n, period, [price](std::size_t i) { return price[i]; }, v, out);
     return;
   }
 
-  // Session values are differences of running sums over the whole input (not
-  // sums restarted per session), which fixes their rounding: the sums so far
-  // less the sums as they stood before the session's first bar.
+  // Anchored values are differences of running sums over the whole input
+  // (not sums restarted per segment), which fixes their rounding: the sums
+  // so far less the sums as they stood before the segment's first bar.
   double total_pv = 0.0;
   double total_v = 0.0;
   double before_pv = 0.0;
   double before_v = 0.0;
-  std::size_t left = session;  // bars of the session to come, this one included
+  std::size_t left = segment;  // bars of the segment to come, this one included
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       if (left == 0) {
         before_pv = total_pv;
         before_v = total_v;
-        left = session;
+        left = segment;
       }
       --left;
       total_pv += price[i] * v[i];
