@@ -42,49 +42,37 @@ inline void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-// std::allocator, large blocks advised as above.
-template <class T>
+// std::allocator, large blocks advised as above. With Unset, the values
+// that a vector's resize(n) adds are left unset (default-initialised), for
+// memory a copy or a computing loop fills right after.
+template <class T, bool Unset = false>
 struct BufferAllocator : std::allocator<T> {
   template <class U>
   struct rebind {
-    using other = BufferAllocator<U>;
+    using other = BufferAllocator<U, Unset>;
   };
   BufferAllocator() noexcept = default;
   template <class U>
-  constexpr BufferAllocator(const BufferAllocator<U>&) noexcept {}
+  constexpr BufferAllocator(const BufferAllocator<U, Unset>&) noexcept {}
 
   T* allocate(std::size_t n) {
     T* p = std::allocator<T>::allocate(n);
     advise_huge_pages(p, n * sizeof(T));
     return p;
   }
-};
-
-// A BufferAllocator whose vectors leave the values that resize(n) adds
-// unset, for memory a copy or a computing loop fills right after.
-template <class T>
-struct UnsetAllocator : BufferAllocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() noexcept = default;
-  template <class U>
-  constexpr UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
-  }
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
-    std::construct_at(p, std::forward<Args>(args)...);
+    if constexpr (Unset && sizeof...(Args) == 0) {
+      ::new (static_cast<void*>(p)) U;
+    } else {
+      std::construct_at(p, std::forward<Args>(args)...);
+    }
   }
 };
 
 template <class T>
 using BufferVector = std::vector<T, BufferAllocator<T>>;
 template <class T>
-using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+using UnsetVector = std::vector<T, BufferAllocator<T, true>>;
 
 }  // namespace velmora_core

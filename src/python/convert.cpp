@@ -585,20 +585,24 @@ PyObject* f64_new(std::size_t n, std::span<double>& data) {
   return arr;
 }
 
-PyObject* f64_out(std::vector<double>&& values) {
+namespace {
+
+// A short series copied into an array of its own, a long one handed over.
+template <class Vector>
+PyObject* copied_or_handed_over(Vector&& values, const char* name) {
   if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
-  return handed_over(std::move(values), "velmora.buffer");
+  return handed_over(std::move(values), name);
 }
+
+}  // namespace
+
+PyObject* f64_out(std::vector<double>&& values) { return copied_or_handed_over(std::move(values), "velmora.buffer"); }
 
 PyObject* f64_out(velmora_core::BufferVector<double>&& values) {
-  if (values.size() * sizeof(double) < kHandOverBytes) return f64_out(std::span<const double>(values));
-  return handed_over(std::move(values), "velmora.series");
+  return copied_or_handed_over(std::move(values), "velmora.series");
 }
 
-
 using indicators_core::finite_or_nan;
-
-
 
 PyObject* f64_out_finite(std::span<const double> values) {
   PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(values.size()), nullptr, 0);
@@ -608,17 +612,6 @@ PyObject* f64_out_finite(std::span<const double> values) {
 }
 
 void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
-
-PyObject* f64_out_finite(std::vector<double>&& values) {
-  nan_for_non_finite(values);
-  return f64_out(std::move(values));
-}
-
-PyObject* f64_out_finite(velmora_core::BufferVector<double>&& values) {
-  nan_for_non_finite(values);
-  return f64_out(std::move(values));
-}
-
 
 PyObject* i8_out(std::span<const std::int8_t> values) {
   return new_array(NPY_BYTE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());

@@ -95,11 +95,8 @@ PyObject* f64_out(std::span<const double> values);
 // into the array's own memory.
 PyObject* f64_out(std::vector<double>&& values);
 PyObject* f64_out(velmora_core::BufferVector<double>&& values);
-// As f64_out, with every non-finite value written as NaN (the JSON rule);
-// the vector form rewrites its values in place and hands its memory over.
+// As f64_out, with every non-finite value written as NaN (the JSON rule).
 PyObject* f64_out_finite(std::span<const double> values);
-PyObject* f64_out_finite(std::vector<double>&& values);
-PyObject* f64_out_finite(velmora_core::BufferVector<double>&& values);
 // A new one-dimensional float64 array of n values in memory NumPy
 // allocates, not yet written: `data` receives a span over its values, for a
 // core function that writes its result there (a *_into function). nullptr

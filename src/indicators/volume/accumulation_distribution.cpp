@@ -8,13 +8,19 @@ namespace indicators_core::volume {
 
 namespace {
 
-// The running sum of count values in place, from `sum`; answers the last.
-double running_sum(double* values, std::size_t count, double sum) {
-  for (std::size_t k = 0; k < count; ++k) {
-    sum += values[k];
-    values[k] = sum;
-  }
-  return sum;
+// The line: each bar's flow added to the running sum, the one chain of the
+// indicator, as it is formed (one pass, the plain loop of the formula).
+template <class Writer>
+void write_accumulation_distribution(const double* h, const double* l, const double* c, const double* v,
+                                     std::size_t n, Writer& out) {
+  double sum = 0.0;
+  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      sum += money_flow_multiplier(h[i], l[i], c[i]) * v[i];
+      dst[k] = sum;
+    }
+  });
 }
 
 }  // namespace
@@ -47,28 +53,15 @@ std::size_t accumulation_distribution_length(SeriesView highs, SeriesView lows, 
 Series accumulation_distribution(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes) {
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
   Lines<IntoVectors> out(n);
-  double running = 0.0;
-  out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    money_flows(highs.data(), lows.data(), closes.data(), volumes.data(), first, count, dst);
-    running = running_sum(dst, count, running);
-  });
+  write_accumulation_distribution(highs.data(), lows.data(), closes.data(), volumes.data(), n, out);
   return out.take();
 }
 
 void accumulation_distribution_into(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes,
                                     std::span<double> out) {
-  // One pass: each bar's flow is added to the running sum, the one chain of
-  // the indicator, as it is formed.
   const std::size_t n = accumulation_distribution_length(highs, lows, closes, volumes);
-  const double* h = highs.data();
-  const double* l = lows.data();
-  const double* c = closes.data();
-  const double* v = volumes.data();
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sum += money_flow_multiplier(h[i], l[i], c[i]) * v[i];
-    out[i] = sum;
-  }
+  Lines<InPlace> writer(out.first(n));
+  write_accumulation_distribution(highs.data(), lows.data(), closes.data(), volumes.data(), n, writer);
 }
 
 }  // namespace indicators_core::volume
