@@ -32,9 +32,9 @@ bool is_float64(PyArrayObject* arr) {
   return eq;
 }
 
-// Copies a one-dimensional float64 array in logical order (its values may
-// be unaligned: they are copied as bytes).
-SeriesArg copy_vector(PyArrayObject* arr) {
+// Copies a one-dimensional native float64 array in logical order (its
+// values may be unaligned: they are copied as bytes). Runs no Python code.
+Values copy_values(PyArrayObject* arr) {
   const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
   const npy_intp stride = PyArray_STRIDE(arr, 0);
   const char* data = static_cast<const char*>(PyArray_DATA(arr));
@@ -49,22 +49,16 @@ SeriesArg copy_vector(PyArrayObject* arr) {
   return out;
 }
 
-// A one-dimensional float64 array whose values can be read in place as
-// doubles: adjacent, aligned and in the machine's byte order.
-bool readable_in_place(PyArrayObject* arr) {
-  const npy_intp n = PyArray_DIM(arr, 0);
-  return PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr) && PyArray_ISALIGNED(arr) &&
-         (n <= 1 || PyArray_STRIDE(arr, 0) == static_cast<npy_intp>(sizeof(double)));
+// A one-dimensional float64 array in the machine's byte order: a series
+// holds it and reads it when pinned.
+bool holdable(PyArrayObject* arr) {
+  return PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
 }
 
-// The array read in place where it can be, else its copy.
-SeriesArg series_of(PyObject* object) {
-  auto* arr = reinterpret_cast<PyArrayObject*>(object);
-  if (readable_in_place(arr)) {
-    return SeriesArg::borrow(object, static_cast<const double*>(PyArray_DATA(arr)),
-                          static_cast<std::size_t>(PyArray_DIM(arr, 0)));
-  }
-  return copy_vector(arr);
+// A holdable array whose values can be read in place as doubles: adjacent
+// and aligned.
+bool readable_in_place(PyArrayObject* arr) {
+  return PyArray_ISALIGNED(arr) && (PyArray_DIM(arr, 0) <= 1 || PyArray_STRIDE(arr, 0) == static_cast<npy_intp>(sizeof(double)));
 }
 
 // Try 3: NumPy's own conversion with forced casting.
@@ -122,30 +116,16 @@ std::optional<Values> sequence_floats(PyObject* object) {
 
 }  // namespace
 
-bool series_in_place(PyObject* object, SeriesArg& out) {
-  if (!ensure_numpy()) {
-    PyErr_Clear();  // reported by the conversion
-    return false;
-  }
-  if (!PyArray_CheckExact(object)) return false;
-  auto* arr = reinterpret_cast<PyArrayObject*>(object);
-  if (PyArray_NDIM(arr) != 1 || !readable_in_place(arr)) return false;
-  out.view(object, static_cast<const double*>(PyArray_DATA(arr)), static_cast<std::size_t>(PyArray_DIM(arr, 0)));
-  return true;
-}
-
 PyResult<SeriesArg> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (PyArray_NDIM(arr) == 1 && ((PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr)) || is_float64(arr))) {
-      return series_of(object);
-    }
+    if (holdable(arr)) return SeriesArg::held(object);
     // Other numeric dtypes cast exactly as element-wise float conversion would.
     if (PyArray_NDIM(arr) == 1 && (PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) || PyArray_ISFLOAT(arr))) {
       PyRef cast(numpy_float64(object, 1));
       if (!cast) return py_error;
-      return series_of(cast.get());
+      return SeriesArg::held(cast.get());
     }
   }
   if (!PyUnicode_Check(object) && PySequence_Check(object)) {
@@ -153,7 +133,7 @@ PyResult<SeriesArg> to_series(PyObject* object) {
   }
   PyRef arr = numpy_float64(object, 1);
   if (!arr) return py_error;
-  return series_of(arr.get());
+  return SeriesArg::held(arr.get());
 }
 
 PyResult<Matrix> to_matrix(PyObject* object) {
@@ -246,38 +226,6 @@ PyResult<Records> to_records(PyObject* object) {
 
 namespace {
 
-bool inert_scalar(PyObject* o) {
-  PyTypeObject* type = Py_TYPE(o);
-  return o == Py_None || type == &PyBool_Type || type == &PyLong_Type || type == &PyFloat_Type ||
-         type == &PyUnicode_Type;
-}
-
-// True when converting `o` to the argument kind `kind` certainly runs no
-// Python code (a warning runs the caller's warning hooks). Only exact
-// objects qualify: a cast of an array subclass runs its
-// __array_finalize__. An array qualifies only as a series of bools,
-// integers or floats of at most 8 bytes, which cast to float64 without a
-// warning (a complex value warns that its imaginary part is dropped, a long
-// double may warn of overflow, and an array of another shape is converted
-// element by element through Python's number protocol).
-bool converts_inertly(PyObject* o, const KindOps& kind) {
-  if (o == nullptr || inert_scalar(o)) return true;
-  if (PyArray_CheckExact(o)) {
-    auto* arr = reinterpret_cast<PyArrayObject*>(o);
-    if (kind.own == nullptr || PyArray_NDIM(arr) != 1) return false;
-    return PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) ||
-           (PyArray_ISFLOAT(arr) && PyArray_ITEMSIZE(arr) <= static_cast<npy_intp>(sizeof(double)));
-  }
-  if (!PyDict_CheckExact(o)) return false;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  Py_ssize_t pos = 0;
-  while (PyDict_Next(o, &pos, &key, &value)) {
-    if (!PyUnicode_CheckExact(key) || !inert_scalar(value)) return false;
-  }
-  return true;
-}
-
 std::string quoted_list(const std::vector<std::string_view>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -346,12 +294,17 @@ bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObje
   return true;
 }
 
-// The number of bars `o` holds as an input, read without running Python
-// code: an array's size, a list's or tuple's length, the longest such value
-// of an exact dict (a strategy's input), 0 for scalars and None, and
-// kReleaseBars (long) for any other object.
-std::size_t bars_of(PyObject* o, bool nested = false) {
-  if (o == nullptr || inert_scalar(o)) return 0;
+}  // namespace
+
+std::size_t raw_bars(PyObject* o, bool nested) {
+  if (!ensure_numpy()) {
+    PyErr_Clear();  // reported by the conversion
+    return 0;
+  }
+  if (o == nullptr || o == Py_None || PyBool_Check(o) || PyLong_CheckExact(o) || PyFloat_CheckExact(o) ||
+      PyUnicode_CheckExact(o)) {
+    return 0;
+  }
   if (PyArray_Check(o)) return static_cast<std::size_t>(PyArray_SIZE(reinterpret_cast<PyArrayObject*>(o)));
   if (PyList_CheckExact(o)) return static_cast<std::size_t>(PyList_Size(o));
   if (PyTuple_CheckExact(o)) return static_cast<std::size_t>(PyTuple_Size(o));
@@ -360,78 +313,118 @@ std::size_t bars_of(PyObject* o, bool nested = false) {
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
-    while (PyDict_Next(o, &pos, &key, &value)) longest = std::max(longest, bars_of(value, true));
+    while (PyDict_Next(o, &pos, &key, &value)) longest = std::max(longest, raw_bars(value, true));
     return longest;
   }
   return kReleaseBars;
 }
 
-// The largest non-negative exact int of `o`, or of the values of an exact
-// dict `o`; 0 when there is none.
-std::uint64_t window_of(PyObject* o, bool nested = false) {
-  if (o == nullptr) return 0;
-  if (PyLong_CheckExact(o)) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow > 0) return UINT64_MAX;
-    return v > 0 ? static_cast<std::uint64_t>(v) : 0;
+namespace {
+
+// The value of a non-negative integer, saturated; 0 for a negative one.
+std::uint64_t saturated(PyObject* integer) {
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(integer, &overflow);
+  if (overflow > 0) return UINT64_MAX;
+  if (v == -1 && PyErr_Occurred()) PyErr_Clear();
+  return v > 0 ? static_cast<std::uint64_t>(v) : 0;
+}
+
+// The integer `o` stands for: an int, or any object with __index__ (a NumPy
+// integer among them), bools and floats excepted; 0 for anything else.
+std::uint64_t integer_of(PyObject* o) {
+  if (PyLong_CheckExact(o)) return saturated(o);
+  if (PyBool_Check(o) || PyFloat_Check(o) || PyArray_Check(o) || !PyIndex_Check(o)) return 0;
+  PyRef index(PyNumber_Index(o));
+  if (!index) {
+    PyErr_Clear();
+    return 0;
   }
-  if (nested || !PyDict_CheckExact(o)) return 0;
-  std::uint64_t largest = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  Py_ssize_t pos = 0;
-  while (PyDict_Next(o, &pos, &key, &value)) largest = std::max(largest, window_of(value, true));
-  return largest;
+  return saturated(index.get());
 }
 
 }  // namespace
 
-bool releases_lock(const CallPlan& plan, PyObject* const* slots) {
-  if (plan.work == Work::light) return false;
-  if (!ensure_numpy()) {
-    PyErr_Clear();  // reported by the conversion
-    return false;
+std::uint64_t raw_largest_int(PyObject* o) {
+  if (o == nullptr || !ensure_numpy()) {
+    PyErr_Clear();
+    return 0;
   }
+  if (!PyDict_CheckExact(o)) return integer_of(o);
+  // The values are held while __index__ may run Python code that changes
+  // the dict.
+  PyRef values(PyDict_Values(o));
+  if (!values) {
+    PyErr_Clear();
+    return 0;
+  }
+  std::uint64_t largest = 0;
+  for (Py_ssize_t i = 0; i < PyList_Size(values.get()); ++i) {
+    PyObject* value = PyList_GetItem(values.get(), i);
+    if (value != nullptr) largest = std::max(largest, integer_of(value));
+  }
+  return largest;
+}
+
+std::uint64_t largest_int_of(const JsonValue& value) {
+  const auto of = [](const JsonValue& v) -> std::uint64_t {
+    if (v.is_u64()) return v.as_u64();
+    if (v.is_i64()) return v.as_i64() > 0 ? static_cast<std::uint64_t>(v.as_i64()) : 0;
+    return 0;
+  };
+  if (!value.is_object()) return of(value);
+  std::uint64_t largest = 0;
+  for (const auto& [key, member] : value.as_object()) largest = std::max(largest, of(member));
+  return largest;
+}
+
+bool releases_lock(const CallPlan& plan, void* const* out) {
+  if (plan.work == Work::light) return false;
   std::size_t bars = 0;
-  for (std::size_t i = 0; i < plan.size && bars < kReleaseBars; ++i) {
-    if (plan.kinds[i]->holds_bars) bars = std::max(bars, bars_of(slots[i]));
+  for (std::size_t i = 0; i < plan.size; ++i) {
+    if (plan.kinds[i]->bars != nullptr) bars = std::max(bars, plan.kinds[i]->bars(out[i]));
   }
   if (bars >= kReleaseBars && (plan.work == Work::heavy || plan.work == Work::scaled)) return true;
   if (bars == 0 || (bars < kReleaseBars && plan.work != Work::scaled)) return false;
   std::uint64_t window = 0;
-  for (std::size_t i = 0; i < plan.size; ++i) window = std::max(window, window_of(slots[i]));
+  for (std::size_t i = 0; i < plan.size; ++i) {
+    if (plan.kinds[i]->largest_int != nullptr) window = std::max(window, plan.kinds[i]->largest_int(out[i]));
+  }
   if (plan.work == Work::windowed) return window >= kLongWindow;
   // Work::scaled on fewer than kReleaseBars bars.
   return window >= (kReleaseWork + bars - 1) / bars;
 }
 
-bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned) {
-  // The slots of the series read in place so far, not yet copied.
-  std::size_t in_place[kMaxParams];
-  std::size_t in_place_count = 0;
-  const auto copy_in_place = [&] {
-    for (std::size_t k = 0; k < in_place_count; ++k) plan.kinds[in_place[k]]->own(out[in_place[k]]);
-    in_place_count = 0;
-  };
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool& owned) {
   for (std::size_t i = 0; i < plan.size; ++i) {
-    const KindOps& kind = *plan.kinds[i];
-    if (kind.convert_inert == nullptr || !kind.convert_inert(slots[i], out[i])) {
-      // A conversion that may run Python code could change or free the
-      // arrays read in place so far: they are copied first.
-      if (in_place_count > 0 && !converts_inertly(slots[i], kind)) copy_in_place();
-      if (!kind.convert(slots[i], out[i])) {
-        add_note(plan.params[i]);
-        return false;
-      }
+    if (!plan.kinds[i]->convert(slots[i], out[i])) {
+      add_note(plan.params[i]);
+      return false;
     }
-    if (kind.own != nullptr) {
-      if (owned) {
-        kind.own(out[i]);
-      } else {
-        in_place[in_place_count++] = i;
-      }
+  }
+  owned = releases_lock(plan, out);
+  // Python code run by a conversion (or by the decision's __index__) may
+  // have changed a held array's view: such a series is converted again
+  // from the array as it now is, which can run Python code in turn, so the
+  // check starts over. Each pass that converts turns a caller's array into
+  // one only this call holds, so the passes end.
+  for (std::size_t i = 0; i < plan.size;) {
+    auto* series = plan.kinds[i]->pin != nullptr ? static_cast<SeriesArg*>(out[i]) : nullptr;
+    if (series == nullptr || !series->pending() || holdable(reinterpret_cast<PyArrayObject*>(series->array()))) {
+      ++i;
+      continue;
     }
+    PyRef array(series->array());
+    Py_INCREF(array.get());
+    if (!plan.kinds[i]->convert(array.get(), out[i])) {
+      add_note(plan.params[i]);
+      return false;
+    }
+    i = 0;
+  }
+  // No Python code runs from here until the body's last read of a series.
+  for (std::size_t i = 0; i < plan.size; ++i) {
+    if (plan.kinds[i]->pin != nullptr) plan.kinds[i]->pin(out[i], owned);
   }
   return true;
 }
@@ -457,3 +450,29 @@ void add_note(std::string_view parameter) {
 }
 
 }  // namespace velmora::args
+
+namespace velmora {
+
+std::size_t SeriesArg::bars() const {
+  if (!pending_) return size_;
+  return static_cast<std::size_t>(PyArray_SIZE(reinterpret_cast<PyArrayObject*>(hold_.get())));
+}
+
+bool SeriesArg::pin(bool copy) {
+  if (!pending_) return true;
+  auto* arr = reinterpret_cast<PyArrayObject*>(hold_.get());
+  if (!args::holdable(arr)) return false;
+  pending_ = false;
+  if (copy || !args::readable_in_place(arr)) {
+    if (copy) ++probes::series_copies;
+    owned_ = args::copy_values(arr);
+    data_ = owned_.data();
+    size_ = owned_.size();
+    return true;
+  }
+  data_ = static_cast<const double*>(PyArray_DATA(arr));
+  size_ = static_cast<std::size_t>(PyArray_DIM(arr, 0));
+  return true;
+}
+
+}  // namespace velmora

@@ -52,29 +52,32 @@ inline thread_local std::uint64_t lock_releases = 0;
 // that fills them.
 using Values = velmora_core::UnsetVector<double>;
 
-// A float series argument. A C-contiguous, aligned, native-order float64
-// array is read in place: the series holds a reference to it for the call,
-// which runs with the interpreter lock held, so no Python code can change it
-// while it is read and no pointer into it outlives the call. Every other
-// object is converted once into an owned vector. Nothing writes through a
-// series; it converts to the span the core functions take.
+// A float series argument: owned values, or a one-dimensional float64 array
+// of the caller's, held (a reference kept for the whole call) and read once
+// every argument of the call is converted.
+//
+// A conversion holds such an array without reading it: its values are taken
+// only by pin(), which the dispatcher calls after the last conversion of the
+// call, so that Python code run by any conversion (an __index__, a warning
+// hook, a finalizer or gc callback started by an allocation) may change,
+// reshape or free the array's memory without harm. pin() either keeps a
+// pointer into the array (C-contiguous, aligned, native order: read in place)
+// or copies its values into owned memory (any other layout, and every array
+// of a call that computes without the interpreter lock); the reference is
+// kept in both cases until the series is destroyed, so that no finalizer
+// runs between one pin and the next. Nothing writes through a series; it
+// converts to the span the core functions take.
 class SeriesArg {
  public:
   SeriesArg() = default;
   SeriesArg(Values values) : owned_(std::move(values)), data_(owned_.data()), size_(owned_.size()) {}
-  // A view of `size` values at `data`, kept alive by a new reference to `array`.
-  static SeriesArg borrow(PyObject* array, const double* data, std::size_t size) {
+  // A series that will read `array` (a new reference is taken) when pinned.
+  static SeriesArg held(PyObject* array) {
     SeriesArg s;
-    s.view(array, data, size);
-    return s;
-  }
-  // This series becomes such a view.
-  void view(PyObject* array, const double* data, std::size_t size) {
     Py_INCREF(array);
-    hold_ = PyRef(array);
-    owned_ = Values();
-    data_ = data;
-    size_ = size;
+    s.hold_ = PyRef(array);
+    s.pending_ = true;
+    return s;
   }
   SeriesArg(SeriesArg&& other) noexcept { *this = std::move(other); }
   SeriesArg& operator=(SeriesArg&& other) noexcept {
@@ -83,8 +86,10 @@ class SeriesArg {
       hold_ = std::move(other.hold_);
       data_ = other.data_;
       size_ = other.size_;
+      pending_ = other.pending_;
       other.data_ = nullptr;
       other.size_ = 0;
+      other.pending_ = false;
     }
     return *this;
   }
@@ -99,27 +104,25 @@ class SeriesArg {
   const double* end() const { return data_ + size_; }
   operator std::span<const double>() const { return {data_, size_}; }
 
-  // True when the values live in memory of this series (no array is held).
-  bool owned() const { return !hold_; }
-  // Copies borrowed values into owned memory and lets go of the array, so
-  // that the values can be read without the interpreter lock. Runs with the
-  // lock held.
-  void own() {
-    if (owned()) return;
-    Values storage;
-    storage.resize(size_);
-    if (size_ != 0) std::memcpy(storage.data(), data_, size_ * sizeof(double));
-    ++probes::series_copies;
-    owned_ = std::move(storage);
-    data_ = owned_.data();
-    hold_ = PyRef();
-  }
+  // True while the held array is not yet read (see pin).
+  bool pending() const { return pending_; }
+  // The held array (pending or pinned); nullptr for owned values.
+  PyObject* array() const { return hold_.get(); }
+  // The number of values, read from the held array while it is pending.
+  std::size_t bars() const;
+  // Reads the pending array: a pointer into it, or, when `copy` is set or its
+  // layout cannot be read in place, a copy of its values. Runs no Python
+  // code. False, with nothing raised and nothing read, when the array is no
+  // longer a one-dimensional native float64 array (Python code changed its
+  // view since it was held): the caller converts it again.
+  bool pin(bool copy);
 
  private:
   Values owned_;
   const double* data_ = nullptr;
   std::size_t size_ = 0;
   PyRef hold_;
+  bool pending_ = false;
 };
 
 // Argument kinds, as the C++ types a binding declares.
@@ -153,8 +156,10 @@ enum class Work {
   // A few additions and multiplications per window value (weighted or
   // least-squares sums recomputed per window): heavy when the call's window
   // is at least args::kLongWindow values long, light otherwise. The window
-  // is the largest int argument, or the largest int value of a config dict
-  // argument (exact ints only); an omitted window counts as short.
+  // is the largest integer among the converted arguments: an integer
+  // parameter, or a top-level integer of the configuration, whatever Python
+  // type carried it (int, NumPy integer, an object with __index__); an
+  // omitted window counts as short.
   windowed,
   // Work that grows with an integer parameter as well as with the bars
   // (bars x bins): heavy on inputs of args::kReleaseBars bars or more, and
@@ -411,8 +416,12 @@ inline thread_local std::uint64_t lock_takes = 0;
 // call that holds the lock and what the lock's hand-overs cost it.
 class LockReleased {
  public:
-  LockReleased() { ++probes::lock_releases; }
+  LockReleased() {
+    ++probes::lock_releases;
+    lock_state::released = true;
+  }
   ~LockReleased() {
+    lock_state::released = false;
 #ifdef VELMORA_LOCK_TIMING
     unlocked_cpu_ns += thread_cpu_ns() - start_;
     const std::uint64_t asked = wall_ns();
@@ -443,7 +452,9 @@ class LockReleased {
 // (args::LockReleased).
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
-  if (args::owning_calls.load(std::memory_order_relaxed) == 0 || !args::inputs_owned) return f();
+  if (args::owning_calls.load(std::memory_order_relaxed) == 0 || !args::inputs_owned || lock_state::released) {
+    return f();
+  }
   args::LockReleased released;
   return f();
 }
@@ -457,6 +468,16 @@ PyResult<F64> to_f64(PyObject* object);
 PyResult<Text> to_text(PyObject* object);
 PyResult<Json> to_json(PyObject* object);
 PyResult<Records> to_records(PyObject* object);
+
+// For the kinds that take the Python object itself and convert it in their
+// body: the bars `o` holds as an input (an array's size, a list's or
+// tuple's length, the longest such value of an exact dict; kReleaseBars,
+// long, for any other object), read without running Python code; and the
+// largest integer it stands for (an integer, or the largest integer value
+// of an exact dict, any object with __index__ counted, which may run
+// Python code; 0 when there is none).
+std::size_t raw_bars(PyObject* o, bool nested = false);
+std::uint64_t raw_largest_int(PyObject* o);
 
 // Re-raises the pending exception with the note "while processing '{name}'".
 void add_note(std::string_view parameter);
@@ -489,37 +510,48 @@ struct Kind<std::optional<T>> {
     if (!r) return py_error;
     return std::optional<T>(std::move(*r));
   }
+  static std::uint64_t largest_int(const std::optional<T>& v)
+    requires requires(const T& t) { Kind<T>::largest_int(t); }
+  {
+    return v ? Kind<T>::largest_int(*v) : 0;
+  }
 };
-// A C-contiguous, aligned, native-order one-dimensional float64 array of
-// the exact ndarray type becomes a view in `out` (no Python code runs);
-// false, with nothing raised, for any other object.
-bool series_in_place(PyObject* object, SeriesArg& out);
 template <> struct Kind<SeriesArg> {
-  // The array read in place (convert_inert) is tried first; this is the rest.
+  // A one-dimensional float64 array (or the float64 array NumPy makes of the
+  // argument) is held, not read; any other object is converted into owned
+  // values.
   static PyResult<SeriesArg> convert(PyObject* o) { return to_series(o ? o : Py_None); }
-  static bool convert_inert(PyObject* o, SeriesArg& out) { return o != nullptr && series_in_place(o, out); }
+  static std::size_t bars(const SeriesArg& s) { return s.bars(); }
 };
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
-template <> struct Kind<U32> { static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); } };
+template <> struct Kind<U32> {
+  static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); }
+  static std::uint64_t largest_int(U32 v) { return v; }
+};
 template <> struct Kind<F64> { static PyResult<F64> convert(PyObject* o) { return to_f64(o ? o : Py_None); } };
 template <> struct Kind<Text> { static PyResult<Text> convert(PyObject* o) { return to_text(o ? o : Py_None); } };
 template <> struct Kind<Json> { static PyResult<Json> convert(PyObject* o) { return to_json(o ? o : Py_None); } };
 template <> struct Kind<Records> { static PyResult<Records> convert(PyObject* o) { return to_records(o ? o : Py_None); } };
 
+// The largest non-negative integer of a JSON value: the value itself, or the
+// largest top-level member of an object; 0 when there is none.
+std::uint64_t largest_int_of(const JsonValue& value);
+
 // What the dispatcher does with one argument kind, without knowing its type.
 struct KindOps {
   // Converts the argument into the value at `out` (a K); false with the
-  // exception set.
+  // exception set. May run Python code; reads no array it holds.
   bool (*convert)(PyObject* object, void* out);
-  // Converts the argument when that runs no Python code and cannot fail
-  // (the common config dict); false, with nothing raised, when `convert`
-  // must decide. nullptr for the kinds without such a conversion.
-  bool (*convert_inert)(PyObject* object, void* out);
-  // Copies a borrowed series into owned memory; nullptr for other kinds.
-  void (*own)(void* value);
-  // False for the kinds whose argument never holds bars (numbers, texts,
-  // the configuration): releases_lock skips them.
-  bool holds_bars;
+  // The bars of a converted value, for the release decision; nullptr for the
+  // kinds that hold none (numbers, texts, the configuration, and the kinds
+  // of light functions only).
+  std::size_t (*bars)(const void* value);
+  // The largest integer of a converted value (a window, bins, a lookback),
+  // for the release decision; nullptr for the kinds that hold none.
+  std::uint64_t (*largest_int)(const void* value);
+  // Series only: reads the held array of a pending series (SeriesArg::pin);
+  // nullptr for the other kinds.
+  bool (*pin)(void* value, bool copy);
 };
 
 // A kind may convert straight into the value (`convert_to`) instead of
@@ -536,31 +568,35 @@ bool convert_into(PyObject* object, void* out) {
   }
 }
 
-inline void own_series(void* value) { static_cast<SeriesArg*>(value)->own(); }
-
 template <class K>
-inline constexpr bool bars_free = std::is_arithmetic_v<K> || std::is_same_v<K, Text> ||
-                                  std::is_same_v<K, indicators::OptConfig>;
-template <class T>
-inline constexpr bool bars_free<std::optional<T>> = bars_free<T>;
-
-template <class K>
-bool convert_inert_into(PyObject* object, void* out) {
-  return Kind<K>::convert_inert(object, *static_cast<K*>(out));
+std::size_t bars_into(const void* value) {
+  return Kind<K>::bars(*static_cast<const K*>(value));
 }
-
 template <class K>
-constexpr bool (*inert_conversion())(PyObject*, void*) {
-  if constexpr (requires(K& value) { Kind<K>::convert_inert(nullptr, value); }) {
-    return &convert_inert_into<K>;
+std::uint64_t largest_int_into(const void* value) {
+  return Kind<K>::largest_int(*static_cast<const K*>(value));
+}
+template <class K>
+constexpr std::size_t (*bars_op())(const void*) {
+  if constexpr (requires(const K& value) { Kind<K>::bars(value); }) {
+    return &bars_into<K>;
   } else {
     return nullptr;
   }
 }
+template <class K>
+constexpr std::uint64_t (*largest_int_op())(const void*) {
+  if constexpr (requires(const K& value) { Kind<K>::largest_int(value); }) {
+    return &largest_int_into<K>;
+  } else {
+    return nullptr;
+  }
+}
+inline bool pin_series(void* value, bool copy) { return static_cast<SeriesArg*>(value)->pin(copy); }
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, inert_conversion<K>(),
-                                  std::is_same_v<K, SeriesArg> ? &own_series : nullptr, !bars_free<K>};
+inline constexpr KindOps kind_ops{&convert_into<K>, bars_op<K>(), largest_int_op<K>(),
+                                  std::is_same_v<K, SeriesArg> ? &pin_series : nullptr};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -584,24 +620,34 @@ struct CallPlan {
 // plan.call; no C++ exception leaves it.
 PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
-// True when the call of `plan` with these (matched, not yet converted)
-// arguments copies its series and computes without the lock, by the policy
-// of Work: never for light functions; for heavy ones when the longest input
-// (an array, list or tuple, or the longest such value of a dict argument)
-// holds kReleaseBars bars or more; for windowed ones when moreover the window
-// is kLongWindow or longer; for scaled ones as for heavy ones, or when the
-// bars times the largest int argument come to kReleaseWork. An argument whose length cannot be read without
-// running Python code counts as long. Runs no Python code.
-bool releases_lock(const CallPlan& plan, PyObject* const* slots);
+// True when the call of `plan`, with these converted arguments, copies its
+// series and computes without the lock, by the policy of Work: never for
+// light functions; for heavy ones when the longest input holds kReleaseBars
+// bars or more; for windowed ones when moreover the window (the largest
+// integer argument) is kLongWindow or longer; for scaled ones as for heavy
+// ones, or when the bars times the window come to kReleaseWork. Decided from
+// converted values, so the Python type that carried a number or a series
+// does not matter. Runs no Python code of its own.
+bool releases_lock(const CallPlan& plan, void* const* out);
 
-// Converts every slot into the value at out[i] in parameter order, with the
-// note "while processing '{name}'" on failure. A series read in place must
-// keep the values it had when its turn came: the series read in place so
-// far are copied before the conversion of an argument that can run Python
-// code (which could write to the arrays), and every series of a call that
-// releases the lock (`owned`), whose computation runs without it, is
-// copied as it is converted.
-bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool owned);
+// The argument road of every call, in one place:
+//   1. every slot is converted, in parameter order, into the value at out[i]
+//      (note "while processing '{name}'" on failure). Arrays of series are
+//      only held: whatever Python code a conversion runs cannot reach
+//      memory this call reads;
+//   2. the call's policy is decided from the converted values (`owned`:
+//      releases_lock);
+//   3. a held array that Python code has meanwhile turned into something
+//      else (another dtype, shape or byte order) is converted again, and the
+//      check starts over, since that conversion can run Python code too;
+//   4. last, every held array is read (SeriesArg::pin): a pointer into it,
+//      or, when `owned`, a copy. From here until the body's last read of a
+//      series no Python code runs: the body converts nothing, and the only
+//      Python objects it makes before its computation are exact ndarrays for
+//      its results, which run no Python code when made.
+// The references taken in step 1 are kept until the values are destroyed,
+// after the body returns.
+bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool& owned);
 
 template <class F>
 struct FnTraits;
@@ -692,7 +738,7 @@ struct Bound {
   static PyObject* call_with(const CallPlan& plan, PyObject** slots, std::index_sequence<I...>) {
     typename Traits::Args values;
     void* const out[] = {static_cast<void*>(&std::get<I>(values).arg_value())...};
-    const bool owned = releases_lock(plan, slots);
+    bool owned = false;
     if (!convert_slots(plan, slots, out, owned)) return nullptr;
     WorkScope scope(owned);
     return Fn(std::move(std::get<I>(values))...);

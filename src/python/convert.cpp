@@ -369,6 +369,7 @@ PyObject* array_to_py(const JsonArray& a) {
 // Upper-cases one character (UTF-8 sequence) by the Unicode default mapping.
 template <class Out>
 void append_upper(Out& out, std::string_view ch) {
+  require_lock();
   if (ch.size() == 1) {
     const char c = ch[0];
     out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
@@ -469,14 +470,19 @@ bool SimpleValue::read_into(velmora_core::FieldKind kind, void* target) const {
 }
 
 PyObject* err(std::string_view message) {
+  require_lock();
   PyRef text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
   if (text) PyErr_SetObject(PyExc_ValueError, text.get());
   return nullptr;
 }
 
-std::optional<JsonValue> any_to_json(PyObject* object) { return convert_any(object); }
+std::optional<JsonValue> any_to_json(PyObject* object) {
+  require_lock();
+  return convert_any(object);
+}
 
 std::optional<JsonValue> config_to_json(PyObject* object) {
+  require_lock();
   // convert_any's path for an exact dict, with packed values.
   if (!PyDict_CheckExact(object)) return convert_any(object);
   if (auto v = convert_pure(object, 0)) return v;
@@ -503,6 +509,7 @@ PyObject* finite_or_none(double x) {
 }
 
 PyObject* json_to_py(const JsonValue& value) {
+  require_lock();
   struct Visitor {
     PyObject* operator()(std::monostate) const { Py_RETURN_NONE; }
     PyObject* operator()(bool b) const { return PyBool_FromLong(b ? 1 : 0); }
@@ -580,6 +587,7 @@ constexpr std::size_t kHandOverBytes = std::size_t{1} << 16;
 }  // namespace
 
 PyObject* f64_new(std::size_t n, std::span<double>& data) {
+  require_lock();
   PyObject* arr = new_array(NPY_DOUBLE, static_cast<npy_intp>(n), nullptr, 0);
   if (arr != nullptr) data = {static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr))), n};
   return arr;
@@ -614,6 +622,7 @@ PyObject* f64_out_finite(std::span<const double> values) {
 void nan_for_non_finite(std::span<double> values) noexcept { finite_or_nan(values.data(), values.size(), values.data()); }
 
 PyObject* i8_out(std::span<const std::int8_t> values) {
+  require_lock();
   return new_array(NPY_BYTE, static_cast<npy_intp>(values.size()), values.data(), values.size_bytes());
 }
 

@@ -221,6 +221,10 @@ class SimpleValue {
   }
   // True for the integer 0 (not False, not 0.0).
   bool is_integer_zero() const { return kind_ == Kind::integer && integer_ == 0; }
+  // The value when it is a positive integer (not a bool), else 0.
+  std::uint64_t positive_integer() const {
+    return kind_ == Kind::integer && integer_ > 0 ? static_cast<std::uint64_t>(integer_) : 0;
+  }
   // Writes the value into `target`, the std::optional member of a record
   // field of kind `kind`, where the JSON reading of json() would take it
   // without a reason (a null, and a non-finite float, which converts to

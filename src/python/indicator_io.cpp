@@ -162,18 +162,25 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
 
 void invalid_config(const std::string& reason) { convert::err("invalid config: " + reason); }
 
-bool to_flat_config(PyObject* object, OptConfig& out) {
+bool to_config(PyObject* object, OptConfig& out) {
+  // None, an omitted argument, and a dict of a few simple values (the flat
+  // form) first; then the JSON conversion of anything else.
   out.clear();
   if (object == nullptr || object == Py_None) return true;
-  return PyDict_CheckExact(object) && flat_entries(object, out);
-}
-
-bool to_config(PyObject* object, OptConfig& out) {
-  if (to_flat_config(object, out)) return true;
+  if (PyDict_CheckExact(object) && flat_entries(object, out)) return true;
   auto json = convert::any_to_json(object);
   if (!json) return false;
   out = OptConfig(std::move(json));
   return true;
+}
+
+std::uint64_t largest_int(const OptConfig& config) {
+  if (!config.flat()) {
+    return config.present() ? args::largest_int_of(*config.json()) : 0;
+  }
+  std::uint64_t largest = 0;
+  for (const OptConfig::Entry& entry : config.entries()) largest = std::max(largest, entry.value.positive_integer());
+  return largest;
 }
 
 PyObject* indicator_error(const indicators_core::IndicatorError& error) { return convert::err(error.message()); }

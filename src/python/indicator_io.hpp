@@ -56,7 +56,11 @@ class OptConfig {
   static_assert(std::is_trivially_copyable_v<Entry>);
 
   OptConfig() {}
-  explicit OptConfig(std::optional<JsonValue> json) : json_(std::move(json)) {}
+  // The JSON form, its keys normalised here (convert::normalize_config),
+  // while the interpreter lock is held and before any array of the call is
+  // read: the rewrite of a non-ASCII key calls into Python.
+  explicit OptConfig(std::optional<JsonValue> json)
+      : json_(json ? std::optional<JsonValue>(convert::normalize_config(std::move(*json))) : std::nullopt) {}
   OptConfig(OptConfig&& other) noexcept : json_(std::move(other.json_)) { take_entries(other); }
   OptConfig& operator=(OptConfig&& other) noexcept {
     if (this != &other) {
@@ -73,6 +77,7 @@ class OptConfig {
   bool flat() const { return flat_; }
   std::span<const Entry> entries() const { return {entries_, count_}; }
   std::optional<JsonValue>& json() { return json_; }
+  const std::optional<JsonValue>& json() const { return json_; }
 
   // Absent again.
   void clear() {
@@ -107,10 +112,10 @@ class OptConfig {
 // Converts a `config` argument into `out`; false with an exception set (a
 // value the JSON conversion refuses).
 bool to_config(PyObject* object, OptConfig& out);
-// The same for None, an omitted argument and a dict that takes the flat
-// form, a conversion that runs no Python code and cannot fail; false, with
-// nothing raised and `out` absent, for any other value.
-bool to_flat_config(PyObject* object, OptConfig& out);
+
+// The largest positive integer at the top level of a configuration (a
+// window, bins), for the release decision; 0 when there is none.
+std::uint64_t largest_int(const OptConfig& config);
 
 // Refuses the integer 0 under any key of a row declared positive (in table
 // order; named in snake_case in the message), then reads the record; absent
@@ -154,7 +159,7 @@ PyResult<std::optional<R>> read_config(OptConfig&& config) {
   static constexpr auto positive = velmora_core::positive_keys<R>();
   if (!config.present()) return std::optional<R>{};
   if (!config.flat()) {
-    JsonValue normalized = convert::normalize_config(std::move(*config.json()));
+    JsonValue normalized = std::move(*config.json());
     if (!check_positive(normalized, positive)) return py_error;
     return convert::deserialize_cfg<R>(std::optional<JsonValue>(std::move(normalized)));
   }
@@ -338,6 +343,6 @@ namespace velmora::args {
 template <>
 struct Kind<indicators::OptConfig> {
   static bool convert_to(PyObject* o, indicators::OptConfig& out) { return indicators::to_config(o, out); }
-  static bool convert_inert(PyObject* o, indicators::OptConfig& out) { return indicators::to_flat_config(o, out); }
+  static std::uint64_t largest_int(const indicators::OptConfig& config) { return indicators::largest_int(config); }
 };
 }  // namespace velmora::args

@@ -10,24 +10,59 @@
 #define PY_ARRAY_UNIQUE_SYMBOL velmora_ARRAY_API
 #include <numpy/arrayobject.h>
 
+#ifdef VELMORA_CHECK_LOCK
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 namespace velmora {
+
+// True while this thread runs a computation of the module without the
+// interpreter lock (args::LockReleased): no Python object may be touched.
+namespace lock_state {
+inline thread_local bool released = false;
+}  // namespace lock_state
+
+// A build with VELMORA_CHECK_LOCK defined (scripts/sanitize.sh) stops the
+// process at once where the binding layer touches a Python object without
+// the interpreter lock (every PyRef that holds an object, and the
+// conversions to and from Python values, check); other builds check
+// nothing.
+inline void require_lock() {
+#ifdef VELMORA_CHECK_LOCK
+  if (lock_state::released) {
+    std::fputs("velmora: a Python object touched without the interpreter lock\n", stderr);
+    std::abort();
+  }
+#endif
+}
 
 // A new reference that is released when it leaves scope.
 class PyRef {
  public:
   PyRef() = default;
-  explicit PyRef(PyObject* o) : o_(o) {}
+  explicit PyRef(PyObject* o) : o_(o) {
+    if (o_ != nullptr) require_lock();
+  }
   PyRef(const PyRef&) = delete;
   PyRef& operator=(const PyRef&) = delete;
   PyRef(PyRef&& other) noexcept : o_(other.release()) {}
   PyRef& operator=(PyRef&& other) noexcept {
     if (this != &other) {
-      Py_XDECREF(o_);
+      if (o_ != nullptr) {
+        require_lock();
+        Py_DECREF(o_);
+      }
       o_ = other.release();
     }
     return *this;
   }
-  ~PyRef() { Py_XDECREF(o_); }
+  ~PyRef() {
+    if (o_ != nullptr) {
+      require_lock();
+      Py_DECREF(o_);
+    }
+  }
 
   PyObject* get() const { return o_; }
   PyObject* release() {

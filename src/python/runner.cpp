@@ -29,6 +29,8 @@ namespace args {
 template <>
 struct Kind<PyArg> {
   static PyResult<PyArg> convert(PyObject* o) { return PyArg{o}; }
+  static std::size_t bars(const PyArg& a) { return raw_bars(a.object); }
+  static std::uint64_t largest_int(const PyArg& a) { return raw_largest_int(a.object); }
 };
 template <>
 inline constexpr bool omittable<PyArg> = true;
@@ -161,33 +163,38 @@ bool all_finite_together(std::span<const std::span<const double>> series) {
 // caller's memory while the lock is held, with nothing copied. They are
 // gathered as the dict is read and made together (all_finite_together)
 // before any Python code can run again, so each array is checked as it was
-// when its key was met.
+// when its key was met. One check per series: a key met again (a dict may
+// hold several keys whose text is one series name) replaces the check of
+// the one before, as its value replaces that value.
 class InPlaceChecks {
  public:
-  void add(PyArrayObject* arr, bool* finite) { items_[count_++] = {arr, finite}; }
+  void add(std::size_t series, PyArrayObject* arr, bool* finite) { items_[series] = {arr, finite}; }
+  // A key of the series met again with a value that is not such an array.
+  void drop(std::size_t series) { items_[series] = {}; }
 
   void run() {
     std::span<const double> together[kSeriesCount];
     std::size_t n = 0;
-    for (std::size_t j = 0; j < count_; ++j) {
-      if (auto values = contiguous_values(items_[j].arr)) together[n++] = *values;
+    for (const Item& item : items_) {
+      if (item.arr == nullptr) continue;
+      if (auto values = contiguous_values(item.arr)) together[n++] = *values;
     }
     // The usual outcome, all finite, from one pass; else each on its own.
     const bool all_contiguous_finite = all_finite_together(std::span(together, n));
-    for (std::size_t j = 0; j < count_; ++j) {
-      const bool contiguous = contiguous_values(items_[j].arr).has_value();
-      *items_[j].finite = contiguous && all_contiguous_finite ? true : array_all_finite(items_[j].arr);
+    for (Item& item : items_) {
+      if (item.arr == nullptr) continue;
+      const bool contiguous = contiguous_values(item.arr).has_value();
+      *item.finite = contiguous && all_contiguous_finite ? true : array_all_finite(item.arr);
+      item = {};
     }
-    count_ = 0;
   }
 
  private:
   struct Item {
-    PyArrayObject* arr;
-    bool* finite;
+    PyArrayObject* arr = nullptr;
+    bool* finite = nullptr;
   };
   Item items_[kSeriesCount] = {};
-  std::size_t count_ = 0;
 };
 
 // One of the six series as the input gave it: missing (nothing set), an
@@ -246,8 +253,10 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
 // exactly as the conversion of the whole dict would (the same failures, in
 // the same order). The arrays of the series in `reads` are copied here and
 // checked as they are copied; the arrays of the others are only checked
-// here, in place, and not copied. read_series reports the checks. False
-// with the exception set.
+// here, in place, and not copied. read_series reports the checks. Where
+// several keys have one series' text (keys of str subclasses), the last in
+// the dict's order gives the series, as in the JSON value of the dict.
+// False with the exception set.
 bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
                      std::optional<JsonValue> (&converted)[kSeriesCount]) {
   PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
@@ -273,10 +282,11 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
         sources[k] = SeriesSource{};
         sources[k].from_array = true;
         if (reads.contains(SeriesSet::at(k))) {
+          checks.drop(k);
           sources[k].copied = true;
           copy_array(arr, sources[k].values);
         } else {
-          checks.add(arr, &sources[k].finite);
+          checks.add(k, arr, &sources[k].finite);
         }
       }
       continue;
@@ -285,6 +295,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
     auto json = convert::any_to_json(value);
     if (!json) return false;
     if (wanted) {
+      checks.drop(k);
       converted[k] = std::move(json);
       sources[k] = SeriesSource{};
       sources[k].json = &*converted[k];
@@ -310,6 +321,8 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyArg> input, Ar
       args::add_note("config");
       return nullptr;
     }
+    // Rewriting a non-ASCII key calls into Python: done here, with the lock.
+    config = convert::normalize_config(std::move(*config));
   }
   const strategies_core::StrategyDescriptor* strategy = strategies_core::strategy_run_map().find(id);
   const SeriesSet reads = strategy != nullptr ? strategy->reads : SeriesSet{};
@@ -330,7 +343,6 @@ PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyArg> input, Ar
     for (auto& c : converted) c.reset();
     input_json.reset();
     if (!bars) return std::unexpected(std::move(bars.error()));
-    if (config) config = convert::normalize_config(std::move(*config));
     if (strategy == nullptr) return std::unexpected("Unknown strategy: " + id);
     auto result = strategy->run(*bars, std::move(config));
     *bars = StrategyInput{};

@@ -18,7 +18,7 @@ import numpy as np
 import pytest
 
 import velmora
-from helpers import same
+from helpers import outcome, same
 
 _LIB = ctypes.CDLL(velmora.__file__)
 for _name in ("velmora_probe_series_copies", "velmora_probe_lock_releases"):
@@ -227,13 +227,12 @@ def test_unaligned_arrays_of_unread_series_are_checked_through_copies():
     ("typical_price", lambda h, l, c: velmora.typical_price(h, l, c)),
     ("cci", lambda h, l, c: velmora.cci(h, l, c)),
 ])
-def test_a_warning_while_converting_does_not_reach_arrays_read_before(name, call):
+def test_a_warning_while_converting_is_over_before_any_array_is_read(name, call):
     # Converting the complex lows warns; the warning hook rewrites the highs,
-    # which were read in place before: the call computes from the highs as
-    # given.
+    # which are held but not yet read: the call computes from the highs as
+    # the hook left them, never from a mix of both states.
     c = np.linspace(10, 20, 1000)
     h, l = c + 1, c - 1
-    want = call(h.copy(), l, c)
     odd = l.astype(complex)
 
     def hook(*args, **kwargs):
@@ -242,9 +241,9 @@ def test_a_warning_while_converting_does_not_reach_arrays_read_before(name, call
     with warnings.catch_warnings():
         warnings.simplefilter("always")
         warnings.showwarning = hook
-        got = call(h, odd, c)
+        got = outcome(lambda: call(h, odd, c))
     assert np.isnan(h).all(), "the conversion warned"
-    assert _equal(got, want)
+    assert got == outcome(lambda: call(h.copy(), l, c))
 
 
 @pytest.mark.parametrize("n", [8191, 8192, 20_000])
@@ -264,16 +263,15 @@ def test_long_record_results_hold_nan_where_the_lines_overflow(n):
             assert not np.isinf(line).any(), key
 
 
-def test_python_code_run_by_a_config_value_does_not_reach_arrays_read_before():
+def test_python_code_run_by_a_config_value_is_over_before_any_array_is_read():
     c = np.linspace(10, 20, 1000)
     h, l = c + 1, c - 1
-    want = velmora.cci(h.copy(), l, c, {"period": 20})
 
     class Period:
         def __index__(self):
             h[:] = np.nan
             return 20
 
-    got = velmora.cci(h, l, c, {"period": Period()})
+    got = outcome(lambda: velmora.cci(h, l, c, {"period": Period()}))
     assert np.isnan(h).all()
-    same(got, want)
+    assert got == outcome(lambda: velmora.cci(h.copy(), l, c, {"period": 20}))

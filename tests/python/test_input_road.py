@@ -119,19 +119,23 @@ def _spoiling_array(target, values):
 @pytest.mark.parametrize(
     "call, plain",
     [
-        (lambda x, spoil: velmora.sma(x, spoil(x, 5)), lambda: velmora.sma(CLOSE, 5)),
+        (lambda x, spoil: velmora.sma(x, spoil(x, 5)), lambda x: velmora.sma(x, 5)),
         (
             lambda x, _: velmora.stochastic_oscillator(x, LOW, _spoiling_array(x, np.round(CLOSE))),
-            lambda: velmora.stochastic_oscillator(CLOSE, LOW, np.round(CLOSE)),
+            lambda x: velmora.stochastic_oscillator(x, LOW, np.round(CLOSE)),
         ),
-        (lambda x, spoil: velmora.rsi(x, {"period": spoil(x, 5)}), lambda: velmora.rsi(CLOSE, {"period": 5})),
-        (lambda x, spoil: velmora.find_peaks(x, spoil(x, 3)), lambda: velmora.find_peaks(CLOSE, 3)),
+        (lambda x, spoil: velmora.rsi(x, {"period": spoil(x, 5)}), lambda x: velmora.rsi(x, {"period": 5})),
+        (lambda x, spoil: velmora.find_peaks(x, spoil(x, 3)), lambda x: velmora.find_peaks(x, 3)),
     ],
 )
-def test_a_later_argument_cannot_change_a_series_read_in_place(call, plain):
+def test_a_later_argument_changes_a_series_only_before_it_is_read(call, plain):
+    # Every argument is converted before any series is read: the zeroes
+    # written by a later argument's conversion are what the call reads,
+    # whole, as a call given them would.
     x = CLOSE.copy()
-    assert outcome(lambda: call(x, _Spoils)) == outcome(plain)
+    got = outcome(lambda: call(x, _Spoils))
     assert not x.any()  # the conversion did run
+    assert got == outcome(lambda: plain(x.copy()))
 
 
 def test_results_do_not_alias_the_input():
