@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the module and the C++ tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/sanitize, then runs ctest and pytest
-# under them. Slow: pytest alone takes many minutes. Arguments go to pytest
+# UndefinedBehaviorSanitizer in build/sanitize (and VELMORA_CHECK_LOCK: the
+# process stops where the binding layer touches a Python object without the
+# interpreter lock), then runs ctest and pytest under them. Slow: pytest alone takes many minutes. Arguments go to pytest
 # (for example a test file or -k). JOBS sets the build parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_CXX_COMPILER="$CXX" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DCMAKE_CXX_FLAGS="$SANITIZE $WARN" \
+  -DCMAKE_CXX_FLAGS="$SANITIZE $WARN -DVELMORA_CHECK_LOCK" \
   -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE" \
   -DCMAKE_SHARED_LINKER_FLAGS="$SANITIZE" \
   -DCMAKE_MODULE_LINKER_FLAGS="$SANITIZE" \

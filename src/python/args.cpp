@@ -424,7 +424,11 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
   }
   // No Python code runs from here until the body's last read of a series.
   for (std::size_t i = 0; i < plan.size; ++i) {
-    if (plan.kinds[i]->pin != nullptr) plan.kinds[i]->pin(out[i], owned);
+    // Every held array is holdable here (checked above, nothing ran since).
+    if (plan.kinds[i]->pin != nullptr && !plan.kinds[i]->pin(out[i], owned)) {
+      PyErr_SetString(PyExc_RuntimeError, "unexpected internal error");
+      return false;
+    }
   }
   return true;
 }

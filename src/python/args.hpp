@@ -523,6 +523,9 @@ template <> struct Kind<SeriesArg> {
   static PyResult<SeriesArg> convert(PyObject* o) { return to_series(o ? o : Py_None); }
   static std::size_t bars(const SeriesArg& s) { return s.bars(); }
 };
+// Declared only: the dispatcher reads the held array of a SeriesArg
+// parameter, not of one wrapped in another kind.
+template <> struct Kind<std::optional<SeriesArg>>;
 template <> struct Kind<Matrix> { static PyResult<Matrix> convert(PyObject* o) { return to_matrix(o ? o : Py_None); } };
 template <> struct Kind<U32> {
   static PyResult<U32> convert(PyObject* o) { return to_u32(o ? o : Py_None); }
