@@ -171,8 +171,27 @@ def test_year_over_year_compares_only_the_immediate_predecessor():
     assert values(velmora.revenue_growth_yo_y(twins)) == [0.5]
 
 
-@pytest.mark.parametrize("name, key", [("epsgrowth", "eps"), ("cost_growth_yo_y", "cost_and_expenses"),
-                                       ("revenue_growth_yo_y", "revenue")])
+YOY_FACTORS = [("epsgrowth", "eps"), ("cost_growth_yo_y", "cost_and_expenses"), ("revenue_growth_yo_y", "revenue")]
+
+
+@pytest.mark.parametrize("name, key", YOY_FACTORS)
+def test_year_over_year_pairs_by_date_not_filing_date(name, key):
+    def q1(value, date, filing_date):
+        return filing({key: value}, date=date, filing_date=filing_date)
+
+    # A filing of day 20 published late (day 400), after the year-on filing of
+    # day 365 (published day 380): by date, day 365 follows day 20 (345 days,
+    # 120 against 80); by filing date it would follow day 0 (120 against 100).
+    late = [q1(100.0, 0.0, 10 * DAY), q1(80.0, 20 * DAY, 400 * DAY), q1(120.0, 365 * DAY, 380 * DAY)]
+    assert points(getattr(velmora, name)(late)) == [("AAA", 380 * DAY, 0.5)]
+    # Year 0 restated after year 2 was filed: by date every year follows the
+    # one before (125 against 100, 150 against 125); by filing date year 0
+    # would come last and year 1 would have no predecessor.
+    restated = [q1(150.0, 730 * DAY, 735 * DAY), q1(100.0, 0.0, 740 * DAY), q1(125.0, 365 * DAY, 370 * DAY)]
+    assert points(getattr(velmora, name)(restated)) == [("AAA", 370 * DAY, 0.25), ("AAA", 735 * DAY, 0.2)]
+
+
+@pytest.mark.parametrize("name, key", YOY_FACTORS)
 def test_year_over_year_factors_read_their_own_figure(name, key):
     others = {"eps", "cost_and_expenses", "revenue"} - {key}
     filings = yoy_pair(365 * DAY, previous=80.0, current=100.0, key=key)

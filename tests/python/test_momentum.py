@@ -277,6 +277,21 @@ class TestMacd:
         # the period check comes first
         raises(velmora.macd, x, [0, 1, 1], match="Period must be greater than 0, got 0")
 
+    # The check runs chunk by chunk (480 bars) along the one pass: a bad value
+    # in any chunk, at its edges or inside it, refuses the input, in a single
+    # chunk and in many.
+    @pytest.mark.parametrize("bad", [NAN, INF])
+    @pytest.mark.parametrize(
+        "n, at",
+        [(40, 0), (40, 20), (40, 39), (480, 479), (481, 480),
+         *((5000, i) for i in (0, 479, 480, 481, 959, 960, 961, 1439, 1440, 2500, 4095, 4096, 4800, 4999))],
+    )
+    def test_non_finite_in_any_chunk(self, n, at, bad):
+        x = noisy(n)
+        x[at] = bad
+        raises(velmora.macd, x, match="Input contains a non-finite value (NaN or Infinity)")
+        raises(velmora.macd, list(x), [3, 5, 2], match="Input contains a non-finite value (NaN or Infinity)")
+
 
 # ---------------------------------------------------------------------------
 # Larsson lines

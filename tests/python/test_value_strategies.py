@@ -428,6 +428,30 @@ class TestInvestorChecklists:
     def test_points(self, name, data, expected):
         assert score(name, data) == expected
 
+    # Strict bounds at their edge: Templeton's price/book below 2.0 and
+    # Schloss's cash/market cap above 0.1. A lone pair of figures scores that
+    # criterion alone (1 or 0); the full filing holds the other seven (8 or 7).
+    @pytest.mark.parametrize(
+        "name, data, expected",
+        [
+            ("john_templeton_strategy", {"market_cap": 1900, "shareholders_equity": 1000}, 1),
+            ("john_templeton_strategy", {"market_cap": 2000, "shareholders_equity": 1000}, 0),
+            ("john_templeton_strategy", {"market_cap": 2200, "shareholders_equity": 1000}, 0),
+            # P/E 13 and 14, ROE 1/7, liabilities/equity 4/7 keep their points
+            ("john_templeton_strategy", with_(TEMPLETON_FULL, market_cap=1300, shareholders_equity=700), 8),
+            ("john_templeton_strategy", with_(TEMPLETON_FULL, market_cap=1400, shareholders_equity=700), 7),
+            # a market cap of 2e9 scores no size point
+            ("walter_schloss_strategy", {"market_cap": 2e9, "cash_and_equivalents": 2.2e8}, 1),
+            ("walter_schloss_strategy", {"market_cap": 2e9, "cash_and_equivalents": 2e8}, 0),
+            ("walter_schloss_strategy", {"market_cap": 2e9, "cash_and_equivalents": 1.2e8}, 0),
+            ("walter_schloss_strategy", with_(SCHLOSS_FULL, cash_and_equivalents=4.4e7), 8),
+            ("walter_schloss_strategy", with_(SCHLOSS_FULL, cash_and_equivalents=4e7), 7),
+            ("walter_schloss_strategy", with_(SCHLOSS_FULL, cash_and_equivalents=3e7), 7),
+        ],
+    )
+    def test_ratio_bounds_at_their_edge(self, name, data, expected):
+        assert score(name, data) == expected
+
     @pytest.mark.parametrize("name", INVESTORS)
     def test_default_needs_seven_points(self, name):
         full = {"benjamin_graham_strategy": GRAHAM_FULL, "bill_miller_strategy": MILLER_FULL,

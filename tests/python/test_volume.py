@@ -664,6 +664,21 @@ class TestVolumeProfile:
             velmora.volume_profile([2.0], [1.0], [1.0], -1)
         assert e.value.__notes__ == ["while processing 'bins'"]
 
+    # 0 bins is refused before anything is computed, whatever the bars: also
+    # over a zero price range, whose one-level profile needs no bin count, and
+    # over bars long enough (4,096 on) for a profile to be computed without
+    # the interpreter lock.
+    @pytest.mark.parametrize("flat", [False, True])
+    @pytest.mark.parametrize("n", [1, 2, 1000, 4095, 4096, 10000])
+    def test_zero_bins_refused_for_any_bars(self, n, flat):
+        h, l, _, v = bars(n)
+        if flat:
+            h = l = np.full(n, 5.0)
+        message = "bins must be greater than zero"
+        raises(velmora.volume_profile, h, l, v, 0, match=message)
+        raises(velmora.volume_profile, h, l, v, bins=0, match=message)
+        raises(velmora.volume_profile, highs=list(h), lows=list(l), volumes=list(v), bins=0, match=message)
+
     def test_bin_count_too_large_to_allocate(self):
         with pytest.raises(MemoryError, match="4294967295 bins"):
             velmora.volume_profile([2.0, 4.0], [1.0, 3.0], [10.0, 20.0], BIG)
