@@ -72,7 +72,9 @@ def test_ci_runs_the_readme_commands():
     """.ci/run runs the README's install-and-tour and test commands as written."""
     commands = [line.strip() for block in fenced_blocks(README.read_text(encoding="utf-8"), "sh")
                 for line in block.splitlines() if line.strip()]
-    ci_lines = {line.strip() for line in (ROOT / ".ci" / "run").read_text(encoding="utf-8").splitlines()}
+    ci_lines = [line.strip() for line in (ROOT / ".ci" / "run").read_text(encoding="utf-8").splitlines()
+                if not line.lstrip().startswith("#")]
     for command in ("pip install . && python examples/tour.py", "bash scripts/test.sh"):
         assert command in commands, f"README.md no longer shows `{command}`"
-        assert command in ci_lines, f".ci/run does not run `{command}` as the README writes it"
+        assert any(line.startswith(command) for line in ci_lines), (
+            f".ci/run does not run `{command}` as the README writes it")
