@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
 # Builds the extension module and the C++ tests, then runs ctest and pytest
-# (on the module of the build tree).
+# (on the module of the build tree). Arguments go to pytest:
+#   bash scripts/test.sh -k rsi
+#
+# Python: $PYTHON, by default the `python3` first on PATH, which is the
+# active virtual environment's when one is active. The module is built for
+# that Python and the tests run with it.
+#
+# What it installs:
+#   - with that Python's pip, into its environment: NumPy, pytest, CMake and
+#     Ninja;
+#   - GoogleTest, when /usr/include/gtest/gtest.h is missing: Debian's
+#     libgtest-dev with apt-get, which needs root. Run as another user, or
+#     without apt-get, the script stops and says what to install.
 #
 # The build tree is the one `pip install .` uses (build/release, set in
 # pyproject.toml), configured by CMake directly: after an install, or an
@@ -13,10 +25,26 @@ cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}
 BUILD_DIR=build/release
 
+if ! command -v "$PYTHON" >/dev/null 2>&1; then
+  echo "scripts/test.sh: no '$PYTHON' on PATH; activate a virtual environment or set PYTHON" >&2
+  exit 1
+fi
+if ! "$PYTHON" -m pip --version >/dev/null 2>&1; then
+  echo "scripts/test.sh: '$PYTHON' has no pip; use a virtual environment (python3 -m venv .venv)" >&2
+  exit 1
+fi
+echo "scripts/test.sh: using $("$PYTHON" -c 'import sys; print(sys.executable, sys.version.split()[0])')"
+
 # GoogleTest for the C++ tests (Debian package).
 if [ ! -f /usr/include/gtest/gtest.h ]; then
-  if command -v apt-get >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "scripts/test.sh: installing libgtest-dev (GoogleTest) with apt-get"
     (apt-get update -qq && apt-get install -y -qq libgtest-dev) >/dev/null
+  else
+    echo "scripts/test.sh: GoogleTest is missing (/usr/include/gtest/gtest.h) and this script installs it" \
+      "only as root with apt-get. Install it (Debian or Ubuntu: sudo apt-get install libgtest-dev)," \
+      "then run the script again." >&2
+    exit 1
   fi
 fi
 
