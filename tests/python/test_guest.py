@@ -159,8 +159,12 @@ def test_windowed_functions_release_over_long_windows_only(case, int_type):
     long, short = bar_arrays(RELEASE_BARS), {k: v[:-1] for k, v in bar_arrays(RELEASE_BARS).items()}
     released, arrays = _probed(make, long, int_type(64))
     assert arrays >= 1 and released == (1, arrays)
-    assert _probed(make, long, int_type(63))[0] == (0, 0)
-    assert _probed(make, short, int_type(64))[0] == (0, 0)
+    for bars, window in ((long, 63), (short, 64)):
+        (releases, copies), _ = _probed(make, bars, int_type(window))
+        assert releases == 0
+        # Read in place; converting another type may run Python code, before
+        # which the series read so far are copied.
+        assert int_type is not int or copies == 0
     # The window counts as the int it converts to, in the result too.
     fn, args, kwargs = make(long, int_type(64))
     got = fn(*args, **kwargs)
@@ -179,7 +183,8 @@ def test_volume_profile_releases_when_bars_times_bins_is_large(int_type):
     # 1,000 bars: the lock is released from 263 bins on (263 x 1,000 >= 64 x 4,096).
     b = bar_arrays(1000)
     args = (b["highs"], b["lows"], b["volumes"])
-    assert probe(lambda: velmora.volume_profile(*args, int_type(262))) == (0, 0)
+    releases, copies = probe(lambda: velmora.volume_profile(*args, int_type(262)))
+    assert releases == 0 and (int_type is not int or copies == 0)
     assert probe(lambda: velmora.volume_profile(*args, int_type(263))) == (1, 3)
     assert probe(lambda: velmora.volume_profile(*args, bins=int_type(263))) == (1, 3)
     assert probe(lambda: velmora.volume_profile(*args)) == (0, 0)
