@@ -106,7 +106,7 @@ CASES: dict[str, tuple[Args, bool]] = {
     "dema": (lambda b, w: (b["closes"], w), False),
     "ema": (lambda b, w: (b["closes"], w), False),
     "hma": (lambda b, w: (b["closes"], w), True),
-    "kaufman_efficiency_ratio": (lambda b, w: (b["closes"], w), False),
+    "kaufman_efficiency_ratio": (lambda b, w: (b["closes"], w), True),
     "mass_index": (lambda b, w: (b["highs"], b["lows"], w, w), False),
     "moving_max": (lambda b, w: (b["closes"], w), False),
     "moving_min": (lambda b, w: (b["closes"], w), False),
