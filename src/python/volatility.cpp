@@ -173,7 +173,8 @@ PyObject* ttm_squeeze(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows
                       MustPass<"bb_period", OptU32> bb_period, MustPass<"bb_std_dev", OptF64> bb_std_dev,
                       MustPass<"kc_period", OptU32> kc_period) {
   if (auto e = validate_bars(highs, lows, closes, "closes")) return raise_first(e);
-  auto r = vol::ttm_squeeze::ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period);
+  auto r = unlocked(
+      [&] { return vol::ttm_squeeze::ttm_squeeze(highs, lows, closes, bb_period, bb_std_dev, kc_period); });
   if (!r) return indicator_error(r.error());
   static constexpr std::array<std::string_view, 2> kKeys{"breakout", "in_squeeze"};
   std::array<PyObject*, 2> values{breakouts_out(r->breakout), nullptr};
@@ -201,7 +202,7 @@ PyObject* annualized_volatility(Arg<"returns", SeriesArg> returns, Arg<"periods"
 }
 
 PyObject* max_drawdown(Arg<"values", SeriesArg> values, Arg<"period", U32> period) {
-  return result_or_err(vol::max_drawdown::max_drawdown(values, period));
+  return result_or_err(unlocked([&] { return vol::max_drawdown::max_drawdown(values, period); }));
 }
 
 PyObject* ulcer_index(Arg<"values", SeriesArg> values, Arg<"period", OptU32> period) {

@@ -47,7 +47,8 @@ PyObject* chaikin_money_flow_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", Serie
   if (auto e = validate_bars(highs, lows, closings, volumes)) return raise_first(e);
   const std::uint32_t p = period.value_or(vm::chaikin_money_flow::default_period);
   if (auto e = validation::validate_positive<vm::chaikin_money_flow::params>(period, p)) return raise_first(e);
-  return convert::f64_out(vm::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p));
+  return convert::f64_out(
+      unlocked([&] { return vm::chaikin_money_flow::chaikin_money_flow(highs, lows, closings, volumes, p); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -105,16 +106,16 @@ PyObject* anchored_vwap_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg>
 // ---------------------------------------------------------------------------
 // Volume profile and surge
 
-PyObject* profile_out(const vm::VolumeProfileResult& r) {
-  static constexpr std::array<std::string_view, 5> kKeys{"high_volume_node", "low_volume_node", "point_of_control",
-                                                         "price_levels", "volumes"};
-  std::array<PyObject*, 5> values{convert::finite_or_none(r.high_volume_node),
-                                  convert::finite_or_none(r.low_volume_node),
-                                  convert::finite_or_none(r.point_of_control), convert::f64_out(r.price_levels),
-                                  convert::f64_out(r.volumes)};
-  return fixed_record<kKeys>(values);
+// The MemoryError of a profile whose bins cannot be allocated.
+PyObject* profile_too_large(std::uint32_t bins) {
+  PyErr_SetString(PyExc_MemoryError, ("cannot allocate a volume profile of " + std::to_string(bins) + " bins").c_str());
+  return nullptr;
 }
 
+// The two series of the profile are written straight into the arrays the
+// caller receives: allocated with the lock held once the bars have given
+// the bin count, filled without it, so nothing of bins' size is copied
+// while the lock is held.
 PyObject* volume_profile_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg> lows, Arg<"volumes", SeriesArg> volumes,
                             Arg<"bins", OptU32> bins) {
   if (auto e = validation::validate_arrays({{highs, "highs"}, {lows, "lows"}, {volumes, "volumes"}})) {
@@ -122,16 +123,33 @@ PyObject* volume_profile_fn(Arg<"highs", SeriesArg> highs, Arg<"lows", SeriesArg
   }
   const std::uint32_t b = bins.value_or(vm::volume_profile::default_bins);
   if (auto e = validation::validate_positive<vm::volume_profile::params>(bins, b)) return raise_first(e);
-  std::optional<indicators_core::Result<vm::VolumeProfileResult>> r;
+  std::optional<indicators_core::Result<vm::volume_profile::Shape>> shape;
   try {
-    r.emplace(unlocked([&] { return vm::volume_profile::volume_profile(highs, lows, volumes, b); }));
+    shape.emplace(vm::volume_profile::shape(highs, lows, volumes, b));
   } catch (const std::bad_alloc&) {
-    PyErr_SetString(PyExc_MemoryError,
-                    ("cannot allocate a volume profile of " + std::to_string(b) + " bins").c_str());
-    return nullptr;
+    return profile_too_large(b);
   }
-  if (!*r) return indicator_error(r->error());
-  return profile_out(**r);
+  if (!*shape) return indicator_error(shape->error());
+  const std::size_t count = (*shape)->count;
+  std::span<double> level_data;
+  std::span<double> volume_data;
+  PyRef levels(convert::f64_new(count, level_data));
+  PyRef bin_volumes(levels ? convert::f64_new(count, volume_data) : nullptr);
+  if (!bin_volumes) {
+    if (!PyErr_ExceptionMatches(PyExc_MemoryError)) return nullptr;
+    PyErr_Clear();
+    return profile_too_large(b);
+  }
+  const vm::volume_profile::Nodes nodes = unlocked([&] {
+    return vm::volume_profile::volume_profile_into(**shape, highs, lows, volumes, level_data, volume_data);
+  });
+  static constexpr std::array<std::string_view, 5> kKeys{"high_volume_node", "low_volume_node", "point_of_control",
+                                                         "price_levels", "volumes"};
+  std::array<PyObject*, 5> values{convert::finite_or_none(nodes.high_volume_node),
+                                  convert::finite_or_none(nodes.low_volume_node),
+                                  convert::finite_or_none(nodes.point_of_control), levels.release(),
+                                  bin_volumes.release()};
+  return fixed_record<kKeys>(values);
 }
 
 PyObject* volume_surge_fn(Arg<"volumes", SeriesArg> volumes, Arg<"config", OptConfig> config) {

@@ -47,9 +47,46 @@ HEAVY = {
     "wedges", "z_score",
 }
 # The functions that compute without the lock only over a window of 64 bars
-# or more: the window given as a positional int or as the config's period.
-WINDOWED = {"wma": lambda w: w, "linreg": lambda w: {"period": w}, "rolling_variance": lambda w: {"period": w},
-            "variance": lambda w: {"period": w}}
+# or more, on RELEASE_BARS bars or more: case -> call(bar arrays, window)
+# answering (function, positional arguments, keyword arguments), the window
+# given positionally, by keyword or as the config's period as the function
+# takes it.
+WINDOWED = {
+    "wma": lambda b, w: (velmora.wma, (b["closes"], w), {}),
+    "linreg": lambda b, w: (velmora.linreg, (b["closes"], {"period": w}), {}),
+    "rolling_variance": lambda b, w: (velmora.rolling_variance, (b["closes"], {"period": w}), {}),
+    "variance": lambda b, w: (velmora.variance, (b["closes"], {"period": w}), {}),
+    "max_drawdown": lambda b, w: (velmora.max_drawdown, (b["closes"], w), {}),
+    "kaufman_efficiency_ratio": lambda b, w: (velmora.kaufman_efficiency_ratio, (b["closes"], w), {}),
+    "chaikin_money_flow": lambda b, w: (velmora.chaikin_money_flow,
+                                        (b["highs"], b["lows"], b["closes"], b["volumes"], w), {}),
+    "cmf period=": lambda b, w: (velmora.cmf, (b["highs"], b["lows"], b["closes"], b["volumes"]), {"period": w}),
+    "ttm_squeeze bb_period": lambda b, w: (velmora.ttm_squeeze, (b["highs"], b["lows"], b["closes"], w, None, None),
+                                           {}),
+    "ttm_squeeze kc_period": lambda b, w: (velmora.ttm_squeeze, (b["highs"], b["lows"], b["closes"], 20, 2.0, w),
+                                           {}),
+}
+# The windowed functions the generic calls do not reach (a float parameter
+# must be passed); their default windows are short.
+WINDOWED_NOT_GENERIC = {"ttm_squeeze"}
+
+
+class Index:
+    """An integer given through __index__ only."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+    def __repr__(self):
+        return f"Index({self.value})"
+
+
+# The Python types a window or bin count may come as: each counts as the
+# integer it converts to.
+INT_TYPES = {"int": int, "np.int64": np.int64, "np.int32": np.int32, "__index__": Index}
 
 
 def probe(call):
@@ -93,7 +130,9 @@ CALLABLE = [name for name in velmora.__all__ if generic_args(name, 8) is not Non
 
 def test_the_generic_calls_reach_the_heavy_functions():
     assert HEAVY <= set(CALLABLE)
-    assert set(WINDOWED) <= set(CALLABLE)
+    windowed = {make(bar_arrays(8), 1)[0].__name__ for make in WINDOWED.values()}
+    assert windowed - WINDOWED_NOT_GENERIC <= set(CALLABLE)
+    assert not WINDOWED_NOT_GENERIC & set(CALLABLE)
 
 
 @pytest.mark.parametrize("name", CALLABLE)
@@ -105,22 +144,79 @@ def test_lock_released_and_inputs_copied_by_the_policy(name):
     assert probe(lambda: fn(*long)) == ((1, arrays) if name in HEAVY else (0, 0))
 
 
-@pytest.mark.parametrize("name", sorted(WINDOWED))
-def test_windowed_functions_release_over_long_windows_only(name):
-    fn, window = getattr(velmora, name), WINDOWED[name]
-    values = bar_arrays(RELEASE_BARS)["closes"]
-    assert probe(lambda: fn(values[:-1], window(64))) == (0, 0)
-    assert probe(lambda: fn(values, window(63))) == (0, 0)
-    assert probe(lambda: fn(values, window(64))) == (1, 1)
+def _probed(make, bars, window):
+    """(lock releases, series copies) of the call `make` gives for these bars
+    and this window, and the number of arrays it passes."""
+    fn, args, kwargs = make(bars, window)
+    arrays = sum(isinstance(a, np.ndarray) for a in (*args, *kwargs.values()))
+    return probe(lambda: fn(*args, **kwargs)), arrays
 
 
-def test_volume_profile_releases_when_bars_times_bins_is_large():
+@pytest.mark.parametrize("int_type", INT_TYPES.values(), ids=INT_TYPES)
+@pytest.mark.parametrize("case", WINDOWED)
+def test_windowed_functions_release_over_long_windows_only(case, int_type):
+    make = WINDOWED[case]
+    long, short = bar_arrays(RELEASE_BARS), {k: v[:-1] for k, v in bar_arrays(RELEASE_BARS).items()}
+    released, arrays = _probed(make, long, int_type(64))
+    assert arrays >= 1 and released == (1, arrays)
+    for bars, window in ((long, 63), (short, 64)):
+        (releases, copies), _ = _probed(make, bars, int_type(window))
+        assert releases == 0
+        # Read in place; converting another type may run Python code, before
+        # which the series read so far are copied.
+        assert int_type is not int or copies == 0
+    # The window counts as the int it converts to, in the result too.
+    fn, args, kwargs = make(long, int_type(64))
+    got = fn(*args, **kwargs)
+    fn, args, kwargs = make(long, 64)
+    assert _equal(got, fn(*args, **kwargs))
+
+
+def test_ttm_squeeze_keeps_the_lock_over_its_default_windows():
+    # The generic calls do not reach it (its float parameter must be passed).
+    b = bar_arrays(RELEASE_BARS)
+    assert probe(lambda: velmora.ttm_squeeze(b["highs"], b["lows"], b["closes"], None, None, None)) == (0, 0)
+
+
+@pytest.mark.parametrize("int_type", INT_TYPES.values(), ids=INT_TYPES)
+def test_volume_profile_releases_when_bars_times_bins_is_large(int_type):
     # 1,000 bars: the lock is released from 263 bins on (263 x 1,000 >= 64 x 4,096).
     b = bar_arrays(1000)
     args = (b["highs"], b["lows"], b["volumes"])
-    assert probe(lambda: velmora.volume_profile(*args, 262)) == (0, 0)
-    assert probe(lambda: velmora.volume_profile(*args, 263)) == (1, 3)
+    releases, copies = probe(lambda: velmora.volume_profile(*args, int_type(262)))
+    assert releases == 0 and (int_type is not int or copies == 0)
+    assert probe(lambda: velmora.volume_profile(*args, int_type(263))) == (1, 3)
+    assert probe(lambda: velmora.volume_profile(*args, bins=int_type(263))) == (1, 3)
     assert probe(lambda: velmora.volume_profile(*args)) == (0, 0)
+
+
+def test_volume_profile_refusals_come_before_its_arrays():
+    # The bin count is refused before any array of that size is made: 0 bins
+    # even where the bars would give one bin, too many bins as MemoryError
+    # unless the bars give one bin.
+    b = bar_arrays(RELEASE_BARS)
+    flat = np.ones(RELEASE_BARS)
+    for highs, lows in ((b["highs"], b["lows"]), (flat, flat)):
+        with pytest.raises(ValueError, match="^bins must be greater than zero$"):
+            velmora.volume_profile(highs, lows, b["volumes"], 0)
+    with pytest.raises(MemoryError, match="^cannot allocate a volume profile of 67108865 bins$"):
+        velmora.volume_profile(b["highs"], b["lows"], b["volumes"], 2**26 + 1)
+    one = velmora.volume_profile(flat, flat, b["volumes"], 2**26 + 1)
+    same(one["price_levels"], [1.0])
+    same(one["volumes"], [np.cumsum(b["volumes"])[-1]])  # summed in order
+
+
+def test_volume_profile_arrays_are_its_own():
+    # The two series are fresh arrays the caller owns, written in full.
+    b = bar_arrays(RELEASE_BARS)
+    r = velmora.volume_profile(b["highs"], b["lows"], b["volumes"], 3000)
+    for key in ("price_levels", "volumes"):
+        line = r[key]
+        assert line.dtype == np.float64 and line.shape == (3000,) and line.flags.owndata and line.flags.writeable
+        assert np.isfinite(line).all()
+    assert r["volumes"].sum() == pytest.approx(b["volumes"].sum())
+    levels = r["price_levels"]
+    assert levels[0] == b["lows"].min() and (np.diff(levels) > 0).all()
 
 
 def test_run_strategy_releases_by_bars_and_by_its_config():
@@ -203,6 +299,8 @@ def test_an_input_changed_by_another_thread_is_read_in_one_state(call):
 def _equal(a, b):
     if isinstance(a, dict):
         return a.keys() == b.keys() and all(_equal(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return a == b
     return np.array_equal(a, b, equal_nan=True)
 
 

@@ -32,6 +32,9 @@ struct KaufmanEfficiencyRatio {
       "Net price change divided by the sum of absolute changes over a period";
   static constexpr const auto& params = kaufman_efficiency_ratio::params;
   static constexpr declare::Body body = declare::Body::custom;
+  // The path of each window is summed afresh.
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("er").named("Efficiency Ratio").without_function()};
 };

@@ -33,6 +33,9 @@ struct MaxDrawdown {
   static constexpr std::string_view description = "Largest percentage fall from a running peak within the window";
   static constexpr const auto& params = max_drawdown::params;
   static constexpr declare::Body body = declare::Body::custom;
+  // Each window scanned afresh: work grows with bars x period.
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
 };
 
 }  // namespace indicators_core::volatility

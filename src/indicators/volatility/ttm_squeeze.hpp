@@ -59,6 +59,9 @@ struct TtmSqueeze {
   static constexpr std::string_view description = "Bollinger Bands inside the Keltner Channel mark a squeeze";
   static constexpr const auto& params = ttm_squeeze::params;
   static constexpr declare::Body body = declare::Body::custom;
+  // The standard deviation of each Bollinger window is summed afresh.
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
 };
 
 }  // namespace indicators_core::volatility

@@ -35,6 +35,9 @@ struct ChaikinMoneyFlow {
   static constexpr std::string_view description = "Money flow volume over volume within a period";
   static constexpr const auto& params = chaikin_money_flow::params;
   static constexpr declare::Body body = declare::Body::custom;
+  // The sums of each window are taken afresh.
+  static constexpr bool heavy = true;
+  static constexpr bool windowed = true;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("cmf")};
 };

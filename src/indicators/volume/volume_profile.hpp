@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/config.hpp"
 #include "indicators/declaration.hpp"
@@ -39,6 +41,29 @@ inline constexpr std::uint32_t max_bins = 1u << 26;
 // Throws std::bad_alloc when a non-zero range asks for more than max_bins bins.
 Result<VolumeProfileResult> volume_profile(SeriesView highs, SeriesView lows, SeriesView volumes,
                                            std::uint32_t bins);
+
+// The profile in two steps, for a caller that provides the memory of the
+// two series: `shape` reads the bars once and answers how many bins the
+// profile has and where they lie (the errors and the throw of
+// volume_profile, in its order); `volume_profile_into` then writes the
+// price levels and the volumes of those bins into two spans of
+// `shape.count` values each (allocating nothing, throwing nothing) and
+// answers the three nodes. Together they give volume_profile's values bit
+// for bit.
+struct Shape {
+  std::size_t count = 0;  // bins written: 0 for no bars, 1 for a zero price range
+  bool flat = false;      // a zero price range: one bin at min_low holding the total volume
+  double min_low = 0.0;
+  double width = 0.0;
+};
+struct Nodes {
+  double point_of_control = 0.0;
+  double high_volume_node = 0.0;
+  double low_volume_node = 0.0;
+};
+Result<Shape> shape(SeriesView highs, SeriesView lows, SeriesView volumes, std::uint32_t bins);
+Nodes volume_profile_into(const Shape& shape, SeriesView highs, SeriesView lows, SeriesView volumes,
+                          std::span<double> price_levels, std::span<double> bin_volumes) noexcept;
 
 // The parameters of `volume_profile` (defaults, registry schema).
 inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins).positive()};
