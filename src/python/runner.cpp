@@ -18,8 +18,12 @@ namespace velmora {
 namespace {
 
 // An argument taken as the Python object itself (nullptr when omitted); the
-// binding converts it, in its own order.
-struct PyArg {
+// binding converts it, in its own order. The input counts by its bars, the
+// configuration by its largest integer, in the release decision.
+struct PyInput {
+  PyObject* object = nullptr;
+};
+struct PyConfig {
   PyObject* object = nullptr;
 };
 
@@ -27,13 +31,19 @@ struct PyArg {
 
 namespace args {
 template <>
-struct Kind<PyArg> {
-  static PyResult<PyArg> convert(PyObject* o) { return PyArg{o}; }
-  static std::size_t bars(const PyArg& a) { return raw_bars(a.object); }
-  static std::uint64_t largest_int(const PyArg& a) { return raw_largest_int(a.object); }
+struct Kind<PyInput> {
+  static PyResult<PyInput> convert(PyObject* o) { return PyInput{o}; }
+  static std::size_t bars(const PyInput& a) { return raw_bars(a.object); }
 };
 template <>
-inline constexpr bool omittable<PyArg> = true;
+struct Kind<PyConfig> {
+  static PyResult<PyConfig> convert(PyObject* o) { return PyConfig{o}; }
+  static std::uint64_t largest_int(const PyConfig& a) { return raw_largest_int(a.object); }
+};
+template <>
+inline constexpr bool omittable<PyInput> = true;
+template <>
+inline constexpr bool omittable<PyConfig> = true;
 }  // namespace args
 
 namespace {
@@ -312,7 +322,7 @@ bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
 // runs in `unlocked`, in the order the messages are given: the series'
 // checks, then the id, then the strategy's own failure. An unknown id reads
 // no series: every one is checked, none copied.
-PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyArg> input, Arg<"config", PyArg> config_arg) {
+PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyInput> input, Arg<"config", PyConfig> config_arg) {
   // The configuration is converted before the input is looked at.
   std::optional<JsonValue> config;
   if (config_arg.object != nullptr && config_arg.object != Py_None) {

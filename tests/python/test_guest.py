@@ -161,10 +161,9 @@ def test_windowed_functions_release_over_long_windows_only(case, int_type):
     assert arrays >= 1 and released == (1, arrays)
     for bars, window in ((long, 63), (short, 64)):
         (releases, copies), _ = _probed(make, bars, int_type(window))
-        assert releases == 0
-        # Read in place; converting another type may run Python code, before
-        # which the series read so far are copied.
-        assert int_type is not int or copies == 0
+        # Read in place, whatever the window's type: the arrays are read only
+        # after every argument is converted.
+        assert (releases, copies) == (0, 0)
     # The window counts as the int it converts to, in the result too.
     fn, args, kwargs = make(long, int_type(64))
     got = fn(*args, **kwargs)
@@ -183,8 +182,7 @@ def test_volume_profile_releases_when_bars_times_bins_is_large(int_type):
     # 1,000 bars: the lock is released from 263 bins on (263 x 1,000 >= 64 x 4,096).
     b = bar_arrays(1000)
     args = (b["highs"], b["lows"], b["volumes"])
-    releases, copies = probe(lambda: velmora.volume_profile(*args, int_type(262)))
-    assert releases == 0 and (int_type is not int or copies == 0)
+    assert probe(lambda: velmora.volume_profile(*args, int_type(262))) == (0, 0)
     assert probe(lambda: velmora.volume_profile(*args, int_type(263))) == (1, 3)
     assert probe(lambda: velmora.volume_profile(*args, bins=int_type(263))) == (1, 3)
     assert probe(lambda: velmora.volume_profile(*args)) == (0, 0)
@@ -219,15 +217,38 @@ def test_volume_profile_arrays_are_its_own():
     assert levels[0] == b["lows"].min() and (np.diff(levels) > 0).all()
 
 
-def test_run_strategy_releases_by_bars_and_by_its_config():
+@pytest.mark.parametrize("int_type", INT_TYPES.values(), ids=INT_TYPES)
+def test_run_strategy_releases_by_bars_and_by_its_config(int_type):
     b = bar_arrays(RELEASE_BARS)
     short = {"closes": b["closes"][:-1]}
     # run_strategy always copies the series its strategy reads
     assert probe(lambda: velmora.run_strategy("rsi", short)) == (0, 1)
     assert probe(lambda: velmora.run_strategy("rsi", {"closes": b["closes"]})) == (1, 1)
     few = {"closes": b["closes"][:1000], "volumes": b["volumes"][:1000]}
-    assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {"volumeProfileBins": 262})) == (0, 2)
-    assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {"volumeProfileBins": 263})) == (1, 2)
+    for key in ("volumeProfileBins", "volume_profile_bins"):
+        assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {key: int_type(262)})) == (0, 2)
+        assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {key: int_type(263)})) == (1, 2)
+
+
+@pytest.mark.parametrize("kind", [list, tuple, "list subclass", "array-like"])
+def test_a_series_counts_by_its_converted_length(kind):
+    # A heavy call releases on RELEASE_BARS bars whatever carried them, a
+    # length that takes Python code to read included.
+    class Bars(list):
+        pass
+
+    class ArrayLike:
+        def __init__(self, values):
+            self.values = values
+
+        def __array__(self, dtype=None, copy=None):
+            return np.asarray(self.values, dtype=dtype)
+
+    make = {"list subclass": Bars, "array-like": ArrayLike}.get(kind, kind)
+    c = bar_arrays(RELEASE_BARS)["closes"]
+    for n, releases in ((RELEASE_BARS - 1, 0), (RELEASE_BARS, 1)):
+        got, _ = probe(lambda: velmora.bollinger_bands(make(list(c[:n]))))
+        assert got == releases, n
 
 
 def test_no_threads_of_its_own():
