@@ -1,24 +1,34 @@
 """Writes docs/reference.md, the reference of every velmora module function.
 
-Everything comes from the importable module: the functions and their order
-from `velmora.__all__`, each signature from `__text_signature__`, each
-function's family and description from the registries (indicator registry,
-factor registry, `strategy_metadata`) and the technical strategies from the
-strategy registry and `get_strategy_defaults()`. The output depends on
-nothing else (no date, no path, no version of the machine), so the same
-module always gives the same text; tests/python/test_reference.py checks
-that the committed file matches.
+Two sources, nothing else: the importable module and the declarations
+program built beside it. The module gives the functions and their order
+(`velmora.__all__`), each signature (`__text_signature__`), each function's
+family and description (indicator registry, factor registry,
+`strategy_metadata`) and the technical strategies (strategy registry). The
+program `velmora_declarations` (tests/reference/declarations.cpp, built with
+the C++ tests into the module's build tree) prints the field tables the
+functions read: each configuration key and positional parameter with its
+kind, default, zero check and description, and the series each technical
+strategy reads. The output depends on nothing else (no date, no path, no
+version of the machine), so the same build always gives the same text;
+tests/python/test_reference.py checks that the committed file matches.
 
-    PYTHONPATH=build/dev python3 scripts/gen_reference.py            # write
-    PYTHONPATH=build/dev python3 scripts/gen_reference.py --check    # compare only
+    PYTHONPATH=build/release python3 scripts/gen_reference.py            # write
+    PYTHONPATH=build/release python3 scripts/gen_reference.py --check    # compare only
+
+The program is looked for next to the imported module (`--declarations`
+names another).
 """
 import argparse
+import json
 import math
+import subprocess
 import sys
 from pathlib import Path
 
 REFERENCE = Path(__file__).resolve().parent.parent / "docs" / "reference.md"
 REGENERATE = "PYTHONPATH=<build dir> python3 scripts/gen_reference.py"
+PROGRAM = "velmora_declarations"
 
 # What the functions that no registry describes do: the strategy run, the
 # registry queries and the strategy metadata lookups.
@@ -46,6 +56,113 @@ FRAME_NOTES = {
 }
 
 
+# What stands beside a function's description where the registries say
+# less than a reader needs; each statement is checked against the module by
+# tests/python/test_reference.py.
+NOTES = {
+    "piotroski_f_score": "The score counts six tests, so it runs from 0 to 6, while `piotroski_strategy` "
+                         "buys at `fScoreThreshold` or more ({piotroski_threshold} by default): fed these "
+                         "scores, it never buys at its default.",
+    "piotroski_strategy": "Gives 1 for each factor point whose value is at least `fScoreThreshold` "
+                          "({piotroski_threshold} by default), else 0. `piotroski_f_score` scores 0 to 6, so "
+                          "its points never reach the default.",
+    "historical_volatility_vs_beta": "A placeholder: it reads and checks the filings (an empty list is "
+                                     "refused) and returns no points (an empty float64 array).",
+    "run_strategy": "`config` takes the keys of the chosen strategy (see the technical strategies below); "
+                    "unset keys take their defaults.",
+    "calculate_indicator_warmup": "`params` holds the indicator's parameters under camelCase keys; a parameter "
+                                  "that is not a non-negative integer, or is absent, takes its default. An "
+                                  "unknown indicator gives 2 x `period`.",
+}
+
+# The factors whose points carry the period `date` of their filing; every
+# other factor over filings dates its points by the `filing_date`.
+PERIOD_DATED_FACTORS = ("altman_z_score", "magic_formula", "piotroski_f_score", "revenue_seasonality")
+NO_POINTS = ("historical_volatility_vs_beta",)
+
+# What each warm-up calculator's number is: the bars an indicator's value
+# needs to settle (not the index of its first value), by this formula of the
+# arguments (its text, and the same as a function the tests check the module
+# against). Every result is capped at 4294967295.
+WARMUP_FORMULAS = {
+    "calculate_rsi_warmup": ("3 x period", lambda p: 3 * p),
+    "calculate_ema_warmup": ("2 x period", lambda p: 2 * p),
+    "calculate_macd_warmup": ("max(2 x slow_period, fast_period + 2 x signal_period)",
+                              lambda f, s, g: max(2 * s, f + 2 * g)),
+    "calculate_stochastic_warmup": ("2 x k_period + d_period", lambda k, d: 2 * k + d),
+    "calculate_williams_rwarmup": ("2 x period + 1", lambda p: 2 * p + 1),
+    "calculate_ichimoku_warmup": ("2 x max(short, medium, long)", lambda a, b, c: 2 * max(a, b, c)),
+    "calculate_adx_warmup": ("3 x period", lambda p: 3 * p),
+    "calculate_supertrend_warmup": ("ceil(2.5 x period)", lambda p: math.ceil(2.5 * p)),
+    "calculate_chaikin_oscillator_warmup": ("max(fast_period + 2, 2 x slow_period) + 5",
+                                            lambda f, s: max(f + 2, 2 * s) + 5),
+    "calculate_vwap_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
+    "calculate_obv_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
+    "calculate_accumulation_distribution_warmup": ("15", lambda: 15),
+    "calculate_kst_warmup": ("max(max(roc1, roc2, roc3, roc4) + max(sma1, sma2, sma3, sma4), signal_period)",
+                             lambda r1, r2, r3, r4, s1, s2, s3, s4, g: max(max(r1, r2, r3, r4) + max(s1, s2, s3, s4), g)),
+    "calculate_mfi_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
+    "calculate_keltner_channel_warmup": ("ceil(2.5 x period)", lambda p: math.ceil(2.5 * p)),
+    "calculate_projection_oscillator_warmup": ("ceil(1.5 x (period + smooth))", lambda p, s: math.ceil(1.5 * (p + s))),
+    "calculate_chandelier_exit_warmup": ("ceil(2.5 x period)", lambda p: math.ceil(2.5 * p)),
+    "calculate_parabolic_sar_warmup": ("50", lambda: 50),
+    "calculate_bollinger_bands_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
+    "calculate_atr_warmup": ("ceil(2.5 x period)", lambda p: math.ceil(2.5 * p)),
+    "calculate_alma_warmup": ("period", lambda p: p),
+    "calculate_hma_warmup": ("period", lambda p: p),
+    "calculate_wma_warmup": ("period", lambda p: p),
+    "calculate_linreg_warmup": ("period", lambda p: p),
+    "calculate_mad_warmup": ("period", lambda p: p),
+    "calculate_variance_warmup": ("period", lambda p: p),
+    "calculate_correlation_warmup": ("period", lambda p: p),
+    "calculate_percent_rank_warmup": ("period", lambda p: p),
+    "calculate_break_of_structure_warmup": ("2 x lookaround + 5", lambda n: 2 * n + 5),
+    "calculate_power_of_three_warmup": ("accumulation_period + manipulation_bars + 5", lambda a, m: a + m + 5),
+}
+
+# Defaults that depend on the input, where the parameter table states a
+# single value: the default the computation takes, as a rule.
+DEFAULT_RULES = {
+    ("classify_market_trend", "trailing_period_length"):
+        "floor(n / 4) for n bars when that is 11 or more, else 10",
+}
+
+# The meaning of keys whose field rows carry no description, where the key
+# means the same in every function of a kind: "series" for the indicators
+# and technical strategies, "filings" for the fundamental strategies. A row's
+# own description comes first.
+GLOSSARY = {
+    "series": {
+        "period": "Lookback length in bars",
+        "fastPeriod": "Length of the fast line in bars",
+        "slowPeriod": "Length of the slow line in bars",
+        "signalPeriod": "Length of the signal line in bars",
+        "rsiPeriod": "Lookback of the RSI in bars",
+        "kPeriod": "Lookback of %K in bars",
+        "dPeriod": "Smoothing of %D in bars",
+        "stdDev": "Band distance in standard deviations",
+        "overbought": "Overbought level",
+        "oversold": "Oversold level",
+        "lookaround": "Bars on each side a swing high or low must stand out from",
+    },
+    "filings": {
+        "minCriteriaMet": "Criteria that must hold for a filing to give 1 (0: every filing gives 1)",
+    },
+}
+
+KIND_TEXT = {
+    "u32": "integer",
+    "i32": "integer",
+    "f64": "number",
+    "bool": "boolean",
+    "text": "string",
+    "f64_list": "list of numbers",
+    "text_list": "list of strings",
+}
+U32_MAX = 4294967295
+I32_MIN, I32_MAX = -2147483648, 2147483647
+
+
 def cell(text):
     """Text made safe for one markdown table cell."""
     return " ".join(str(text).split()).replace("|", "\\|")
@@ -69,6 +186,90 @@ def value_text(value):
         return "{" + ", ".join(f"{k}: {value_text(value[k])}" for k in sorted(value)) + "}"
     return str(value)
 
+
+def snake_key(key):
+    """The snake_case name of a camelCase key ("kPeriod" -> "k_period")."""
+    return "".join("_" + c.lower() if c.isupper() else c for c in key)
+
+
+def default_text(row):
+    """A row's default as the reference writes it; "none" where it declares none."""
+    value = row.get("default")
+    if value is None:
+        return "none"
+    if row["kind"] == "f64" and isinstance(value, int) and not isinstance(value, bool):
+        value = float(value)
+    return value_text(value)
+
+
+def range_text(row, name):
+    """The values the reader takes for a row, and the zero refusal."""
+    kind = row["kind"]
+    if kind == "u32":
+        if row.get("positive"):
+            return f"1 to {U32_MAX}; 0 is refused: \"{name} must be greater than zero\""
+        return f"0 to {U32_MAX}"
+    if kind == "i32":
+        return f"{I32_MIN} to {I32_MAX}"
+    return ""
+
+
+# ---------------------------------------------------------------------------
+# The declarations program.
+
+def program_path(module):
+    return Path(module.__file__).resolve().parent / PROGRAM
+
+
+def load_declarations(module, program=None):
+    """The declarations document the program beside `module` prints."""
+    program = Path(program) if program else program_path(module)
+    if not program.exists():
+        raise FileNotFoundError(f"{program} not found: build the module with -DVELMORA_BUILD_TESTS=ON")
+    out = subprocess.run([str(program)], check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def parameters_of(module, name):
+    """[(parameter name, may be omitted)] from the function's signature text."""
+    text = getattr(getattr(module, name), "__text_signature__", None) or "()"
+    inner = text.strip()[1:-1].strip()
+    out = []
+    for part in filter(None, (p.strip() for p in inner.split(","))):
+        out.append((part.split("=")[0].strip(), part.endswith("=None")))
+    return out
+
+
+def with_meaning(rows, kind):
+    """The rows, each described by its own text or else by the glossary."""
+    return [dict(r, description=r.get("description") or GLOSSARY[kind].get(r["key"], "")) for r in rows]
+
+
+def function_tables(declarations):
+    """{function name: {"config": [row] | None, "positional": {parameter: row}}}."""
+    out = {}
+    for entry in declarations["indicators"]:
+        for name in entry["names"]:
+            config = with_meaning(entry["config"]["fields"], "series") if entry["config"] else None
+            positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series")}
+            out[name] = {"config": config, "positional": positional}
+    for entry in declarations["fundamental_strategies"]:
+        out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings"), "positional": {}}
+    for entry in declarations["positional"]:
+        table = out.setdefault(entry["function"], {"config": None, "positional": {}})
+        table["positional"].update({r["key"]: r for r in entry["params"]})
+    return out
+
+
+def piotroski_threshold(declarations):
+    for entry in declarations["fundamental_strategies"]:
+        if entry["function"] == "piotroski_strategy":
+            return next(default_text(r) for r in entry["fields"] if r["key"] == "fScoreThreshold")
+    raise KeyError("piotroski_strategy")
+
+
+# ---------------------------------------------------------------------------
+# The text.
 
 def signature(module, name):
     function = getattr(module, name)
@@ -99,7 +300,7 @@ def classify(module):
     for name in module.__all__:
         doc = first_paragraph(getattr(module, name).__doc__)
         if name.startswith("calculate_") and name.endswith("warmup"):
-            add("Warm-up calculators", name, doc or "Leading bars the indicator needs before its first value.")
+            add("Warm-up calculators", name, doc or "Warm-up length of the indicator")
         elif name in indicators:
             entry = indicators[name]
             add(f"Indicators: {entry['category']}", name, f"{entry['name']}. {entry['description']}")
@@ -129,22 +330,86 @@ def anchor(title):
     return kept.replace(" ", "-")
 
 
-def render(module):
+def key_table(rows, header, name_of):
+    lines = [f"| {header} | type | default | accepted | meaning |", "|---|---|---|---|---|"]
+    for row in rows:
+        name = name_of(row)
+        lines.append(f"| `{row['key'] if header == 'config key' else name}` | {KIND_TEXT[row['kind']]} | "
+                     f"{cell(default_text(row))} | {cell(range_text(row, snake_key(row['key'])))} | "
+                     f"{cell(row.get('description') or '')} |")
+    return lines
+
+
+def function_block(module, name, description, tables, notes):
+    lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
+    extra = []
+    if name in WARMUP_FORMULAS:
+        extra.append(f"The number is the bars the indicator's value needs to settle: "
+                     f"{WARMUP_FORMULAS[name][0]}, capped at {U32_MAX}. It is not the index of the "
+                     f"indicator's first value, which may come earlier.")
+    if name in notes:
+        extra.append(notes[name])
+    if extra:
+        lines += [" ".join(extra), ""]
+    table = tables.get(name)
+    omitted = [p for p, optional in parameters_of(module, name) if optional and p != "config"]
+    positional = [dict(table["positional"][p], key=p) for p in omitted if table and p in table["positional"]]
+    for row in positional:
+        if (name, row["key"]) in DEFAULT_RULES:
+            row["default"] = DEFAULT_RULES[(name, row["key"])]
+    if positional:
+        lines += ["Positional parameters (None or omitted: the default):", ""]
+        lines += key_table(positional, "parameter", lambda r: r["key"])
+        lines.append("")
+    if table and table["config"]:
+        lines += ["Config keys (None or absent: the default):", ""]
+        lines += key_table(table["config"], "config key", lambda r: r["key"])
+        lines.append("")
+    return lines
+
+
+def factor_dates(module, name):
+    factors = module.get_factor_registry()["factors"]
+    if name not in factors:
+        return None
+    if name in NO_POINTS:
+        return None
+    if name in PERIOD_DATED_FACTORS:
+        return "Each point is dated by the filing's period `date`."
+    params = [p for p, _ in parameters_of(module, name)]
+    if params and params[0] == "fundamentals":
+        return "Each point is dated by the filing's `filing_date`."
+    return None
+
+
+def render(module, declarations):
     sections = classify(module)
     strategies = module.get_strategy_registry()["strategies"]
-    defaults = module.get_strategy_defaults()
+    tables = function_tables(declarations)
+    threshold = piotroski_threshold(declarations)
+    notes = {k: v.format(piotroski_threshold=threshold) for k, v in NOTES.items()}
+    for title, rows in sections:
+        for name, _ in rows:
+            dated = factor_dates(module, name)
+            if dated:
+                notes[name] = dated + (" " + notes[name] if name in notes else "")
+    technical = {entry["id"]: entry for entry in declarations["technical_strategies"]}
     total = len(module.__all__)
     lines = [
         "# velmora function reference",
         "",
-        f"Generated from the module by `scripts/gen_reference.py`; do not edit by hand "
-        f"(regenerate with `{REGENERATE}`).",
+        f"Generated from the module and the declarations the module is built from, by "
+        f"`scripts/gen_reference.py`; do not edit by hand (regenerate with `{REGENERATE}`).",
         "",
         f"The module has {total} functions, listed here in the order of `velmora.__all__` within "
-        "each family. A signature shows the parameter names; pass arguments by position. "
-        "`config=None` selects the defaults. Descriptions come from the module's registries "
-        "(indicator registry, factor registry, `strategy_metadata`). The technical strategies, "
-        "run by id through `run_strategy`, are listed after the functions.",
+        "each family. A signature shows the parameter names; pass arguments by position. A parameter "
+        "written `=None` may be omitted or None: it then takes the default its table gives. `config` "
+        "is a dict (None: every key at its default); its keys are camelCase and may be written in "
+        "snake_case as well; a key the function does not know is refused. \"accepted\" gives the values "
+        "the reader takes for an integer (others are refused) and the zero refusal where one is "
+        "declared. Descriptions come from the module's registries (indicator registry, factor registry, "
+        "`strategy_metadata`). The technical strategies, run by id through `run_strategy`, are listed "
+        "after the functions.",
         "",
         "## Contents",
         "",
@@ -155,29 +420,34 @@ def render(module):
     lines.append(f"- [{tech}](#{anchor(tech)}) ({len(strategies)})")
     lines.append("")
     for title, rows in sections:
-        lines += [f"## {title}", "", "| function | description |", "|---|---|"]
+        lines += [f"## {title}", ""]
         for name, description in rows:
-            lines.append(f"| `{cell(signature(module, name))}` | {cell(description)} |")
-        lines.append("")
+            lines += function_block(module, name, description, tables, notes)
     lines += [
         f"## {tech}",
         "",
-        "`run_strategy(id, input, config=None)` with one of these ids; `params` are the defaults "
-        "(`get_strategy_defaults()[id][\"params\"]`), which `config` overrides key by key.",
+        "`run_strategy(id, input, config=None)` with one of these ids. Each strategy reads the closes "
+        "and the other series of `input` its entry names; `config` overrides its defaults key by key. "
+        "A series a strategy reads besides the closes may be left out of `input`: the closes then "
+        "stand in for it. The pair strategies (those with the key `secondCloses`) take the second "
+        "series in `config`: left at its default, the empty list, it is refused unless the closes are "
+        "empty too (\"secondCloses must have the same length as closes\").",
         "",
     ]
     by_category = {}
     for strategy_id in sorted(strategies):
         by_category.setdefault(strategies[strategy_id]["category"], []).append(strategy_id)
     for category in sorted(by_category):
-        lines += [f"### {category}", "", "| id | name | description | params |", "|---|---|---|---|"]
+        lines += [f"### {category}", ""]
         for strategy_id in by_category[category]:
             entry = strategies[strategy_id]
-            params = defaults.get(strategy_id, {}).get("params", {})
-            param_text = ", ".join(f"{k}={value_text(params[k])}" for k in sorted(params))
-            lines.append(f"| `{strategy_id}` | {cell(entry['name'])} | {cell(entry['description'])} | "
-                         f"{cell(param_text)} |")
-        lines.append("")
+            reads = ", ".join(technical[strategy_id]["reads"])
+            lines += [f"#### `{strategy_id}`", "",
+                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
+            fields = with_meaning(technical[strategy_id]["fields"], "series")
+            if fields:
+                lines += key_table(fields, "config key", lambda r: r["key"])
+                lines.append("")
     return "\n".join(lines).rstrip("\n") + "\n"
 
 
@@ -185,10 +455,12 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="fail if the committed file differs")
     parser.add_argument("--output", type=Path, default=REFERENCE)
+    parser.add_argument("--declarations", type=Path, default=None,
+                        help=f"the {PROGRAM} program (default: beside the imported module)")
     args = parser.parse_args(argv)
     import velmora
 
-    text = render(velmora)
+    text = render(velmora, load_declarations(velmora, args.declarations))
     if args.check:
         current = args.output.read_text(encoding="utf-8") if args.output.exists() else ""
         if current != text:
