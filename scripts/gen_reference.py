@@ -422,7 +422,9 @@ def render(module, declarations):
         "is a dict (None: every key at its default); its keys are camelCase and may be written in "
         "snake_case as well; a key the function does not know is refused. \"accepted\" gives the values "
         "the reader takes for an integer (others are refused) and the zero refusal where one is "
-        "declared. Descriptions come from the module's registries (indicator registry, factor registry, "
+        "declared; a function may refuse further values when it runs. A default of none means the "
+        "key stays unset unless given, and the function then applies its own rule (a pattern's "
+        "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`). The technical strategies, run by id through `run_strategy`, are listed "
         "after the functions.",
         "",

@@ -368,3 +368,13 @@ def test_closes_stand_in_for_a_missing_series(strategy_id):
 def test_pair_strategies_refuse_the_default_second_series(strategy_id):
     with pytest.raises(ValueError, match="secondCloses must have the same length as closes"):
         velmora.run_strategy(strategy_id, {"closes": SERIES})
+
+
+def test_snake_case_keys_are_read_as_their_camel_case():
+    fast = velmora.macd(SERIES, {"fast_period": 5})
+    assert all(results_equal(fast[k], velmora.macd(SERIES, {"fastPeriod": 5})[k]) for k in fast)
+    assert not all(results_equal(fast[k], velmora.macd(SERIES)[k]) for k in fast)
+    data = {"closes": SERIES}
+    assert list(velmora.run_strategy("macd", data, {"fast_period": 3})) == list(
+        velmora.run_strategy("macd", data, {"fastPeriod": 3}))
+    assert "may be written in snake_case" in TEXT
