@@ -165,6 +165,35 @@ GLOSSARY = {
     },
 }
 
+# The meaning of keys of one indicator (by its id; its aliases share it)
+# whose rows carry no description.
+INDICATOR_MEANINGS = {
+    "ultimate_oscillator": {"period1": "First window in bars (weight 4)", "period2": "Second window in bars (weight 2)",
+                            "period3": "Third window in bars (weight 1)"},
+    "alma": {"offset": "Centre of the Gaussian weights as a fraction of the window (0: oldest bar, 1: newest)",
+             "sigma": "Sharpness of the weights: their spread is period / sigma"},
+    "kama": {"fast": "Period of the fastest smoothing constant, 2 / (fast + 1)",
+             "slow": "Period of the slowest smoothing constant, 2 / (slow + 1)"},
+    "linreg": {"offset": "Bar of the window the fitted line is read at, counted from its oldest bar"},
+    "mass_index": {"emaPeriod": "Length of the single and the double EMA of the high-low range",
+                   "miPeriod": "Bars of the moving sum of the EMA ratio"},
+    "random_index": {"rPeriod": "Bars of the high-low range the close is placed in"},
+    "super_trend": {"multiplier": "Band distance from the mid-price in average true ranges"},
+    "annualized_volatility": {"periods": "Periods per year: the deviation is scaled by its square root"},
+    "projection_oscillator": {"smooth": "Length of the EMA of the oscillator"},
+    "ttm_squeeze": {"kcPeriod": "Length of the Keltner channel's EMA and true-range average"},
+    "anchored_vwap": {"anchorIndex": "Bar the cumulative sums start at"},
+    "negative_volume_index": {"start": "Value of the index at the first bar"},
+    "volume_profile": {"bins": "Equal-width price bins between the lowest low and the highest high"},
+    "volume_surge": {"multiplier": "Multiple of the volume's SMA a volume must exceed"},
+    "percentile_linear_interpolation": {"percentage": "Wanted percentile in percent (outside 0 to 100: the extremes)"},
+    "percentile_nearest_rank": {"percentage": "Wanted percentile in percent (outside 0 to 100: the extremes)"},
+    "value_when": {"occurrence": "Which true bar to take, counting back from the current one (1: the latest)"},
+    "cointegration": {"betaPeriod": "Bars of the rolling least-squares hedge ratio"},
+    "classify_market_trend": {"trailingPeriodLength": "Bars of the trailing window whose volatility is set "
+                                                      "against the whole series'"},
+}
+
 KIND_TEXT = {
     "u32": "integer",
     "i32": "integer",
@@ -255,9 +284,12 @@ def parameters_of(module, name):
     return out
 
 
-def with_meaning(rows, kind):
-    """The rows, each described by its own text or else by the glossary."""
-    return [dict(r, description=r.get("description") or GLOSSARY[kind].get(r["key"], "")) for r in rows]
+def with_meaning(rows, kind, own=None):
+    """The rows, each described by its own text, else by `own` (key: text),
+    else by the glossary."""
+    own = own or {}
+    return [dict(r, description=r.get("description") or own.get(r["key"]) or GLOSSARY[kind].get(r["key"], ""))
+            for r in rows]
 
 
 def function_tables(declarations):
@@ -265,8 +297,9 @@ def function_tables(declarations):
     out = {}
     for entry in declarations["indicators"]:
         for name in entry["names"]:
-            config = with_meaning(entry["config"]["fields"], "series") if entry["config"] else None
-            positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series")}
+            own = INDICATOR_MEANINGS.get(entry["id"])
+            config = with_meaning(entry["config"]["fields"], "series", own) if entry["config"] else None
+            positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series", own)}
             out[name] = {"config": config, "positional": positional}
     for entry in declarations["fundamental_strategies"]:
         out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings"), "positional": {}}

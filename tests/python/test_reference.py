@@ -378,3 +378,10 @@ def test_snake_case_keys_are_read_as_their_camel_case():
     assert list(velmora.run_strategy("macd", data, {"fast_period": 3})) == list(
         velmora.run_strategy("macd", data, {"fastPeriod": 3}))
     assert "may be written in snake_case" in TEXT
+
+
+def test_meanings_name_keys_that_exist():
+    declared = {e["id"]: {r["key"] for r in (e["config"] or {}).get("fields", []) + (e["params"] or [])}
+                for e in DECLARATIONS["indicators"]}
+    for indicator_id, meanings in GENERATOR.INDICATOR_MEANINGS.items():
+        assert set(meanings) <= declared[indicator_id], indicator_id
