@@ -192,6 +192,36 @@ INDICATOR_MEANINGS = {
     "cointegration": {"betaPeriod": "Bars of the rolling least-squares hedge ratio"},
     "classify_market_trend": {"trailingPeriodLength": "Bars of the trailing window whose volatility is set "
                                                       "against the whole series'"},
+    "cup_and_handle": {"cupDepth": "Least depth of the cup below its rims, as a fraction of the rims' mean",
+                       "handleRetracement": "Largest pullback of the handle, as a fraction of the cup's height",
+                       "minDuration": "Cup length D in bars: rims within D/2 bars of the bottom, a handle of "
+                                      "D/4 + 1 bars; fewer bars give zeros"},
+    "double_top": {"tolerance": "Largest difference of the two highs, as a fraction of the first",
+                   "minSeparation": "Least bars between the two highs"},
+    "double_bottom": {"tolerance": "Largest difference of the two lows, as a fraction of the first",
+                      "minSeparation": "Least bars between the two lows"},
+    "flags_pennants": {"poleLength": "Bars of the pole", "consolidationBars": "Bars of the pause",
+                       "breakoutThreshold": "Fraction by which a close must clear the pause"},
+    "head_and_shoulders": {"minDistance": "Least bars between each shoulder and the head",
+                           "tolerance": "Largest difference of the shoulders, as a fraction of their mean",
+                           "deviation": "Threshold of the zig-zag filter the highs and lows pass first (0: none)"},
+    "stars": {"bodyRatioThreshold": "Largest star body, as a fraction of the first candle's body",
+              "gapThreshold": "Gap of the star's body beyond the first candle's range, as a fraction of it"},
+    "triangles": {"minPoints": "Swing highs and swing lows each line is fitted through",
+                  "tolerance": "Largest slope of a flat line",
+                  "convergenceTolerance": "Least slope of the sloping line"},
+    "wedges": {"minPoints": "Swing highs and swing lows each line is fitted through (below 2: 2)",
+               "slopeTolerance": "Least slope of both lines, relative to the mean fitted price",
+               "lookback": "Bars of the trailing window the lines are fitted to"},
+    "break_of_structure": {"mode": "\"horizontal\", \"trendline\" or \"either\" in any letter case; any other "
+                                   "text is horizontal",
+                           "trendlinePoints": "Swing points the trendline is fitted through"},
+    "power_of_three": {"accumulationPeriod": "Bars of the accumulation range",
+                       "accumulationThreshold": "Largest height of the accumulation range, as a fraction of its "
+                                                "mid-price",
+                       "manipulationThreshold": "Least dip (or rise) beyond the range in the manipulation window, "
+                                                "as a fraction of the range's edge",
+                       "manipulationBars": "Bars of the manipulation window"},
 }
 
 KIND_TEXT = {
@@ -305,7 +335,8 @@ def function_tables(declarations):
         out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings"), "positional": {}}
     for entry in declarations["positional"]:
         table = out.setdefault(entry["function"], {"config": None, "positional": {}})
-        table["positional"].update({r["key"]: r for r in entry["params"]})
+        own = INDICATOR_MEANINGS.get(entry["function"])
+        table["positional"].update({r["key"]: r for r in with_meaning(entry["params"], "series", own)})
     return out
 
 

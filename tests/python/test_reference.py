@@ -383,5 +383,7 @@ def test_snake_case_keys_are_read_as_their_camel_case():
 def test_meanings_name_keys_that_exist():
     declared = {e["id"]: {r["key"] for r in (e["config"] or {}).get("fields", []) + (e["params"] or [])}
                 for e in DECLARATIONS["indicators"]}
+    for e in DECLARATIONS["positional"]:
+        declared.setdefault(e["function"], set()).update(r["key"] for r in e["params"])
     for indicator_id, meanings in GENERATOR.INDICATOR_MEANINGS.items():
         assert set(meanings) <= declared[indicator_id], indicator_id
