@@ -387,3 +387,12 @@ def test_meanings_name_keys_that_exist():
         declared.setdefault(e["function"], set()).update(r["key"] for r in e["params"])
     for indicator_id, meanings in GENERATOR.INDICATOR_MEANINGS.items():
         assert set(meanings) <= declared[indicator_id], indicator_id
+
+
+@pytest.mark.parametrize("name", [e["function"] for e in DECLARATIONS["fundamental_strategies"]])
+def test_stated_strategy_defaults_are_the_published_ones(name):
+    rows = table_rows(entry(name).split("Config keys", 1)[1])
+    published = velmora.strategy_defaults(name)["params"]
+    assert sorted(rows) == sorted(published)
+    for key, value in published.items():
+        assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
