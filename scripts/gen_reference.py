@@ -224,6 +224,44 @@ INDICATOR_MEANINGS = {
                        "manipulationBars": "Bars of the manipulation window"},
 }
 
+# Keys a strategy reads and checks but whose value its computation never
+# looks at (the tests change each and find the same result).
+NO_EFFECT = {
+    "value_strategy": ("enableTimeBasedExit", "maxHoldBars"),
+    "cash_burn_runway_strategy": ("minRunwayMonths", "minCashToBurnRatio"),
+    "ev_revenue_multiples_strategy": ("revenueGrowthThreshold",),
+    "interest_coverage_buffer_strategy": ("bufferMultiplier",),
+    "normal_pe_future_fair_value_strategy": ("earningsGrowthThreshold",),
+    "price_to_owner_earnings_strategy": ("ownerEarningsThreshold",),
+    "cash_conversion_cycle_analysis_strategy": ("improvingPeriods",),
+    "ebitda_growth_vs_competition_strategy": ("period",),
+    "ebitda_margin_strategy": ("increasingPeriods",),
+    "expense_surprise_detector_strategy": ("expenseBeatThreshold",),
+    "five_year_margin_expansion_strategy": ("periods",),
+    "gross_profit_analysis_strategy": ("stabilityPeriod", "variance"),
+    "operating_cashflow_analysis_strategy": ("growthPeriods",),
+    "operating_leverage_trend_strategy": ("improvingPeriods",),
+    "operating_margin_strategy": ("increasingPeriods",),
+    "quality_strategy": ("periods",),
+    "revenue_assets_efficiency_strategy": ("improvingPeriods",),
+    "revenue_per_employee_strategy": ("improvingPeriods",),
+    "roic_durability_sweep_strategy": ("volatilityThreshold", "trendThreshold"),
+    "earnings_growth_vs_competition_strategy": ("period",),
+    "revenue_growth_analysis_strategy": ("cagrPeriod",),
+    "qoq_revenue_momentum_strategy": ("acceleratingPeriods",),
+    "revenue_growth_vs_competition_strategy": ("period",),
+    "revenue_volatility_score_strategy": ("maxVolatility", "periods"),
+    "seasonality_index_revenue_strategy": ("minQuarters",),
+    "management_earnings_call_tone_analysis_strategy": ("confidenceThreshold",),
+    "earnings_call_revenue_analysis_strategy": ("revenueGuidanceBeat",),
+    "high_yield_reit_strategy": ("minDividendGrowth", "dividendGrowthYears", "exitPriceToAffoThreshold"),
+    "dividend_growth_consistency_strategy": ("minYearsConsistent",),
+    "multi_factor_strategy": ("rebalanceInterval",),
+    "risk_parity_strategy": ("riskTarget",),
+    "dual_momentum_strategy": ("riskFreeRate",),
+}
+NO_EFFECT_TEXT = "Read and checked; its value has no effect on the result"
+
 KIND_TEXT = {
     "u32": "integer",
     "i32": "integer",
@@ -332,7 +370,8 @@ def function_tables(declarations):
             positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series", own)}
             out[name] = {"config": config, "positional": positional}
     for entry in declarations["fundamental_strategies"]:
-        out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings"), "positional": {}}
+        own = {key: NO_EFFECT_TEXT for key in NO_EFFECT.get(entry["function"], ())}
+        out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings", own), "positional": {}}
     for entry in declarations["positional"]:
         table = out.setdefault(entry["function"], {"config": None, "positional": {}})
         own = INDICATOR_MEANINGS.get(entry["function"])

@@ -396,3 +396,24 @@ def test_stated_strategy_defaults_are_the_published_ones(name):
     assert sorted(rows) == sorted(published)
     for key, value in published.items():
         assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
+
+
+def changed(value):
+    if isinstance(value, bool):
+        return not value
+    if isinstance(value, (int, float)):
+        return value * 3 + 7
+    return value
+
+
+@pytest.mark.parametrize("name, key", [(name, key) for name, keys in GENERATOR.NO_EFFECT.items() for key in keys])
+def test_keys_stated_without_effect_change_nothing(name, key):
+    default = velmora.strategy_defaults(name)["params"][key]
+    scores = [{"symbol": "AAA", "date": float(i), "value": 5.0 + i % 20} for i in range(len(BARS))]
+    given = {"points": rich_filings(), "factors": scores, "value_factors": scores, "quality_factors": scores[::-1],
+             "momentum_factors": scores}
+    params = [p for p, _ in GENERATOR.parameters_of(velmora, name)]
+    given = {p: v for p, v in given.items() if p in params}
+    base = call(name, **given)
+    assert results_equal(base, call(name, **given, config={key: changed(default)})), key
+    assert GENERATOR.NO_EFFECT_TEXT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
