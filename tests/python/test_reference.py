@@ -417,3 +417,10 @@ def test_keys_stated_without_effect_change_nothing(name, key):
     base = call(name, **given)
     assert results_equal(base, call(name, **given, config={key: changed(default)})), key
     assert GENERATOR.NO_EFFECT_TEXT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
+
+
+def test_strategy_meanings_name_keys_that_exist():
+    declared = {e["function"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["fundamental_strategies"]}
+    for name, meanings in GENERATOR.STRATEGY_MEANINGS.items():
+        assert set(meanings) <= declared[name], name
+        assert not set(meanings) & set(GENERATOR.NO_EFFECT.get(name, ())), name
