@@ -165,9 +165,21 @@ GLOSSARY = {
     },
 }
 
-# The meaning of keys of one indicator (by its id; its aliases share it)
-# whose rows carry no description.
-INDICATOR_MEANINGS = {
+# The meaning of keys whose rows carry no description, by indicator id (its
+# aliases share it) or by the function name of a positional parameter no
+# table holds.
+OWN_MEANINGS = {
+    "acceleration_bands": {"multiplier": "Widening of the bands: each high and low is scaled by "
+                                         "1 +/- multiplier x (high - low) / (high + low)"},
+    "money_flow_index": {"priceSource": "Read and checked; the typical price is always used"},
+    "revenue_growth_cagr": {"period": "Filings back the growth is measured from"},
+    "eps_growth_cagr": {"period": "Filings back the growth is measured from"},
+    "eps_avg": {"periods": "Consecutive filings per window"},
+    "eps_positive_count": {"periods": "Consecutive filings per window"},
+    "analyst_rating_momentum": {"period": "Earlier filings whose mean rating is subtracted"},
+    "active_address_growth": {"period": "Days the previous sample may lie back at most"},
+    "exchange_flow_momentum": {"period": "Days the previous sample may lie back at most"},
+    "odds_momentum": {"period": "Samples back the change is measured from"},
     "ultimate_oscillator": {"period1": "First window in bars (weight 4)", "period2": "Second window in bars (weight 2)",
                             "period3": "Third window in bars (weight 1)"},
     "alma": {"offset": "Centre of the Gaussian weights as a fraction of the window (0: oldest bar, 1: newest)",
@@ -405,6 +417,19 @@ STRATEGY_MEANINGS = {
     "dual_momentum_strategy": {"momentumPeriod": "Prices back each row's momentum is measured from"},
 }
 
+# Technical strategies that hand their keys unchanged to an indicator (by
+# its id): a key means what it means there.
+TECHNICAL_SAME_AS = {
+    "ichimoku": "ichimoku_cloud",
+    "kst": "kst",
+    "ultimate_oscillator": "ultimate_oscillator",
+    "power_of_three": "power_of_three",
+    "projection_oscillator": "projection_oscillator",
+    "break_of_structure": "break_of_structure",
+    "cup_and_handle_breakout": "cup_and_handle",
+    "negative_volume_index": "negative_volume_index",
+}
+
 KIND_TEXT = {
     "u32": "integer",
     "i32": "integer",
@@ -503,12 +528,21 @@ def with_meaning(rows, kind, own=None):
             for r in rows]
 
 
+def indicator_meanings(declarations, indicator_id):
+    """{key: meaning} of an indicator's rows (none: {})."""
+    for entry in declarations["indicators"]:
+        if entry["id"] == indicator_id:
+            rows = (entry["config"] or {}).get("fields", []) + (entry["params"] or [])
+            return {r["key"]: r["description"] for r in with_meaning(rows, "series", OWN_MEANINGS.get(indicator_id))}
+    return {}
+
+
 def function_tables(declarations):
     """{function name: {"config": [row] | None, "positional": {parameter: row}}}."""
     out = {}
     for entry in declarations["indicators"]:
         for name in entry["names"]:
-            own = INDICATOR_MEANINGS.get(entry["id"])
+            own = OWN_MEANINGS.get(entry["id"])
             config = with_meaning(entry["config"]["fields"], "series", own) if entry["config"] else None
             positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series", own)}
             out[name] = {"config": config, "positional": positional}
@@ -518,7 +552,7 @@ def function_tables(declarations):
         out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings", own), "positional": {}}
     for entry in declarations["positional"]:
         table = out.setdefault(entry["function"], {"config": None, "positional": {}})
-        own = INDICATOR_MEANINGS.get(entry["function"])
+        own = OWN_MEANINGS.get(entry["function"])
         table["positional"].update({r["key"]: r for r in with_meaning(entry["params"], "series", own)})
     return out
 
@@ -708,7 +742,8 @@ def render(module, declarations):
             reads = ", ".join(technical[strategy_id]["reads"])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
-            fields = with_meaning(technical[strategy_id]["fields"], "series")
+            fields = with_meaning(technical[strategy_id]["fields"], "series",
+                                  indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)))
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"])
                 lines.append("")

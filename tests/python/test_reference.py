@@ -385,8 +385,11 @@ def test_meanings_name_keys_that_exist():
                 for e in DECLARATIONS["indicators"]}
     for e in DECLARATIONS["positional"]:
         declared.setdefault(e["function"], set()).update(r["key"] for r in e["params"])
-    for indicator_id, meanings in GENERATOR.INDICATOR_MEANINGS.items():
+    for indicator_id, meanings in GENERATOR.OWN_MEANINGS.items():
         assert set(meanings) <= declared[indicator_id], indicator_id
+    technical = {e["id"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["technical_strategies"]}
+    for strategy_id, indicator_id in GENERATOR.TECHNICAL_SAME_AS.items():
+        assert technical[strategy_id] & declared[indicator_id], strategy_id
 
 
 @pytest.mark.parametrize("name", [e["function"] for e in DECLARATIONS["fundamental_strategies"]])
