@@ -428,6 +428,10 @@ TECHNICAL_SAME_AS = {
     "break_of_structure": "break_of_structure",
     "cup_and_handle_breakout": "cup_and_handle",
     "negative_volume_index": "negative_volume_index",
+    "head_and_shoulders_reversal": "head_and_shoulders",
+    "flags_pennants_continuation": "flags_pennants",
+    "elliott_wave_pattern": "elliott_wave",
+    "wedge_breakout": "wedges",
 }
 
 KIND_TEXT = {
@@ -533,7 +537,8 @@ def indicator_meanings(declarations, indicator_id):
     for entry in declarations["indicators"]:
         if entry["id"] == indicator_id:
             rows = (entry["config"] or {}).get("fields", []) + (entry["params"] or [])
-            return {r["key"]: r["description"] for r in with_meaning(rows, "series", OWN_MEANINGS.get(indicator_id))}
+            own = OWN_MEANINGS.get(indicator_id, {})
+            return {**own, **{r["key"]: r["description"] for r in with_meaning(rows, "series", own)}}
     return {}
 
 
