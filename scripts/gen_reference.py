@@ -9,9 +9,13 @@ program `velmora_declarations` (tests/reference/declarations.cpp, built with
 the C++ tests into the module's build tree) prints the field tables the
 functions read: each configuration key and positional parameter with its
 kind, default, zero check and description, and the series each technical
-strategy reads. The output depends on nothing else (no date, no path, no
-version of the machine), so the same build always gives the same text;
-tests/python/test_reference.py checks that the committed file matches.
+strategy reads. What neither states is kept here, beside what it
+supplements: the warm-up formulas, the factors' point dates, a few notes,
+and the meaning of keys whose rows carry no description; the tests check
+each such statement against the module. The output depends on nothing else
+(no date, no path, no version of the machine), so the same build always
+gives the same text; tests/python/test_reference.py checks that the
+committed file matches.
 
     PYTHONPATH=build/release python3 scripts/gen_reference.py            # write
     PYTHONPATH=build/release python3 scripts/gen_reference.py --check    # compare only
