@@ -491,15 +491,20 @@ def default_text(row):
 
 
 def range_text(row, name):
-    """The values the reader takes for a row, and the zero refusal."""
+    """The values the reader takes for a row, the zero refusal, and what the
+    run refuses far out of range."""
     kind = row["kind"]
+    text = ""
     if kind == "u32":
+        text = f"0 to {U32_MAX}"
         if row.get("positive"):
-            return f"1 to {U32_MAX}; 0 is refused: \"{name} must be greater than zero\""
-        return f"0 to {U32_MAX}"
-    if kind == "i32":
-        return f"{I32_MIN} to {I32_MAX}"
-    return ""
+            text = f"1 to {U32_MAX}; 0 is refused: \"{name} must be greater than zero\""
+    elif kind == "i32":
+        text = f"{I32_MIN} to {I32_MAX}"
+    if row.get("refused"):
+        run = "; ".join(f"\"{m}\"" for m in row["refused"])
+        text = f"{text}; out of range: {run}" if text else f"out of range: {run}"
+    return text
 
 
 # ---------------------------------------------------------------------------
@@ -687,6 +692,42 @@ def factor_dates(module, name):
     return None
 
 
+# Bars every probe of a technical strategy runs on: long enough for every
+# strategy's defaults, no randomness.
+PROBE_BARS = 400
+
+
+def probe_input(reads):
+    closes = [100.0 + 10.0 * math.sin(i / 7.0) + 0.05 * i for i in range(PROBE_BARS)]
+    series = {"closes": closes, "opens": [c + 0.3 for c in closes], "highs": [c + 1.5 for c in closes],
+              "lows": [c - 1.5 for c in closes], "volumes": [1000.0 + (i * 37) % 101 for i in range(PROBE_BARS)],
+              "timestamps": [60000.0 * i for i in range(PROBE_BARS)]}
+    import numpy
+    return {name: numpy.array(series[name]) for name in reads}
+
+
+def runtime_refusals(module, entry):
+    """{key: [message]}: what the strategy's run says of a number far out of
+    any sensible range (the largest and the smallest value of the key's kind,
+    each alone, over PROBE_BARS bars), where it refuses the value itself."""
+    extremes = {"u32": (U32_MAX, 0), "i32": (I32_MAX, I32_MIN), "f64": (1e12, -1e12)}
+    data = probe_input(entry["reads"])
+    out = {}
+    for row in entry["fields"]:
+        messages = []
+        for value in extremes.get(row["kind"], ()):
+            try:
+                module.run_strategy(entry["id"], data, {row["key"]: value})
+            except ValueError as e:
+                text = str(e)
+                if ("must be" in text or "out of range" in text) and "secondCloses" not in text \
+                        and text not in messages:
+                    messages.append(text)
+        if messages:
+            out[row["key"]] = messages
+    return out
+
+
 def render(module, declarations):
     sections = classify(module)
     strategies = module.get_strategy_registry()["strategies"]
@@ -735,6 +776,8 @@ def render(module, declarations):
         "",
         "`run_strategy(id, input, config=None)` with one of these ids. Each strategy reads the closes "
         "and the other series of `input` its entry names; `config` overrides its defaults key by key. "
+        "\"accepted\" also gives the refusal a run answers for a value of a key far out of range "
+        "(the largest and the smallest of its kind, over 400 bars), where the refusal is of that value. "
         "A series a strategy reads besides the closes may be left out of `input`: the closes then "
         "stand in for it. The pair strategies (those with the key `secondCloses`) take the second "
         "series in `config`: left at its default, the empty list, it is refused unless the closes are "
@@ -753,6 +796,8 @@ def render(module, declarations):
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
             fields = with_meaning(technical[strategy_id]["fields"], "series",
                                   indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)))
+            refusals = runtime_refusals(module, technical[strategy_id])
+            fields = [dict(r, refused=refusals.get(r["key"], [])) for r in fields]
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"])
                 lines.append("")
