@@ -503,7 +503,7 @@ def range_text(row, name):
         text = f"{I32_MIN} to {I32_MAX}"
     if row.get("refused"):
         run = "; ".join(f"\"{m}\"" for m in row["refused"])
-        text = f"{text}; out of range: {run}" if text else f"out of range: {run}"
+        text = f"{text}; refused: {run}" if text else f"refused: {run}"
     return text
 
 
@@ -667,13 +667,16 @@ def function_block(module, name, description, tables, notes):
     for row in positional:
         if (name, row["key"]) in DEFAULT_RULES:
             row["default"] = DEFAULT_RULES[(name, row["key"])]
+        row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
     if table and table["config"]:
+        config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+                  for r in table["config"]]
         lines += ["Config keys (None or absent: the default):", ""]
-        lines += key_table(table["config"], "config key", lambda r: r["key"])
+        lines += key_table(config, "config key", lambda r: r["key"])
         lines.append("")
     return lines
 
@@ -692,8 +695,83 @@ def factor_dates(module, name):
     return None
 
 
+# ---------------------------------------------------------------------------
+# Probes: module functions called on small fixed inputs (no randomness), one
+# valid argument per parameter name.
+
+def probe_filing(i, **data):
+    """A filing of company AAA, period `date` i thousand, filed 7 later."""
+    base = {"revenue": 100.0 + i, "net_income": 10.0 + i % 3, "total_assets": 500.0, "total_liabilities": 200.0 - i,
+            "operating_cash_flow": 12.0 + i % 5, "eps": 1.0 + 0.1 * i, "market_cap": 1000.0 + 10 * i,
+            "shares_outstanding": 100.0, "total_equity": 300.0 + i}
+    base.update(data)
+    return {"symbol": "AAA", "date": 1000.0 * i, "filing_date": 1000.0 * i + 7.0, "period": f"Q{i % 4 + 1}",
+            "data": base}
+
+
+def probe_data():
+    """{"series", "bars", "matrix", "arguments": {parameter name: value}}."""
+    import numpy as np
+    n = 80
+    series = np.array([100.0 + 10.0 * math.sin(i / 7.0) + 0.05 * i for i in range(n)])
+    bars = [{"time": float(i), "open": v, "high": v + 1.0, "low": v - 1.0, "close": v, "volume": 1000.0}
+            for i, v in enumerate(series.tolist())]
+    scores = [{"symbol": "AAA", "date": 0.0, "value": 1.0}]
+    arguments = {
+        **{name: series for name in ("values", "closes", "closings", "opens", "values1", "values2", "source")},
+        "highs": series + 1.0,
+        "lows": series - 1.0,
+        "volumes": np.full(n, 1000.0),
+        "condition": (np.arange(n) % 3 == 0).astype(float),
+        "returns": np.diff(np.log(series)),
+        "bb": {"upper": series + 2.0, "middle": series, "lower": series - 2.0},
+        "market_data": bars,
+        "points": [probe_filing(i) for i in range(4)],
+        "fundamentals": [probe_filing(i) for i in range(4)],
+        "factors": scores,
+        "value_factors": scores,
+        "quality_factors": scores,
+        "momentum_factors": scores,
+        "on_chain_data": [{"metric": "activeAddresses", "time": 86400000.0 * i, "value": 100.0 + i}
+                          for i in range(40)],
+        "prediction_data": [{"market_id": "m", "time": float(i), "price": 0.5 + 0.01 * i, "volume": 1.0}
+                            for i in range(10)],
+    }
+    return {"series": series, "bars": bars, "matrix": [[v, v * 1.01] for v in series.tolist()],
+            "arguments": arguments}
+
+
+_PROBE = {}
+
+
+def probe_call(module, name, **given):
+    """The function called with one valid argument per parameter (`given`
+    overriding by name, None for the other optional ones); a list of bars or
+    a matrix where a series is not what a parameter takes."""
+    if not _PROBE:
+        _PROBE.update(probe_data())
+    params = parameters_of(module, name)
+    series = _PROBE["series"]
+    args = {p: given[p] if p in given else None if optional else _PROBE["arguments"].get(p, series)
+            for p, optional in params}
+    forms = {p: [_PROBE["bars"], _PROBE["matrix"]] for p, _ in params if p not in given}
+    culprit = None
+    while True:
+        try:
+            return getattr(module, name)(*args.values())
+        except (TypeError, ValueError) as e:
+            # The refusal names the parameter, or is a conversion failure of
+            # the form just tried.
+            text = " ".join([str(e), *getattr(e, "__notes__", [])])
+            named = next((p for p in forms if f"'{p}'" in text or f"invalid {p}" in text), None)
+            culprit = named or (culprit if isinstance(e, TypeError) else None)
+            if culprit is None or not forms[culprit]:
+                raise
+            args[culprit] = forms[culprit].pop(0)
+
+
 # Bars every probe of a technical strategy runs on: long enough for every
-# strategy's defaults, no randomness.
+# strategy's defaults.
 PROBE_BARS = 400
 
 
@@ -706,23 +784,36 @@ def probe_input(reads):
     return {name: numpy.array(series[name]) for name in reads}
 
 
+EXTREMES = {"u32": (U32_MAX, 0), "i32": (I32_MAX, I32_MIN), "f64": (1e12, -1e12)}
+
+
+def refusal_of(call, row):
+    """The refusals `call(value)` answers for the extremes of the row's kind
+    that are refusals of the value (not of the input's length, say), in
+    order, without the zero refusal the row declares."""
+    declared = f"{snake_key(row['key'])} must be greater than zero" if row.get("positive") else None
+    messages = []
+    for value in EXTREMES.get(row["kind"], ()):
+        try:
+            call(value)
+        except ValueError as e:
+            text = str(e)
+            if (("must be" in text or "out of range" in text) and "secondCloses" not in text
+                    and "data points" not in text and text != declared and text not in messages):
+                messages.append(text)
+        except (TypeError, OverflowError, MemoryError):
+            pass
+    return messages
+
+
 def runtime_refusals(module, entry):
     """{key: [message]}: what the strategy's run says of a number far out of
     any sensible range (the largest and the smallest value of the key's kind,
     each alone, over PROBE_BARS bars), where it refuses the value itself."""
-    extremes = {"u32": (U32_MAX, 0), "i32": (I32_MAX, I32_MIN), "f64": (1e12, -1e12)}
     data = probe_input(entry["reads"])
     out = {}
     for row in entry["fields"]:
-        messages = []
-        for value in extremes.get(row["kind"], ()):
-            try:
-                module.run_strategy(entry["id"], data, {row["key"]: value})
-            except ValueError as e:
-                text = str(e)
-                if ("must be" in text or "out of range" in text) and "secondCloses" not in text \
-                        and text not in messages:
-                    messages.append(text)
+        messages = refusal_of(lambda v: module.run_strategy(entry["id"], data, {row["key"]: v}), row)
         if messages:
             out[row["key"]] = messages
     return out
@@ -753,7 +844,9 @@ def render(module, declarations):
         "is a dict (None: every key at its default); its keys are camelCase and may be written in "
         "snake_case as well; a key the function does not know is refused. \"accepted\" gives the values "
         "the reader takes for an integer (others are refused) and the zero refusal where one is "
-        "declared; a function may refuse further values when it runs. A default of none means the "
+        "declared, and then the refusal a call answers for a value far out of range (the largest and the "
+        "smallest of the key's kind, given alone, on a small valid input; a technical strategy over 400 bars), "
+        "where it refuses that value; other values may be refused too. A default of none means the "
         "key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`). The technical strategies, run by id through `run_strategy`, are listed "
@@ -776,8 +869,6 @@ def render(module, declarations):
         "",
         "`run_strategy(id, input, config=None)` with one of these ids. Each strategy reads the closes "
         "and the other series of `input` its entry names; `config` overrides its defaults key by key. "
-        "\"accepted\" also gives the refusal a run answers for a value of a key far out of range "
-        "(the largest and the smallest of its kind, over 400 bars), where the refusal is of that value. "
         "A series a strategy reads besides the closes may be left out of `input`: the closes then "
         "stand in for it. The pair strategies (those with the key `secondCloses`) take the second "
         "series in `config`: left at its default, the empty list, it is refused unless the closes are "

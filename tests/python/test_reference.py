@@ -63,66 +63,15 @@ def test_reference_lists_every_function_and_strategy_once():
 
 # ---------------------------------------------------------------------------
 # Calls that reach each function's configuration reader: one valid argument
-# per parameter name.
+# per parameter name (the generator's probes).
 
-RNG = np.random.default_rng(7)
-SERIES = 100.0 + np.cumsum(RNG.normal(0.0, 1.0, 80))
-
-
-def filing(i, **data):
-    base = {"revenue": 100.0 + i, "net_income": 10.0 + i % 3, "total_assets": 500.0, "total_liabilities": 200.0 - i,
-            "operating_cash_flow": 12.0 + i % 5, "eps": 1.0 + 0.1 * i, "market_cap": 1000.0 + 10 * i,
-            "shares_outstanding": 100.0, "total_equity": 300.0 + i}
-    base.update(data)
-    return {"symbol": "AAA", "date": 1000.0 * i, "filing_date": 1000.0 * i + 7.0, "period": f"Q{i % 4 + 1}",
-            "data": base}
-
-
-ARGUMENTS = {
-    **{name: SERIES for name in ("values", "closes", "closings", "highs", "lows", "opens", "volumes", "values1",
-                                 "values2", "source", "prices_series")},
-    "highs": SERIES + 1.0,
-    "lows": SERIES - 1.0,
-    "volumes": np.full(80, 1000.0),
-    "condition": (np.arange(80) % 3 == 0).astype(float),
-    "returns": np.diff(np.log(SERIES)),
-    "bb": {"upper": SERIES + 2.0, "middle": SERIES, "lower": SERIES - 2.0},
-    "points": [filing(i) for i in range(4)],
-    "fundamentals": [filing(i) for i in range(4)],
-    "factors": [{"symbol": "AAA", "date": 0.0, "value": 1.0}],
-    "value_factors": [{"symbol": "AAA", "date": 0.0, "value": 1.0}],
-    "quality_factors": [{"symbol": "AAA", "date": 0.0, "value": 1.0}],
-    "momentum_factors": [{"symbol": "AAA", "date": 0.0, "value": 1.0}],
-    "on_chain_data": [{"metric": "activeAddresses", "time": 86400000.0 * i, "value": 100.0 + i} for i in range(40)],
-    "prediction_data": [{"market_id": "m", "time": float(i), "price": 0.5 + 0.01 * i, "volume": 1.0}
-                        for i in range(10)],
-}
-BARS = [{"time": float(i), "open": v, "high": v + 1.0, "low": v - 1.0, "close": v, "volume": 1000.0}
-        for i, v in enumerate(SERIES)]
-ARGUMENTS["market_data"] = BARS
-MATRIX = [[float(v), float(v) * 1.01] for v in SERIES]
+PROBE = GENERATOR.probe_data()
+SERIES, BARS, MATRIX, ARGUMENTS = PROBE["series"], PROBE["bars"], PROBE["matrix"], PROBE["arguments"]
+filing = GENERATOR.probe_filing
 
 
 def call(name, **given):
-    """The function called with one valid argument per parameter (`given`
-    overriding by name, None for the other optional ones); a list of bars or
-    a matrix where a series is not what a parameter takes."""
-    params = GENERATOR.parameters_of(velmora, name)
-    args = {p: given[p] if p in given else None if optional else ARGUMENTS.get(p, SERIES) for p, optional in params}
-    forms = {p: [BARS, MATRIX] for p, _ in params if p not in given}
-    culprit = None
-    while True:
-        try:
-            return getattr(velmora, name)(*args.values())
-        except (TypeError, ValueError) as e:
-            # The refusal names the parameter, or is a conversion failure of
-            # the form just tried.
-            text = " ".join([str(e), *getattr(e, "__notes__", [])])
-            named = next((p for p in forms if f"'{p}'" in text or f"invalid {p}" in text), None)
-            culprit = named or (culprit if isinstance(e, TypeError) else None)
-            if culprit is None or not forms[culprit]:
-                raise
-            args[culprit] = forms[culprit].pop(0)
+    return GENERATOR.probe_call(velmora, name, **given)
 
 
 def config_functions():
@@ -427,3 +376,12 @@ def test_strategy_meanings_name_keys_that_exist():
     for name, meanings in GENERATOR.STRATEGY_MEANINGS.items():
         assert set(meanings) <= declared[name], name
         assert not set(meanings) & set(GENERATOR.NO_EFFECT.get(name, ())), name
+
+
+def test_refusals_far_out_of_range_are_stated():
+    assert 'refused: "Validation error: RSI period must be at most 100"' in table_rows(strategy_entry("rsi"))["period"][3]
+    with pytest.raises(ValueError, match="Period must be greater than 0, got 0"):
+        velmora.ulcer_index(SERIES, 0)
+    assert '"Period must be greater than 0, got 0"' in table_rows(entry("ulcer_index"))["period"][3]
+    # A refusal of the input's length is not one of the value.
+    assert "refused" not in table_rows(entry("z_score"))["period"][3].split("got 0")[-1]
