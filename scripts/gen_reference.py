@@ -421,6 +421,26 @@ STRATEGY_MEANINGS = {
     "dual_momentum_strategy": {"momentumPeriod": "Prices back each row's momentum is measured from"},
 }
 
+# The meaning of a technical strategy's own keys, as its run uses them.
+TECHNICAL_MEANINGS = {
+    "z_score_breakout": {"meanPeriod": "Bars of the SMA the z-score is taken from",
+                         "stdPeriod": "Bars of the deviation the z-score is scaled by",
+                         "threshold": "Z-score crossed upwards (buy) or its negative crossed downwards (sell)"},
+    "z_score_reversion": {"threshold": "Z-score below minus this buys, above this sells"},
+    "parabolic_sar": {"step": "Acceleration factor increment", "maxStep": "Maximum acceleration factor"},
+    "standard_deviation": {"threshold": "Standard deviation below this buys, above it sells"},
+    "variance_stop": {"multiplier": "Variance below this buys, above it sells"},
+    "volatility_adjusted": {"targetVolatility": "Annualized volatility below this buys, above it sells"},
+    "atr_threshold": {"multiplier": "A bar range below this many ATRs buys, above it sells"},
+    "atr_volatility_threshold": {"volatilityThreshold": "ATR below this buys, above it sells"},
+    "mad_reversion": {"deviationMultiplier": "Deviations from the SMA beyond which a close buys (below) or sells "
+                                             "(above)"},
+    "vwap_breakout": {"breakoutThreshold": "Fraction above the VWAP a close must cross to buy"},
+    "vwap_reversion": {"deviationThreshold": "Fraction away from the VWAP a close must cross"},
+    "wma_confirmation": {"threshold": "Change of the WMA per bar, in price units, above which it buys (below "
+                                      "its negative, sells)"},
+}
+
 # Technical strategies that hand their keys unchanged to an indicator (by
 # its id): a key means what it means there.
 TECHNICAL_SAME_AS = {
@@ -885,8 +905,9 @@ def render(module, declarations):
             reads = ", ".join(technical[strategy_id]["reads"])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
-            fields = with_meaning(technical[strategy_id]["fields"], "series",
-                                  indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)))
+            own = {**indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)),
+                   **TECHNICAL_MEANINGS.get(strategy_id, {})}
+            fields = with_meaning(technical[strategy_id]["fields"], "series", own)
             refusals = runtime_refusals(module, technical[strategy_id])
             fields = [dict(r, refused=refusals.get(r["key"], [])) for r in fields]
             if fields:

@@ -337,6 +337,8 @@ def test_meanings_name_keys_that_exist():
     for indicator_id, meanings in GENERATOR.OWN_MEANINGS.items():
         assert set(meanings) <= declared[indicator_id], indicator_id
     technical = {e["id"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["technical_strategies"]}
+    for strategy_id, meanings in GENERATOR.TECHNICAL_MEANINGS.items():
+        assert set(meanings) <= technical[strategy_id], strategy_id
     for strategy_id, indicator_id in GENERATOR.TECHNICAL_SAME_AS.items():
         assert technical[strategy_id] & declared[indicator_id], strategy_id
 
