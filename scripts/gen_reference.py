@@ -104,7 +104,8 @@ WARMUP_FORMULAS = {
     "calculate_obv_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
     "calculate_accumulation_distribution_warmup": ("15", lambda: 15),
     "calculate_kst_warmup": ("max(max(roc1, roc2, roc3, roc4) + max(sma1, sma2, sma3, sma4), signal_period)",
-                             lambda r1, r2, r3, r4, s1, s2, s3, s4, g: max(max(r1, r2, r3, r4) + max(s1, s2, s3, s4), g)),
+                             lambda r1, r2, r3, r4, s1, s2, s3, s4, g:
+                             max(max(r1, r2, r3, r4) + max(s1, s2, s3, s4), g)),
     "calculate_mfi_warmup": ("ceil(1.5 x period)", lambda p: math.ceil(1.5 * p)),
     "calculate_keltner_channel_warmup": ("ceil(2.5 x period)", lambda p: math.ceil(2.5 * p)),
     "calculate_projection_oscillator_warmup": ("ceil(1.5 x (period + smooth))", lambda p, s: math.ceil(1.5 * (p + s))),
@@ -390,7 +391,8 @@ STRATEGY_MEANINGS = {
                       "donchianPeriod": "Bars of the Donchian channel the entry breaks out of"},
     "composite_value_momentum_strategy": {"peThreshold": "P/E as of the bar must be below this",
                                           "rsiThreshold": "RSI must be above this", "rsiPeriod": "Bars of the RSI",
-                                          "maFastPeriod": "Bars of the fast SMA", "maSlowPeriod": "Bars of the slow SMA"},
+                                          "maFastPeriod": "Bars of the fast SMA",
+                                          "maSlowPeriod": "Bars of the slow SMA"},
     "velmora_value_momentum_strategy": {"peThreshold": "P/E as of the bar must be below this",
                                         "smaPeriod": "Bars of the SMA"},
     "growth_quality_strategy": {"minEpsGrowth": "EPS growth as of the bar must exceed this",
@@ -414,7 +416,8 @@ STRATEGY_MEANINGS = {
                               "smaPeriod": "Bars of the SMA the close must be above"},
     "on_chain_confirmation_strategy": {"fastEma": "Bars of the fast EMA", "slowEma": "Bars of the slow EMA",
                                        "netflowThreshold": "Exchange net flow as of the bar must be below minus this"},
-    "multi_factor_strategy": {"topPercentile": "Share of the rows, best scores first, that get equal weights (at least one row)",
+    "multi_factor_strategy": {"topPercentile": "Share of the rows, best scores first, that get equal weights "
+                                               "(at least one row)",
                               "valueWeight": "Weight of the value z-score", "qualityWeight": "Weight of the quality "
                               "z-score", "momentumWeight": "Weight of the momentum z-score"},
     "risk_parity_strategy": {"volatilityPeriod": "Latest prices of each row its volatility is measured over"},

@@ -381,7 +381,8 @@ def test_strategy_meanings_name_keys_that_exist():
 
 
 def test_refusals_far_out_of_range_are_stated():
-    assert 'refused: "Validation error: RSI period must be at most 100"' in table_rows(strategy_entry("rsi"))["period"][3]
+    refused = table_rows(strategy_entry("rsi"))["period"][3]
+    assert 'refused: "Validation error: RSI period must be at most 100"' in refused
     with pytest.raises(ValueError, match="Period must be greater than 0, got 0"):
         velmora.ulcer_index(SERIES, 0)
     assert '"Period must be greater than 0, got 0"' in table_rows(entry("ulcer_index"))["period"][3]

@@ -33,8 +33,8 @@
 #include "indicators/declaration.hpp"
 #include "indicators/market/family.hpp"
 #include "indicators/momentum/family.hpp"
-#include "indicators/patterns/wedges.hpp"
 #include "indicators/patterns/family.hpp"
+#include "indicators/patterns/wedges.hpp"
 #include "indicators/statistics/family.hpp"
 #include "indicators/trend/family.hpp"
 #include "indicators/volatility/family.hpp"
@@ -163,7 +163,8 @@ void add_fundamentals(JsonArray& out, sf::Family<D...>) {
 // counts, and the rows a registry table leaves out. Each default is the
 // constant the computation takes.
 
-JsonObject factor_json(std::string_view function, std::string_view key, std::string_view kind, JsonValue value) {
+JsonObject positional_json_row(std::string_view function, std::string_view key, std::string_view kind,
+                               JsonValue value) {
   JsonArray params;
   params.emplace_back(JsonObject{{"key", key}, {"kind", kind}, {"default", std::move(value)}});
   return JsonObject{{"function", function}, {"params", std::move(params)}};
@@ -171,17 +172,19 @@ JsonObject factor_json(std::string_view function, std::string_view key, std::str
 
 JsonArray positional_json() {
   namespace fc = factors_core;
+  namespace pat = indicators_core::patterns;
   JsonArray out;
-  out.emplace_back(factor_json("wedges", "lookback", "u32", indicators_core::patterns::wedges::default_lookback));
-  out.emplace_back(factor_json("revenue_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
-  out.emplace_back(factor_json("eps_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
-  out.emplace_back(factor_json("eps_avg", "periods", "u32", fc::growth::kEpsAvgDefaultPeriods));
-  out.emplace_back(factor_json("eps_positive_count", "periods", "u32", fc::growth::kEpsPositiveCountDefaultPeriods));
-  out.emplace_back(factor_json("analyst_rating_momentum", "period", "u32",
+  out.emplace_back(positional_json_row("wedges", "lookback", "u32", pat::wedges::default_lookback));
+  out.emplace_back(positional_json_row("revenue_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
+  out.emplace_back(positional_json_row("eps_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
+  out.emplace_back(positional_json_row("eps_avg", "periods", "u32", fc::growth::kEpsAvgDefaultPeriods));
+  out.emplace_back(
+      positional_json_row("eps_positive_count", "periods", "u32", fc::growth::kEpsPositiveCountDefaultPeriods));
+  out.emplace_back(positional_json_row("analyst_rating_momentum", "period", "u32",
                                fc::expectations::kRatingMomentumDefaultPeriod));
-  out.emplace_back(factor_json("active_address_growth", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
-  out.emplace_back(factor_json("exchange_flow_momentum", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
-  out.emplace_back(factor_json("odds_momentum", "period", "u32", fc::prediction::kOddsMomentumDefaultPeriod));
+  out.emplace_back(positional_json_row("active_address_growth", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
+  out.emplace_back(positional_json_row("exchange_flow_momentum", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
+  out.emplace_back(positional_json_row("odds_momentum", "period", "u32", fc::prediction::kOddsMomentumDefaultPeriod));
   return out;
 }
 
@@ -201,7 +204,8 @@ std::string_view schema_kind(const JsonObject& spec) {
 }
 
 // ---------------------------------------------------------------------------
-// Technical strategies: the series each reads, in the input record's order.
+// Technical strategies: the series each reads, in the input record's order,
+// and the rows of its record.
 
 JsonArray technical_json() {
   static constexpr std::string_view kSeries[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
@@ -211,8 +215,9 @@ JsonArray technical_json() {
     for (std::size_t i = 0; i < std::size(kSeries); ++i) {
       if (d->reads.contains(strategies_core::SeriesSet::at(i))) reads.emplace_back(kSeries[i]);
     }
-    // The rows of the strategy's record, from its schema (key, kind,
-    // description, in table order) and its defaults document.
+    // The rows of the strategy's record, in key order: key, kind and
+    // description from its schema text, the default from its defaults
+    // document.
     const JsonValue defaults = d->defaults();
     const JsonObject& values = defaults.as_object().at("params").as_object();
     const std::optional<JsonValue> schema = vc::parse_json(d->params_schema());
