@@ -74,9 +74,10 @@ NOTES = {
                                      "refused) and returns no points (an empty float64 array).",
     "run_strategy": "`config` takes the keys of the chosen strategy (see the technical strategies below); "
                     "unset keys take their defaults.",
-    "calculate_indicator_warmup": "`params` holds the indicator's parameters under camelCase keys; a parameter "
-                                  "that is not a non-negative integer, or is absent, takes its default. An "
-                                  "unknown indicator gives 2 x `period`.",
+    "calculate_indicator_warmup": "Answers `{{\"warmup_period\": n}}`. The name is matched after lower-casing; "
+                                  "`params` holds the indicator's parameters under camelCase keys, and a "
+                                  "parameter that is not a non-negative integer, or is absent, takes its default. "
+                                  "An unknown indicator gives 2 x `period` (14 when absent).",
 }
 
 # The factors whose points carry the period `date` of their filing; every

@@ -388,3 +388,12 @@ def test_refusals_far_out_of_range_are_stated():
     assert '"Period must be greater than 0, got 0"' in table_rows(entry("ulcer_index"))["period"][3]
     # A refusal of the input's length is not one of the value.
     assert "refused" not in table_rows(entry("z_score"))["period"][3].split("got 0")[-1]
+
+
+def test_indicator_warmup_by_name():
+    warmup = velmora.calculate_indicator_warmup
+    assert warmup("RSI", {"period": 14}) == warmup("rsi", {"period": -3}) == warmup("rsi", {"period": 1.5}) == {
+        "warmup_period": 42}
+    assert warmup("no_such_indicator", {"period": 7}) == {"warmup_period": 14}
+    assert warmup("no_such_indicator") == {"warmup_period": 28}
+    assert "14 when absent" in entry("calculate_indicator_warmup")
