@@ -277,6 +277,7 @@ NO_EFFECT = {
     "multi_factor_strategy": ("rebalanceInterval",),
     "risk_parity_strategy": ("riskTarget",),
     "dual_momentum_strategy": ("riskFreeRate",),
+    "margin_of_safety_target_price_strategy": ("momentumPeriod",),
 }
 NO_EFFECT_TEXT = "Read and checked; its value has no effect on the result"
 
@@ -285,6 +286,13 @@ NO_EFFECT_TEXT = "Read and checked; its value has no effect on the result"
 # and the comparison holds).
 STRATEGY_MEANINGS = {
     "value_strategy": {"peThreshold": "A factor value (P/E) gives 1 when above 0 and below this"},
+    "quality_strategy": {"roeThreshold": "A factor value (ROE) gives 1 when above this"},
+    "high_yield_reit_strategy": {"priceToAffoThreshold": "Price per share / AFFO per share must be below this"},
+    "margin_of_safety_target_price_strategy": {"upsideThreshold": "(analyst target - close) / close must exceed "
+                                                                  "this"},
+    "top_quartile_strategy": {"metrics": "Names of figures (revenue, net_income, operating_cash_flow, eps); a "
+                                         "filing gives 1 when at least half of the names, rounded up, are figures "
+                                         "above 0 (other names never hold)"},
     "classic_value_strategy": {"quartile": "Quartile of the positive values whose cut-off a value must not exceed "
                                            "(4 or more: every positive value)"},
     "free_cash_flow_analysis_strategy": {"fcfMarginThreshold": "Least free cash flow / revenue",
