@@ -449,6 +449,11 @@ TECHNICAL_MEANINGS = {
                                              "(above)"},
     "vwap_breakout": {"breakoutThreshold": "Fraction above the VWAP a close must cross to buy"},
     "vwap_reversion": {"deviationThreshold": "Fraction away from the VWAP a close must cross"},
+    "percent_rank_ranking": {"entryPercentile": "Percent rank crossed upwards to buy",
+                             "exitPercentile": "Percent rank crossed downwards to sell"},
+    "cointegration_pair_trading": {"betaPeriod": "Bars of the rolling least-squares hedge ratio",
+                                   "entryThreshold": "Spread z-score falling through minus this buys, rising "
+                                                     "through this sells"},
     "wma_confirmation": {"threshold": "Change of the WMA per bar, in price units, above which it buys (below "
                                       "its negative, sells)"},
 }
