@@ -1,8 +1,15 @@
-"""docs/reference.md is what scripts/gen_reference.py makes of the module."""
+"""docs/reference.md is what scripts/gen_reference.py makes of the module and
+the declarations program built beside it, and what it states holds."""
 import importlib.util
+import math
+import re
 from pathlib import Path
 
+import numpy as np
+import pytest
+
 import velmora
+from helpers import same
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -14,16 +21,379 @@ def load_generator():
     return module
 
 
+GENERATOR = load_generator()
+DECLARATIONS = GENERATOR.load_declarations(velmora)
+TEXT = GENERATOR.render(velmora, DECLARATIONS)
+
+
+def entry(name):
+    """The reference entry of a module function: its heading to the next heading."""
+    start = TEXT.index(f"### `{name}(")
+    end = TEXT.find("\n#", start + 1)
+    return TEXT[start:end if end >= 0 else len(TEXT)]
+
+
+def strategy_entry(strategy_id):
+    start = TEXT.index(f"#### `{strategy_id}`\n")
+    end = TEXT.find("\n#", start + 1)
+    return TEXT[start:end if end >= 0 else len(TEXT)]
+
+
+def table_rows(text):
+    """{first cell without backticks: [cells]} of the markdown table rows of a text."""
+    rows = {}
+    for line in text.splitlines():
+        if line.startswith("| `"):
+            cells = [c.strip() for c in line.strip("|").split(" | ")]
+            rows[cells[0].strip("`")] = cells
+    return rows
+
+
 def test_committed_reference_is_current():
-    generator = load_generator()
-    committed = generator.REFERENCE.read_text(encoding="utf-8")
-    assert generator.render(velmora) == committed, (
-        f"docs/reference.md is stale; regenerate it with: {generator.REGENERATE}")
+    committed = GENERATOR.REFERENCE.read_text(encoding="utf-8")
+    assert TEXT == committed, f"docs/reference.md is stale; regenerate it with: {GENERATOR.REGENERATE}"
 
 
 def test_reference_lists_every_function_and_strategy_once():
-    text = load_generator().render(velmora)
     for name in velmora.__all__:
-        assert text.count(f"| `{name}(") == 1, name
+        assert TEXT.count(f"### `{name}(") == 1, name
     for strategy_id in velmora.get_strategy_registry()["strategies"]:
-        assert text.count(f"| `{strategy_id}` |") == 1, strategy_id
+        assert TEXT.count(f"#### `{strategy_id}`\n") == 1, strategy_id
+
+
+# ---------------------------------------------------------------------------
+# Calls that reach each function's configuration reader: one valid argument
+# per parameter name (the generator's probes).
+
+PROBE = GENERATOR.probe_data()
+SERIES, BARS, MATRIX, ARGUMENTS = PROBE["series"], PROBE["bars"], PROBE["matrix"], PROBE["arguments"]
+filing = GENERATOR.probe_filing
+
+
+def call(name, **given):
+    return GENERATOR.probe_call(velmora, name, **given)
+
+
+def config_functions():
+    return [name for name in velmora.__all__
+            if "config" in [p for p, _ in GENERATOR.parameters_of(velmora, name)] and name != "run_strategy"]
+
+
+def known_keys(message):
+    """The keys an unknown-key refusal lists."""
+    if "there are no fields" in message:
+        return []
+    return re.findall(r"`([^`]+)`", message.split("expected", 1)[1])
+
+
+@pytest.mark.parametrize("name", config_functions())
+def test_every_config_key_is_stated_with_its_default(name):
+    with pytest.raises(ValueError, match="unknown field `zzz`") as refused:
+        call(name, config={"zzz": 1})
+    keys = known_keys(str(refused.value))
+    assert keys, name
+    rows = table_rows(entry(name).split("Config keys", 1)[1])
+    assert sorted(rows) == sorted(keys), name
+    for key in keys:
+        assert rows[key][2] not in ("", "none"), (name, key)
+
+
+@pytest.mark.parametrize("strategy_id", sorted(velmora.get_strategy_registry()["strategies"]))
+def test_every_technical_strategy_key_is_stated_with_its_default(strategy_id):
+    defaults = velmora.get_strategy_defaults()[strategy_id]["params"]
+    rows = table_rows(strategy_entry(strategy_id))
+    assert sorted(rows) == sorted(defaults)
+    for key, value in defaults.items():
+        if value is None:
+            assert rows[key][2] == "none", key
+        else:
+            assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
+
+
+def registry_defaults(name):
+    """The defaults the indicator registry states for a function's keys."""
+    indicators = velmora.get_indicator_registry()["indicators"]
+    if name not in indicators or not indicators[name].get("params"):
+        return {}
+    import json
+    schema = indicators[name]["params"]
+    schema = json.loads(schema) if isinstance(schema, str) else schema
+    return {k: v["default"] for k, v in schema.get("properties", {}).items() if "default" in v}
+
+
+@pytest.mark.parametrize("name", config_functions())
+def test_stated_config_defaults_are_the_registry_ones(name):
+    rows = table_rows(entry(name).split("Config keys", 1)[1])
+    for key, value in registry_defaults(name).items():
+        assert float(rows[key][2]) == float(value), (name, key)
+
+
+def optional_positionals():
+    out = []
+    for name in velmora.__all__:
+        if name == "calculate_indicator_warmup":
+            continue  # its params dict is described in its note
+        for parameter, optional in GENERATOR.parameters_of(velmora, name):
+            if optional and parameter != "config" and (name, parameter) not in GENERATOR.DEFAULT_RULES:
+                out.append((name, parameter))
+    return out
+
+
+def results_equal(a, b):
+    if isinstance(a, np.ndarray) or isinstance(b, np.ndarray):
+        if not (isinstance(a, np.ndarray) and isinstance(b, np.ndarray)):
+            return False
+        try:
+            same(a, b)
+        except AssertionError:
+            return False
+        return True
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(results_equal(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(results_equal(x, y) for x, y in zip(a, b))
+    if isinstance(a, float) and math.isnan(a):
+        return isinstance(b, float) and math.isnan(b)
+    return a == b
+
+
+@pytest.mark.parametrize("name, parameter", optional_positionals())
+def test_every_positional_default_is_stated_and_is_the_one_taken(name, parameter):
+    rows = table_rows(entry(name).split("Positional parameters", 1)[1].split("Config keys", 1)[0])
+    assert parameter in rows, (name, parameter)
+    stated = rows[parameter][2]
+    assert stated != "none", (name, parameter)
+    kind = rows[parameter][1]
+    value = float(stated) if kind == "number" else stated if kind == "string" else int(stated)
+    assert results_equal(call(name), call(name, **{parameter: value})), (name, parameter)
+
+
+def test_trailing_period_of_the_trend_classifier_grows_with_the_bars():
+    rule = table_rows(entry("classify_market_trend"))["trailing_period_length"][2]
+    assert rule == GENERATOR.cell(GENERATOR.DEFAULT_RULES[("classify_market_trend", "trailing_period_length")])
+    for n, taken in ((80, 20), (60, 15), (44, 11), (43, 10), (20, 10)):
+        bars = BARS[:n]
+        assert results_equal(velmora.classify_market_trend(bars), velmora.classify_market_trend(bars, taken)), n
+        assert not results_equal(velmora.classify_market_trend(bars), velmora.classify_market_trend(bars, taken + 3))
+
+
+def test_positional_defaults_of_the_averages():
+    assert {name: table_rows(entry(name))["period"][2] for name in ("sma", "ema", "wma", "tema", "hma")} == {
+        "sma": "2", "ema": "12", "wma": "14", "tema": "2", "hma": "16"}
+
+
+def test_zero_refusals_are_stated_where_the_reader_refuses_zero():
+    for name in config_functions():
+        rows = table_rows(entry(name).split("Config keys", 1)[1])
+        for key, cells in rows.items():
+            if cells[1] != "integer" or "to 2147483647" in cells[3]:
+                continue
+            try:
+                call(name, config={key: 0})
+                refused = None
+            except ValueError as e:
+                refused = str(e)
+            snake = GENERATOR.snake_key(key)
+            if "0 is refused" in cells[3]:
+                assert refused == f"{snake} must be greater than zero", (name, key)
+            else:
+                assert refused != f"{snake} must be greater than zero", (name, key)
+
+
+# ---------------------------------------------------------------------------
+# The notes.
+
+@pytest.mark.parametrize("name", sorted(GENERATOR.WARMUP_FORMULAS))
+def test_warmup_formulas(name):
+    text, formula = GENERATOR.WARMUP_FORMULAS[name]
+    assert text in entry(name)
+    arity = len(GENERATOR.parameters_of(velmora, name))
+    for args in ([1] * arity, [14, 3, 9, 5, 7, 2, 11, 4, 6][:arity], [7, 26, 12, 1, 30, 9, 8, 20, 2][:arity],
+                 [2**31, 2**32 - 1, 5, 2**31 + 3, 9, 0, 1, 3, 2][:arity]):
+        assert getattr(velmora, name)(*args) == min(formula(*args), GENERATOR.U32_MAX), (name, args)
+
+
+def test_rsi_warmup_is_not_the_first_value():
+    assert velmora.calculate_rsi_warmup(14) == 42
+    first = int(np.argmax(~np.isnan(velmora.rsi(SERIES))))
+    assert first == 13
+
+
+def test_piotroski_score_stays_below_the_strategy_default():
+    rng = np.random.default_rng(3)
+    filings = [filing(i, net_income=float(rng.normal(5, 10)), operating_cash_flow=float(rng.normal(5, 10)),
+                      total_liabilities=float(rng.uniform(50, 400)), revenue=float(rng.uniform(50, 200)))
+               for i in range(300)]
+    scores = [p["value"] for p in velmora.piotroski_f_score(filings)]
+    assert max(scores) == 6 and min(scores) >= 0
+    threshold = int(GENERATOR.piotroski_threshold(DECLARATIONS))
+    assert threshold == 7
+    points = [{"symbol": "AAA", "date": 0.0, "value": v} for v in (6.0, 7.0)]
+    assert list(velmora.piotroski_strategy(points)) == [0, 1]
+    for name in ("piotroski_f_score", "piotroski_strategy"):
+        assert "0 to 6" in entry(name) and f"{threshold} by default" in entry(name)
+
+
+def test_placeholder_returns_no_points():
+    result = velmora.historical_volatility_vs_beta([filing(i) for i in range(20)])
+    assert isinstance(result, np.ndarray) and result.shape == (0,)
+    with pytest.raises(ValueError, match="fundamentals must not be empty"):
+        velmora.historical_volatility_vs_beta([])
+    assert "placeholder" in entry("historical_volatility_vs_beta")
+
+
+FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
+           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
+           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
+           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
+           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
+           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
+           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
+
+
+def rich_filings():
+    """Eleven years of quarterly filings of two companies, every figure set
+    and growing, the filing date a week after the period date."""
+    rng = np.random.default_rng(11)
+    out = []
+    for symbol in ("AAA", "BBB"):
+        for i in range(44):
+            data = {k: float((10.0 + j) * (1.0 + 0.03 * i) * rng.uniform(0.9, 1.1)) for j, k in enumerate(FIGURES)}
+            data["cost_of_revenue"] = 0.5 * data["revenue"]
+            data["total_liabilities"] = 0.4 * data["total_assets"]
+            date = 1.6e12 + 91.0 * 86400000.0 * i
+            out.append({"symbol": symbol, "date": date, "filing_date": date + 7.0 * 86400000.0,
+                        "period": f"Q{i % 4 + 1}", "data": data})
+    return out
+
+
+def filing_factors():
+    factors = velmora.get_factor_registry()["factors"]
+    return [name for name in velmora.__all__ if name in factors
+            and GENERATOR.parameters_of(velmora, name)[0][0] == "fundamentals" and name not in GENERATOR.NO_POINTS]
+
+
+@pytest.mark.parametrize("name", filing_factors())
+def test_factor_points_carry_the_stated_date(name):
+    filings = rich_filings()
+    prices = [{"time": f["filing_date"] + d, "open": 400.0, "high": 401.0, "low": 399.0, "close": 400.0,
+               "volume": 1.0} for f in filings[:44] for d in (0.0, 86400000.0)]
+    args = [filings] + ([prices] if len(GENERATOR.parameters_of(velmora, name)) > 1 and
+                        GENERATOR.parameters_of(velmora, name)[1][0] == "prices" else [])
+    if name == "analyst_rating_momentum":
+        args.append(4)  # filings: its default of 90 is more than the fixture has
+    points = getattr(velmora, name)(*args)
+    assert isinstance(points, list) and points, name
+    dates = {f["date"] for f in filings}
+    filed = {f["filing_date"] for f in filings}
+    by_period = name in GENERATOR.PERIOD_DATED_FACTORS
+    assert all(p["date"] in (dates if by_period else filed) for p in points), name
+    assert ("period `date`" if by_period else "`filing_date`") in entry(name)
+
+
+TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
+SERIES_OF = {"opens": SERIES + 0.5, "highs": SERIES + 1.5, "lows": SERIES - 1.5, "volumes": np.full(80, 1000.0) +
+             np.arange(80.0), "timestamps": np.arange(80.0) * 60000.0}
+
+
+def run_outcome(strategy_id, data):
+    try:
+        return ("signals", velmora.run_strategy(strategy_id, data).tolist())
+    except ValueError as e:
+        return ("error", str(e))
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i, e in TECHNICAL.items() if len(e["reads"]) > 1))
+def test_closes_stand_in_for_a_missing_series(strategy_id):
+    reads = [s for s in TECHNICAL[strategy_id]["reads"] if s != "closes"]
+    assert f"Reads: {', '.join(TECHNICAL[strategy_id]['reads'])}." in strategy_entry(strategy_id)
+    for missing in reads:
+        given = {"closes": SERIES, **{s: SERIES_OF[s] for s in reads if s != missing}}
+        assert run_outcome(strategy_id, given) == run_outcome(strategy_id, {**given, missing: SERIES}), missing
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i, e in TECHNICAL.items()
+                                               if any(r["key"] == "secondCloses" for r in e["fields"])))
+def test_pair_strategies_refuse_the_default_second_series(strategy_id):
+    with pytest.raises(ValueError, match="secondCloses must have the same length as closes"):
+        velmora.run_strategy(strategy_id, {"closes": SERIES})
+
+
+def test_snake_case_keys_are_read_as_their_camel_case():
+    fast = velmora.macd(SERIES, {"fast_period": 5})
+    assert all(results_equal(fast[k], velmora.macd(SERIES, {"fastPeriod": 5})[k]) for k in fast)
+    assert not all(results_equal(fast[k], velmora.macd(SERIES)[k]) for k in fast)
+    data = {"closes": SERIES}
+    assert list(velmora.run_strategy("macd", data, {"fast_period": 3})) == list(
+        velmora.run_strategy("macd", data, {"fastPeriod": 3}))
+    assert "may be written in snake_case" in TEXT
+
+
+def test_meanings_name_keys_that_exist():
+    declared = {e["id"]: {r["key"] for r in (e["config"] or {}).get("fields", []) + (e["params"] or [])}
+                for e in DECLARATIONS["indicators"]}
+    for e in DECLARATIONS["positional"]:
+        declared.setdefault(e["function"], set()).update(r["key"] for r in e["params"])
+    for indicator_id, meanings in GENERATOR.OWN_MEANINGS.items():
+        assert set(meanings) <= declared[indicator_id], indicator_id
+    technical = {e["id"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["technical_strategies"]}
+    for strategy_id, meanings in GENERATOR.TECHNICAL_MEANINGS.items():
+        assert set(meanings) <= technical[strategy_id], strategy_id
+    for strategy_id, indicator_id in GENERATOR.TECHNICAL_SAME_AS.items():
+        assert technical[strategy_id] & declared[indicator_id], strategy_id
+
+
+@pytest.mark.parametrize("name", [e["function"] for e in DECLARATIONS["fundamental_strategies"]])
+def test_stated_strategy_defaults_are_the_published_ones(name):
+    rows = table_rows(entry(name).split("Config keys", 1)[1])
+    published = velmora.strategy_defaults(name)["params"]
+    assert sorted(rows) == sorted(published)
+    for key, value in published.items():
+        assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
+
+
+def changed(value):
+    if isinstance(value, bool):
+        return not value
+    if isinstance(value, (int, float)):
+        return value * 3 + 7
+    return value
+
+
+@pytest.mark.parametrize("name, key", [(name, key) for name, keys in GENERATOR.NO_EFFECT.items() for key in keys])
+def test_keys_stated_without_effect_change_nothing(name, key):
+    default = velmora.strategy_defaults(name)["params"][key]
+    scores = [{"symbol": "AAA", "date": float(i), "value": 5.0 + i % 20} for i in range(len(BARS))]
+    given = {"points": rich_filings(), "factors": scores, "value_factors": scores, "quality_factors": scores[::-1],
+             "momentum_factors": scores}
+    params = [p for p, _ in GENERATOR.parameters_of(velmora, name)]
+    given = {p: v for p, v in given.items() if p in params}
+    base = call(name, **given)
+    assert results_equal(base, call(name, **given, config={key: changed(default)})), key
+    assert GENERATOR.NO_EFFECT_TEXT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
+
+
+def test_strategy_meanings_name_keys_that_exist():
+    declared = {e["function"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["fundamental_strategies"]}
+    for name, meanings in GENERATOR.STRATEGY_MEANINGS.items():
+        assert set(meanings) <= declared[name], name
+        assert not set(meanings) & set(GENERATOR.NO_EFFECT.get(name, ())), name
+
+
+def test_refusals_far_out_of_range_are_stated():
+    refused = table_rows(strategy_entry("rsi"))["period"][3]
+    assert 'refused: "Validation error: RSI period must be at most 100"' in refused
+    with pytest.raises(ValueError, match="Period must be greater than 0, got 0"):
+        velmora.ulcer_index(SERIES, 0)
+    assert '"Period must be greater than 0, got 0"' in table_rows(entry("ulcer_index"))["period"][3]
+    # A refusal of the input's length is not one of the value.
+    assert "refused" not in table_rows(entry("z_score"))["period"][3].split("got 0")[-1]
+
+
+def test_indicator_warmup_by_name():
+    warmup = velmora.calculate_indicator_warmup
+    assert warmup("RSI", {"period": 14}) == warmup("rsi", {"period": -3}) == warmup("rsi", {"period": 1.5}) == {
+        "warmup_period": 42}
+    assert warmup("no_such_indicator", {"period": 7}) == {"warmup_period": 14}
+    assert warmup("no_such_indicator") == {"warmup_period": 28}
+    assert "14 when absent" in entry("calculate_indicator_warmup")
