@@ -397,3 +397,37 @@ def test_indicator_warmup_by_name():
     assert warmup("no_such_indicator", {"period": 7}) == {"warmup_period": 14}
     assert warmup("no_such_indicator") == {"warmup_period": 28}
     assert "14 when absent" in entry("calculate_indicator_warmup")
+
+
+NON_FINITE_MARKS = {
+    "refused": 'is refused: ValueError "Input contains a non-finite value (NaN or Infinity)"',
+    "accepted": "are accepted and carried as the formula carries them",
+}
+
+
+def test_readme_counts_the_non_finite_marks_of_the_reference():
+    # The README's counts are the reference's marks, and each mark says what
+    # a call does with NaN in the middle of one input series.
+    indicators = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
+    counts = {k: sum(mark in entry(n) for n in indicators) for k, mark in NON_FINITE_MARKS.items()}
+    readme = (ROOT / "README.md").read_text()
+    stated = re.search(r"Of the (\d+) indicator functions \(aliases counted\), (\d+) accept NaN", readme)
+    refused = re.search(r"- (\d+) refuse them with ValueError", readme)
+    assert stated and refused
+    assert (int(stated[1]), int(stated[2]), int(refused[1])) == (
+        len(indicators), counts["accepted"], counts["refused"])
+
+
+@pytest.mark.parametrize("name, refuses", [("sma", False), ("rsi", False), ("wma", True),
+                                           ("bollinger_bands", True), ("macd", True), ("bbw", False)])
+def test_non_finite_marks_say_what_a_call_does(name, refuses):
+    assert NON_FINITE_MARKS["refused" if refuses else "accepted"] in entry(name)
+    x = np.linspace(10.0, 20.0, 200)
+    x[100] = np.nan
+    call = (lambda: velmora.bbw({"upper": x + 1, "middle": x, "lower": x - 1})) if name == "bbw" else (
+        lambda: getattr(velmora, name)(x))
+    if refuses:
+        with pytest.raises(ValueError, match=r"^Input contains a non-finite value \(NaN or Infinity\)$"):
+            call()
+    else:
+        call()
