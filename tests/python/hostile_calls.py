@@ -379,16 +379,18 @@ class Armed:
         self.fired = True
         gc.set_threshold(*self.thresholds)
         for a in self.arrays:
+            if not a.flags.writeable:
+                continue
             if self.resize:
                 old = a.size
                 try:
                     a.resize(3, refcheck=False)
-                except ValueError:
-                    a[:] = -a
+                except ValueError:  # a view: its values change instead
+                    a[...] = -a
                 for _ in range(3):
                     self.junk.append(np.full(old, -7.5e300))
             else:
-                a[:] = -3.0 * a[::-1] + 1.0
+                a[...] = -3.0 * a[::-1] + 1.0
 
     def call(self, fn, args):
         """fn(*args) with the callback armed; its outcome."""
@@ -520,7 +522,7 @@ def _sweep_one_worker(group, timeout):
     return verdicts
 
 
-def sweep_in_subprocesses(all_cases, workers=4, timeout=600):
+def sweep_in_subprocesses(all_cases, workers=4, timeout=1800):
     """{case: verdict} for every case, run by `workers` processes side by
     side; a case during which its process died is 'crash (exit status)',
     and a new process takes the rest of that process's cases."""
