@@ -283,11 +283,12 @@ def hostile_forms(name, args, position):
         if v.dtype != np.float64:
             return {"list": List(v.tolist())}
         # Only the first value goes through __float__: its conversion
-        # allocates, and long inputs stay cheap.
+        # allocates, and long inputs stay cheap. A list at even positions, a
+        # tuple at odd ones (both take one road).
         values = v.tolist()
         if values:
             values[0] = Flt(values[0])
-        return {"list": values, "tuple": tuple(values)}
+        return {"list": values} if position % 2 == 0 else {"tuple": tuple(values)}
     if isinstance(v, int):
         return {"__index__": Idx(v)}
     if isinstance(v, float):

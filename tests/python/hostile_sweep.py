@@ -62,7 +62,9 @@ class Source:
         return len(self.values)
 
     def __array__(self, dtype=None, copy=None):
-        return np.array(self.values, dtype=np.float64).view(Finalized).view(np.ndarray)
+        base = Finalized(self.values.shape)  # owns its memory: a view of it keeps it
+        base[...] = self.values
+        return base.view(np.ndarray)
 
 
 _JUNK = []

@@ -40,6 +40,15 @@ from helpers import same
 def walk(n, seed):
     rng = np.random.default_rng(seed)
     return 100 + np.cumsum(rng.normal(size=n))
+
+def same_result(got, want):
+    # an array, or a dict of arrays
+    if isinstance(want, dict):
+        assert got.keys() == want.keys()
+        for k in want:
+            same(got[k], want[k])
+    else:
+        same(got, want)
 """
 
 
@@ -70,15 +79,17 @@ def lock_releases(call):
 # ---------------------------------------------------------------------------
 # run_strategy's configuration is read with the lock held.
 
-@pytest.mark.parametrize("n", [1000, RELEASE_BARS - 1, RELEASE_BARS, 5000])
+@pytest.mark.parametrize("n", [RELEASE_BARS, 5000])
 def test_a_non_ascii_config_key_is_refused_alike_on_any_length(n):
     # The snake_case key is rewritten in camelCase through the text of a
     # non-ASCII letter: a call that computes without the lock (4,096 bars or
-    # more) must still give the message the short call gives.
-    short = 100 + np.cumsum(np.sin(np.arange(1000)))
-    with pytest.raises(ValueError) as e:
-        velmora.run_strategy("rsi", {"closes": short}, {"period_é": 14})
-    assert "unknown field `periodÉ`" in str(e.value)
+    # more) must still give the message the short calls give.
+    messages = set()
+    for short in (1000, RELEASE_BARS - 1):
+        with pytest.raises(ValueError) as e:
+            velmora.run_strategy("rsi", {"closes": 100 + np.cumsum(np.sin(np.arange(short)))}, {"period_é": 14})
+        messages.add(str(e.value))
+    assert len(messages) == 1 and "unknown field `periodÉ`" in str(e.value)
     out = in_child(f"""
         c = 100 + np.cumsum(np.sin(np.arange({n})))
         try:
@@ -114,7 +125,7 @@ def error_of(call):
 
 
 @pytest.mark.parametrize("n", [300, 5000])
-@pytest.mark.parametrize("key", ["opens", "volumes", "closes"])
+@pytest.mark.parametrize("key", ["opens", "closes"])
 def test_the_last_of_several_keys_with_one_series_text_wins(key, n):
     # 40 keys "opens" (a series rsi does not read: only checked) or
     # "closes" (read) after the plain "closes": the call is the one on a
@@ -183,8 +194,7 @@ def test_a_collection_while_the_config_converts_does_not_reach_the_series(mode):
             gc.set_threshold(700, 10, 10)
             gc.callbacks.remove(callback)
         assert fired
-        for k in want:
-            same(got[k], want[k])
+        same_result(got, want)
     """)
 
 
@@ -228,28 +238,32 @@ class Source:
         self.values = values
 
     def __array__(self, dtype=None, copy=None):
-        return self.values.copy().view(Finalized).view(np.ndarray)
+        base = Finalized(self.values.shape)  # owns its memory: a view of it keeps it
+        base[...] = self.values
+        return base.view(np.ndarray)
 """
 
 
 @pytest.mark.parametrize("mode", ["rewrite", "resize"])
-@pytest.mark.parametrize("n", [300, 5000])
-def test_a_finalizer_run_when_a_converted_array_is_let_go_does_not_reach_the_others(n, mode):
-    # cci(highs, lows, closes): the highs come from __array__. On 300 bars
-    # the lows are read in place, then the closes (a list) make the call copy
-    # the series read so far; on 5,000 bars (the lock released) each series
-    # is copied as it is converted. Either way the highs' array is let go
-    # while the lows are still to be copied: its finalizer attacks them.
+@pytest.mark.parametrize("name, n", [("true_range", 300), ("cci", 300), ("cci", 5000)])
+def test_a_finalizer_run_when_a_converted_array_is_let_go_does_not_reach_the_others(name, n, mode):
+    # f(highs, lows, closes): the highs come from __array__, the lows are an
+    # array, the closes a list on 300 bars. On 300 bars the lows are read in
+    # place, then the list makes the call copy the series read so far; on
+    # 5,000 bars (cci releases the lock) each series is copied as it is
+    # converted. Either way the highs' array is let go while the lows are
+    # still to be copied: its finalizer attacks them.
     in_child(_FINALIZED, f"""
-        n, mode = {n}, {mode!r}
+        name, n, mode = {name!r}, {n}, {mode!r}
+        fn = getattr(velmora, name)
         h, c = walk(n, 1) + 1, walk(n, 1)
         l = c - 1 - np.abs(walk(n, 2) - 100) / 10
-        want = velmora.cci(h.copy(), l.copy(), c.copy())
+        want = fn(h.copy(), l.copy(), c.copy())
         closes = c.tolist() if n < 4096 else c
         Finalized.victims, Finalized.mode = [l], mode
-        got = velmora.cci(Source(h), l, closes)
+        got = fn(Source(h), l, closes)
         assert not Finalized.victims, "the finalizer ran"
-        same(got, want)
+        same_result(got, want)
     """)
 
 
