@@ -15,7 +15,7 @@ Only crashes and sanitizer reports matter here (the process dies) and
 exceptions of an unexpected type (a SystemError, say): those make the
 exit status non-zero. The documented errors are fine.
 
-    python hostile_sweep.py [--seed N] [--seconds S] [--verbose]
+    python hostile_sweep.py [--seed N] [--seconds S] [--verbose] [--skip NAME]...
 """
 import argparse
 import faulthandler
@@ -234,10 +234,11 @@ def main():
     parser.add_argument("--seed", type=int, default=20261216)
     parser.add_argument("--seconds", type=float, default=120.0)
     parser.add_argument("--verbose", action="store_true", help="name each function before its call")
+    parser.add_argument("--skip", action="append", default=[], metavar="NAME", help="leave a function out")
     options = parser.parse_args()
     faulthandler.enable()
     rng = random.Random(options.seed)
-    names = [name for name in velmora.__all__ if hostile_calls.parameters(name)]
+    names = [name for name in velmora.__all__ if hostile_calls.parameters(name) and name not in options.skip]
     deadline = time.monotonic() + options.seconds
     calls, rounds, unexpected = 0, 0, []
     thresholds = gc.get_threshold()
