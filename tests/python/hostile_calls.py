@@ -458,12 +458,23 @@ def cases(names, n):
     return out
 
 
+# The verdicts of run_case on a changed outcome. BEFORE_READ: the arrays
+# changed before the call read them, by Python code run while the call
+# converts the arguments they sit in or the ones before them (the
+# plain arguments alone, armed, change the outcome too; or only the arrays
+# after the hostile position matter). TAKEN: the call had already taken the
+# arrays it then read changed, or freed.
+BEFORE_READ = ("mismatch (also with the plain arguments)", "mismatch (only when arrays after the position change)")
+TAKEN = "mismatch"
+
+
 def run_case(case):
-    """'ok', or 'mismatch: ...' when the armed call's outcome is not the
-    call's on the values passed."""
+    """'ok', or how the armed call's outcome differs from the call's on the
+    values passed (see BEFORE_READ and TAKEN)."""
     name, n, position, form, variant = case.split("|")
     n, position = int(n), int(position)
     fn = getattr(velmora, name)
+    resize = variant == "resize"
 
     def arguments():
         args = generic_call(name, n)
@@ -472,14 +483,17 @@ def run_case(case):
 
     want = outcome(lambda: fn(*arguments()))
     args = arguments()
-    armed = Armed(arrays_in(args), resize=variant == "resize")
+    armed = Armed(arrays_in(args), resize)
     if armed.call(fn, args) == want:
         return "ok"
-    # Whether the arrays before the position alone change the outcome.
+    plain = generic_call(name, n)
+    want_plain = outcome(lambda: fn(*generic_call(name, n)))
+    if Armed(arrays_in(plain), resize).call(fn, plain) != want_plain:
+        return BEFORE_READ[0]
     args = arguments()
-    if Armed(arrays_in(args[:position]), resize=variant == "resize").call(fn, args) == want:
-        return "mismatch (only when arrays after the position change)"
-    return "mismatch" + ("" if armed.fired else " (the callback did not fire)")
+    if Armed(arrays_in(args[:position]), resize).call(fn, args) == want:
+        return BEFORE_READ[1]
+    return TAKEN + ("" if armed.fired else " (the callback did not fire)")
 
 
 def _worker():

@@ -388,22 +388,23 @@ def sweep():
     return hostile_calls.sweep_in_subprocesses(cases)
 
 
-def _failures(sweep, name, later_only):
+def _failures(sweep, name, before_read):
     return {case: verdict for case, verdict in sweep.items()
-            if case.split("|")[0] == name and verdict != "ok" and ("after the position" in verdict) == later_only}
+            if case.split("|")[0] == name and verdict != "ok" and (verdict in hostile_calls.BEFORE_READ) == before_read}
 
 
 @pytest.mark.parametrize("name", SWEPT)
-def test_python_code_run_during_a_call_does_not_reach_the_arrays_passed_before_it(sweep, name):
-    # Cases "name|bars|position|form|variant" where the call crashed, or its
-    # outcome changed when the callback attacked only the arrays passed before
-    # the position.
-    assert _failures(sweep, name, later_only=False) == {}
+def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_took(sweep, name):
+    # Cases "name|bars|position|form|variant" where the call crashed, or read
+    # arrays it had taken after the callback changed or freed them.
+    assert _failures(sweep, name, before_read=False) == {}
 
 
 @pytest.mark.parametrize("name", SWEPT)
-def test_python_code_run_during_a_call_does_not_reach_the_arrays_passed_after_it(sweep, name):
-    # The cases whose outcome changed only when the callback also attacked
-    # the arrays passed after the position, which today's conversion reads
-    # after that position's Python code ran.
-    assert _failures(sweep, name, later_only=True) == {}
+def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_reads_later(sweep, name):
+    # The cases where the callback changed arrays before the call read them:
+    # it fired while the call converted the argument that holds them (a dict
+    # of series) or an argument before them, and the call then read the new
+    # values. The values passed are the ones the caller's arrays held when
+    # the call began.
+    assert _failures(sweep, name, before_read=True) == {}
