@@ -5,16 +5,18 @@ function (bar series of n bars, numbers, texts, records, a configuration),
 each found by trying candidates until the call no longer refuses that
 parameter. `hostile_forms` gives, for one argument position, the same
 values in forms whose conversion runs Python code or allocates objects the
-cyclic collector tracks: a series as a list or tuple of objects with
-__float__, an int as an object with __index__, a configuration as a dict
-subclass or holding an int of 2**63 or more, a record list as a list
-subclass. `armed_call` makes the call with a collector callback armed to
-fire at the first collection inside it, which rewrites (or resizes, with
-refcheck=False) every array passed to the call.
+cyclic collector tracks: a series as a list or tuple whose first value has
+__float__, an int as an object with __index__, a float as an object with
+__float__, a configuration as a dict subclass or holding an int of 2**63,
+a record list as a list subclass. `Armed` makes the call with a collector
+callback armed to fire at the first collection inside it, which rewrites
+(or resizes, with refcheck=False) every array passed to the call.
 
-Run as a script, this module is the worker of `sweep_in_subprocesses`: it
-reads case ids from stdin, one a line, and writes "start <id>" before and
-"<verdict> <id>" after each case, so that a crash marks its case."""
+A sweep case is "name|bars|position|form|variant"; `run_case` answers its
+verdict. Run as a script, this module is the worker of
+`sweep_in_subprocesses`: it reads case ids from stdin, one a line, and
+writes "start <id>" before and [verdict, id] as JSON after each case, so
+that a crash marks its case."""
 import gc
 import json
 import math
