@@ -531,7 +531,9 @@ def _sweep_one_worker(group, timeout):
                 verdicts[case] = verdict
                 started = None
         if started is not None:
-            tail = proc.stderr.strip().splitlines()[-3:]
+            lines = proc.stderr.strip().splitlines()
+            # a sanitizer's summary line, else the last lines
+            tail = [line for line in lines if line.startswith("SUMMARY:")] or lines[-3:]
             verdicts[started] = f"crash (exit status {proc.returncode}): " + " | ".join(tail)
         elif proc.returncode != 0 or any(c not in verdicts for c in remaining):
             raise RuntimeError(f"the sweep's worker failed outside a case:\n{proc.stderr}")
