@@ -345,11 +345,11 @@ class _Values:
         return self.values.copy()
 
 
-@pytest.mark.parametrize("form", ["list subclass", "tuple subclass", "__len__ and __array__"])
+@pytest.mark.parametrize("form", ["list_subclass", "tuple_subclass", "len_and_array"])
 def test_a_heavy_call_on_an_input_whose_length_takes_python_code_releases_the_lock(form):
     values = walk(5000, 3)
-    arg = {"list subclass": lambda: _List(values.tolist()), "tuple subclass": lambda: _Tuple(values.tolist()),
-           "__len__ and __array__": lambda: _Values(values)}[form]()
+    arg = {"list_subclass": lambda: _List(values.tolist()), "tuple_subclass": lambda: _Tuple(values.tolist()),
+           "len_and_array": lambda: _Values(values)}[form]()
     want = velmora.bollinger_bands(values)
     result = {}
     assert lock_releases(lambda: result.update(velmora.bollinger_bands(arg))) == 1
@@ -357,11 +357,11 @@ def test_a_heavy_call_on_an_input_whose_length_takes_python_code_releases_the_lo
         same(result[k], want[k])
 
 
-@pytest.mark.parametrize("form", ["list subclass value", "dict subclass"])
+@pytest.mark.parametrize("form", ["list_subclass_value", "dict_subclass"])
 def test_run_strategy_on_an_input_whose_length_takes_python_code_releases_the_lock(form):
     values = walk(5000, 3)
-    inp = {"list subclass value": lambda: {"closes": _List(values.tolist())},
-           "dict subclass": lambda: type("D", (dict,), {})(closes=values)}[form]()
+    inp = {"list_subclass_value": lambda: {"closes": _List(values.tolist())},
+           "dict_subclass": lambda: type("D", (dict,), {})(closes=values)}[form]()
     want = velmora.run_strategy("rsi", {"closes": values})
     result = []
     assert lock_releases(lambda: result.append(velmora.run_strategy("rsi", inp))) == 1
