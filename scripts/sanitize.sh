@@ -2,8 +2,11 @@
 # Builds the module and the C++ tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build/sanitize (and VELMORA_CHECK_LOCK: the
 # process stops where the binding layer touches a Python object without the
-# interpreter lock), then runs ctest and pytest under them. Slow: pytest alone takes many minutes. Arguments go to pytest
-# (for example a test file or -k). JOBS sets the build parallelism.
+# interpreter lock), then runs ctest and pytest under them, then a seeded
+# hostile sweep over every module function (tests/python/hostile_sweep.py,
+# HOSTILE_SECONDS long, 120 by default). Slow: pytest alone takes many
+# minutes. Arguments go to pytest (for example a test file or -k). JOBS sets
+# the build parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,12 +41,17 @@ cmake --build "$BUILD" -j"$JOBS"
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Both suites run whatever the other's outcome; the script fails if either does.
+# Every suite runs whatever the others' outcome; the script fails if any does.
 status=0
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS") || status=1
 
 # The interpreter is not built with the sanitizers: their runtime (and the
 # C++ runtime it intercepts) must be loaded before anything else.
-LD_PRELOAD="$("$CXX" -print-file-name=libasan.so) $("$CXX" -print-file-name=libstdc++.so)" \
-  PYTHONPATH="$BUILD" "$PY" -m pytest -x -q -p no:cacheprovider tests/python "$@" || status=1
+PRELOAD="$("$CXX" -print-file-name=libasan.so) $("$CXX" -print-file-name=libstdc++.so)"
+LD_PRELOAD="$PRELOAD" PYTHONPATH="$BUILD" "$PY" -m pytest -x -q -p no:cacheprovider tests/python "$@" || status=1
+
+# Random hostile arguments and callbacks: only crashes, sanitizer reports and
+# exceptions of unexpected types fail it.
+LD_PRELOAD="$PRELOAD" PYTHONPATH="$BUILD:tests/python" "$PY" tests/python/hostile_sweep.py \
+  --seconds "${HOSTILE_SECONDS:-120}" || status=1
 exit "$status"

@@ -1,0 +1,410 @@
+"""velmora's call boundary against a hostile caller: Python code run in the
+middle of a call (collector callbacks, finalizers, warning hooks, __index__
+and __float__ methods) that rewrites or resizes the caller's arrays, dict
+keys of str subclasses, non-ASCII config keys, and inputs whose length takes
+Python code to read. No call may crash, read freed memory or compute from
+values written while it runs; a call that releases the interpreter lock
+runs no Python code without it.
+
+Whatever could crash runs in a child interpreter, so that a crash fails one
+test."""
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import textwrap
+import warnings
+
+import numpy as np
+import pytest
+
+import hostile_calls
+import velmora
+from helpers import same
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RELEASE_BARS = hostile_calls.RELEASE_BARS
+
+_LIB = ctypes.CDLL(velmora.__file__)
+_LIB.velmora_probe_lock_releases.restype = ctypes.c_ulonglong
+
+# The start of every child's script: the array helpers the children share.
+_PRELUDE = """
+import gc, json, sys
+import numpy as np
+import velmora
+import hostile_calls
+from helpers import same
+
+def walk(n, seed):
+    rng = np.random.default_rng(seed)
+    return 100 + np.cumsum(rng.normal(size=n))
+
+def same_result(got, want):
+    # an array, or a dict of arrays
+    if isinstance(want, dict):
+        assert got.keys() == want.keys()
+        for k in want:
+            same(got[k], want[k])
+    else:
+        same(got, want)
+"""
+
+
+def in_child(*parts):
+    """Runs the script made of `parts` (each dedented, after _PRELUDE) in a
+    fresh interpreter; its standard output. The child must exit normally: a
+    crash or a failed assertion fails the test with the child's exit status
+    and error output."""
+    script = "\n".join(textwrap.dedent(part) for part in (_PRELUDE, *parts))
+    proc = subprocess.run([sys.executable, "-c", script], capture_output=True,
+                          text=True, cwd=HERE, env=hostile_calls.child_env(), timeout=300)
+    assert proc.returncode == 0, f"the child exited with status {proc.returncode}:\n{proc.stderr[-3000:]}"
+    return proc.stdout
+
+
+def walk(n, seed):
+    rng = np.random.default_rng(seed)
+    return 100 + np.cumsum(rng.normal(size=n))
+
+
+def lock_releases(call):
+    """How many times call() released the interpreter lock on this thread."""
+    before = _LIB.velmora_probe_lock_releases()
+    call()
+    return _LIB.velmora_probe_lock_releases() - before
+
+
+# ---------------------------------------------------------------------------
+# run_strategy's configuration is read with the lock held.
+
+@pytest.mark.parametrize("n", [RELEASE_BARS, 5000])
+def test_a_non_ascii_config_key_is_refused_alike_on_any_length(n):
+    # The snake_case key is rewritten in camelCase through the text of a
+    # non-ASCII letter: a call that computes without the lock (4,096 bars or
+    # more) must still give the message the short calls give.
+    messages = set()
+    for short in (1000, RELEASE_BARS - 1):
+        with pytest.raises(ValueError) as e:
+            velmora.run_strategy("rsi", {"closes": 100 + np.cumsum(np.sin(np.arange(short)))}, {"period_é": 14})
+        messages.add(str(e.value))
+    assert len(messages) == 1 and "unknown field `periodÉ`" in str(e.value)
+    out = in_child(f"""
+        c = 100 + np.cumsum(np.sin(np.arange({n})))
+        try:
+            velmora.run_strategy("rsi", {{"closes": c}}, {{"period_é": 14}})
+        except ValueError as e:
+            print(json.dumps(str(e)))
+    """)
+    assert json.loads(out) == str(e.value)
+
+
+# ---------------------------------------------------------------------------
+# Several keys of an input dict with one series text: the last one wins.
+
+_DUPLICATES = """
+class K(str):
+    # every K is a key of its own, whatever its text
+    __hash__ = object.__hash__
+    __eq__ = object.__eq__
+
+def with_duplicates(first, key, values):
+    d = {"closes": first}
+    for v in values:
+        d[K(key)] = v
+    return d
+
+def error_of(call):
+    try:
+        call()
+    except ValueError as e:
+        return str(e)
+    raise AssertionError("not refused")
+"""
+
+
+@pytest.mark.parametrize("n", [300, 5000])
+@pytest.mark.parametrize("key", ["opens", "closes"])
+def test_the_last_of_several_keys_with_one_series_text_wins(key, n):
+    # 40 keys "opens" (a series rsi does not read: only checked) or
+    # "closes" (read) after the plain "closes": the call is the one on a
+    # plain dict holding the last value; a NaN only in an earlier duplicate
+    # is ignored, a NaN in the last one refused as in the plain dict.
+    in_child(_DUPLICATES, f"""
+        n, key = {n}, {key!r}
+        c = walk(n, 1)
+        values = [walk(n, s) for s in range(2, 42)]
+        plain = dict({{"closes": c}}, **{{key: values[-1]}})
+        want = velmora.run_strategy("rsi", plain)
+        same(velmora.run_strategy("rsi", with_duplicates(c, key, values)), want)
+
+        earlier = [v.copy() for v in values]
+        earlier[10][n // 2] = np.nan
+        same(velmora.run_strategy("rsi", with_duplicates(c, key, earlier)), want)
+
+        last = [v.copy() for v in values]
+        last[-1][n // 2] = np.nan
+        message = error_of(lambda: velmora.run_strategy("rsi", dict(plain, **{{key: last[-1]}})))
+        assert message == f"{{key}} must be an array of numbers", message
+        assert error_of(lambda: velmora.run_strategy("rsi", with_duplicates(c, key, last))) == message
+    """)
+
+
+# ---------------------------------------------------------------------------
+# Python code run while the arguments are converted never reaches an array
+# read in place: a collector callback, a finalizer, a warning hook.
+
+_ARMED = """
+junk = []
+
+def attack(arrays, mode):
+    for a in arrays:
+        if mode == "resize":
+            old = a.size
+            a.resize(3, refcheck=False)
+            junk.extend(np.full(old, -7.5e300) for _ in range(3))
+        else:
+            a[:] = -3.0 * a[::-1] + 1.0
+"""
+
+
+@pytest.mark.parametrize("mode", ["rewrite", "resize"])
+def test_a_collection_while_the_config_converts_does_not_reach_the_series(mode):
+    # An int of 2**63 sends the exact config dict down the general
+    # conversion, whose allocations can start the cyclic collector.
+    in_child(_ARMED, f"""
+        mode = {mode!r}
+        c = walk(300, 1)
+        config = {{"period": 20, "stdDev": 2 ** 63}}
+        want = velmora.bollinger_bands(c.copy(), config)
+        fired = []
+
+        def callback(phase, info):
+            if phase == "start" and not fired:
+                fired.append(True)
+                attack([c], mode)
+
+        held = hostile_calls.drain_free_lists()
+        gc.callbacks.append(callback)
+        gc.set_threshold(1)
+        try:
+            got = velmora.bollinger_bands(c, config)
+        finally:
+            gc.set_threshold(700, 10, 10)
+            gc.callbacks.remove(callback)
+        assert fired
+        same_result(got, want)
+    """)
+
+
+# The functions whose config dict can hold 2**63 in a float field, and the
+# position of the config.
+BIG_CONFIGS = [("bollinger_bands", 1), ("bb", 1), ("percentile_linear_interpolation", 1),
+               ("percentile_nearest_rank", 1), ("parabolic_sar", 3), ("tarsel_ribbons", 3),
+               ("tarsel_width_percentile", 3), ("twp", 3), ("volume_surge", 1), ("vs", 1)]
+
+
+BIG_CASES = {(name, position, n): [f"{name}|{n}|{position}|2**63 in an exact dict|{v}" for v in ("rewrite", "resize")]
+             for name, position in BIG_CONFIGS for n in (300, RELEASE_BARS - 1)}
+
+
+@pytest.fixture(scope="module")
+def big_config_verdicts():
+    return hostile_calls.sweep_in_subprocesses([c for cases in BIG_CASES.values() for c in cases])
+
+
+@pytest.mark.parametrize("name, position, n", list(BIG_CASES))
+def test_a_config_with_an_int_of_2_63_leaves_the_series_as_passed(big_config_verdicts, name, position, n):
+    # Generic arguments (hostile_calls.generic_call), the config {field: 2**63}
+    # for a float field; the callback rewrites or resizes every series.
+    cases = BIG_CASES[name, position, n]
+    assert {c: big_config_verdicts[c] for c in cases} == {c: "ok" for c in cases}
+
+
+_FINALIZED = _ARMED + """
+class Finalized(np.ndarray):
+    # Its finalizer attacks the victims, once.
+    victims, mode = [], "rewrite"
+
+    def __del__(self):
+        victims, Finalized.victims = Finalized.victims, []
+        attack(victims, Finalized.mode)
+
+class Source:
+    # __array__ answers an array held by nothing else, whose base is a
+    # Finalized: when the call lets the array go, the finalizer runs.
+    def __init__(self, values):
+        self.values = values
+
+    def __array__(self, dtype=None, copy=None):
+        base = Finalized(self.values.shape)  # owns its memory: a view of it keeps it
+        base[...] = self.values
+        return base.view(np.ndarray)
+"""
+
+
+@pytest.mark.parametrize("mode", ["rewrite", "resize"])
+@pytest.mark.parametrize("name, n", [("true_range", 300), ("cci", 300), ("cci", 5000)])
+def test_a_finalizer_run_when_a_converted_array_is_let_go_does_not_reach_the_others(name, n, mode):
+    # f(highs, lows, closes): the highs come from __array__, the lows are an
+    # array, the closes a list on 300 bars. On 300 bars the lows are read in
+    # place, then the list makes the call copy the series read so far; on
+    # 5,000 bars (cci releases the lock) each series is copied as it is
+    # converted. Either way the highs' array is let go while the lows are
+    # still to be copied: its finalizer attacks them.
+    in_child(_FINALIZED, f"""
+        name, n, mode = {name!r}, {n}, {mode!r}
+        fn = getattr(velmora, name)
+        h, c = walk(n, 1) + 1, walk(n, 1)
+        l = c - 1 - np.abs(walk(n, 2) - 100) / 10
+        want = fn(h.copy(), l.copy(), c.copy())
+        closes = c.tolist() if n < 4096 else c
+        Finalized.victims, Finalized.mode = [l], mode
+        got = fn(Source(h), l, closes)
+        assert not Finalized.victims, "the finalizer ran"
+        same_result(got, want)
+    """)
+
+
+class _Hooked(type):
+    """A warning category whose filter match runs Python code."""
+    action = None
+
+    def __subclasscheck__(cls, other):
+        if _Hooked.action is not None:
+            _Hooked.action()
+        return False
+
+
+class _Category(Warning, metaclass=_Hooked):
+    pass
+
+
+def _long_doubles(values):
+    """`values` as long doubles, one too large for a float64: casting them
+    to float64 warns of the overflow."""
+    out = np.asarray(values, dtype=np.longdouble)
+    out[len(out) // 2] = np.longdouble("1e400")
+    return out
+
+
+@pytest.mark.skipif(np.finfo(np.longdouble).max <= np.finfo(np.float64).max,
+                    reason="long double is float64 here")
+@pytest.mark.parametrize("hook", ["showwarning", "filter"])
+@pytest.mark.parametrize("name, n", [("true_range", 300), ("cci", 300), ("cci", 5000)])
+def test_a_warning_while_casting_long_doubles_does_not_reach_arrays_read_before(name, n, hook):
+    # The lows are long doubles: the hook rewrites the highs, read before.
+    h, c = walk(n, 1) + 1, walk(n, 1)
+    call = getattr(velmora, name)
+    odd = _long_doubles(c - 1)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        want = hostile_calls.outcome(lambda: call(h.copy(), odd, c.copy()))
+    ran = []
+
+    def rewrite(*args, **kwargs):
+        if not ran:
+            ran.append(True)
+            h[:] = -h
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("always")
+        if hook == "showwarning":
+            warnings.showwarning = rewrite
+        else:
+            _Hooked.action = rewrite
+            warnings.filterwarnings("always", category=_Category)
+        try:
+            got = hostile_calls.outcome(lambda: call(h, odd, c))
+        finally:
+            _Hooked.action = None
+    assert ran, "the cast warned"
+    assert got == want
+
+
+# ---------------------------------------------------------------------------
+# A length that takes Python code to read still counts its bars.
+
+class _List(list):
+    pass
+
+
+class _Tuple(tuple):
+    pass
+
+
+class _Values:
+    def __init__(self, values):
+        self.values = values
+
+    def __len__(self):
+        return len(self.values)
+
+    def __array__(self, dtype=None, copy=None):
+        return self.values.copy()
+
+
+@pytest.mark.parametrize("form", ["list_subclass", "tuple_subclass", "len_and_array"])
+def test_a_heavy_call_on_an_input_whose_length_takes_python_code_releases_the_lock(form):
+    values = walk(5000, 3)
+    arg = {"list_subclass": lambda: _List(values.tolist()), "tuple_subclass": lambda: _Tuple(values.tolist()),
+           "len_and_array": lambda: _Values(values)}[form]()
+    want = velmora.bollinger_bands(values)
+    result = {}
+    assert lock_releases(lambda: result.update(velmora.bollinger_bands(arg))) == 1
+    for k in want:
+        same(result[k], want[k])
+
+
+@pytest.mark.parametrize("form", ["list_subclass_value", "dict_subclass"])
+def test_run_strategy_on_an_input_whose_length_takes_python_code_releases_the_lock(form):
+    values = walk(5000, 3)
+    inp = {"list_subclass_value": lambda: {"closes": _List(values.tolist())},
+           "dict_subclass": lambda: type("D", (dict,), {})(closes=values)}[form]()
+    want = velmora.run_strategy("rsi", {"closes": values})
+    result = []
+    assert lock_releases(lambda: result.append(velmora.run_strategy("rsi", inp))) == 1
+    same(result[0], want)
+
+
+# ---------------------------------------------------------------------------
+# The sweep: every function, every argument position given in a form whose
+# conversion runs Python code or allocates tracked objects, with a collector
+# callback armed to fire at the first collection inside the call, which
+# rewrites (or resizes, with refcheck=False) every array passed. The outcome
+# must be the call's on the values passed: the same bits, or the same error.
+# Light calls on 48 bars; the heavy ones also on 4,095 and 4,096 bars, on
+# either side of the release threshold.
+
+SWEPT = [name for name in velmora.__all__ if hostile_calls.parameters(name)]
+
+
+@pytest.fixture(scope="module")
+def sweep():
+    heavy = hostile_calls.heavy_names()
+    cases = (hostile_calls.cases(SWEPT, hostile_calls.SMALL) + hostile_calls.cases(heavy, RELEASE_BARS - 1)
+             + hostile_calls.cases(heavy, RELEASE_BARS))
+    return hostile_calls.sweep_in_subprocesses(cases)
+
+
+def _failures(sweep, name, before_read):
+    return {case: verdict for case, verdict in sweep.items()
+            if case.split("|")[0] == name and verdict != "ok" and (verdict in hostile_calls.BEFORE_READ) == before_read}
+
+
+@pytest.mark.parametrize("name", SWEPT)
+def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_took(sweep, name):
+    # Cases "name|bars|position|form|variant" where the call crashed, or read
+    # arrays it had taken after the callback changed or freed them.
+    assert _failures(sweep, name, before_read=False) == {}
+
+
+@pytest.mark.parametrize("name", SWEPT)
+def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_reads_later(sweep, name):
+    # The cases where the callback changed arrays before the call read them:
+    # it fired while the call converted the argument that holds them (a dict
+    # of series) or an argument before them, and the call then read the new
+    # values. The values passed are the ones the caller's arrays held when
+    # the call began.
+    assert _failures(sweep, name, before_read=True) == {}
