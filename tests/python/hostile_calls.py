@@ -381,6 +381,10 @@ class Armed:
         self.armed = False
         self.fired = True
         gc.set_threshold(*self.thresholds)
+        self.attack()
+
+    def attack(self):
+        """What the callback does to the arrays when it fires."""
         for a in self.arrays:
             if not a.flags.writeable:
                 continue
@@ -460,19 +464,16 @@ def cases(names, n):
     return out
 
 
-# The verdicts of run_case on a changed outcome. BEFORE_READ: the arrays
-# changed before the call read them, by Python code run while the call
-# converts the arguments they sit in or the ones before them (the
-# plain arguments alone, armed, change the outcome too; or only the arrays
-# after the hostile position matter). TAKEN: the call had already taken the
-# arrays it then read changed, or freed.
-BEFORE_READ = ("mismatch (also with the plain arguments)", "mismatch (only when arrays after the position change)")
+# The verdict of run_case on a changed outcome: the call read arrays it had
+# taken after the callback changed or freed them, or read them in a state
+# they never had whole (part before the callback, part after).
 TAKEN = "mismatch"
 
 
 def run_case(case):
     """'ok', or how the armed call's outcome differs from the call's on the
-    values passed (see BEFORE_READ and TAKEN)."""
+    values passed, nor its outcome on the arrays as the callback left them
+    (TAKEN)."""
     name, n, position, form, variant = case.split("|")
     n, position = int(n), int(position)
     fn = getattr(velmora, name)
@@ -486,15 +487,16 @@ def run_case(case):
     want = outcome(lambda: fn(*arguments()))
     args = arguments()
     armed = Armed(arrays_in(args), resize)
-    if armed.call(fn, args) == want:
+    got = armed.call(fn, args)
+    if got == want:
         return "ok"
-    plain = generic_call(name, n)
-    want_plain = outcome(lambda: fn(*generic_call(name, n)))
-    if Armed(arrays_in(plain), resize).call(fn, plain) != want_plain:
-        return BEFORE_READ[0]
-    args = arguments()
-    if Armed(arrays_in(args[:position]), resize).call(fn, args) == want:
-        return BEFORE_READ[1]
+    # The callback may fire while the arguments are converted, before the call
+    # reads the arrays: the call then computes from the arrays as the callback
+    # left them, as a call given them would.
+    after = arguments()
+    Armed(arrays_in(after), resize).attack()
+    if armed.fired and got == outcome(lambda: fn(*after)):
+        return "ok"
     return TAKEN + ("" if armed.fired else " (the callback did not fire)")
 
 

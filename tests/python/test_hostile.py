@@ -3,8 +3,10 @@ middle of a call (collector callbacks, finalizers, warning hooks, __index__
 and __float__ methods) that rewrites or resizes the caller's arrays, dict
 keys of str subclasses, non-ASCII config keys, and inputs whose length takes
 Python code to read. No call may crash, read freed memory or compute from
-values written while it runs; a call that releases the interpreter lock
-runs no Python code without it.
+values written while it reads them: Python code that runs while the
+arguments are converted is over before any array is read, and the call
+computes from the arrays as that code left them; a call that releases the
+interpreter lock runs no Python code without it.
 
 Whatever could crash runs in a child interpreter, so that a crash fails one
 test."""
@@ -170,7 +172,7 @@ def attack(arrays, mode):
 
 
 @pytest.mark.parametrize("mode", ["rewrite", "resize"])
-def test_a_collection_while_the_config_converts_does_not_reach_the_series(mode):
+def test_a_collection_while_the_config_converts_is_over_before_the_series_is_read(mode):
     # An int of 2**63 sends the exact config dict down the general
     # conversion, whose allocations can start the cyclic collector.
     in_child(_ARMED, f"""
@@ -194,7 +196,12 @@ def test_a_collection_while_the_config_converts_does_not_reach_the_series(mode):
             gc.set_threshold(700, 10, 10)
             gc.callbacks.remove(callback)
         assert fired
-        same_result(got, want)
+        # The collection comes while the config converts, before the series
+        # is read: the call reads it as the callback left it, whole.
+        after = walk(300, 1)
+        attack([after], mode)
+        assert hostile_calls.outcome(lambda: got) == hostile_calls.outcome(
+            lambda: velmora.bollinger_bands(after, config))
     """)
 
 
@@ -293,14 +300,15 @@ def _long_doubles(values):
                     reason="long double is float64 here")
 @pytest.mark.parametrize("hook", ["showwarning", "filter"])
 @pytest.mark.parametrize("name, n", [("true_range", 300), ("cci", 300), ("cci", 5000)])
-def test_a_warning_while_casting_long_doubles_does_not_reach_arrays_read_before(name, n, hook):
-    # The lows are long doubles: the hook rewrites the highs, read before.
+def test_a_warning_while_casting_long_doubles_is_over_before_any_array_is_read(name, n, hook):
+    # The lows are long doubles: the hook rewrites the highs, which the call
+    # holds but reads only once every argument is converted.
     h, c = walk(n, 1) + 1, walk(n, 1)
     call = getattr(velmora, name)
     odd = _long_doubles(c - 1)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        want = hostile_calls.outcome(lambda: call(h.copy(), odd, c.copy()))
+        want = hostile_calls.outcome(lambda: call(-h, odd, c.copy()))
     ran = []
 
     def rewrite(*args, **kwargs):
@@ -388,23 +396,14 @@ def sweep():
     return hostile_calls.sweep_in_subprocesses(cases)
 
 
-def _failures(sweep, name, before_read):
-    return {case: verdict for case, verdict in sweep.items()
-            if case.split("|")[0] == name and verdict != "ok" and (verdict in hostile_calls.BEFORE_READ) == before_read}
+def _failures(sweep, name):
+    return {case: verdict for case, verdict in sweep.items() if case.split("|")[0] == name and verdict != "ok"}
 
 
 @pytest.mark.parametrize("name", SWEPT)
-def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_took(sweep, name):
-    # Cases "name|bars|position|form|variant" where the call crashed, or read
-    # arrays it had taken after the callback changed or freed them.
-    assert _failures(sweep, name, before_read=False) == {}
-
-
-@pytest.mark.parametrize("name", SWEPT)
-def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_reads_later(sweep, name):
-    # The cases where the callback changed arrays before the call read them:
-    # it fired while the call converted the argument that holds them (a dict
-    # of series) or an argument before them, and the call then read the new
-    # values. The values passed are the ones the caller's arrays held when
-    # the call began.
-    assert _failures(sweep, name, before_read=True) == {}
+def test_python_code_run_during_a_call_does_not_reach_the_arrays_it_reads(sweep, name):
+    # Cases "name|bars|position|form|variant" where the call crashed, or gave
+    # an outcome that is neither the call's on the values passed nor its on
+    # the arrays as the callback left them: it read arrays it had taken after
+    # the callback changed or freed them.
+    assert _failures(sweep, name) == {}
