@@ -10,7 +10,8 @@
 // these rows from their declarations: python/declared.hpp). One
 // non-template dispatcher matches Python arguments to the parameters (by
 // position and keyword), converts them in order (attaching the note
-// "while processing '{name}'" to a conversion error) and calls the body.
+// "while processing '{name}'" to a conversion error), reads the arrays it
+// holds only after the last conversion (convert_slots) and calls the body.
 // Nothing thrown inside a binding reaches the interpreter.
 #pragma once
 
@@ -41,7 +42,7 @@ class OptConfig;  // the configuration kind (indicator_io.hpp)
 
 // Counts of what the calls of this thread did with their inputs and the
 // interpreter lock, read by the tests through the C functions that
-// probes.cpp exports: the borrowed series copied into owned memory, and the
+// probes.cpp exports: the held arrays copied into owned memory, and the
 // computations run without the lock.
 namespace probes {
 inline thread_local std::uint64_t series_copies = 0;
