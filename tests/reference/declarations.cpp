@@ -189,17 +189,17 @@ JsonArray positional_json() {
 }
 
 // The kind of a field as its JSON Schema text states it (schema_type_of).
-std::string_view schema_kind(const JsonObject& spec) {
-  if (auto format = spec.find("format"); format != spec.end() && format->second.is_string()) {
+std::string_view schema_kind(const JsonObject& property) {
+  if (auto format = property.find("format"); format != property.end() && format->second.is_string()) {
     const std::string& f = format->second.as_string();
     if (f == "uint32") return "u32";
     if (f == "int32") return "i32";
     if (f == "double") return "f64";
   }
-  const std::string type = vc::write_json(spec.at("type"));
+  const std::string type = vc::write_json(property.at("type"));
   if (type.find("boolean") != std::string::npos) return "bool";
   if (type.find("string") != std::string::npos) return "text";
-  const std::string items = spec.contains("items") ? vc::write_json(spec.at("items")) : std::string();
+  const std::string items = property.contains("items") ? vc::write_json(property.at("items")) : std::string();
   return items.find("number") != std::string::npos ? "f64_list" : "text_list";
 }
 
@@ -224,8 +224,8 @@ JsonArray technical_json() {
     JsonArray rows;
     if (schema && schema->is_object()) {
       if (auto props = schema->as_object().find("properties"); props != schema->as_object().end()) {
-        for (const auto& [key, spec] : props->second.as_object()) {
-          const JsonObject& s = spec.as_object();
+        for (const auto& [key, property] : props->second.as_object()) {
+          const JsonObject& s = property.as_object();
           auto text_of = [&](std::string_view member) {
             auto it = s.find(member);
             return it != s.end() && it->second.is_string() ? it->second.as_string() : std::string();
