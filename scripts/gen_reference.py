@@ -287,7 +287,6 @@ NO_EFFECT_TEXT = "Read and checked; its value has no effect on the result"
 STRATEGY_MEANINGS = {
     "value_strategy": {"peThreshold": "A factor value (P/E) gives 1 when above 0 and below this"},
     "quality_strategy": {"roeThreshold": "A factor value (ROE) gives 1 when above this"},
-    "high_yield_reit_strategy": {"priceToAffoThreshold": "Price per share / AFFO per share must be below this"},
     "margin_of_safety_target_price_strategy": {"upsideThreshold": "(analyst target - close) / close must exceed "
                                                                   "this"},
     "top_quartile_strategy": {"metrics": "Names of figures (revenue, net_income, operating_cash_flow, eps); a "
@@ -378,7 +377,8 @@ STRATEGY_MEANINGS = {
                                                                          "many millions"},
     "earnings_call_revenue_analysis_strategy": {"revenueSentimentThreshold": "Net income must exceed this many "
                                                                              "millions"},
-    "high_yield_reit_strategy": {"minDividendYield": "Least dividend yield",
+    "high_yield_reit_strategy": {"priceToAffoThreshold": "Price per share / AFFO per share must be below this",
+                                 "minDividendYield": "Least dividend yield",
                                  "maxAffoPayoutRatio": "FFO payout ratio must be below this"},
     "dividend_strategy": {"payoutRatioMax": "Largest payout ratio", "minShareholderYield": "Least shareholder yield"},
     "dividend_growth_consistency_strategy": {"minAvgGrowthRate": "Least dividend growth rate"},
@@ -456,6 +456,169 @@ TECHNICAL_MEANINGS = {
                                                      "through this sells"},
     "wma_confirmation": {"threshold": "Change of the WMA per bar, in price units, above which it buys (below "
                                       "its negative, sells)"},
+    # Trend.
+    "adx": {"trendThreshold": "ADX level: rising through it buys when +DI is above -DI and sells when below; "
+                              "falling back through it sells"},
+    "dmi": {"adxThreshold": "ADX level: rising through it buys when +DI is above -DI, sells when below",
+            "periodDi": NO_EFFECT_TEXT + " beyond its range check: the directional indicators take periodAdx"},
+    "alma_crossover": {"offset": "Centre of both ALMAs' Gaussian weights as a fraction of the window (0: oldest bar, "
+                                 "1: newest); their sigma is 6"},
+    "alma_hma_divergence": {"offset": "Centre of the ALMA's Gaussian weights as a fraction of the window (0: oldest "
+                                      "bar, 1: newest); its sigma is 6",
+                            "divergenceThreshold": "ALMA minus HMA, in price units, above which a bar buys (below "
+                                                   "its negative, sells)"},
+    "fibonacci_retracement": {"fibLevel": "Level the close is compared with as a price, not scaled to the price "
+                                          "range: a close above it buys, below it sells"},
+    "kdj": {"period1": "Bars of %D, the SMA of %K (J = 3K - 2D); also lengthens the warm-up",
+            "period2": NO_EFFECT_TEXT + " beyond its range check"},
+    "larsson": {"useConsolidatingFilter": "Above 0: bars in a narrow range give no signal; 0 or below: no filter",
+                "consolidatingLookback": "Bars, ending at the current one, whose high-low range the filter measures "
+                                         "(negative: no filter; 0: every bar is silenced)",
+                "consolidatingThresholdPct": "Largest (highest high - lowest low) / close of that window at which "
+                                             "a bar counts as consolidating; a fraction (0.02: 2%)",
+                "signalOffset": "Bars from the current one to the bar whose Larsson state it takes (negative: an "
+                                "earlier bar, positive: a later one), held within the series"},
+    "lin_reg_channel": {"offset": "Bar of the window the fitted line is read at, counted from its oldest bar (period "
+                                  "- 1: the current bar); negative reads at 0, fractions are cut toward zero"},
+    "lin_reg_slope": {"adxThreshold": "ADX level the trend must exceed for any signal",
+                      "slopePeriod": "Bars back the regression value's change is measured over: a rise buys, a "
+                                     "fall sells"},
+    "pivot_points": {"periodHigh": NO_EFFECT_TEXT, "periodLow": NO_EFFECT_TEXT},
+    "sma_vwap_crossover": {"smaPeriod": "Bars of the SMA of the closes that crosses the VWAP",
+                           "anchored": "true: the VWAP restarts every sessionLength bars; false: it runs over the "
+                                       "trailing vwapPeriod bars",
+                           "priceSource": "\"hlc3\": the VWAP averages (high + low + close) / 3; any other text: "
+                                          "the closes",
+                           "sessionLength": "Bars per VWAP session when anchored (0: one session over the whole "
+                                            "input)"},
+    "super_trend": {"multiplier": "Band distance from the mid-price in average true ranges"},
+    # Volatility.
+    "acceleration_bands": {"multiplier": "Widening of the bands: each high and low is scaled by "
+                                         "1 +/- multiplier x (high - low) / (high + low)"},
+    "opening_range_breakout": {"lookback": "Bars, ending at the current one, whose highest high minus lowest low "
+                                           "is measured (earlier bars buy)",
+                               "thresholdPct": "Largest range / close, a fraction, at which a bar sells; any wider "
+                                               "range buys"},
+    "pairs_trading": {"entryThreshold": "When flat, a z-score of the closes below minus this buys (long), above "
+                                        "this sells (short)",
+                      "exitThreshold": "A long is closed (sell) once the z-score rises above minus this, a short "
+                                       "(buy) once it falls below this"},
+    # Volume.
+    "obv": {"lookbackPeriod": "Bars of each of the two windows compared, the latest and the one before it (lows "
+                              "and highs of the closes and of the OBV)"},
+    "obv_confirmation": {"obvPeriod": "Bars of the SMA of the on-balance volume that the OBV crosses",
+                         "pricePeriod": "Only lengthens the warm-up: no signal before bar max(obvPeriod, "
+                                        "pricePeriod)"},
+    "volume_price_trend": {"minCriteriaMet": "Criteria a crossing must meet: 1, the crossing alone; 2, also a "
+                                             "volume above the mean of the 49 bars before",
+                           "vptThreshold": "VPT level, in VPT units: crossing above it buys, crossing below its "
+                                           "negative sells"},
+    # Statistics.
+    "correlation_mean_reversion": {"reversionThreshold": "Rolling correlation below this buys, above 1.5 times "
+                                                         "this sells",
+                                   "holdingPeriod": NO_EFFECT_TEXT},
+    "correlation_pair_trading": {"entryThreshold": "Rolling correlation rising through this buys",
+                                 "exitThreshold": "Rolling correlation falling through this sells",
+                                 "spreadMethod": NO_EFFECT_TEXT},
+    # Composite.
+    "adx_rsi_trend_momentum": {"trendThreshold": "ADX level the trend must exceed before the RSI levels signal"},
+    "double_top_stochastic_reversal": {"minDistance": "Least bars between the two swing highs (or lows)",
+                                       "tolerance": "Largest difference of the two highs (or lows), as a fraction "
+                                                    "of the first",
+                                       "oversold": NO_EFFECT_TEXT, "overbought": NO_EFFECT_TEXT},
+    "flag_pennant_macd_continuation": {"poleLength": "Bars of the pole", "consolidationBars": "Bars of the pause",
+                                       "breakoutThreshold": "Fraction by which a close must clear the pause",
+                                       "additionalBuffer": NO_EFFECT_TEXT},
+    "roc_obv_rsi_momentum": {"obvRocPeriod": "Bars of the rate of change of the on-balance volume: rising with the "
+                                             "RSI at or below rsiOversold buys, falling with it at or above "
+                                             "rsiOverbought sells"},
+    "triangle_rsi_breakout": {"minPoints": "Swing highs and swing lows each line is fitted through",
+                              "slopeTolerance": "Largest slope of a flat line, in price per bar (a sloping line "
+                                                "needs more than 0.001)"},
+    "volume_profile_rsi": {"volumeProfileBins": "Equal-width price bins of the one volume profile over the whole "
+                                                "input"},
+    "vwap_ema_rsi_trend": {"rsiOversold": NO_EFFECT_TEXT + ": the RSI is compared with 50",
+                           "rsiOverbought": NO_EFFECT_TEXT + ": the RSI is compared with 50"},
+    "vwap_stochastic_confirmation": {"dPeriod": "Only adds to the bars required (kPeriod + dPeriod): fewer are "
+                                                "refused, and no signal comes earlier; %D is not read"},
+    # Patterns.
+    "broadening_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are "
+                                        "fitted through (fewer than lookback + 5 bars give zeros)",
+                            "minPoints": "Least swing highs and least swing lows the window must hold; each line "
+                                         "is fitted through all of them",
+                            "tolerance": "Least slope of each line, relative to its mean fitted price: the upper "
+                                         "rising and the lower falling by more than this"},
+    "bump_and_run_reversal": {"lookback": "Bars of the window before a bar, lead-in then bump (fewer than lookback "
+                                          "+ 5 bars, or leadInBars + 5 not below lookback, give zeros)",
+                              "leadInBars": "First bars of the window, whose closes the lead-in line is fitted to",
+                              "minSlope": "Least slope of the lead-in line, either sign, relative to the lead-in's "
+                                          "mean close",
+                              "bumpThreshold": "Least largest distance of a close after the lead-in from the "
+                                               "lead-in line, as a fraction of the lead-in's mean close"},
+    "candlestick_reversal": {"pattern": "Pattern to detect: hammer, inverted_hammer, hanging_man, shooting_star, "
+                                        "spinning_top, long_legged_doji, dragonfly_doji, gravestone_doji, "
+                                        "bullish_harami, bearish_harami, piercing_line, dark_cloud_cover, "
+                                        "tweezer_bottom, tweezer_top, three_white_soldiers, three_black_crows, "
+                                        "three_inside_up, three_inside_down, three_outside_up, three_outside_down "
+                                        "or abandoned_baby; any other text is refused",
+                             "bodyRatio": "Largest body / range of the small candle (hammer shapes, dojis, the "
+                                          "abandoned baby's middle candle); for the haramis, largest second body "
+                                          "as a fraction of the first",
+                             "shadowMultiplier": "Least long shadow in bodies (hammer shapes and the long-legged, "
+                                                 "dragonfly and gravestone dojis)",
+                             "trendBars": "Bars back the prior move of the closes is measured over (hammer shapes "
+                                          "and dojis)",
+                             "minBodyRatio": "Least body / range of the strong candles (three soldiers or crows, "
+                                             "three inside or outside, the abandoned baby's outer candles)",
+                             "shadowTolerance": "Largest difference of the two lows (tweezer bottom) or highs "
+                                                "(tweezer top), as a fraction of the later one"},
+    "channels_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are fitted "
+                                      "through (fewer than lookback + 5 bars give zeros)",
+                          "minPoints": "Least swing highs and least swing lows the window must hold; each line is "
+                                       "fitted through all of them",
+                          "minSlope": "Least slope of both lines in one direction, relative to each line's mean "
+                                      "fitted price (rising: a breakout up buys; falling: a breakdown sells)",
+                          "parallelismTolerance": "Largest difference of the two relative slopes, as a fraction "
+                                                  "of the steeper one"},
+    "diamond_reversal": {"lookback": "Bars of the trailing window whose swing highs and lows are split into a "
+                                     "widening first half and a narrowing second half (fewer than lookback + 10 "
+                                     "bars give zeros)",
+                         "minPoints": "Least swing highs and least swing lows in each half of the window",
+                         "tolerance": "Least slope of each of the four lines in its direction, relative to its "
+                                      "mean fitted price",
+                         "breakoutThreshold": "Fraction by which a close must clear the narrowing half's upper "
+                                              "line (buy) or lower line (sell)"},
+    "double_top_bottom_reversal": {"minDistance": "Least bars between the two swing highs (or lows); fewer than 2 x "
+                                                  "minDistance bars give zeros",
+                                   "tolerance": "Largest difference of the two highs (or lows), as a fraction of "
+                                                "the first"},
+    "flags_pennants_continuation": {"additionalBuffer": "Bars the input must hold beyond poleLength + "
+                                                        "consolidationBars; shorter inputs give zeros"},
+    "head_and_shoulders_reversal": {"minDataLength": "Least bars of the input; shorter inputs give zeros"},
+    "island_reversal": {"minIslandBars": "Least bars between the two gaps (the island)",
+                        "maxIslandBars": "Most bars between the two gaps (the island)"},
+    "rectangle_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are "
+                                       "fitted through",
+                           "minPoints": "Least swing highs and least swing lows the window must hold; each line is "
+                                        "fitted through all of them",
+                           "slopeTolerance": "Largest slope of either line, relative to its mean fitted price",
+                           "minSpread": "Least (upper line - lower line) / lower line at the bar",
+                           "trendBars": "Bars of the prior trend, ending where the window starts (fewer than "
+                                        "lookback + trendBars + 5 bars give zeros)",
+                           "minTrend": "Least change of the close over the prior trend, as a fraction: a rise "
+                                       "allows the breakout up, a fall the breakdown"},
+    "rounding_reversal": {"lookback": "Bars of the window a parabola is fitted to (lookback + 1 closes)",
+                          "curvatureTolerance": "Least curvature of the parabola fitted to the window (its square "
+                                                "term's coefficient x lookback^2 / mean close): at least this for a "
+                                                "bottom, at most minus this for a top"},
+    "triangle_breakout": {"minPoints": "Swing highs and swing lows each line is fitted through",
+                          "slopeTolerance": "Largest slope of a flat line, in price per bar",
+                          "angleTolerance": "Least slope of a sloping line, in price per bar",
+                          "minDataLength": "Least bars of the input; shorter inputs give zeros"},
+    "triple_top_bottom_reversal": {"minSeparation": "Least bars between consecutive highs (or lows) of the three",
+                                   "tolerance": "Largest distance of each of the three highs (or lows) from their "
+                                                "mean, as a fraction of it"},
+    "wedge_breakout": {"minDataLength": "Least bars of the input; shorter inputs give zeros"},
 }
 
 # Technical strategies that hand their keys unchanged to an indicator (by
