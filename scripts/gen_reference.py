@@ -492,6 +492,9 @@ TECHNICAL_MEANINGS = {
                            "sessionLength": "Bars per VWAP session when anchored (0: one session over the whole "
                                             "input)"},
     "super_trend": {"multiplier": "Band distance from the mid-price in average true ranges"},
+    # Momentum.
+    "stochastic": {"dPeriod": "Only adds to the bars required (kPeriod + dPeriod + 1; fewer are refused); %D is "
+                              "not read"},
     # Volatility.
     "acceleration_bands": {"multiplier": "Widening of the bands: each high and low is scaled by "
                                          "1 +/- multiplier x (high - low) / (high + low)"},
@@ -526,6 +529,8 @@ TECHNICAL_MEANINGS = {
                                        "tolerance": "Largest difference of the two highs (or lows), as a fraction "
                                                     "of the first",
                                        "oversold": NO_EFFECT_TEXT, "overbought": NO_EFFECT_TEXT},
+    "macd_stochastic_confirmation": {"dPeriod": "Only adds to the bars required (at least kPeriod + dPeriod + 1; "
+                                                "fewer are refused); %D is not read"},
     "flag_pennant_macd_continuation": {"poleLength": "Bars of the pole", "consolidationBars": "Bars of the pause",
                                        "breakoutThreshold": "Fraction by which a close must clear the pause",
                                        "additionalBuffer": NO_EFFECT_TEXT},
