@@ -431,3 +431,16 @@ def test_non_finite_marks_say_what_a_call_does(name, refuses):
             call()
     else:
         call()
+
+
+def test_generator_tables_name_each_entry_once():
+    # A dict literal that names a key twice keeps only the last entry: a
+    # meaning or a note would silently vanish from the reference.
+    import ast
+    tree = ast.parse((ROOT / "scripts" / "gen_reference.py").read_text())
+    repeated = []
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Dict):
+            keys = [ast.literal_eval(k) for k in node.keys if isinstance(k, ast.Constant)]
+            repeated += [k for k in set(keys) if keys.count(k) > 1]
+    assert repeated == []
