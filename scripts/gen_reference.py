@@ -855,8 +855,10 @@ def key_table(rows, header, name_of):
     return lines
 
 
-def function_block(module, name, description, tables, notes):
+def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
+    if returns:
+        lines += [returns, ""]
     extra = []
     if name in WARMUP_FORMULAS:
         extra.append(f"The number is the bars the indicator's value needs to settle: "
@@ -917,11 +919,13 @@ def probe_filing(i, **data):
             "data": base}
 
 
-def probe_data():
-    """{"series", "bars", "matrix", "arguments": {parameter name: value}}."""
+def probe_data(series=None):
+    """{"series", "bars", "matrix", "arguments": {parameter name: value}}, on
+    the given series (default: a rising sine wave of 80 values)."""
     import numpy as np
-    n = 80
-    series = np.array([100.0 + 10.0 * math.sin(i / 7.0) + 0.05 * i for i in range(n)])
+    if series is None:
+        series = np.array([100.0 + 10.0 * math.sin(i / 7.0) + 0.05 * i for i in range(80)])
+    n = len(series)
     bars = [{"time": float(i), "open": v, "high": v + 1.0, "low": v - 1.0, "close": v, "volume": 1000.0}
             for i, v in enumerate(series.tolist())]
     scores = [{"symbol": "AAA", "date": 0.0, "value": 1.0}]
@@ -1081,6 +1085,346 @@ def runtime_refusals(module, entry):
     return out
 
 
+# ---------------------------------------------------------------------------
+# Results: what each call returns, found by calling it on the probe input
+# (and on a second one: a start is stated only where both agree), with the
+# meaning of each key of a dict result kept here, by indicator id (its
+# aliases share it) or by function name.
+
+RESULT_KEYS = {
+    "chaikin_oscillator": {"ad_result": "Accumulation/distribution line",
+                           "cmo_result": "The oscillator: EMA(ad, fastPeriod) - EMA(ad, slowPeriod)"},
+    "ichimoku_cloud": {"tenkan": "Conversion line: midpoint of the highest high and lowest low of the short window",
+                       "kijun": "Base line: the same midpoint over the medium window",
+                       "ssa": "Leading span A, (tenkan + kijun) / 2, shifted forward by the medium window",
+                       "ssb": "Leading span B, the midpoint over the long window, shifted forward by the medium window",
+                       "lagging_span": "The closes shifted back by the medium window, 0 at the end"},
+    "kst": {"kst": "Know-sure-thing line: weighted sum of the four smoothed rates of change",
+            "signal": "SMA of the kst line over signalPeriod"},
+    "larsson": {"v1": "15-bar smoothed average of the bar midpoint",
+                "v2": "29-bar smoothed average of the bar midpoint",
+                "signal": "State: 0, 1 (the averages disagree) or 2 (all below)"},
+    "macd": {"macd": "EMA(fastPeriod) - EMA(slowPeriod)", "signal": "EMA of the macd line over signalPeriod",
+             "histogram": "macd - signal"},
+    "percentage_price_oscillator": {"ppo_result": "(EMA(fast) - EMA(slow)) / EMA(slow) x 100",
+                                    "signal": "EMA of the oscillator over signalPeriod",
+                                    "histogram": "Oscillator - signal"},
+    "percentage_volume_oscillator": {"pvo_result": "(EMA(fast) - EMA(slow)) / EMA(slow) x 100 of the volumes",
+                                     "signal_period": "The signal line: EMA of the oscillator over signalPeriod",
+                                     "histogram": "Oscillator - signal line"},
+    "stochastic_oscillator": {"k": "%K: position of the close in the kPeriod high-low range, 0 to 100",
+                              "d": "%D: SMA of %K over dPeriod"},
+    "adx": {"adx": "Average directional index", "plus_di": "Positive directional indicator",
+            "minus_di": "Negative directional indicator"},
+    "aroon": {"up": "Aroon up: 100 x (period - bars since the highest high) / period",
+              "down": "Aroon down: 100 x (period - bars since the lowest low) / period"},
+    "parabolic_sar": {"psar_result": "Stop level of each bar (bar 0: the first high)",
+                      "trends": "1 rising (stop below), -1 falling (stop above); bar 0 is -1"},
+    "pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
+                     "r3": "Third resistance", "s1": "First support", "s2": "Second support", "s3": "Third support"},
+    "fibonacci_pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
+                               "r3": "Third resistance", "r4": "Fourth resistance", "r5": "Fifth resistance",
+                               "s1": "First support", "s2": "Second support", "s3": "Third support",
+                               "s4": "Fourth support", "s5": "Fifth support"},
+    "camarilla_pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
+                               "r3": "Third resistance", "s1": "First support", "s2": "Second support",
+                               "s3": "Third support"},
+    "random_index": {"k": "K line", "d": "D line: smoothed K", "j": "J line: 3 x K - 2 x D"},
+    "super_trend": {"super_trend": "The stop line", "direction": "1 close above the line, -1 otherwise"},
+    "classify_market_trend": {"trend": "Direction: \"bullish\", \"bearish\" or \"sideways\"",
+                              "volatility": "Level: \"low\", \"medium\" or \"high\"",
+                              "regime": "Direction and level joined, e.g. \"sideways-low\"",
+                              "change": "Relative change of the close over the run",
+                              "intensity": "Strength of the move the direction is judged by",
+                              "confidence": "Confidence of the classification, 0 to 1"},
+    "vortex": {"plus": "Positive vortex line (VI+)", "minus": "Negative vortex line (VI-)"},
+    "acceleration_bands": {"upper": "Upper band", "middle": "Middle line", "lower": "Lower band"},
+    "average_true_range": {"atr_line": "Average true range", "tr_line": "True range of each bar"},
+    "bollinger_bands": {"upper": "Middle + stdDev standard deviations", "middle": "SMA of the values",
+                        "lower": "Middle - stdDev standard deviations"},
+    "bollinger_bands_width": {"width": "(upper - lower) / middle; 0 where middle is 0",
+                              "width_ema": "EMA of the width over the period"},
+    "chandelier_exit": {"long": "Long stop: highest high of the window - multiplier x ATR",
+                        "short": "Short stop: lowest low of the window + multiplier x ATR"},
+    "donchian_channel": {"upper": "Highest high of the window", "middle": "(upper + lower) / 2",
+                         "lower": "Lowest low of the window"},
+    "keltner_channel": {"upper": "Middle + multiplier x ATR", "middle": "EMA of the closes",
+                        "lower": "Middle - multiplier x ATR"},
+    "projection_oscillator": {"po_result": "The oscillator: position of the close within the projection bands, "
+                                           "0 to 100",
+                              "spo_result": "EMA of the oscillator over smooth"},
+    "true_range": {"tr_line": "True range of each bar"},
+    "ttm_squeeze": {"in_squeeze": "True where the Bollinger bands lie inside the Keltner channel",
+                    "breakout": "\"up\" or \"down\" on a bar that ends a squeeze, None elsewhere; when no bar "
+                                "ends one, a float64 array of NaN instead of the list"},
+    "tarsel_ribbons": {"midline": "EMA of the closes", "s1": "Midline - first multiple of the ATR",
+                       "r1": "Midline + first multiple of the ATR", "s2": "Midline - second multiple of the ATR",
+                       "r2": "Midline + second multiple of the ATR", "s3": "Midline - third multiple of the ATR",
+                       "r3": "Midline + third multiple of the ATR", "mid_upper": "(r1 + midline) / 2",
+                       "mid_lower": "(midline + s1) / 2"},
+    "tarsel_momentum_oscillator": {"duration": "Bars since the last midline crossing, signed by side",
+                                   "price_move": "(close - midline) / ATR x 10, clamped",
+                                   "separation": "(fast EMA - slow EMA) / ATR x 10, clamped",
+                                   "level": "(RSI - 50) x 2, clamped",
+                                   "combined": "Mean of the components defined at the bar"},
+    "volume_profile": {"price_levels": "Lower edge of each price bin", "volumes": "Volume assigned to each bin",
+                       "point_of_control": "Level of the first largest bin above 0",
+                       "high_volume_node": "Level of the first largest bin",
+                       "low_volume_node": "Level of the first smallest bin"},
+    "calculate_indicator_warmup": {"warmup_period": "The warm-up length in bars"},
+    "strategy_metadata": {"id": "Strategy id", "name": "Display name", "category": "Category",
+                          "description": "Description", "default_timeframes": "Timeframes it is meant for"},
+    "strategy_defaults": {"params": "Default parameters, by config key",
+                          "optimization_bounds": "List of {param_name, min, max, step}"},
+    "get_strategy_by_id": {"id": "Strategy id", "name": "Display name", "category": "Category",
+                           "description": "Description", "default_timeframes": "Timeframes it is meant for"},
+    "get_factor_by_id": {"id": "Factor id", "name": "Display name", "category": "Category",
+                         "description": "Published description", "needs_prices": "Whether it takes price records"},
+    "get_indicator_by_id": {"id": "Indicator id", "name": "Display name", "category": "Category",
+                            "description": "Description"},
+}
+
+# Extra arguments the result probes need where the default probe gives none.
+RESULT_PROBE_ARGS = {
+    "calculate_indicator_warmup": {"indicator_type": "rsi"},
+    "multi_factor_strategy": {k: [{"symbol": "AAA", "date": float(i), "value": 1.0 + i % 7} for i in range(80)]
+                              for k in ("value_factors", "quality_factors", "momentum_factors")},
+    "get_strategy_by_id": {"id": "rsi"}, "get_strategies_by_category": {"category": "trend"},
+    "get_factor_by_id": {"id": "wacc"}, "get_factors_by_category": {"category": "value"},
+    "get_indicator_by_id": {"id": "rsi"}, "get_indicators_by_category": {"category": "trend"},
+    "earnings_surprise": {"reports": [{"symbol": "AAA", "date": 1.0, "eps_actual": 1.2, "eps_estimated": 1.0}]},
+}
+
+# Where a call returns something other than its probe shows, or more than
+# a probe can tell: the statement, checked by tests/python/test_reference_results.py.
+RESULT_NOTES = {
+    "run_strategy": "int8 array, one signal per bar of `closes`: 1 buy, -1 sell, 0 none.",
+    "get_strategy_registry": "dict `{\"strategies\": {id: descriptor}}`; a descriptor has the keys of "
+                             "`get_strategy_by_id`'s result.",
+    "get_factor_registry": "dict `{\"factors\": {id: descriptor}}`; a descriptor has the keys of "
+                           "`get_factor_by_id`'s result, and `params` (a JSON schema) where the factor takes one.",
+    "get_indicator_registry": "dict `{\"indicators\": {id: descriptor}}`; a descriptor has the keys of "
+                              "`get_indicator_by_id`'s result, and `params` (a JSON schema) where the indicator "
+                              "takes one.",
+    "get_strategy_defaults": "dict `{id: {\"params\": {...}, \"optimization_bounds\": [...]}}`, the keys of "
+                             "`strategy_defaults`'s result for each technical strategy.",
+    "linear_regression": "float64 array `[slope, intercept]` of the least-squares line through the points; "
+                         "`points` holds x and y interleaved (`[x0, y0, x1, y1, ...]`, a trailing odd value "
+                         "ignored); fewer than two points give `[0, 0]` (`linear_regression([])` included).",
+    "strategy_metadata": "dict with the keys `id`, `name`, `category`, `description`, `default_timeframes`.",
+    "strategy_defaults": "dict with the keys `params` (default parameters, by config key) and "
+                         "`optimization_bounds` (list of `{param_name, min, max, step}`).",
+    "find_peaks": "uint32 array of bar indices, ascending.",
+    "find_troughs": "uint32 array of bar indices, ascending.",
+}
+
+# The codes a pattern detector marks (every other bar: 0), by indicator id.
+PATTERN_CODES = {
+    "cup_and_handle": {1: "close above the handle's high"},
+    "double_bottom": {1: "close above the highest high between the two lows"},
+    "double_top": {-1: "close below the lowest low between the two highs"},
+    "elliott_wave": {1: "bullish impulse", -1: "bearish impulse", 2: "bullish correction-continuation",
+                     -2: "bearish correction-continuation"},
+    "bullish_engulfing": {1: "second candle of the pattern"},
+    "bearish_engulfing": {1: "second candle of the pattern"},
+    "flags_pennants": {1: "breakout after a rising pole", -1: "breakdown after a falling pole"},
+    "head_and_shoulders": {1: "break above the neckline of an inverse pattern", -1: "break below the neckline of a top"},
+    "stars": {1: "third candle of a morning star", -1: "third candle of an evening star"},
+    "triangles": {1: "upward break", -1: "downward break"},
+    "wedges": {1: "falling wedge broken upwards", -1: "rising wedge broken downwards"},
+    "break_of_structure": {1: "bullish break of structure", 2: "bullish change of character",
+                           -1: "bearish break of structure", -2: "bearish change of character"},
+    "power_of_three": {1: "bullish distribution (dip below the range, close above its high)",
+                       -1: "bearish distribution (rise above the range, close below its low)"},
+}
+
+
+def indicator_ids(declarations):
+    """{module function name: indicator id} of every indicator and alias."""
+    return {name: e["id"] for e in declarations["indicators"] for name in e["names"]}
+
+
+def probe_lengths(args):
+    """{parameter: length} of the sequence arguments of a probe call."""
+    import numpy as np
+    out = {}
+    for p, v in args.items():
+        if isinstance(v, (list, np.ndarray)):
+            out[p] = len(v)
+        elif isinstance(v, dict) and v and all(isinstance(x, np.ndarray) for x in v.values()):
+            out[p] = len(next(iter(v.values())))
+    return out
+
+
+def value_start(values):
+    """Where the values of a float64 series start: ("nan", k) NaN before bar
+    k, ("zero", k) 0 before bar k, ("bar0", 0) a value at bar 0, None when
+    the series has no such shape (all NaN, all 0, empty)."""
+    import numpy as np
+    values = np.asarray(values, dtype=float)
+    if values.size == 0:
+        return None
+    nan = np.isnan(values)
+    if nan.all():
+        return None
+    if nan[0]:
+        k = int(np.argmax(~nan))
+        return ("nan", k) if not nan[k:].all() else None
+    zero = values == 0.0
+    if zero[0]:
+        if zero.all():
+            return None
+        return ("zero", int(np.argmax(~zero)))
+    return ("bar0", 0)
+
+
+def start_text(start):
+    kind, k = start
+    if kind == "nan":
+        return f"NaN before bar {k}, values from bar {k} on"
+    if kind == "zero":
+        return f"0 before bar {k}, values from bar {k} on"
+    return "values from bar 0 on (no NaN or 0 warm-up)"
+
+
+DTYPE_TEXT = {"float64": "float64 array", "int8": "int8 array", "uint32": "uint32 array", "bool": "bool array"}
+
+
+def array_text(value, lengths):
+    text = DTYPE_TEXT.get(str(value.dtype), f"{value.dtype} array")
+    same = [p for p, n in lengths.items() if n == len(value)]
+    if len(same) == 1:
+        text += f", as long as `{same[0]}`"
+    elif same:
+        text += ", as long as the input series"
+    return text
+
+
+def result_shape(module, name, given=None):
+    """(result, lengths of the inputs) of the function's probe call."""
+    result = probe_call(module, name, **{**RESULT_PROBE_ARGS.get(name, {}), **(given or {})})
+    return result, probe_lengths(_PROBE["last"])
+
+
+def second_probe():
+    """A second input for the start probes: a random walk of 120 bars."""
+    import numpy as np
+    rng = np.random.default_rng(5)
+    return probe_data(100.0 + np.cumsum(rng.normal(0.0, 1.0, 120)))
+
+
+def with_probe(data, call):
+    """call() with the probes' input replaced by `data`."""
+    saved = dict(_PROBE)
+    _PROBE.clear()
+    _PROBE.update(data)
+    try:
+        return call()
+    finally:
+        _PROBE.clear()
+        _PROBE.update(saved)
+
+
+def starts_of(module, name):
+    """{key or None: start} of the float64 series of a result that start at
+    the same bar on both probe inputs."""
+    import numpy as np
+
+    def series(result):
+        if isinstance(result, np.ndarray):
+            return {None: result}
+        if isinstance(result, dict):
+            return {k: v for k, v in result.items() if isinstance(v, np.ndarray)}
+        return {}
+
+    try:
+        first = series(result_shape(module, name)[0])
+        other = series(with_probe(second_probe(), lambda: result_shape(module, name)[0]))
+    except (TypeError, ValueError):
+        return {}
+    out = {}
+    for key, values in first.items():
+        if values.dtype != np.float64 or key not in other:
+            continue
+        a, b = value_start(values), value_start(other[key])
+        if a is not None and a == b:
+            out[key] = a
+    return out
+
+
+def is_points(value):
+    return isinstance(value, list) and value and all(isinstance(p, dict) and set(p) == {"date", "symbol", "value"}
+                                                     for p in value)
+
+
+def result_text(module, name, declarations):
+    """The "Returns:" paragraph of a module function (None: nothing found)."""
+    import numpy as np
+    if name in RESULT_NOTES:
+        return "Returns: " + RESULT_NOTES[name]
+    try:
+        result, lengths = result_shape(module, name)
+    except (TypeError, ValueError):
+        return None
+    ids = indicator_ids(declarations)
+    own = ids.get(name, name)
+    factors = module.get_factor_registry()["factors"]
+    if name in factors:
+        symbolless = not {"fundamentals", "reports"} & {p for p, _ in parameters_of(module, name)}
+        text = ("list of points `{date, symbol, value}`, dicts in that key order (a non-finite date or value is "
+                "None); no points: an empty float64 array")
+        if symbolless:
+            text += ". Each point's `symbol` is `''`: the samples carry no symbol"
+        return f"Returns: {text}."
+    if own in PATTERN_CODES and isinstance(result, np.ndarray):
+        codes = ", ".join(f"{c} {m}" for c, m in sorted(PATTERN_CODES[own].items(), key=lambda kv: -kv[0]))
+        return f"Returns: {array_text(result, lengths)}, marking {codes}; 0 elsewhere."
+    if isinstance(result, np.ndarray):
+        text = array_text(result, lengths)
+        if result.dtype == np.int8:
+            return f"Returns: {text}, one signal each."
+        start = starts_of(module, name).get(None)
+        return f"Returns: {text}" + (f"; {start_text(start)} with the defaults." if start else ".")
+    if isinstance(result, dict):
+        meanings = RESULT_KEYS.get(own, {})
+        starts = starts_of(module, name)
+        lines = [f"Returns: dict with {len(result)} keys, in this order:", ""]
+        for key, value in result.items():
+            if isinstance(value, np.ndarray):
+                kind = array_text(value, lengths)
+                if key in starts:
+                    kind += f"; {start_text(starts[key])} with the defaults"
+            else:
+                kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
+            lines.append(f"- `{key}` ({kind}): {meanings.get(key, '')}".rstrip(": "))
+        return "\n".join(lines)
+    if isinstance(result, bool):
+        return "Returns: bool."
+    if isinstance(result, int):
+        return "Returns: int."
+    if isinstance(result, float):
+        return "Returns: float."
+    if isinstance(result, list) and all(isinstance(x, str) for x in result):
+        return "Returns: list of str, sorted."
+    if isinstance(result, list) and all(isinstance(x, dict) for x in result):
+        one = {"get_strategies_by_category": "get_strategy_by_id", "get_factors_by_category": "get_factor_by_id",
+               "get_indicators_by_category": "get_indicator_by_id"}.get(name)
+        if one:
+            return f"Returns: list of descriptors, each a dict with the keys of `{one}`'s result."
+        return "Returns: list of dicts."
+    return None
+
+
+def strategy_result_text(module, entry):
+    """The "Returns:" line of a technical strategy, from a run of its defaults."""
+    import numpy as np
+    data = probe_input(entry["reads"])
+    pair = {"secondCloses": data["closes"] * 1.01} if any(r["key"] == "secondCloses" for r in entry["fields"]) else None
+    signals = module.run_strategy(entry["id"], data, pair)
+    assert signals.dtype == np.int8 and len(signals) == PROBE_BARS, entry["id"]
+    return "Returns: int8 array, one signal per bar of `closes`: 1 buy, -1 sell, 0 none."
+
+
 def render(module, declarations):
     sections = classify(module)
     strategies = module.get_strategy_registry()["strategies"]
@@ -1125,7 +1469,8 @@ def render(module, declarations):
     for title, rows in sections:
         lines += [f"## {title}", ""]
         for name, description in rows:
-            lines += function_block(module, name, description, tables, notes)
+            lines += function_block(module, name, description, tables, notes,
+                                    result_text(module, name, declarations))
     lines += [
         f"## {tech}",
         "",
@@ -1146,7 +1491,8 @@ def render(module, declarations):
             entry = strategies[strategy_id]
             reads = ", ".join(technical[strategy_id]["reads"])
             lines += [f"#### `{strategy_id}`", "",
-                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
+                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", "",
+                      strategy_result_text(module, technical[strategy_id]), ""]
             own = {**indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)),
                    **TECHNICAL_MEANINGS.get(strategy_id, {})}
             fields = with_meaning(technical[strategy_id]["fields"], "series", own)
