@@ -26,6 +26,7 @@ names another).
 import argparse
 import json
 import math
+import struct
 import subprocess
 import sys
 from pathlib import Path
@@ -697,8 +698,10 @@ def default_text(row):
 
 def range_text(row, name):
     """The values the reader takes for a row, the zero refusal, and what the
-    run refuses far out of range."""
+    run refuses far out of range; the range a call takes where it was found."""
     kind = row["kind"]
+    if row.get("accepted"):
+        return accepted_text(row["accepted"], kind)
     text = ""
     if kind == "u32":
         text = f"0 to {U32_MAX}"
@@ -859,6 +862,9 @@ def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
     if returns:
         lines += [returns, ""]
+    for said in (computed_text(name), REFERENCE_NOTES.get(name)):
+        if said:
+            lines += [said, ""]
     extra = []
     if name in WARMUP_FORMULAS:
         extra.append(f"The number is the bars the indicator's value needs to settle: "
@@ -878,12 +884,14 @@ def function_block(module, name, description, tables, notes, returns=None):
         if (name, row["key"]) in DEFAULT_RULES:
             row["default"] = DEFAULT_RULES[(name, row["key"])]
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
+        row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
     if table and table["config"]:
-        config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+        config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
+                       accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
                   for r in table["config"]]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"])
@@ -1021,6 +1029,126 @@ def refusal_of(call, row):
     return messages
 
 
+# ---------------------------------------------------------------------------
+# Accepted ranges: the least and the greatest value a call takes for a key,
+# found by calling it (the extremes of the key's kind, then a bisection
+# between a taken value and a refused extreme), with the refusal a call
+# answers just outside each bound. The other keys stay at their defaults.
+
+F64_MAX = sys.float_info.max
+
+
+def value_refusal(call, value):
+    """The message of the ValueError `call(value)` raises for the value
+    itself (not for the input's length, say); None when the call takes it."""
+    try:
+        call(value)
+    except ValueError as e:
+        text = str(e)
+        if (("must be" in text or "out of range" in text) and "secondCloses" not in text
+                and "data points" not in text):
+            return text
+    except (TypeError, OverflowError, MemoryError):
+        pass
+    return None
+
+
+def f64_order(x):
+    """An integer that orders doubles as their values do."""
+    bits = struct.unpack("<q", struct.pack("<d", x))[0]
+    return bits if bits >= 0 else -(bits & 0x7FFFFFFFFFFFFFFF)
+
+
+def f64_of_order(k):
+    bits = k if k >= 0 else (-k) | -0x8000000000000000
+    return struct.unpack("<d", struct.pack("<q", bits))[0]
+
+
+def boundary(call, taken, refused, kind):
+    """The value next to `refused` that the call still takes, between
+    `taken` (taken) and `refused` (refused), and the refusal just beyond it."""
+    to_key, of_key = (f64_order, f64_of_order) if kind == "f64" else (int, int)
+    a, b = to_key(taken), to_key(refused)
+    message = value_refusal(call, refused)
+    while abs(b - a) > 1:
+        mid = (a + b) // 2
+        text = value_refusal(call, of_key(mid))
+        if text is None:
+            a = mid
+        else:
+            b, message = mid, text
+    return of_key(a), message
+
+
+ANCHORS = (1, 2, 3, 5, 10, 14, 20, 50, 100, 0, 0.5, 0.1, 0.01)
+
+
+def accepted_of(call, row):
+    """{"least", "greatest", "below", "above"} for a numeric row: the least
+    and greatest value a call takes (None: the kind's extreme is taken) and
+    the refusals just outside them; None for other kinds, or when no value
+    tried is taken."""
+    kind = row["kind"]
+    extremes = {"u32": (0, U32_MAX), "i32": (I32_MIN, I32_MAX), "f64": (-F64_MAX, F64_MAX)}.get(kind)
+    if extremes is None:
+        return None
+    default = row.get("default")
+    candidates = ([default] if isinstance(default, (int, float)) and not isinstance(default, bool) else []) + [
+        a for a in ANCHORS if kind == "f64" or isinstance(a, int)]
+    anchor = next((c for c in candidates if value_refusal(call, float(c) if kind == "f64" else int(c)) is None), None)
+    if anchor is None:
+        return None
+    anchor = float(anchor) if kind == "f64" else int(anchor)
+    out = {"least": None, "greatest": None, "below": None, "above": None}
+    low, high = extremes
+    if value_refusal(call, low) is not None:
+        out["least"], out["below"] = boundary(call, anchor, low, kind)
+    if value_refusal(call, high) is not None:
+        out["greatest"], out["above"] = boundary(call, anchor, high, kind)
+    return out
+
+
+def f64_bound_text(x, side):
+    """"at least x" / "at most x", or "above b" / "below b" when x is the
+    double next to a short number b that is itself refused."""
+    beyond = math.nextafter(x, -math.inf if side == "least" else math.inf)
+    if len(repr(beyond)) < len(repr(x)):
+        return f"above {value_text(beyond)}" if side == "least" else f"below {value_text(beyond)}"
+    return f"at least {value_text(x)}" if side == "least" else f"at most {value_text(x)}"
+
+
+def accepted_text(accepted, kind):
+    """The "accepted" cell: the range first, then each refusal and where it
+    is answered."""
+    if kind == "f64":
+        parts = [f64_bound_text(accepted[side], side) for side in ("least", "greatest") if accepted[side] is not None]
+        text = " and ".join(parts)
+        outside = {}
+        if accepted["least"] is not None:
+            bound = f64_bound_text(accepted["least"], "least")
+            outside["below"] = (bound.replace("above ", "") + " and below" if bound.startswith("above")
+                                else f"below {value_text(accepted['least'])}")
+        if accepted["greatest"] is not None:
+            bound = f64_bound_text(accepted["greatest"], "greatest")
+            outside["above"] = (bound.replace("below ", "") + " and above" if bound.startswith("below")
+                                else f"above {value_text(accepted['greatest'])}")
+    else:
+        low, high = {"u32": (0, U32_MAX), "i32": (I32_MIN, I32_MAX)}[kind]
+        least = low if accepted["least"] is None else accepted["least"]
+        greatest = high if accepted["greatest"] is None else accepted["greatest"]
+        text = f"{least} to {greatest}"
+        outside = {"below": f"{least - 1}" if least - 1 == low else f"{low} to {least - 1}",
+                   "above": f"{greatest + 1}" if greatest + 1 == high else f"{greatest + 1} and more"}
+    refusals = {}
+    for side in ("below", "above"):
+        if accepted[side]:
+            refusals.setdefault(accepted[side], []).append(outside[side])
+    if refusals:
+        said = "; ".join(f"\"{m}\" ({', '.join(where)})" for m, where in refusals.items())
+        text = f"{text}; refused: {said}" if text else f"refused: {said}"
+    return text
+
+
 NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
 
 
@@ -1083,6 +1211,24 @@ def runtime_refusals(module, entry):
         if messages:
             out[row["key"]] = messages
     return out
+
+
+def pair_config(entry, data):
+    """The config a pair strategy needs beside a key (the second closes);
+    {} for the others."""
+    if any(r["key"] == "secondCloses" for r in entry["fields"]):
+        return {"secondCloses": data["closes"] * 1.01}
+    return {}
+
+
+def runtime_ranges(module, entry):
+    """{key: accepted_of(...)} of a technical strategy's numeric keys, each
+    given alone (a pair strategy's second closes beside it) over PROBE_BARS
+    bars."""
+    data = probe_input(entry["reads"])
+    base = pair_config(entry, data)
+    return {row["key"]: accepted_of(lambda v: module.run_strategy(entry["id"], data, {**base, row["key"]: v}), row)
+            for row in entry["fields"]}
 
 
 # ---------------------------------------------------------------------------
@@ -1419,10 +1565,76 @@ def strategy_result_text(module, entry):
     """The "Returns:" line of a technical strategy, from a run of its defaults."""
     import numpy as np
     data = probe_input(entry["reads"])
-    pair = {"secondCloses": data["closes"] * 1.01} if any(r["key"] == "secondCloses" for r in entry["fields"]) else None
-    signals = module.run_strategy(entry["id"], data, pair)
+    signals = module.run_strategy(entry["id"], data, pair_config(entry, data) or None)
     assert signals.dtype == np.int8 and len(signals) == PROBE_BARS, entry["id"]
     return "Returns: int8 array, one signal per bar of `closes`: 1 buy, -1 sell, 0 none."
+
+
+# The rule a factor computes, where its published description (kept as the
+# registry states it) says something else or leaves the rule out. "price" is
+# the close of the first price record at or after the filing date.
+FACTOR_COMPUTED = {
+    "price_to_earnings": "price / eps, for eps above 0",
+    "dividend_yield": "dividendsPerShare / price, for a price above 0",
+    "margin_of_safety": "dcf / price - 1, for a price above 0",
+    "price_to_affo": "price / affoPerShare, for a price above 0",
+    "analyst_target_upside": "(analystTargetPrice - price) / price, for a price above 0",
+    "free_cash_flow_yield": "(operatingCashFlow - capitalExpenditure) / marketCap (capitalExpenditure 0 when "
+                            "absent), for a market cap above 0",
+    "net_debt_to_ebitdar": "(totalDebt - cashAndEquivalents) / (operatingIncome + max(ebitda - operatingIncome, 0)) "
+                           "(cash 0 when absent; the max term 0 without ebitda), for a denominator above 0",
+    "ebitdar": "operatingIncome + max(ebitda - operatingIncome, 0) (the max term 0 without ebitda)",
+    "return_on_invested_capital": "(netIncome - dividendsPerShare x sharesOutstanding) / (totalLiabilities + "
+                                  "shareholdersEquity)",
+    "quality_of_earnings_index": "weighted mean of the parts whose figures are present: 0.4 x max(1 - |netIncome - "
+                                 "operatingCashFlow| / totalAssets, 0), 0.3 x clamp(operatingCashFlow / netIncome), "
+                                 "0.2 x clamp(grossProfit / revenue), 0.1 x clamp((currentAssets / "
+                                 "currentLiabilities - 1) / 2), clamp to 0..1, divided by the sum of their weights",
+    "dividend_positive_10_years": "one point per symbol, at its latest filing: 1 when each of its last 40 "
+                                  "filings (all of them when fewer) has dividendsPerShare above 0, else 0",
+    "revenue_seasonality": "one point per symbol with 8 or more filings: the mean revenue of each period label "
+                           "Q1..Q4 over all filings, (largest mean - smallest mean) / mean of the four",
+    "five_y_revenue_growth_per_share": "(rps / rps of the filing 5 filings earlier)^(1/5) - 1, rps = revenue / "
+                                       "sharesOutstanding, filings of a symbol in filing-date order",
+    "epsgrowth": "(eps - eps a year before) / |eps a year before|, against the previous filing of the same period "
+                 "label dated 335.25 to 395.25 days earlier",
+    "cost_growth_yo_y": "(costAndExpenses - the year-before value) / |the year-before value|, against the previous "
+                        "filing of the same period label dated 335.25 to 395.25 days earlier",
+    "revenue_growth_yo_y": "previousRevenue is that of the previous filing of the same period label dated 335.25 "
+                           "to 395.25 days earlier",
+    "eps_growth_qo_q": "(eps - previous eps) / |previous eps| against the symbol's previous filing (by filing date)",
+    "free_cash_flow_growth": "(fcf - previous fcf) / |previous fcf| against the symbol's previous filing, fcf = "
+                             "operatingCashFlow - capitalExpenditure",
+    "eps_growth_10_year": "(last eps / first eps)^(1 / years) - 1 between the symbol's earliest and latest filing, "
+                          "years = their filing dates' distance / 365.25 days (whatever it is, not 10)",
+    "revenue_growth_cagr": "(revenue / revenue `period` filings earlier)^(1 / period) - 1: per filing, not per year",
+    "eps_growth_cagr": "(eps / eps `period` filings earlier)^(1 / period) - 1: per filing, not per year",
+    "altman_z_score": "3.3 x netIncome / totalAssets + 0.999 x revenue / totalAssets + 0.6 x marketCap / "
+                      "totalLiabilities + 0.4 (fixed working-capital and retained-earnings terms); an absent figure's "
+                      "term is 0",
+    "magic_formula": "eps / (marketCap / sharesOutstanding) + netIncome / (totalAssets - 0.5 x totalLiabilities); "
+                     "an absent or non-positive part is 0, and only scores above 0 give a point",
+    "piotroski_f_score": "one point per filing after a symbol's first (by period date), counting: netIncome > 0; "
+                         "operatingCashFlow > 0; return on assets above the previous filing's; operatingCashFlow > "
+                         "netIncome; totalLiabilities / totalAssets below the previous filing's; net margin above the "
+                         "previous filing's",
+    "active_address_growth": "(value - previous value) / previous value of the `activeAddresses` samples, where "
+                             "the previous sample lies at most `period` days back and is above 0",
+    "exchange_flow_momentum": "(value - previous value) / |previous value| of the `exchangeNetflow` samples, where "
+                              "the previous sample lies at most `period` days back and is not 0",
+}
+
+# Statements of a function's entry that its registry text leaves out; each is
+# checked by tests/python/test_reference_results.py.
+REFERENCE_NOTES = {
+    "cmo": "Here `cmo` is an alias of the Chaikin Oscillator (accumulation/distribution line), not the "
+           "Chande Momentum Oscillator the name often stands for.",
+    "odds_momentum": "Each point's `symbol` is `''`; its `date` is the later sample's time.",
+}
+
+
+def computed_text(name):
+    return f"Computed: {FACTOR_COMPUTED[name]}." if name in FACTOR_COMPUTED else None
 
 
 def render(module, declarations):
@@ -1448,12 +1660,13 @@ def render(module, declarations):
         "each family. A signature shows the parameter names; pass arguments by position. A parameter "
         "written `=None` may be omitted or None: it then takes the default its table gives. `config` "
         "is a dict (None: every key at its default); its keys are camelCase and may be written in "
-        "snake_case as well; a key the function does not know is refused. \"accepted\" gives the values "
-        "the reader takes for an integer (others are refused) and the zero refusal where one is "
-        "declared, and then the refusal a call answers for a value far out of range (the largest and the "
-        "smallest of the key's kind, given alone, on a small valid input; a technical strategy over 400 bars), "
-        "where it refuses that value; other values may be refused too. A default of none means the "
-        "key stays unset unless given, and the function then applies its own rule (a pattern's "
+        "snake_case as well; a key the function does not know is refused. \"accepted\" gives, for a "
+        "number, the least and the greatest value a call takes (found by calling it, the key given alone and "
+        "the other keys at their defaults, on a small valid input; a technical strategy over 400 bars), then "
+        "each refusal a call answers just outside them, with the values it is answered for; a side without "
+        "a bound is not stated for a number, and is the reader's limit for an integer. Other values within "
+        "the range may still be refused with the input (a period longer than the series, say). A default of "
+        "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`). The technical strategies, run by id through `run_strategy`, are listed "
         "after the functions.",
@@ -1497,7 +1710,8 @@ def render(module, declarations):
                    **TECHNICAL_MEANINGS.get(strategy_id, {})}
             fields = with_meaning(technical[strategy_id]["fields"], "series", own)
             refusals = runtime_refusals(module, technical[strategy_id])
-            fields = [dict(r, refused=refusals.get(r["key"], [])) for r in fields]
+            ranges = runtime_ranges(module, technical[strategy_id])
+            fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"])) for r in fields]
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"])
                 lines.append("")
