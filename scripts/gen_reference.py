@@ -889,6 +889,11 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
+    required = must_give_rows(module, name, table)
+    if required:
+        lines += ["Parameters to give by position (None: the default):", ""]
+        lines += key_table(required, "parameter", lambda r: r["key"])
+        lines.append("")
     if table and table["config"]:
         config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
                        accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
@@ -1318,10 +1323,6 @@ RESULT_KEYS = {
                        "high_volume_node": "Level of the first largest bin",
                        "low_volume_node": "Level of the first smallest bin"},
     "calculate_indicator_warmup": {"warmup_period": "The warm-up length in bars"},
-    "strategy_metadata": {"id": "Strategy id", "name": "Display name", "category": "Category",
-                          "description": "Description", "default_timeframes": "Timeframes it is meant for"},
-    "strategy_defaults": {"params": "Default parameters, by config key",
-                          "optimization_bounds": "List of {param_name, min, max, step}"},
     "get_strategy_by_id": {"id": "Strategy id", "name": "Display name", "category": "Category",
                            "description": "Description", "default_timeframes": "Timeframes it is meant for"},
     "get_factor_by_id": {"id": "Factor id", "name": "Display name", "category": "Category",
@@ -1355,8 +1356,8 @@ RESULT_NOTES = {
     "get_strategy_defaults": "dict `{id: {\"params\": {...}, \"optimization_bounds\": [...]}}`, the keys of "
                              "`strategy_defaults`'s result for each technical strategy.",
     "linear_regression": "float64 array `[slope, intercept]` of the least-squares line through the points; "
-                         "`points` holds x and y interleaved (`[x0, y0, x1, y1, ...]`, a trailing odd value "
-                         "ignored); fewer than two points give `[0, 0]` (`linear_regression([])` included).",
+                         "`points` holds x and y interleaved (`[x0, y0, x1, y1, ...]`); an odd count of values or "
+                         "fewer than two points give `[0, 0]` (`linear_regression([])` included).",
     "strategy_metadata": "dict with the keys `id`, `name`, `category`, `description`, `default_timeframes`.",
     "strategy_defaults": "dict with the keys `params` (default parameters, by config key) and "
                          "`optimization_bounds` (list of `{param_name, min, max, step}`).",
@@ -1430,7 +1431,7 @@ def start_text(start):
         return f"NaN before bar {k}, values from bar {k} on"
     if kind == "zero":
         return f"0 before bar {k}, values from bar {k} on"
-    return "values from bar 0 on (no NaN or 0 warm-up)"
+    return "values from bar 0 on, no NaN or 0 warm-up"
 
 
 DTYPE_TEXT = {"float64": "float64 array", "int8": "int8 array", "uint32": "uint32 array", "bool": "bool array"}
@@ -1633,6 +1634,75 @@ REFERENCE_NOTES = {
 }
 
 
+def must_give_rows(module, name, table):
+    """The rows of the parameters a signature shows without a default but
+    whose table declares one: the call needs them, None taking the default."""
+    if not table:
+        return []
+    rows = []
+    for p, optional in parameters_of(module, name):
+        row = table["positional"].get(p)
+        if optional or row is None or row.get("default") is None:
+            continue
+        row = dict(row, key=p)
+        row["refused"] = refusal_of(lambda v: probe_call(module, name, **{p: v}), row)
+        row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{p: v}), row)
+        rows.append(row)
+    return rows
+
+
+# Statements of a technical strategy's entry beside its registry text; each
+# is checked by tests/python/test_reference_results.py.
+STRATEGY_NOTES = {
+    "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
+                        "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
+                        "threshold 0.001 (`{\"period\": 20}` runs with threshold 0.001).",
+}
+
+
+def series_probe(seed):
+    """Bars of a random walk (PROBE_BARS of each series) for the series probes."""
+    import numpy as np
+    rng = np.random.default_rng(seed)
+    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.5, PROBE_BARS))
+    return {"closes": closes, "opens": closes + rng.normal(0.0, 0.8, PROBE_BARS),
+            "highs": closes + rng.uniform(0.2, 2.5, PROBE_BARS), "lows": closes - rng.uniform(0.2, 2.5, PROBE_BARS),
+            "volumes": rng.uniform(500.0, 2000.0, PROBE_BARS),
+            "timestamps": 60000.0 * np.arange(PROBE_BARS) + 3600000.0 * seed}
+
+
+def length_only_series(module, entry):
+    """The series besides the closes a technical strategy checks for length
+    but does not read: on inputs where it signals, putting another series of
+    the same length in their place leaves every signal unchanged."""
+    import numpy as np
+    reads = entry["reads"]
+    seen = {s: [] for s in reads if s != "closes"}
+    for seed in range(6):
+        data = {k: v for k, v in series_probe(seed).items() if k in reads}
+        config = pair_config(entry, data) or None
+        base = module.run_strategy(entry["id"], data, config)
+        if not base.any():
+            continue
+        other = series_probe(seed + 100)
+        for s in seen:
+            changed = module.run_strategy(entry["id"], {**data, s: other[s]}, config)
+            seen[s].append(bool(np.array_equal(base, changed)))
+    return [s for s, same in seen.items() if len(same) >= 2 and all(same)]
+
+
+def reads_text(module, entry):
+    """ "Reads: ..." of a technical strategy: the series its signals use, then
+    those only checked for length."""
+    unused = length_only_series(module, entry)
+    used = [s for s in entry["reads"] if s not in unused]
+    text = f"Reads: {', '.join(used)}."
+    if unused:
+        text += (f" Checked for length only: {', '.join(unused)} (any series of the right length gives the same "
+                 "signals).")
+    return text
+
+
 def computed_text(name):
     return f"Computed: {FACTOR_COMPUTED[name]}." if name in FACTOR_COMPUTED else None
 
@@ -1702,10 +1772,12 @@ def render(module, declarations):
         lines += [f"### {category}", ""]
         for strategy_id in by_category[category]:
             entry = strategies[strategy_id]
-            reads = ", ".join(technical[strategy_id]["reads"])
+            reads = reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
-                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", "",
+                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
                       strategy_result_text(module, technical[strategy_id]), ""]
+            if strategy_id in STRATEGY_NOTES:
+                lines += [STRATEGY_NOTES[strategy_id], ""]
             own = {**indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)),
                    **TECHNICAL_MEANINGS.get(strategy_id, {})}
             fields = with_meaning(technical[strategy_id]["fields"], "series", own)

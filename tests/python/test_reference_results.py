@@ -1,0 +1,430 @@
+"""What docs/reference.md states of results, accepted ranges, series a
+strategy reads, computed factor rules and the other notes of
+scripts/gen_reference.py holds when the module is called."""
+import importlib.util
+import math
+import re
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import velmora
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+def load_generator():
+    found = importlib.util.spec_from_file_location("gen_reference_results", ROOT / "scripts" / "gen_reference.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+G = load_generator()
+DECLARATIONS = G.load_declarations(velmora)
+TEXT = (ROOT / "docs" / "reference.md").read_text(encoding="utf-8")
+TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
+IDS = G.indicator_ids(DECLARATIONS)
+
+
+def entry(name):
+    start = TEXT.index(f"### `{name}(")
+    end = TEXT.find("\n#", start + 1)
+    return TEXT[start:end if end >= 0 else len(TEXT)]
+
+
+def strategy_entry(strategy_id):
+    start = TEXT.index(f"#### `{strategy_id}`\n")
+    end = TEXT.find("\n#", start + 1)
+    return TEXT[start:end if end >= 0 else len(TEXT)]
+
+
+def call(name, **given):
+    return G.probe_call(velmora, name, **{**G.RESULT_PROBE_ARGS.get(name, {}), **given})
+
+
+def test_every_entry_names_its_result():
+    missing = [n for n in velmora.__all__ if "\nReturns: " not in entry(n)]
+    missing += [i for i in TECHNICAL if "\nReturns: int8 array, one signal per bar" not in strategy_entry(i)]
+    assert missing == []
+
+
+def stated_keys(text):
+    return re.findall(r"^- `([^`]+)` \(([^)]*)\)(?:: (.*))?$", text, re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if "Returns: dict with" in entry(n)
+                                  and n not in G.RESULT_NOTES])
+def test_dict_results_name_every_key_with_a_meaning(name):
+    result = call(name)
+    keys = stated_keys(entry(name))
+    assert [k for k, _, _ in keys] == list(result), name
+    assert all(meaning for _, _, meaning in keys), name
+    # The kinds stated hold on another input too.
+    other = G.with_probe(G.second_probe(), lambda: call(name))
+    for key, kind, _ in keys:
+        if kind.startswith("float64 array"):
+            assert other[key].dtype == np.float64, key
+            start = re.search(r"; (NaN|0) before bar (\d+)|; values from bar 0", kind)
+            if start:
+                assert_start(other[key], start)
+        elif kind in ("float", "str", "int", "bool"):
+            assert type(other[key]).__name__ == kind, key
+
+
+def test_result_key_tables_name_exactly_the_keys_a_call_returns():
+    for own, meanings in G.RESULT_KEYS.items():
+        names = [n for n, i in IDS.items() if i == own] or [own]
+        for name in names:
+            assert list(meanings) and set(meanings) == set(call(name)), name
+
+
+def assert_start(values, start):
+    if start.group(0).startswith("; values from bar 0"):
+        assert not math.isnan(values[0])
+        return
+    k = int(start.group(2))
+    if start.group(1) == "NaN":
+        assert np.isnan(values[:k]).all() and not np.isnan(values[k])
+    else:
+        assert (values[:k] == 0.0).all() and values[k] != 0.0
+
+
+THIRD = G.probe_data(100.0 + np.cumsum(np.random.default_rng(9).normal(0.0, 1.2, 150)))
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if re.search(r"^Returns: float64 array.*(before bar|from bar 0)",
+                                                                          entry(n), re.M)])
+def test_stated_starts_hold_on_another_input(name):
+    line = re.search(r"^Returns: (.*)$", entry(name), re.M)[1]
+    values = G.with_probe(THIRD, lambda: call(name))
+    assert values.dtype == np.float64 and len(values) == 150
+    assert_start(values, re.search(r"; (NaN|0) before bar (\d+)|; values from bar 0", line))
+
+
+def test_warmup_statements_the_issue_names():
+    c = THIRD["series"]
+    roc = velmora.price_rate_of_change(c, {"period": 5})
+    assert (roc[:5] == 0).all() and roc[5] != 0
+    assert "0 before bar" in entry("price_rate_of_change")
+    for name in ("moving_min", "dc", "aroon"):
+        assert "values from bar 0 on, no NaN or 0 warm-up" in entry(name), name
+
+
+def random_bars(seed, n=600):
+    rng = np.random.default_rng(seed)
+    c = 100 + np.cumsum(rng.normal(0, 1.5, n))
+    o = np.r_[c[0], c[:-1]] + rng.normal(0, 0.5, n)
+    h = np.maximum(o, c) + rng.uniform(0, 1.5, n)
+    lo = np.minimum(o, c) - rng.uniform(0, 1.5, n)
+    return {"opens": o, "highs": h, "lows": lo, "closes": c}
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if IDS.get(n) in G.PATTERN_CODES])
+def test_patterns_mark_only_the_stated_codes(name):
+    codes = set(G.PATTERN_CODES[IDS[name]])
+    seen = set()
+    for seed in range(8):
+        bars = random_bars(seed)
+        params = [p for p, _ in G.parameters_of(velmora, name)]
+        marks = call(name, **{k: v for k, v in bars.items() if k in params})
+        seen |= set(np.unique(marks).tolist())
+    assert seen <= codes | {0.0}, name
+    for code in codes:
+        assert f"{code} " in entry(name).split("marking", 1)[1], (name, code)
+
+
+FILINGS = [G.probe_filing(i, total_debt=80.0, operating_income=30.0 + i, ebitda=25.0 + 3 * i, cash_and_equivalents=5.0,
+                          dividends_per_share=0.5, shareholders_equity=300.0 + i)
+           for i in range(12)]
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]
+                                  and n not in G.NO_POINTS])
+def test_factor_results_are_points_or_an_empty_array(name):
+    assert "list of points `{date, symbol, value}`" in entry(name)
+    result = call(name)
+    if isinstance(result, np.ndarray):
+        assert result.dtype == np.float64 and result.shape == (0,)
+        return
+    assert all(list(p) == ["date", "symbol", "value"] for p in result)
+    symbolless = "`symbol` is `''`" in entry(name)
+    assert all((p["symbol"] == "") == symbolless for p in result), name
+
+
+def test_odds_momentum_points_carry_no_symbol():
+    samples = [{"market_id": "m", "time": float(i), "price": 0.4 + 0.02 * i, "volume": 1.0} for i in range(6)]
+    points = velmora.odds_momentum(samples, 2)
+    assert [p["symbol"] for p in points] == [""] * 4 and [p["date"] for p in points] == [2.0, 3.0, 4.0, 5.0]
+    assert "`symbol` is `''`" in entry("odds_momentum")
+
+
+def test_cmo_is_the_chaikin_oscillator():
+    bars = random_bars(1, 200)
+    args = (bars["highs"], bars["lows"], bars["closes"], np.full(200, 1000.0) + np.arange(200.0))
+    a, b = velmora.cmo(*args), velmora.chaikin_oscillator(*args)
+    assert a.keys() == b.keys() and all(np.array_equal(a[k], b[k], equal_nan=True) for k in a)
+    assert "alias of the Chaikin Oscillator" in entry("cmo")
+
+
+def test_linear_regression_layout_and_empty_input():
+    assert velmora.linear_regression([]).tolist() == [0.0, 0.0]
+    assert velmora.linear_regression([0.0, 1.0, 1.0, 3.0, 2.0, 5.0]).tolist() == pytest.approx([2.0, 1.0])
+    assert velmora.linear_regression([0.0, 1.0, 1.0, 3.0, 2.0, 5.0, 9.0]).tolist() == [0.0, 0.0]
+    assert velmora.linear_regression([4.0, 1.0]).tolist() == [0.0, 0.0]
+    text = entry("linear_regression")
+    assert "`[x0, y0, x1, y1, ...]`" in text and "`linear_regression([])` included" in text
+
+
+# ---------------------------------------------------------------------------
+# Parameters a pattern's signature shows without a default.
+
+@pytest.mark.parametrize("name, count", [("elliott_wave", 6), ("flags_pennants", 3)])
+def test_must_give_parameters_are_stated_and_none_takes_the_default(name, count):
+    table = entry(name).split("Parameters to give by position", 1)[1]
+    rows = [line.split(" | ") for line in table.splitlines() if line.startswith("| `")]
+    assert len(rows) == count
+    bars = random_bars(3)
+    series = [bars[k] for k in ("opens", "highs", "lows", "closes")]
+    params = [p for p, _ in G.parameters_of(velmora, name)][4:]
+    function = getattr(velmora, name)
+    with_none = function(*series, *[None] * len(params))
+    for cells in rows:
+        key, kind, default, meaning = cells[0].strip("| `"), cells[1], cells[2], cells[4].rstrip(" |")
+        assert kind in ("integer", "number") and meaning, key
+        value = float(default) if kind == "number" else int(default)
+        given = [value if p == key else None for p in params]
+        assert np.array_equal(with_none, function(*series, *given)), key
+
+
+# ---------------------------------------------------------------------------
+# Accepted ranges: each stated bound is taken, the value just beyond it is
+# refused with the stated message.
+
+INT_RANGE = re.compile(r"^(-?\d+) to (-?\d+)")
+
+
+def beyond(kind, value, side):
+    if kind == "number":
+        return math.nextafter(value, -math.inf if side == "low" else math.inf)
+    return value - 1 if side == "low" else value + 1
+
+
+def bounds_of(cell, kind):
+    """[(side, bound value, the value just beyond, refusal)] of an accepted cell."""
+    messages = dict((where, m) for m, where in re.findall(r'"([^"]*)" \(([^)]*)\)', cell))
+    out = []
+    if kind == "integer":
+        found = INT_RANGE.match(cell)
+        if not found:
+            return []
+        least, greatest = int(found[1]), int(found[2])
+        for side, bound in (("low", least), ("high", greatest)):
+            outside = beyond(kind, bound, side)
+            said = next((m for where, m in messages.items()
+                         if any(w.strip().startswith(str(outside)) or w.strip().endswith(f"to {outside}")
+                                for w in where.split(","))), None)
+            if said:
+                out.append((side, bound, outside, said))
+        return out
+    for word, side in (("at least", "low"), ("above", "low"), ("at most", "high"), ("below", "high")):
+        found = re.search(rf"(?:^|and ){word} (-?[\d.e+-]+)", cell.split(";")[0])
+        if not found:
+            continue
+        number = float(found[1])
+        inside, outside = ((number, beyond(kind, number, side)) if word.startswith("at ")
+                           else (beyond(kind, number, "high" if side == "low" else "low"), number))
+        said = next(iter(m for where, m in messages.items()
+                         if ("below" if side == "low" else "above") in where), None)
+        out.append((side, inside, outside, said))
+    return out
+
+
+def table_cells(text):
+    for line in text.splitlines():
+        if line.startswith("| `"):
+            cells = [c.strip() for c in line.strip("|").split(" | ")]
+            yield cells[0].strip("`"), cells[1], cells[3]
+
+
+def range_cases():
+    cases = []
+    for name in velmora.__all__:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional"),
+                          ("Parameters to give by position", "positional")):
+            if part not in text:
+                continue
+            section = text.split(part, 1)[1].split("\n\n", 2)[1]
+            for key, kind, cell in table_cells(section):
+                for side, inside, outside, said in bounds_of(cell, kind):
+                    cases.append(pytest.param(("function", name, how), key, kind, inside, outside, said,
+                                              id=f"{name}-{key}-{side}"))
+    for strategy_id in TECHNICAL:
+        for key, kind, cell in table_cells(strategy_entry(strategy_id)):
+            for side, inside, outside, said in bounds_of(cell, kind):
+                cases.append(pytest.param(("strategy", strategy_id, None), key, kind, inside, outside, said,
+                                          id=f"{strategy_id}-{key}-{side}"))
+    return cases
+
+
+def caller(target, key, kind):
+    what, name, how = target
+    convert = float if kind == "number" else int
+    if what == "strategy":
+        data = G.probe_input(TECHNICAL[name]["reads"])
+        base = G.pair_config(TECHNICAL[name], data)
+        return lambda v: velmora.run_strategy(name, data, {**base, key: convert(v)})
+    if how == "config":
+        return lambda v: G.probe_call(velmora, name, config={key: convert(v)})
+    return lambda v: G.probe_call(velmora, name, **{key: convert(v)})
+
+
+@pytest.mark.parametrize("target, key, kind, inside, outside, said", range_cases())
+def test_stated_bounds_are_the_ones_a_call_enforces(target, key, kind, inside, outside, said):
+    run = caller(target, key, kind)
+    assert G.value_refusal(run, inside) is None
+    assert said is not None and G.value_refusal(run, outside) == said
+
+
+def test_ranges_the_issue_names():
+    rsi = dict((k, c) for k, _, c in table_cells(strategy_entry("rsi")))["period"]
+    assert rsi.startswith("2 to 100; refused: ")
+    rma = dict((k, c) for k, _, c in table_cells(entry("rolling_moving_average")))["period"]
+    assert rma.count('"') == 2  # one refusal, the one a call gives
+
+
+# ---------------------------------------------------------------------------
+# Technical strategies: what they return and which series they read.
+
+@pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
+def test_strategies_return_one_int8_signal_per_bar(strategy_id):
+    data = {k: v for k, v in G.series_probe(7).items() if k in TECHNICAL[strategy_id]["reads"]}
+    signals = velmora.run_strategy(strategy_id, data, G.pair_config(TECHNICAL[strategy_id], data) or None)
+    assert signals.dtype == np.int8 and len(signals) == G.PROBE_BARS
+    assert set(np.unique(signals).tolist()) <= {-1, 0, 1}
+
+
+LENGTH_ONLY = {i: re.search(r"Checked for length only: ([a-z, ]+) \(", strategy_entry(i)) for i in TECHNICAL}
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i, m in LENGTH_ONLY.items() if m))
+def test_series_checked_for_length_only_change_no_signal(strategy_id):
+    unused = LENGTH_ONLY[strategy_id][1].split(", ")
+    rng = np.random.default_rng(42)
+    for seed in (21, 22, 23):
+        data = {k: v for k, v in G.series_probe(seed).items() if k in TECHNICAL[strategy_id]["reads"]}
+        config = G.pair_config(TECHNICAL[strategy_id], data) or None
+        base = velmora.run_strategy(strategy_id, data, config)
+        for s in unused:
+            noise = data[s] * rng.uniform(0.5, 1.5, len(data[s]))
+            assert np.array_equal(base, velmora.run_strategy(strategy_id, {**data, s: noise}, config)), s
+
+
+def test_channels_and_wedges_read_opens_for_length_only():
+    for strategy_id in ("channels_breakout", "wedge_breakout"):
+        assert LENGTH_ONLY[strategy_id] and "opens" in LENGTH_ONLY[strategy_id][1], strategy_id
+
+
+def partial(defaults):
+    if not defaults:
+        return {}
+    key = sorted(defaults)[0]
+    return {key: defaults[key]}
+
+
+def differing_runs(strategy_id):
+    """Whether None, {}, the published defaults and a config of one key at
+    its default give different signals."""
+    data = {k: v for k, v in G.series_probe(2).items() if k in TECHNICAL[strategy_id]["reads"]}
+    base = G.pair_config(TECHNICAL[strategy_id], data)
+    defaults = {k: v for k, v in velmora.get_strategy_defaults()[strategy_id]["params"].items() if v is not None}
+    runs = [velmora.run_strategy(strategy_id, data, config or None) if not base
+            else velmora.run_strategy(strategy_id, data, {**config, **base})
+            for config in ({}, defaults, partial(defaults))]
+    if not base:
+        runs.append(velmora.run_strategy(strategy_id, data, {}))
+    return any(not np.array_equal(runs[0], r) for r in runs[1:])
+
+
+def test_only_wma_confirmation_fills_a_partial_config_otherwise():
+    differ = [i for i in sorted(TECHNICAL) if differing_runs(i)]
+    assert differ == sorted(G.STRATEGY_NOTES) == ["wma_confirmation"]
+    data = {"closes": G.series_probe(2)["closes"]}
+    run = lambda config: velmora.run_strategy("wma_confirmation", data, config).tolist()
+    assert run(None) == run({"period": 14, "threshold": 0.02})
+    assert run({}) == run({"period": 20}) == run({"period": 20, "threshold": 0.001})
+    text = strategy_entry("wma_confirmation")
+    assert "period 14 and threshold 0.02" in text and "period 20 and threshold 0.001" in text
+
+
+# ---------------------------------------------------------------------------
+# Factors: the computed rules, by hand-made filings.
+
+def filing(i, symbol="AAA", **data):
+    date = 1.6e12 + 91.0 * 86400000.0 * i
+    return {"symbol": symbol, "date": date, "filing_date": date + 7 * 86400000.0, "period": f"Q{i % 4 + 1}",
+            "data": data}
+
+
+def values(points):
+    return [p["value"] for p in points]
+
+
+def test_every_computed_rule_is_a_factor_in_its_entry():
+    factors = velmora.get_factor_registry()["factors"]
+    for name, rule in G.FACTOR_COMPUTED.items():
+        assert name in factors and f"Computed: {rule}." in entry(name), name
+        assert factors[name]["description"] in entry(name)  # the published text stays
+
+
+@pytest.mark.parametrize("name, data, expected", [
+    ("net_debt_to_ebitdar", {"total_debt": 100.0, "cash_and_equivalents": 20.0, "operating_income": 30.0,
+                             "ebitda": 50.0}, (100 - 20) / (30 + 20)),
+    ("net_debt_to_ebitdar", {"total_debt": 100.0, "operating_income": 30.0, "ebitda": 10.0}, 100 / 30),
+    ("ebitdar", {"operating_income": 30.0, "ebitda": 50.0}, 50.0),
+    ("ebitdar", {"operating_income": 30.0}, 30.0),
+    ("return_on_invested_capital", {"net_income": 50.0, "dividends_per_share": 2.0, "shares_outstanding": 10.0,
+                                    "total_liabilities": 100.0, "shareholders_equity": 200.0}, (50 - 20) / 300),
+    ("altman_z_score", {"total_assets": 100.0, "net_income": 10.0, "revenue": 80.0, "market_cap": 90.0,
+                        "total_liabilities": 60.0}, 3.3 * 0.1 + 0.999 * 0.8 + 0.6 * 1.5 + 0.4),
+    ("magic_formula", {"eps": 2.0, "market_cap": 400.0, "shares_outstanding": 10.0, "net_income": 30.0,
+                       "total_assets": 200.0, "total_liabilities": 100.0}, 2 / 40 + 30 / 150),
+    ("quality_of_earnings_index", {"net_income": 10.0, "operating_cash_flow": 8.0, "total_assets": 100.0,
+                                   "revenue": 50.0, "gross_profit": 20.0, "current_assets": 30.0,
+                                   "current_liabilities": 20.0},
+     (0.4 * (1 - 0.02) + 0.3 * 0.8 + 0.2 * 0.4 + 0.1 * 0.25) / 1.0),
+])
+def test_single_filing_rules(name, data, expected):
+    assert values(getattr(velmora, name)([filing(0, **data)])) == [pytest.approx(expected)]
+
+
+def test_growth_rules_count_filings_not_years():
+    filings = [filing(i, revenue=100.0 * 1.1 ** i, eps=1.0 + i, shares_outstanding=10.0) for i in range(7)]
+    assert values(velmora.revenue_growth_cagr(filings, 2)) == pytest.approx([1.1 - 1] * 5)
+    assert values(velmora.five_y_revenue_growth_per_share(filings)) == pytest.approx([1.1 - 1] * 2)
+    years = (filings[-1]["filing_date"] - filings[0]["filing_date"]) / (365.25 * 86400000.0)
+    assert values(velmora.eps_growth_10_year(filings)) == pytest.approx([7.0 ** (1 / years) - 1])
+
+
+def test_dividend_history_needs_no_forty_filings():
+    paid = [filing(i, dividends_per_share=0.5) for i in range(6)]
+    assert values(velmora.dividend_positive_10_years(paid)) == [1.0]
+    missed = [filing(0, dividends_per_share=0.0)] + [filing(i, dividends_per_share=0.5) for i in range(1, 41)]
+    assert values(velmora.dividend_positive_10_years(missed)) == [1.0]
+    assert values(velmora.dividend_positive_10_years(missed[:40])) == [0.0]
+
+
+def test_priced_factors_take_the_first_close_at_or_after_filing():
+    f = filing(0, eps=2.0, dividends_per_share=1.0)
+    bars = [{"time": f["filing_date"] + d, "open": 1.0, "high": 1.0, "low": 1.0, "close": c, "volume": 1.0}
+            for d, c in ((-5.0, 10.0), (0.0, 40.0), (9.0, 80.0))]
+    assert values(velmora.price_to_earnings([f], bars)) == [20.0]
+    assert values(velmora.dividend_yield([f], bars)) == [0.025]
+
+
+def test_strategy_metadata_and_defaults_keys():
+    assert set(velmora.strategy_metadata("value_strategy")) == {"id", "name", "category", "description",
+                                                               "default_timeframes"}
+    assert set(velmora.strategy_defaults("value_strategy")) == {"params", "optimization_bounds"}
