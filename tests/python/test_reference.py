@@ -194,8 +194,9 @@ def test_zero_refusals_are_stated_where_the_reader_refuses_zero():
             except ValueError as e:
                 refused = str(e)
             snake = GENERATOR.snake_key(key)
-            if "0 is refused" in cells[3]:
-                assert refused == f"{snake} must be greater than zero", (name, key)
+            stated = re.search(r'"([^"]*)" \((?:0|0 to \d+)[,)]', cells[3])
+            if stated:
+                assert refused == stated[1], (name, key)
             else:
                 assert refused != f"{snake} must be greater than zero", (name, key)
 
@@ -306,7 +307,9 @@ def run_outcome(strategy_id, data):
 @pytest.mark.parametrize("strategy_id", sorted(i for i, e in TECHNICAL.items() if len(e["reads"]) > 1))
 def test_closes_stand_in_for_a_missing_series(strategy_id):
     reads = [s for s in TECHNICAL[strategy_id]["reads"] if s != "closes"]
-    assert f"Reads: {', '.join(TECHNICAL[strategy_id]['reads'])}." in strategy_entry(strategy_id)
+    said = strategy_entry(strategy_id).split("Reads: ", 1)[1].split("\n", 1)[0]
+    named = re.findall(r"\b(closes|opens|highs|lows|volumes|timestamps)\b", said.split(" (", 1)[0])
+    assert sorted(named) == sorted(TECHNICAL[strategy_id]["reads"])
     for missing in reads:
         given = {"closes": SERIES, **{s: SERIES_OF[s] for s in reads if s != missing}}
         assert run_outcome(strategy_id, given) == run_outcome(strategy_id, {**given, missing: SERIES}), missing
@@ -382,7 +385,8 @@ def test_strategy_meanings_name_keys_that_exist():
 
 def test_refusals_far_out_of_range_are_stated():
     refused = table_rows(strategy_entry("rsi"))["period"][3]
-    assert 'refused: "Validation error: RSI period must be at most 100"' in refused
+    assert refused.startswith("2 to 100; refused: ")
+    assert '"Validation error: RSI period must be at most 100" (101 and more)' in refused
     with pytest.raises(ValueError, match="Period must be greater than 0, got 0"):
         velmora.ulcer_index(SERIES, 0)
     assert '"Period must be greater than 0, got 0"' in table_rows(entry("ulcer_index"))["period"][3]
