@@ -1238,7 +1238,7 @@ def runtime_ranges(module, entry):
 
 # ---------------------------------------------------------------------------
 # Results: what each call returns, found by calling it on the probe input
-# (and on a second one: a start is stated only where both agree), with the
+# (a start on two other inputs: it is stated only where both agree), with the
 # meaning of each key of a dict result kept here, by indicator id (its
 # aliases share it) or by function name.
 
@@ -1330,6 +1330,11 @@ RESULT_KEYS = {
     "get_indicator_by_id": {"id": "Indicator id", "name": "Display name", "category": "Category",
                             "description": "Description"},
 }
+
+# Keys of dict results that hold states or codes, not values: no start is
+# stated for them (a 0 there is a state).
+STATE_KEYS = {"larsson": ("signal",), "super_trend": ("direction",), "parabolic_sar": ("trends",),
+              "ttm_squeeze": ("breakout",)}
 
 # Extra arguments the result probes need where the default probe gives none.
 RESULT_PROBE_ARGS = {
@@ -1453,11 +1458,27 @@ def result_shape(module, name, given=None):
     return result, probe_lengths(_PROBE["last"])
 
 
-def second_probe():
-    """A second input for the start probes: a random walk of 120 bars."""
+def varied_probe(seed, n):
+    """Probe input on a random walk of n bars whose opens, highs, lows and
+    volumes vary apart from the closes."""
     import numpy as np
-    rng = np.random.default_rng(5)
-    return probe_data(100.0 + np.cumsum(rng.normal(0.0, 1.0, 120)))
+    rng = np.random.default_rng(seed)
+    series = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    data = probe_data(series)
+    arguments = data["arguments"]
+    arguments["opens"] = series + rng.normal(0.0, 0.5, n)
+    arguments["highs"] = np.maximum(series, arguments["opens"]) + rng.uniform(0.1, 1.5, n)
+    arguments["lows"] = np.minimum(series, arguments["opens"]) - rng.uniform(0.1, 1.5, n)
+    arguments["volumes"] = rng.uniform(500.0, 2000.0, n)
+    arguments["values2"] = series + np.cumsum(rng.normal(0.0, 0.5, n))
+    arguments["advances"] = rng.uniform(100.0, 300.0, n)
+    arguments["declines"] = rng.uniform(100.0, 300.0, n)
+    return data
+
+
+def second_probe():
+    """A second input for the start probes."""
+    return varied_probe(5, 120)
 
 
 def with_probe(data, call):
@@ -1474,7 +1495,7 @@ def with_probe(data, call):
 
 def starts_of(module, name):
     """{key or None: start} of the float64 series of a result that start at
-    the same bar on both probe inputs."""
+    the same bar on two random-walk inputs of different lengths."""
     import numpy as np
 
     def series(result):
@@ -1485,7 +1506,7 @@ def starts_of(module, name):
         return {}
 
     try:
-        first = series(result_shape(module, name)[0])
+        first = series(with_probe(varied_probe(6, 100), lambda: result_shape(module, name)[0]))
         other = series(with_probe(second_probe(), lambda: result_shape(module, name)[0]))
     except (TypeError, ValueError):
         return {}
@@ -1529,18 +1550,18 @@ def result_text(module, name, declarations):
     if isinstance(result, np.ndarray):
         text = array_text(result, lengths)
         if result.dtype == np.int8:
-            return f"Returns: {text}, one signal each."
+            return f"Returns: {text}, one signal each." if "as long as" in text else f"Returns: {text} of signals."
         start = starts_of(module, name).get(None)
-        return f"Returns: {text}" + (f"; {start_text(start)} with the defaults." if start else ".")
+        return f"Returns: {text}" + (f"; with the defaults, {start_text(start)}." if start else ".")
     if isinstance(result, dict):
         meanings = RESULT_KEYS.get(own, {})
         starts = starts_of(module, name)
-        lines = [f"Returns: dict with {len(result)} keys, in this order:", ""]
+        lines = [f"Returns: dict with {len(result)} key{'s' if len(result) > 1 else ''}, in this order:", ""]
         for key, value in result.items():
             if isinstance(value, np.ndarray):
                 kind = array_text(value, lengths)
-                if key in starts:
-                    kind += f"; {start_text(starts[key])} with the defaults"
+                if key in starts and key not in STATE_KEYS.get(own, ()):
+                    kind += f"; with the defaults, {start_text(starts[key])}"
             else:
                 kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
             lines.append(f"- `{key}` ({kind}): {meanings.get(key, '')}".rstrip(": "))

@@ -62,11 +62,11 @@ def test_dict_results_name_every_key_with_a_meaning(name):
     assert [k for k, _, _ in keys] == list(result), name
     assert all(meaning for _, _, meaning in keys), name
     # The kinds stated hold on another input too.
-    other = G.with_probe(G.second_probe(), lambda: call(name))
+    other = G.with_probe(G.varied_probe(9, 150), lambda: call(name))
     for key, kind, _ in keys:
         if kind.startswith("float64 array"):
             assert other[key].dtype == np.float64, key
-            start = re.search(r"; (NaN|0) before bar (\d+)|; values from bar 0", kind)
+            start = re.search(START, kind)
             if start:
                 assert_start(other[key], start)
         elif kind in ("float", "str", "int", "bool"):
@@ -74,14 +74,19 @@ def test_dict_results_name_every_key_with_a_meaning(name):
 
 
 def test_result_key_tables_name_exactly_the_keys_a_call_returns():
+    for own, keys in G.STATE_KEYS.items():
+        assert set(keys) <= set(G.RESULT_KEYS[own]), own
     for own, meanings in G.RESULT_KEYS.items():
         names = [n for n, i in IDS.items() if i == own] or [own]
         for name in names:
             assert list(meanings) and set(meanings) == set(call(name)), name
 
 
+START = r"with the defaults, (?:(NaN|0) before bar (\d+)|values from bar 0)"
+
+
 def assert_start(values, start):
-    if start.group(0).startswith("; values from bar 0"):
+    if start.group(1) is None:
         assert not math.isnan(values[0])
         return
     k = int(start.group(2))
@@ -91,7 +96,7 @@ def assert_start(values, start):
         assert (values[:k] == 0.0).all() and values[k] != 0.0
 
 
-THIRD = G.probe_data(100.0 + np.cumsum(np.random.default_rng(9).normal(0.0, 1.2, 150)))
+THIRD = G.varied_probe(9, 150)
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if re.search(r"^Returns: float64 array.*(before bar|from bar 0)",
@@ -100,7 +105,7 @@ def test_stated_starts_hold_on_another_input(name):
     line = re.search(r"^Returns: (.*)$", entry(name), re.M)[1]
     values = G.with_probe(THIRD, lambda: call(name))
     assert values.dtype == np.float64 and len(values) == 150
-    assert_start(values, re.search(r"; (NaN|0) before bar (\d+)|; values from bar 0", line))
+    assert_start(values, re.search(START, line))
 
 
 def test_warmup_statements_the_issue_names():
@@ -135,22 +140,60 @@ def test_patterns_mark_only_the_stated_codes(name):
         assert f"{code} " in entry(name).split("marking", 1)[1], (name, code)
 
 
-FILINGS = [G.probe_filing(i, total_debt=80.0, operating_income=30.0 + i, ebitda=25.0 + 3 * i, cash_and_equivalents=5.0,
-                          dividends_per_share=0.5, shareholders_equity=300.0 + i)
-           for i in range(12)]
+@pytest.mark.parametrize("sign", [1, -1])
+def test_flags_pennants_mark_one_in_the_poles_direction(sign):
+    # A 20-point pole over 10 bars, a flat 10-bar pause, then a close 5 above it.
+    c = np.r_[np.full(10, 100.0), 100 + sign * np.linspace(0, 20, 11)[1:], np.full(10, 100 + sign * 20.0),
+              100 + sign * (20 + np.arange(5.0, 10.0)), np.full(10, 100 + sign * 29.0)]
+    marks = velmora.flags_pennants(c, c + 0.3, c - 0.3, c, None, None, None)
+    assert np.nonzero(marks)[0].tolist() == [30] and marks[30] == sign
+    assert f"{sign} breakout" in entry("flags_pennants") or f"{sign} breakdown" in entry("flags_pennants")
+
+
+FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
+           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
+           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
+           "shares_outstanding market_cap enterprise_value ebitda dividends_per_share cash_and_equivalents "
+           "property_plant_equipment analyst_target_price rating dcf affo_per_share "
+           "forward_annual_dividend_rate").split()
+
+
+def rich_inputs():
+    """{parameter: value}: twelve quarterly filings of one company with every
+    figure set and growing, daily prices, on-chain and market samples."""
+    filings = [filing(i, **{k: (10.0 + j) * (1.0 + 0.05 * i) for j, k in enumerate(FIGURES)}) for i in range(12)]
+    for f in filings:
+        f["data"]["capital_expenditure"] = 0.1 * f["data"]["operating_cash_flow"]
+        f["data"]["current_liabilities"] = 0.5 * f["data"]["current_assets"]
+    prices = [{"time": f["filing_date"] + d * 86400000.0, "open": 50.0, "high": 51.0, "low": 49.0,
+               "close": 50.0 + d, "volume": 1.0} for f in filings for d in (0.0, 1.0)]
+    on_chain = [{"metric": m, "time": 86400000.0 * i, "value": 100.0 + i + 50 * k}
+                for i in range(10) for k, m in enumerate(("activeAddresses", "exchangeNetflow", "marketCap",
+                                                          "transactionVolume", "stakedSupply", "totalSupply"))]
+    markets = [{"market_id": "m", "time": float(i), "price": 0.4 + 0.02 * i, "volume": 1.0} for i in range(6)]
+    reports = [{"symbol": "AAA", "date": 1.0, "eps_actual": 1.2, "eps_estimated": 1.0}]
+    return {"fundamentals": filings, "prices": prices, "on_chain_data": on_chain, "prediction_data": markets,
+            "reports": reports, "period": 4}
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]
                                   and n not in G.NO_POINTS])
-def test_factor_results_are_points_or_an_empty_array(name):
-    assert "list of points `{date, symbol, value}`" in entry(name)
-    result = call(name)
-    if isinstance(result, np.ndarray):
-        assert result.dtype == np.float64 and result.shape == (0,)
-        return
-    assert all(list(p) == ["date", "symbol", "value"] for p in result)
-    symbolless = "`symbol` is `''`" in entry(name)
-    assert all((p["symbol"] == "") == symbolless for p in result), name
+def test_factor_results_are_points(name):
+    text = entry(name)
+    assert "list of points `{date, symbol, value}`" in text and "no points: an empty float64 array" in text
+    params = [p for p, _ in G.parameters_of(velmora, name)]
+    inputs = rich_inputs()
+    if name != "analyst_rating_momentum":
+        inputs.pop("period")  # its default of 90 filings is more than the fixture has
+    points = getattr(velmora, name)(*[inputs[p] for p in params if p in inputs])
+    assert isinstance(points, list) and points, name
+    assert all(list(p) == ["date", "symbol", "value"] for p in points)
+    symbolless = "`symbol` is `''`" in text
+    assert all((p["symbol"] == "") == symbolless for p in points), name
+    empty = getattr(velmora, name)(*[[dict(f, data={}) if "data" in f else f for f in inputs[p]][:1]
+                                     if p == "fundamentals" else inputs[p] for p in params if p in inputs])
+    if not isinstance(empty, list):
+        assert empty.dtype == np.float64 and empty.shape == (0,)
 
 
 def test_odds_momentum_points_carry_no_symbol():
