@@ -890,10 +890,13 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
     required = must_give_rows(module, name, table)
-    if required:
-        lines += ["Parameters to give by position (None: the default):", ""]
-        lines += key_table(required, "parameter", lambda r: r["key"])
-        lines.append("")
+    for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
+                              (False, "Parameters to give by position (a value is required; None is refused):")):
+        rows = [r for r in required if r["none_taken"] == none_taken]
+        if rows:
+            lines += [title, ""]
+            lines += key_table(rows, "parameter", lambda r: r["key"])
+            lines.append("")
     if table and table["config"]:
         config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
                        accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
@@ -1022,15 +1025,9 @@ def refusal_of(call, row):
     declared = f"{snake_key(row['key'])} must be greater than zero" if row.get("positive") else None
     messages = []
     for value in EXTREMES.get(row["kind"], ()):
-        try:
-            call(value)
-        except ValueError as e:
-            text = str(e)
-            if (("must be" in text or "out of range" in text) and "secondCloses" not in text
-                    and "data points" not in text and text != declared and text not in messages):
-                messages.append(text)
-        except (TypeError, OverflowError, MemoryError):
-            pass
+        text = value_refusal(call, value)
+        if text is not None and text != declared and text not in messages:
+            messages.append(text)
     return messages
 
 
@@ -1657,7 +1654,8 @@ REFERENCE_NOTES = {
 
 def must_give_rows(module, name, table):
     """The rows of the parameters a signature shows without a default but
-    whose table declares one: the call needs them, None taking the default."""
+    whose table declares one, each with "none_taken": whether a call takes
+    None for it (and then the default; else the row states no default)."""
     if not table:
         return []
     rows = []
@@ -1665,7 +1663,11 @@ def must_give_rows(module, name, table):
         row = table["positional"].get(p)
         if optional or row is None or row.get("default") is None:
             continue
-        row = dict(row, key=p)
+        try:
+            probe_call(module, name, **{p: None})
+            row = dict(row, key=p, none_taken=True)
+        except TypeError:
+            row = dict(row, key=p, none_taken=False, default=None)
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{p: v}), row)
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{p: v}), row)
         rows.append(row)

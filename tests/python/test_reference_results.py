@@ -1,43 +1,18 @@
 """What docs/reference.md states of results, accepted ranges, series a
 strategy reads, computed factor rules and the other notes of
 scripts/gen_reference.py holds when the module is called."""
-import importlib.util
 import math
 import re
-from pathlib import Path
 
 import numpy as np
 import pytest
 
 import velmora
+from test_reference import DECLARATIONS, entry, strategy_entry
+from test_reference import GENERATOR as G
 
-ROOT = Path(__file__).resolve().parents[2]
-
-
-def load_generator():
-    found = importlib.util.spec_from_file_location("gen_reference_results", ROOT / "scripts" / "gen_reference.py")
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
-
-
-G = load_generator()
-DECLARATIONS = G.load_declarations(velmora)
-TEXT = (ROOT / "docs" / "reference.md").read_text(encoding="utf-8")
 TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 IDS = G.indicator_ids(DECLARATIONS)
-
-
-def entry(name):
-    start = TEXT.index(f"### `{name}(")
-    end = TEXT.find("\n#", start + 1)
-    return TEXT[start:end if end >= 0 else len(TEXT)]
-
-
-def strategy_entry(strategy_id):
-    start = TEXT.index(f"#### `{strategy_id}`\n")
-    end = TEXT.find("\n#", start + 1)
-    return TEXT[start:end if end >= 0 else len(TEXT)]
 
 
 def call(name, **given):
@@ -223,22 +198,55 @@ def test_linear_regression_layout_and_empty_input():
 # ---------------------------------------------------------------------------
 # Parameters a pattern's signature shows without a default.
 
-@pytest.mark.parametrize("name, count", [("elliott_wave", 6), ("flags_pennants", 3)])
-def test_must_give_parameters_are_stated_and_none_takes_the_default(name, count):
-    table = entry(name).split("Parameters to give by position", 1)[1]
-    rows = [line.split(" | ") for line in table.splitlines() if line.startswith("| `")]
-    assert len(rows) == count
+MUST_GIVE = [n for n in velmora.__all__ if "Parameters to give by position (None: the default)" in entry(n)]
+REQUIRED = [n for n in velmora.__all__ if "Parameters to give by position (a value is required" in entry(n)]
+
+
+@pytest.mark.parametrize("name", REQUIRED)
+def test_required_parameters_refuse_none(name):
+    table = entry(name).split("(a value is required; None is refused)", 1)[1].split("\n\n", 2)[1]
+    for line in table.splitlines():
+        if line.startswith("| `"):
+            key = line.split("`")[1]
+            with pytest.raises(TypeError):
+                call(name, **{key: None})
+
+
+def test_elliott_wave_and_flags_pennants_state_every_parameter():
+    assert {"elliott_wave", "flags_pennants"} <= set(MUST_GIVE)
+    for name, count in (("elliott_wave", 6), ("flags_pennants", 3)):
+        assert len(G.parameters_of(velmora, name)) == 4 + count
+        table = entry(name).split("Parameters to give by position", 1)[1]
+        assert len([line for line in table.splitlines() if line.startswith("| `")]) == count, name
+
+
+@pytest.mark.parametrize("name", MUST_GIVE)
+def test_must_give_parameters_take_none_as_the_stated_default(name):
+    table = entry(name).split("Parameters to give by position (None: the default)", 1)[1].split("\n\n", 2)[1]
+    rows = [[c.strip() for c in line.strip("|").split(" | ")] for line in table.splitlines()
+            if line.startswith("| `")]
     bars = random_bars(3)
-    series = [bars[k] for k in ("opens", "highs", "lows", "closes")]
-    params = [p for p, _ in G.parameters_of(velmora, name)][4:]
+    bars["values"] = bars["closes"]
+    params = [p for p, _ in G.parameters_of(velmora, name)]
+    series = [bars[p] for p in params if p in bars]
+    rest = [p for p in params if p not in bars]
     function = getattr(velmora, name)
-    with_none = function(*series, *[None] * len(params))
+    with_none = function(*series, *[None] * len(rest))
+    assert sorted(r[0].strip("`") for r in rows) == sorted(rest)
     for cells in rows:
-        key, kind, default, meaning = cells[0].strip("| `"), cells[1], cells[2], cells[4].rstrip(" |")
-        assert kind in ("integer", "number") and meaning, key
-        value = float(default) if kind == "number" else int(default)
-        given = [value if p == key else None for p in params]
-        assert np.array_equal(with_none, function(*series, *given)), key
+        key, kind, default, meaning = cells[0].strip("`"), cells[1], cells[2], cells[4]
+        assert kind in ("integer", "number", "string") and meaning, key
+        value = float(default) if kind == "number" else int(default) if kind == "integer" else default
+        given = [value if p == key else None for p in rest]
+        assert same_result(with_none, function(*series, *given)), key
+
+
+def same_result(a, b):
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same_result(a[k], b[k]) for k in a)
+    if isinstance(a, np.ndarray):
+        return isinstance(b, np.ndarray) and a.dtype == b.dtype and np.array_equal(a, b, equal_nan=a.dtype.kind == "f")
+    return a == b
 
 
 # ---------------------------------------------------------------------------
@@ -471,3 +479,29 @@ def test_strategy_metadata_and_defaults_keys():
     assert set(velmora.strategy_metadata("value_strategy")) == {"id", "name", "category", "description",
                                                                "default_timeframes"}
     assert set(velmora.strategy_defaults("value_strategy")) == {"params", "optimization_bounds"}
+
+
+def test_registry_results_are_as_stated():
+    one = {"strategies": velmora.get_strategy_by_id("rsi"), "factors": velmora.get_factor_by_id("wacc"),
+           "indicators": velmora.get_indicator_by_id("rsi")}
+    for kind, registry in (("strategies", velmora.get_strategy_registry()), ("factors", velmora.get_factor_registry()),
+                           ("indicators", velmora.get_indicator_registry())):
+        assert list(registry) == [kind]
+        for descriptor in registry[kind].values():
+            assert set(descriptor) - {"params"} == set(one[kind]), kind
+    defaults = velmora.get_strategy_defaults()
+    assert sorted(defaults) == sorted(TECHNICAL)
+    assert all(set(d) == {"params", "optimization_bounds"} for d in defaults.values())
+    for name, listed in (("get_all_categories", velmora.get_all_categories()),
+                         ("get_all_factor_categories", velmora.get_all_factor_categories()),
+                         ("get_all_indicator_categories", velmora.get_all_indicator_categories())):
+        assert listed == sorted(listed) and "sorted" in entry(name)
+    assert all(set(d) == set(one["strategies"]) for d in velmora.get_strategies_by_category("trend"))
+
+
+def test_peak_indices_ascend():
+    values = random_bars(4)["closes"]
+    for name in ("find_peaks", "find_troughs"):
+        found = getattr(velmora, name)(values, 2)
+        assert found.dtype == np.uint32 and len(found) > 3 and (np.diff(found.astype(np.int64)) > 0).all()
+        assert "uint32 array of bar indices, ascending" in entry(name)
