@@ -1303,8 +1303,7 @@ RESULT_KEYS = {
                               "spo_result": "EMA of the oscillator over smooth"},
     "true_range": {"tr_line": "True range of each bar"},
     "ttm_squeeze": {"in_squeeze": "True where the Bollinger bands lie inside the Keltner channel",
-                    "breakout": "\"up\" or \"down\" on a bar that ends a squeeze, None elsewhere; when no bar "
-                                "ends one, a float64 array of NaN instead of the list"},
+                    "breakout": "The direction the bands leave the channel in, on the bar that ends a squeeze"},
     "tarsel_ribbons": {"midline": "EMA of the closes", "s1": "Midline - first multiple of the ATR",
                        "r1": "Midline + first multiple of the ATR", "s2": "Midline - second multiple of the ATR",
                        "r2": "Midline + second multiple of the ATR", "s3": "Midline - third multiple of the ATR",
@@ -1332,6 +1331,11 @@ RESULT_KEYS = {
 # stated for them (a 0 there is a state).
 STATE_KEYS = {"larsson": ("signal",), "super_trend": ("direction",), "parabolic_sar": ("trends",),
               "ttm_squeeze": ("breakout",)}
+
+# The kind of a dict result's key where it depends on the input: stated
+# here, and checked by tests/python/test_reference_results.py.
+KEY_KINDS = {("ttm_squeeze", "breakout"): "list of \"up\", \"down\" or None, as long as the input series; "
+                                        "a float64 array of NaN when no bar ends a squeeze"}
 
 # Extra arguments the result probes need where the default probe gives none.
 RESULT_PROBE_ARGS = {
@@ -1555,7 +1559,9 @@ def result_text(module, name, declarations):
         starts = starts_of(module, name)
         lines = [f"Returns: dict with {len(result)} key{'s' if len(result) > 1 else ''}, in this order:", ""]
         for key, value in result.items():
-            if isinstance(value, np.ndarray):
+            if (own, key) in KEY_KINDS:
+                kind = KEY_KINDS[(own, key)]
+            elif isinstance(value, np.ndarray):
                 kind = array_text(value, lengths)
                 if key in starts and key not in STATE_KEYS.get(own, ()):
                     kind += f"; with the defaults, {start_text(starts[key])}"
@@ -1590,14 +1596,14 @@ def strategy_result_text(module, entry):
 
 
 # The rule a factor computes, where its published description (kept as the
-# registry states it) says something else or leaves the rule out. "price" is
-# the close of the first price record at or after the filing date.
+# registry states it) says something else or leaves the rule out.
+PRICE = "; price is the close of the first price record at or after the filing date"
 FACTOR_COMPUTED = {
-    "price_to_earnings": "price / eps, for eps above 0",
-    "dividend_yield": "dividendsPerShare / price, for a price above 0",
-    "margin_of_safety": "dcf / price - 1, for a price above 0",
-    "price_to_affo": "price / affoPerShare, for a price above 0",
-    "analyst_target_upside": "(analystTargetPrice - price) / price, for a price above 0",
+    "price_to_earnings": "price / eps, for eps above 0{price}",
+    "dividend_yield": "dividendsPerShare / price, for a price above 0{price}",
+    "margin_of_safety": "dcf / price - 1, for a price above 0{price}",
+    "price_to_affo": "price / affoPerShare, for a price above 0{price}",
+    "analyst_target_upside": "(analystTargetPrice - price) / price, for a price above 0{price}",
     "free_cash_flow_yield": "(operatingCashFlow - capitalExpenditure) / marketCap (capitalExpenditure 0 when "
                             "absent), for a market cap above 0",
     "net_debt_to_ebitdar": "(totalDebt - cashAndEquivalents) / (operatingIncome + max(ebitda - operatingIncome, 0)) "
@@ -1616,11 +1622,11 @@ FACTOR_COMPUTED = {
     "five_y_revenue_growth_per_share": "(rps / rps of the filing 5 filings earlier)^(1/5) - 1, rps = revenue / "
                                        "sharesOutstanding, filings of a symbol in filing-date order",
     "epsgrowth": "(eps - eps a year before) / |eps a year before|, against the previous filing of the same period "
-                 "label dated 335.25 to 395.25 days earlier",
+                 "label, when its period `date` lies 335.25 to 395.25 days earlier",
     "cost_growth_yo_y": "(costAndExpenses - the year-before value) / |the year-before value|, against the previous "
-                        "filing of the same period label dated 335.25 to 395.25 days earlier",
-    "revenue_growth_yo_y": "previousRevenue is that of the previous filing of the same period label dated 335.25 "
-                           "to 395.25 days earlier",
+                        "filing of the same period label, when its period `date` lies 335.25 to 395.25 days earlier",
+    "revenue_growth_yo_y": "previousRevenue is that of the previous filing of the same period label, when its "
+                           "period `date` lies 335.25 to 395.25 days earlier",
     "eps_growth_qo_q": "(eps - previous eps) / |previous eps| against the symbol's previous filing (by filing date)",
     "free_cash_flow_growth": "(fcf - previous fcf) / |previous fcf| against the symbol's previous filing, fcf = "
                              "operatingCashFlow - capitalExpenditure",
@@ -1648,7 +1654,7 @@ FACTOR_COMPUTED = {
 REFERENCE_NOTES = {
     "cmo": "Here `cmo` is an alias of the Chaikin Oscillator (accumulation/distribution line), not the "
            "Chande Momentum Oscillator the name often stands for.",
-    "odds_momentum": "Each point's `symbol` is `''`; its `date` is the later sample's time.",
+    "odds_momentum": "Each point's `date` is the time of the later of the two samples compared.",
 }
 
 
@@ -1727,7 +1733,7 @@ def reads_text(module, entry):
 
 
 def computed_text(name):
-    return f"Computed: {FACTOR_COMPUTED[name]}." if name in FACTOR_COMPUTED else None
+    return f"Computed: {FACTOR_COMPUTED[name].format(price=PRICE)}." if name in FACTOR_COMPUTED else None
 
 
 def render(module, declarations):

@@ -426,7 +426,7 @@ def values(points):
 def test_every_computed_rule_is_a_factor_in_its_entry():
     factors = velmora.get_factor_registry()["factors"]
     for name, rule in G.FACTOR_COMPUTED.items():
-        assert name in factors and f"Computed: {rule}." in entry(name), name
+        assert name in factors and f"Computed: {rule.format(price=G.PRICE)}." in entry(name), name
         assert factors[name]["description"] in entry(name)  # the published text stays
 
 
@@ -505,3 +505,24 @@ def test_peak_indices_ascend():
         found = getattr(velmora, name)(values, 2)
         assert found.dtype == np.uint32 and len(found) > 3 and (np.diff(found.astype(np.int64)) > 0).all()
         assert "uint32 array of bar indices, ascending" in entry(name)
+
+
+def test_squeeze_breakouts_are_a_list_or_an_array_of_nan():
+    assert G.KEY_KINDS[("ttm_squeeze", "breakout")] in entry("ttm_squeeze")
+    rng = np.random.default_rng(0)
+    calm_then_wild = 100 + np.cumsum(rng.normal(0, 1, 400) * np.r_[np.full(200, 0.1), np.full(200, 3.0)])
+    h, lo = calm_then_wild + rng.uniform(0.1, 1, 400), calm_then_wild - rng.uniform(0.1, 1, 400)
+    breakouts = velmora.ttm_squeeze(h, lo, calm_then_wild, None, None, None)["breakout"]
+    assert isinstance(breakouts, list) and len(breakouts) == 400 and set(breakouts) == {None, "up", "down"}
+    flat = np.full(60, 100.0)
+    none = velmora.ttm_squeeze(flat + 1, flat - 1, flat, None, None, None)["breakout"]
+    assert isinstance(none, np.ndarray) and none.dtype == np.float64 and np.isnan(none).all()
+
+
+def test_year_over_year_growth_compares_the_same_period_label_a_year_back():
+    # Quarterly filings 91 days apart: a Q label recurs 364 days later.
+    filings = [filing(i, eps=1.0 + i, revenue=100.0 + 10 * i) for i in range(9)]
+    points = sorted(velmora.epsgrowth(filings), key=lambda p: p["date"])
+    assert values(points) == pytest.approx([4 / (1.0 + i) for i in range(5)])
+    skipped = [f for i, f in enumerate(filings) if i != 4]  # Q1 of year two missing: Q1 of year three is 728 days on
+    assert len(velmora.epsgrowth(skipped)) == 3
