@@ -1521,6 +1521,34 @@ def starts_of(module, name):
     return out
 
 
+def marked_bars(seed):
+    """Opens, highs, lows and closes of a random walk of PROBE_BARS bars for
+    the pattern probes."""
+    data = series_probe(seed)
+    return {k: data[k] for k in ("opens", "highs", "lows", "closes")}
+
+
+def opens_length_only(module, name):
+    """Whether a pattern detector's marks ignore the opens: on inputs where
+    it marks bars, other opens of the same length leave every mark."""
+    import numpy as np
+    params = [p for p, _ in parameters_of(module, name)]
+    if "opens" not in params:
+        return False
+    detect = getattr(module, name)
+    compared = 0
+    for seed in range(8):
+        bars = marked_bars(seed)
+        marks = detect(*[bars.get(p) for p in params])
+        if not marks.any():
+            continue
+        other = detect(*[{**bars, "opens": marked_bars(seed + 100)["opens"]}.get(p) for p in params])
+        if not np.array_equal(marks, other):
+            return False
+        compared += 1
+    return compared >= 2
+
+
 def is_points(value):
     return isinstance(value, list) and value and all(isinstance(p, dict) and set(p) == {"date", "symbol", "value"}
                                                      for p in value)
@@ -1547,7 +1575,10 @@ def result_text(module, name, declarations):
         return f"Returns: {text}."
     if own in PATTERN_CODES and isinstance(result, np.ndarray):
         codes = ", ".join(f"{c} {m}" for c, m in sorted(PATTERN_CODES[own].items(), key=lambda kv: -kv[0]))
-        return f"Returns: {array_text(result, lengths)}, marking {codes}; 0 elsewhere."
+        text = f"Returns: {array_text(result, lengths)}, marking {codes}; 0 elsewhere."
+        if opens_length_only(module, name):
+            text += " The opens are checked for length only (any opens of that length give the same marks)."
+        return text
     if isinstance(result, np.ndarray):
         text = array_text(result, lengths)
         if result.dtype == np.int8:

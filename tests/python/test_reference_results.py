@@ -526,3 +526,17 @@ def test_year_over_year_growth_compares_the_same_period_label_a_year_back():
     assert values(points) == pytest.approx([4 / (1.0 + i) for i in range(5)])
     skipped = [f for i, f in enumerate(filings) if i != 4]  # Q1 of year two missing: Q1 of year three is 728 days on
     assert len(velmora.epsgrowth(skipped)) == 3
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if "opens are checked for length only" in entry(n)])
+def test_pattern_opens_checked_for_length_only_change_no_mark(name):
+    params = [p for p, _ in G.parameters_of(velmora, name)]
+    detect = getattr(velmora, name)
+    marked = 0
+    for seed in (31, 32, 33, 34):
+        bars = random_bars(seed, 500)
+        marks = detect(*[bars.get(p) for p in params])
+        marked += bool(marks.any())
+        shuffled = {**bars, "opens": np.random.default_rng(seed).permutation(bars["opens"])}
+        assert np.array_equal(marks, detect(*[shuffled.get(p) for p in params]))
+    assert marked
