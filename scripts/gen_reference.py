@@ -9,10 +9,15 @@ program `velmora_declarations` (tests/reference/declarations.cpp, built with
 the C++ tests into the module's build tree) prints the field tables the
 functions read: each configuration key and positional parameter with its
 kind, default, zero check and description, and the series each technical
-strategy reads. What neither states is kept here, beside what it
-supplements: the warm-up formulas, the factors' point dates, a few notes,
-and the meaning of keys whose rows carry no description; the tests check
-each such statement against the module. The output depends on nothing else
+strategy reads. What a call shows is found by calling it: the kind of
+each result and where its values start, the range of values a key takes
+and the refusals beyond it, the series a technical strategy only checks for
+length. What neither states is kept here, beside what it supplements: the
+warm-up formulas, the factors' point dates and computed rules, the meaning
+of each key of a dict result, a pattern's codes, a few notes, and the
+meaning of keys whose rows carry no description; tests/python/test_reference.py
+and tests/python/test_reference_results.py check each such statement
+against the module. The output depends on nothing else
 (no date, no path, no version of the machine), so the same build always
 gives the same text; tests/python/test_reference.py checks that the
 committed file matches.
