@@ -74,8 +74,10 @@ def assert_start(values, start):
 THIRD = G.varied_probe(9, 150)
 
 
-@pytest.mark.parametrize("name", [n for n in velmora.__all__ if re.search(r"^Returns: float64 array.*(before bar|from bar 0)",
-                                                                          entry(n), re.M)])
+STARTS_STATED = re.compile(r"^Returns: float64 array.*(before bar|from bar 0)", re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if STARTS_STATED.search(entry(n))])
 def test_stated_starts_hold_on_another_input(name):
     line = re.search(r"^Returns: (.*)$", entry(name), re.M)[1]
     values = G.with_probe(THIRD, lambda: call(name))
@@ -274,8 +276,8 @@ def bounds_of(cell, kind):
         for side, bound in (("low", least), ("high", greatest)):
             outside = beyond(kind, bound, side)
             said = next((m for where, m in messages.items()
-                         if any(w.strip().startswith(str(outside)) or w.strip().endswith(f"to {outside}")
-                                for w in where.split(","))), None)
+                         if any(w.strip() in (str(outside), f"{outside} and more")
+                                or w.strip().endswith(f" to {outside}") for w in where.split(","))), None)
             if said:
                 out.append((side, bound, outside, said))
         return out
