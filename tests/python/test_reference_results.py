@@ -106,11 +106,11 @@ def random_bars(seed, n=600):
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if IDS.get(n) in G.PATTERN_CODES])
 def test_patterns_mark_only_the_stated_codes(name):
     codes = set(G.PATTERN_CODES[IDS[name]])
+    params = [p for p, _ in G.parameters_of(velmora, name)]
     seen = set()
     for seed in range(8):
         bars = random_bars(seed)
-        params = [p for p, _ in G.parameters_of(velmora, name)]
-        marks = call(name, **{k: v for k, v in bars.items() if k in params})
+        marks = getattr(velmora, name)(*[bars.get(p) for p in params])  # None: every parameter at its default
         seen |= set(np.unique(marks).tolist())
     assert seen <= codes | {0.0}, name
     for code in codes:
@@ -366,13 +366,16 @@ LENGTH_ONLY = {i: re.search(r"Checked for length only: ([a-z, ]+) \(", strategy_
 def test_series_checked_for_length_only_change_no_signal(strategy_id):
     unused = LENGTH_ONLY[strategy_id][1].split(", ")
     rng = np.random.default_rng(42)
+    signalled = 0
     for seed in (21, 22, 23):
         data = {k: v for k, v in G.series_probe(seed).items() if k in TECHNICAL[strategy_id]["reads"]}
         config = G.pair_config(TECHNICAL[strategy_id], data) or None
         base = velmora.run_strategy(strategy_id, data, config)
+        signalled += bool(base.any())
         for s in unused:
             noise = data[s] * rng.uniform(0.5, 1.5, len(data[s]))
             assert np.array_equal(base, velmora.run_strategy(strategy_id, {**data, s: noise}, config)), s
+    assert signalled
 
 
 def test_channels_and_wedges_read_opens_for_length_only():
@@ -389,7 +392,8 @@ def partial(defaults):
 
 def differing_runs(strategy_id):
     """Whether None, {}, the published defaults and a config of one key at
-    its default give different signals."""
+    its default give different signals (a pair strategy, which needs its
+    second closes in every config, without the run of None)."""
     data = {k: v for k, v in G.series_probe(2).items() if k in TECHNICAL[strategy_id]["reads"]}
     base = G.pair_config(TECHNICAL[strategy_id], data)
     defaults = {k: v for k, v in velmora.get_strategy_defaults()[strategy_id]["params"].items() if v is not None}
@@ -447,7 +451,7 @@ def test_every_computed_rule_is_a_factor_in_its_entry():
     ("quality_of_earnings_index", {"net_income": 10.0, "operating_cash_flow": 8.0, "total_assets": 100.0,
                                    "revenue": 50.0, "gross_profit": 20.0, "current_assets": 30.0,
                                    "current_liabilities": 20.0},
-     (0.4 * (1 - 0.02) + 0.3 * 0.8 + 0.2 * 0.4 + 0.1 * 0.25) / 1.0),
+     0.4 * (1 - 0.02) + 0.3 * 0.8 + 0.2 * 0.4 + 0.1 * 0.25),
 ])
 def test_single_filing_rules(name, data, expected):
     assert values(getattr(velmora, name)([filing(0, **data)])) == [pytest.approx(expected)]
@@ -481,6 +485,7 @@ def test_strategy_metadata_and_defaults_keys():
     assert set(velmora.strategy_metadata("value_strategy")) == {"id", "name", "category", "description",
                                                                "default_timeframes"}
     assert set(velmora.strategy_defaults("value_strategy")) == {"params", "optimization_bounds"}
+    assert "`default_timeframes`" in entry("strategy_metadata") and "`optimization_bounds`" in entry("strategy_defaults")
 
 
 def test_registry_results_are_as_stated():
@@ -502,9 +507,9 @@ def test_registry_results_are_as_stated():
 
 
 def test_peak_indices_ascend():
-    values = random_bars(4)["closes"]
+    closes = random_bars(4)["closes"]
     for name in ("find_peaks", "find_troughs"):
-        found = getattr(velmora, name)(values, 2)
+        found = getattr(velmora, name)(closes, 2)
         assert found.dtype == np.uint32 and len(found) > 3 and (np.diff(found.astype(np.int64)) > 0).all()
         assert "uint32 array of bar indices, ascending" in entry(name)
 
