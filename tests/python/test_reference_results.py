@@ -485,7 +485,8 @@ def test_strategy_metadata_and_defaults_keys():
     assert set(velmora.strategy_metadata("value_strategy")) == {"id", "name", "category", "description",
                                                                "default_timeframes"}
     assert set(velmora.strategy_defaults("value_strategy")) == {"params", "optimization_bounds"}
-    assert "`default_timeframes`" in entry("strategy_metadata") and "`optimization_bounds`" in entry("strategy_defaults")
+    assert "`default_timeframes`" in entry("strategy_metadata")
+    assert "`optimization_bounds`" in entry("strategy_defaults")
 
 
 def test_registry_results_are_as_stated():
