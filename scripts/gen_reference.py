@@ -1555,11 +1555,6 @@ def opens_length_only(module, name):
     return compared >= 2
 
 
-def is_points(value):
-    return isinstance(value, list) and value and all(isinstance(p, dict) and set(p) == {"date", "symbol", "value"}
-                                                     for p in value)
-
-
 def result_text(module, name, declarations):
     """The "Returns:" paragraph of a module function (None: nothing found)."""
     import numpy as np
