@@ -548,3 +548,24 @@ def test_pattern_opens_checked_for_length_only_change_no_mark(name):
         shuffled = {**bars, "opens": np.random.default_rng(seed).permutation(bars["opens"])}
         assert np.array_equal(marks, detect(*[shuffled.get(p) for p in params]))
     assert marked
+
+
+def longer_lists():
+    """THIRD with longer lists of filings and factor points than the probe's."""
+    data = G.varied_probe(9, 150)
+    filings = rich_inputs()["fundamentals"]
+    scores = [{"symbol": "AAA", "date": float(i), "value": 5.0 + i % 7} for i in range(150)]
+    data["arguments"].update({"points": filings, "fundamentals": filings, "factors": scores[:30],
+                              **{k: scores for k in ("value_factors", "quality_factors", "momentum_factors")}})
+    return data
+
+
+AS_LONG_AS = re.compile(r"^Returns: (?:float64|int8|bool) array, as long as `([a-z_]+)`", re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if AS_LONG_AS.search(entry(n))])
+def test_stated_lengths_hold_on_longer_input(name):
+    parameter = AS_LONG_AS.search(entry(name))[1]
+    data = longer_lists()
+    result, used = G.with_probe(data, lambda: (call(name), dict(G._PROBE["last"])))
+    assert len(result) == len(used[parameter]), (name, parameter)
