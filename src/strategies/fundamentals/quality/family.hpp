@@ -142,6 +142,13 @@ struct PhilipFisherStrategy : Fundamental {
   static constexpr std::string_view name = "Philip Fisher Growth";
   static constexpr std::string_view description = "8-criteria growth checklist";
   using Published = value::InvestorChecklistDefaults;
+  static constexpr std::array meanings{velmora_core::KeyMeaning{
+      "minCriteriaMet",
+      "Criteria of eight that must hold for a filing to give 1 (0: every filing gives 1): revenue above 0; R&D "
+      "expenses / revenue above 0.03; gross margin ((revenue - cost of revenue) / revenue) above 0.3; operating "
+      "income / revenue above 0; revenue / working capital (current assets - current liabilities, above 0) above 4; "
+      "net income / total assets above 0.08; free cash flow (operating cash flow - capital expenditure) per share "
+      "above 0; asset turnover above 0.5. An absent figure fails its criterion"}};
 };
 
 struct QualityStrategy : Fundamental {
