@@ -68,21 +68,22 @@ inline constexpr KeyMeaning kCommonMeanings[] = {
     {"minCriteriaMet", "Criteria that must hold for a filing to give 1 (0: every filing gives 1)"},
 };
 
-constexpr std::string_view common_meaning(std::string_view key) {
-  for (const KeyMeaning& m : kCommonMeanings) {
+// The text of `key` among `meanings`; empty when none names it.
+constexpr std::string_view meaning_in(std::span<const KeyMeaning> meanings, std::string_view key) {
+  for (const KeyMeaning& m : meanings) {
     if (m.key == key) return m.text;
   }
   return {};
 }
+
+constexpr std::string_view common_meaning(std::string_view key) { return meaning_in(kCommonMeanings, key); }
 
 // The meaning of a row as the order above gives it; `own` holds the
 // meanings a definition states for keys of a shared record.
 template <class Row>
 constexpr std::string_view meaning_of(const Row& row, std::span<const KeyMeaning> own = {}) {
   if (!row.description.empty()) return row.description;
-  for (const KeyMeaning& m : own) {
-    if (m.key == row.key) return m.text;
-  }
+  if (const std::string_view stated = meaning_in(own, row.key); !stated.empty()) return stated;
   if (!row.meaning.empty()) return row.meaning;
   return common_meaning(row.key);
 }

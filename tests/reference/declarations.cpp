@@ -94,13 +94,6 @@ JsonObject row_json(const vc::Field<R>& f) {
                     {"positive", f.must_be_positive}};
 }
 
-// The meaning a strategy's descriptor gives a key (empty: none).
-std::string_view stated_meaning(std::span<const vc::KeyMeaning> meanings, std::string_view key) {
-  for (const vc::KeyMeaning& m : meanings) {
-    if (m.key == key) return m.text;
-  }
-  return {};
-}
 
 template <class Table>
 JsonArray table_json(const Table& table) {
@@ -161,7 +154,7 @@ JsonObject fundamental_json() {
   JsonArray rows;
   for (const auto& f : fields) {
     JsonObject row = row_json(f);
-    row["meaning"] = stated_meaning(meanings, f.key);
+    row["meaning"] = vc::meaning_in(meanings, f.key);
     if (auto it = set.find(f.key); it != set.end() && !it->second.is_null()) row["default"] = it->second;
     rows.emplace_back(std::move(row));
   }
@@ -260,7 +253,7 @@ JsonArray technical_json() {
           rows.emplace_back(JsonObject{{"key", key},
                                        {"kind", schema_kind(s)},
                                        {"description", text_of("description")},
-                                       {"meaning", stated_meaning(d->meanings, key)},
+                                       {"meaning", vc::meaning_in(d->meanings, key)},
                                        {"default", value != values.end() ? value->second : JsonValue(nullptr)},
                                        {"positive", false}});
         }
