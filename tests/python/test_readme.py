@@ -87,7 +87,7 @@ def test_the_threads_section_names_the_calls_that_release_the_lock():
     import test_guest
 
     text = README.read_text(encoding="utf-8")
-    section = text.split("### Threads and the interpreter lock", 1)[1].split("Every other function", 1)[0]
+    section = text.split("## Threads and the interpreter lock", 1)[1].split("Every other function", 1)[0]
     named = set(re.findall(r"`(\w+)`", section)) & set(velmora.__all__)
     windowed = {case.split()[0] for case in test_guest.WINDOWED}
     assert named == test_guest.HEAVY | windowed | {"run_strategy"}
