@@ -19,10 +19,11 @@
 // texts), writing the record as JSON, the JSON Schema text, the registry's
 // params schema text (keys, types, descriptions, defaults), the zero checks
 // of the module functions (`.positive()`), the settings the computations
-// read (`setting<&R::period>(config)`: the value, else the row's default) and
-// the defaults others read (`field_of<R>("period").default_u32()`). A module
-// function with positional parameters declares the same rows without a
-// record (`param<T>(key)`).
+// read (`setting<&R::period>(config)`: the value, else the row's default),
+// the defaults others read (`field_of<R>("period").default_u32()`) and the
+// meaning the function reference states (`.means(text)`, published nowhere
+// else; core/meanings.hpp). A module function with positional parameters
+// declares the same rows without a record (`param<T>(key)`).
 #pragma once
 
 #include <array>

@@ -11,7 +11,7 @@
 //                    "config": {"record", "fields": [row...]} | null,
 //                    "params": [row...] | null}],
 //    "fundamental_strategies": [{"function", "id", "record", "fields": [row...]}],
-//    "positional": [{"function", "params": [{"key", "kind", "default"}]}],
+//    "positional": [{"function", "params": [{"key", "kind", "meaning", "default"}]}],
 //    "technical_strategies": [{"id", "reads": [series...], "fields": [row...]}]}
 //
 // A row: {"key", "kind", "description", "meaning", "default" (null: none
