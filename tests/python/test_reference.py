@@ -469,6 +469,17 @@ CHECKLISTS = {
                  ({"capital_expenditure": 100.0}, {"capital_expenditure": 300.0}),
                  ({"asset_turnover": 0.8}, {"asset_turnover": 0.3})],
         config={}),
+    "charlie_munger_strategy": dict(
+        base={"revenue": 1000.0, "operating_income": 200.0, "current_liabilities": 100.0, "operating_cash_flow": 300.0,
+              "ebitda": 100.0, "net_income": 100.0},
+        always=2,  # revenue above 0, operating margin 0.2
+        toggles=[({"total_assets": 600.0}, {"total_assets": 2100.0}),
+                 ({"capital_expenditure": 100.0}, {"capital_expenditure": 250.0}),
+                 ({"total_debt": 100.0}, {"total_debt": 500.0}),
+                 ({"market_cap": 1000.0}, {"market_cap": 5000.0}),
+                 ({"asset_turnover": 0.8}, {"asset_turnover": 0.3}),
+                 ({"interest_expense": 10.0}, {"interest_expense": 50.0})],
+        config={}),
     "earnings_reinvestment_rate_strategy": dict(
         base={"net_income": 100.0}, always=0,
         toggles=[({"dividends_paid": 20.0}, {"dividends_paid": 80.0}),
