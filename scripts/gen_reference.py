@@ -8,19 +8,21 @@ family and description (indicator registry, factor registry,
 program `velmora_declarations` (tests/reference/declarations.cpp, built with
 the C++ tests into the module's build tree) prints the field tables the
 functions read: each configuration key and positional parameter with its
-kind, default, zero check and description, and the series each technical
-strategy reads. What a call shows is found by calling it: the kind of
-each result and where its values start, the range of values a key takes
-and the refusals beyond it, the series a technical strategy only checks for
-length. What neither states is kept here, beside what it supplements: the
-warm-up formulas, the factors' point dates and computed rules, the meaning
-of each key of a dict result, a pattern's codes, a few notes, and the
-meaning of keys whose rows carry no description; tests/python/test_reference.py
-and tests/python/test_reference_results.py check each such statement
-against the module. The output depends on nothing else
-(no date, no path, no version of the machine), so the same build always
-gives the same text; tests/python/test_reference.py checks that the
-committed file matches.
+kind, default, zero check and meaning (declared beside the key: see
+src/core/meanings.hpp), and the series each technical strategy reads. What
+a call shows is found by calling it: the kind of each result and where its
+values start, the range of values a key takes and the refusals beyond it,
+the series a technical strategy only checks for length. What neither states
+is kept here, beside what it supplements: the warm-up formulas, the
+factors' point dates and computed rules, the meaning of each key of a dict
+result, a pattern's codes and a few notes. tests/python/test_reference.py
+and tests/python/test_reference_results.py check these statements against
+the module, the stated defaults, ranges and refusals, and that every key
+has a meaning; of the meanings they check those that say a key has no
+effect (or only lengthens the data required), not the wording of the
+others. The output depends on nothing else (no date, no path, no version of
+the machine), so the same build always gives the same text;
+tests/python/test_reference.py checks that the committed file matches.
 
     PYTHONPATH=build/release python3 scripts/gen_reference.py            # write
     PYTHONPATH=build/release python3 scripts/gen_reference.py --check    # compare only
@@ -139,516 +141,6 @@ DEFAULT_RULES = {
         "floor(n / 4) for n bars when that is 11 or more, else 10",
 }
 
-# The meaning of keys whose field rows carry no description, where the key
-# means the same in every function of a kind: "series" for the indicators
-# and technical strategies, "filings" for the fundamental strategies. A row's
-# own description comes first.
-GLOSSARY = {
-    "series": {
-        "period": "Lookback length in bars",
-        "fastPeriod": "Length of the fast line in bars",
-        "slowPeriod": "Length of the slow line in bars",
-        "signalPeriod": "Length of the signal line in bars",
-        "rsiPeriod": "Lookback of the RSI in bars",
-        "kPeriod": "Lookback of %K in bars",
-        "dPeriod": "Smoothing of %D in bars",
-        "stdDev": "Band distance in standard deviations",
-        "overbought": "Overbought level",
-        "oversold": "Oversold level",
-        "lookaround": "Bars on each side a swing high or low must stand out from",
-        "rsiOverbought": "RSI level above which the market counts as overbought",
-        "rsiOversold": "RSI level below which the market counts as oversold",
-        "macdFastPeriod": "Length of the MACD's fast average in bars",
-        "macdSlowPeriod": "Length of the MACD's slow average in bars",
-        "macdSignalPeriod": "Length of the MACD's signal line in bars",
-        "emaFastPeriod": "Length of the fast EMA in bars",
-        "emaSlowPeriod": "Length of the slow EMA in bars",
-        "vwapPeriod": "Lookback of the VWAP in bars",
-        "bbPeriod": "Lookback of the Bollinger bands in bars",
-        "bbStdDev": "Distance of the Bollinger bands in standard deviations",
-        "adxPeriod": "Lookback of the ADX in bars",
-        "periodAdx": "Lookback of the ADX in bars",
-        "mfiPeriod": "Lookback of the MFI in bars",
-        "maPeriod": "Length of the moving average in bars",
-        "secondCloses": "Closes of the pair's second series, as many as the closes",
-    },
-    "filings": {
-        "minCriteriaMet": "Criteria that must hold for a filing to give 1 (0: every filing gives 1)",
-    },
-}
-
-# The meaning of keys whose rows carry no description, by indicator id (its
-# aliases share it) or by the function name of a positional parameter no
-# table holds.
-OWN_MEANINGS = {
-    "acceleration_bands": {"multiplier": "Widening of the bands: each high and low is scaled by "
-                                         "1 +/- multiplier x (high - low) / (high + low)"},
-    "money_flow_index": {"priceSource": "Read and checked; the typical price is always used"},
-    "revenue_growth_cagr": {"period": "Filings back the growth is measured from"},
-    "eps_growth_cagr": {"period": "Filings back the growth is measured from"},
-    "eps_avg": {"periods": "Consecutive filings per window"},
-    "eps_positive_count": {"periods": "Consecutive filings per window"},
-    "analyst_rating_momentum": {"period": "Earlier filings whose mean rating is subtracted"},
-    "active_address_growth": {"period": "Days the previous sample may lie back at most"},
-    "exchange_flow_momentum": {"period": "Days the previous sample may lie back at most"},
-    "odds_momentum": {"period": "Samples back the change is measured from"},
-    "ultimate_oscillator": {"period1": "First window in bars (weight 4)", "period2": "Second window in bars (weight 2)",
-                            "period3": "Third window in bars (weight 1)"},
-    "alma": {"offset": "Centre of the Gaussian weights as a fraction of the window (0: oldest bar, 1: newest)",
-             "sigma": "Sharpness of the weights: their spread is period / sigma"},
-    "kama": {"fast": "Period of the fastest smoothing constant, 2 / (fast + 1)",
-             "slow": "Period of the slowest smoothing constant, 2 / (slow + 1)"},
-    "linreg": {"offset": "Bar of the window the fitted line is read at, counted from its oldest bar"},
-    "mass_index": {"emaPeriod": "Length of the single and the double EMA of the high-low range",
-                   "miPeriod": "Bars of the moving sum of the EMA ratio"},
-    "random_index": {"rPeriod": "Bars of the high-low range the close is placed in"},
-    "super_trend": {"multiplier": "Band distance from the mid-price in average true ranges"},
-    "annualized_volatility": {"periods": "Periods per year: the deviation is scaled by its square root"},
-    "projection_oscillator": {"smooth": "Length of the EMA of the oscillator"},
-    "ttm_squeeze": {"kcPeriod": "Length of the Keltner channel's EMA and true-range average"},
-    "anchored_vwap": {"anchorIndex": "Bar the cumulative sums start at"},
-    "negative_volume_index": {"start": "Value of the index at the first bar"},
-    "volume_profile": {"bins": "Equal-width price bins between the lowest low and the highest high"},
-    "volume_surge": {"multiplier": "Multiple of the volume's SMA a volume must exceed"},
-    "percentile_linear_interpolation": {"percentage": "Wanted percentile in percent (outside 0 to 100: the extremes)"},
-    "percentile_nearest_rank": {"percentage": "Wanted percentile in percent (outside 0 to 100: the extremes)"},
-    "value_when": {"occurrence": "Which true bar to take, counting back from the current one (1: the latest)"},
-    "cointegration": {"betaPeriod": "Bars of the rolling least-squares hedge ratio"},
-    "classify_market_trend": {"trailingPeriodLength": "Bars of the trailing window whose volatility is set "
-                                                      "against the whole series'"},
-    "cup_and_handle": {"cupDepth": "Least depth of the cup below its rims, as a fraction of the rims' mean",
-                       "handleRetracement": "Largest pullback of the handle, as a fraction of the cup's height",
-                       "minDuration": "Cup length D in bars: rims within D/2 bars of the bottom, a handle of "
-                                      "D/4 + 1 bars; fewer bars give zeros"},
-    "double_top": {"tolerance": "Largest difference of the two highs, as a fraction of the first",
-                   "minSeparation": "Least bars between the two highs"},
-    "double_bottom": {"tolerance": "Largest difference of the two lows, as a fraction of the first",
-                      "minSeparation": "Least bars between the two lows"},
-    "flags_pennants": {"poleLength": "Bars of the pole", "consolidationBars": "Bars of the pause",
-                       "breakoutThreshold": "Fraction by which a close must clear the pause"},
-    "head_and_shoulders": {"minDistance": "Least bars between each shoulder and the head",
-                           "tolerance": "Largest difference of the shoulders, as a fraction of their mean",
-                           "deviation": "Threshold of the zig-zag filter the highs and lows pass first (0: none)"},
-    "stars": {"bodyRatioThreshold": "Largest star body, as a fraction of the first candle's body",
-              "gapThreshold": "Gap of the star's body beyond the first candle's range, as a fraction of it"},
-    "triangles": {"minPoints": "Swing highs and swing lows each line is fitted through",
-                  "tolerance": "Largest slope of a flat line",
-                  "convergenceTolerance": "Least slope of the sloping line"},
-    "wedges": {"minPoints": "Swing highs and swing lows each line is fitted through (below 2: 2)",
-               "slopeTolerance": "Least slope of both lines, relative to the mean fitted price",
-               "lookback": "Bars of the trailing window the lines are fitted to"},
-    "break_of_structure": {"mode": "\"horizontal\", \"trendline\" or \"either\" in any letter case; any other "
-                                   "text is horizontal",
-                           "trendlinePoints": "Swing points the trendline is fitted through"},
-    "power_of_three": {"accumulationPeriod": "Bars of the accumulation range",
-                       "accumulationThreshold": "Largest height of the accumulation range, as a fraction of its "
-                                                "mid-price",
-                       "manipulationThreshold": "Least dip (or rise) beyond the range in the manipulation window, "
-                                                "as a fraction of the range's edge",
-                       "manipulationBars": "Bars of the manipulation window"},
-}
-
-# Keys a strategy reads and checks but whose value its computation never
-# looks at (the tests change each and find the same result).
-NO_EFFECT = {
-    "value_strategy": ("enableTimeBasedExit", "maxHoldBars"),
-    "cash_burn_runway_strategy": ("minRunwayMonths", "minCashToBurnRatio"),
-    "ev_revenue_multiples_strategy": ("revenueGrowthThreshold",),
-    "interest_coverage_buffer_strategy": ("bufferMultiplier",),
-    "normal_pe_future_fair_value_strategy": ("earningsGrowthThreshold",),
-    "price_to_owner_earnings_strategy": ("ownerEarningsThreshold",),
-    "cash_conversion_cycle_analysis_strategy": ("improvingPeriods",),
-    "ebitda_growth_vs_competition_strategy": ("period",),
-    "ebitda_margin_strategy": ("increasingPeriods",),
-    "expense_surprise_detector_strategy": ("expenseBeatThreshold",),
-    "five_year_margin_expansion_strategy": ("periods",),
-    "gross_profit_analysis_strategy": ("stabilityPeriod", "variance"),
-    "operating_cashflow_analysis_strategy": ("growthPeriods",),
-    "operating_leverage_trend_strategy": ("improvingPeriods",),
-    "operating_margin_strategy": ("increasingPeriods",),
-    "quality_strategy": ("periods",),
-    "revenue_assets_efficiency_strategy": ("improvingPeriods",),
-    "revenue_per_employee_strategy": ("improvingPeriods",),
-    "roic_durability_sweep_strategy": ("volatilityThreshold", "trendThreshold"),
-    "earnings_growth_vs_competition_strategy": ("period",),
-    "revenue_growth_analysis_strategy": ("cagrPeriod",),
-    "qoq_revenue_momentum_strategy": ("acceleratingPeriods",),
-    "revenue_growth_vs_competition_strategy": ("period",),
-    "revenue_volatility_score_strategy": ("maxVolatility", "periods"),
-    "seasonality_index_revenue_strategy": ("minQuarters",),
-    "management_earnings_call_tone_analysis_strategy": ("confidenceThreshold",),
-    "earnings_call_revenue_analysis_strategy": ("revenueGuidanceBeat",),
-    "high_yield_reit_strategy": ("minDividendGrowth", "dividendGrowthYears", "exitPriceToAffoThreshold"),
-    "dividend_growth_consistency_strategy": ("minYearsConsistent",),
-    "multi_factor_strategy": ("rebalanceInterval",),
-    "risk_parity_strategy": ("riskTarget",),
-    "dual_momentum_strategy": ("riskFreeRate",),
-    "margin_of_safety_target_price_strategy": ("momentumPeriod",),
-}
-NO_EFFECT_TEXT = "Read and checked; its value has no effect on the result"
-
-# The meaning of a fundamental, blended or portfolio strategy's own keys, as
-# its computation uses them (a criterion holds when the figure is present
-# and the comparison holds).
-STRATEGY_MEANINGS = {
-    "value_strategy": {"peThreshold": "A factor value (P/E) gives 1 when above 0 and below this"},
-    "quality_strategy": {"roeThreshold": "A factor value (ROE) gives 1 when above this"},
-    "margin_of_safety_target_price_strategy": {"upsideThreshold": "(analyst target - close) / close must exceed "
-                                                                  "this"},
-    "top_quartile_strategy": {"metrics": "Names of figures (revenue, net_income, operating_cash_flow, eps); a "
-                                         "filing gives 1 when at least half of the names, rounded up, are figures "
-                                         "above 0 (other names never hold)"},
-    "classic_value_strategy": {"quartile": "Quartile of the positive values whose cut-off a value must not exceed "
-                                           "(4 or more: every positive value)"},
-    "free_cash_flow_analysis_strategy": {"fcfMarginThreshold": "Least free cash flow / revenue",
-                                         "fcfYieldThreshold": "Least free cash flow yield"},
-    "wacc_vs_roic_spread_strategy": {"minRoic": "Least return on invested capital",
-                                     "minSpread": "Least return on invested capital minus the cost of capital"},
-    "ev_ebitda_fair_value_strategy": {"evEbitdaThreshold": "EV / EBITDA must stay below this (and above 0)",
-                                      "ebitdaMarginThreshold": "Least EBITDA margin"},
-    "debt_ebitdar_stress_test_strategy": {"maxDebtEbitdar": "Largest debt / EBITDAR",
-                                          "stressEbitdarReduction": "Fraction EBITDAR is cut by in the stress case"},
-    "ev_fcf_10yr_band_strategy": {"maxEvFcf": "EV / free cash flow must stay below this (and above 0)",
-                                  "fcfThreshold": "Least free cash flow"},
-    "ev_revenue_multiples_strategy": {"evRevenueThreshold": "EV / revenue must stay below this (and above 0)"},
-    "ev_sales_fair_value_strategy": {"evSalesThreshold": "EV / sales must stay below this (and above 0)",
-                                     "salesGrowthThreshold": "Revenue must exceed costs times 1 + this"},
-    "price_sales_fair_value_strategy": {"psThreshold": "Price / sales must stay below this (and above 0)",
-                                        "salesGrowthThreshold": "Revenue must exceed costs times 1 + this"},
-    "interest_coverage_buffer_strategy": {"minInterestCoverage": "Least interest coverage"},
-    "net_cash_position_toggle_strategy": {"minNetCash": "Least cash minus total debt",
-                                          "maxDebtToEquity": "Largest total liabilities / equity (the other way "
-                                                             "to pass the first criterion)"},
-    "normal_pe_future_fair_value_strategy": {"maxForwardPe": "P/E must stay below this (and above 0)"},
-    "ocf_coverage_dividends_strategy": {"minCoverageRatio": "Least operating cash flow / dividends paid",
-                                        "dividendYieldThreshold": "Least dividend yield"},
-    "price_to_owner_earnings_strategy": {"maxPriceToOwnerEarnings": "Price / owner earnings must stay below this"},
-    "quick_ratio_stress_test_strategy": {"minQuickRatio": "Least quick ratio",
-                                         "stressReduction": "Fraction the quick assets are cut by in the stress case"},
-    "return_of_capital_vs_growth_strategy": {"maxPayoutRatio": "Largest dividends paid / net income",
-                                             "minDividendYield": "Least dividend yield"},
-    "working_capital_health_strategy": {"minCurrentRatio": "Least current assets / current liabilities",
-                                        "minWorkingCapitalToAssets": "Least working capital / total assets"},
-    "intrinsic_value_multi_metric_strategy": {"marginOfSafety": "The close must be below the DCF value times "
-                                                                "1 - this",
-                                              "minIntrinsicValue": "Least DCF value"},
-    "capex_discipline_strategy": {"maxCapexToRevenue": "Largest capital expenditure / revenue",
-                                  "capexEfficiencyThreshold": "Least net income / capital expenditure"},
-    "cash_conversion_cycle_analysis_strategy": {"cccThreshold": "Cash conversion cycle must be below this"},
-    "cash_conversion_cycle_check_strategy": {"maxCashConversionCycle": "Cash conversion cycle must be below this",
-                                             "minImprovement": "Least fall of the cycle since the previous filing"},
-    "dupont_roe_strategy": {"minRoe": "Least return on equity", "minNetMargin": "Least net margin",
-                            "minAssetTurnover": "Least asset turnover",
-                            "maxEquityMultiplier": "Equity multiplier (1 + leverage) must be below this"},
-    "earnings_quality_analysis_strategy": {"sloanMaxRatio": "Largest accruals / total assets",
-                                           "cashFlowCoverage": "Least operating cash flow / net income"},
-    "ebitda_growth_vs_competition_strategy": {"growthPremium": "Least EBITDA margin (else operating margin)"},
-    "ebitda_margin_strategy": {"marginThreshold": "Least EBITDA margin (else operating margin)"},
-    "eps_vs_fcf_divergence_strategy": {"maxDivergence": "Largest |EPS - free cash flow per share| / EPS",
-                                       "fcfThreshold": "Least free cash flow per share"},
-    "expense_surprise_detector_strategy": {"marginExpansionThreshold": "Least operating margin and least net margin"},
-    "five_year_margin_expansion_strategy": {"marginExpansionThreshold": "Net margin must exceed this"},
-    "gross_profit_analysis_strategy": {"marginThreshold": "Least gross margin"},
-    "operating_cashflow_analysis_strategy": {"ocfMarginThreshold": "Least operating cash flow / revenue"},
-    "operating_leverage_trend_strategy": {"minOperatingLeverage": "Least costs and expenses / revenue"},
-    "operating_margin_strategy": {"marginThreshold": "Least operating margin"},
-    "return_on_capital_strategy": {"roeThreshold": "Least return on equity", "roaThreshold": "Least return on assets",
-                                   "roicThreshold": "Least operating income / invested capital"},
-    "revenue_assets_efficiency_strategy": {"revenueToAssetsThreshold": "Least revenue / total assets"},
-    "revenue_diversification_proxy_strategy": {"maxRevenueConcentration": "Market cap must exceed this",
-                                               "minCustomerCount": "Total assets must exceed this"},
-    "revenue_per_employee_strategy": {"revenuePerEmployeeThreshold": "Revenue must exceed this"},
-    "rnd_intensity_tracker_strategy": {"minRndIntensity": "Lower end of the band R&D / revenue must lie in",
-                                       "maxRndIntensity": "Upper end of the band R&D / revenue must lie in"},
-    "roic_durability_sweep_strategy": {"minRoicThreshold": "Least operating income / invested capital"},
-    "working_capital_efficiency_strategy": {"currentRatioThreshold": "Least current ratio",
-                                            "workingCapitalThreshold": "Least working capital",
-                                            "turnoverThreshold": "Least revenue / working capital"},
-    "peg_strategy": {"maxPegRatio": "A factor value (PEG) gives 1 when above 0 and below this"},
-    "altman_z_score_strategy": {"zScoreThreshold": "A factor value (Z-score) gives 1 when above this"},
-    "piotroski_strategy": {"fScoreThreshold": "A factor value (F-score) gives 1 when at least this"},
-    "earnings_growth_vs_competition_strategy": {"growthPremium": "EPS must exceed this"},
-    "revenue_growth_analysis_strategy": {"yoyThreshold": "Revenue must exceed this many millions",
-                                         "cagrThreshold": "Operating income must exceed this many millions"},
-    "sustainable_growth_rate_strategy": {"minSgr": "Return on equity times the retained share of earnings must "
-                                                   "exceed this",
-                                         "actualGrowthThreshold": "EPS must exceed this"},
-    "earnings_reinvestment_rate_strategy": {"minReinvestmentRate": "Retained share of earnings must exceed this",
-                                            "roeThreshold": "Least return on equity"},
-    "qoq_revenue_momentum_strategy": {"minQtrGrowth": "Revenue must exceed this many millions"},
-    "revenue_growth_vs_competitors_strategy": {"growthPremium": "Revenue must exceed this many millions"},
-    "revenue_growth_vs_competition_strategy": {"growthPremium": "Revenue must exceed this many millions"},
-    "seasonality_index_revenue_strategy": {"maxSeasonalityIndex": "Revenue must exceed this many millions"},
-    "management_earnings_call_tone_analysis_strategy": {"toneThreshold": "Operating cash flow must exceed this "
-                                                                         "many millions"},
-    "earnings_call_revenue_analysis_strategy": {"revenueSentimentThreshold": "Net income must exceed this many "
-                                                                             "millions"},
-    "high_yield_reit_strategy": {"priceToAffoThreshold": "Price per share / AFFO per share must be below this",
-                                 "minDividendYield": "Least dividend yield",
-                                 "maxAffoPayoutRatio": "FFO payout ratio must be below this"},
-    "dividend_strategy": {"payoutRatioMax": "Largest payout ratio", "minShareholderYield": "Least shareholder yield"},
-    "dividend_growth_consistency_strategy": {"minAvgGrowthRate": "Least dividend growth rate"},
-    "solvency_strategy": {"maxDebtToAssets": "Total liabilities / total assets must be below this",
-                          "minInterestCoverage": "Least interest coverage"},
-    "magic_formula_strategy": {"earningsYieldThreshold": "Least earnings yield",
-                               "returnOnCapitalThreshold": "Least return on capital"},
-    "joel_greenblatt_strategy": {"earningsYieldThreshold": "Least earnings yield",
-                                 "returnOnCapitalThreshold": "Least return on capital"},
-    "growth_investing_suite_strategy": {"threshold": "Least share of the five growth tests that hold"},
-    "quality_investing_suite_strategy": {"threshold": "Least share of the three quality tests that hold"},
-    "value_investing_suite_strategy": {"threshold": "Least share of the four value tests that hold"},
-    "multi_factor_suite_strategy": {"valueWeight": "Weight of the value score", "growthWeight": "Weight of the "
-                                    "growth score", "qualityWeight": "Weight of the quality score",
-                                    "threshold": "The weighted score must exceed this"},
-    "qarp_strategy": {"roeThreshold": "Return on equity as of the bar must exceed this",
-                      "deThreshold": "Debt / equity as of the bar must be below this",
-                      "peThreshold": "P/E as of the bar must be below this",
-                      "donchianPeriod": "Bars of the Donchian channel the entry breaks out of"},
-    "composite_value_momentum_strategy": {"peThreshold": "P/E as of the bar must be below this",
-                                          "rsiThreshold": "RSI must be above this", "rsiPeriod": "Bars of the RSI",
-                                          "maFastPeriod": "Bars of the fast SMA",
-                                          "maSlowPeriod": "Bars of the slow SMA"},
-    "velmora_value_momentum_strategy": {"peThreshold": "P/E as of the bar must be below this",
-                                        "smaPeriod": "Bars of the SMA"},
-    "growth_quality_strategy": {"minEpsGrowth": "EPS growth as of the bar must exceed this",
-                                "minRoe": "Return on equity as of the bar must exceed this",
-                                "minRsi": "RSI must be above this", "rsiPeriod": "Bars of the RSI"},
-    "value_momentum_pattern_strategy": {"pfcfThreshold": "Price / free cash flow as of the bar must be below this",
-                                        "patternMinDistance": "Least bars between each shoulder and the head",
-                                        "patternTolerance": "Largest difference of the shoulders, as a fraction "
-                                                            "of their mean"},
-    "multi_factor_value_strategy": {"pfcfThreshold": "Price / free cash flow below this counts one factor",
-                                    "peThreshold": "P/E below this counts one factor",
-                                    "pbThreshold": "Price / book below this counts one factor",
-                                    "superTrendPeriod": "Bars of the SuperTrend's true-range average",
-                                    "superTrendMultiplier": "SuperTrend band distance in average true ranges",
-                                    "requiredFactors": "Factors that must count for a 1"},
-    "alternative_data_strategy": {"exchangeThreshold": "Exchange flow momentum must exceed this",
-                                  "exchangePeriod": "Days of the exchange flow momentum",
-                                  "oddsThreshold": "Odds momentum must exceed this",
-                                  "oddsPeriod": "Samples of the odds momentum"},
-    "event_driven_strategy": {"oddsThreshold": "Odds as of the bar must exceed this",
-                              "smaPeriod": "Bars of the SMA the close must be above"},
-    "on_chain_confirmation_strategy": {"fastEma": "Bars of the fast EMA", "slowEma": "Bars of the slow EMA",
-                                       "netflowThreshold": "Exchange net flow as of the bar must be below minus this"},
-    "multi_factor_strategy": {"topPercentile": "Share of the rows, best scores first, that get equal weights "
-                                               "(at least one row)",
-                              "valueWeight": "Weight of the value z-score", "qualityWeight": "Weight of the quality "
-                              "z-score", "momentumWeight": "Weight of the momentum z-score"},
-    "risk_parity_strategy": {"volatilityPeriod": "Latest prices of each row its volatility is measured over"},
-    "dual_momentum_strategy": {"momentumPeriod": "Prices back each row's momentum is measured from"},
-}
-
-# The meaning of a technical strategy's own keys, as its run uses them.
-TECHNICAL_MEANINGS = {
-    "z_score_breakout": {"meanPeriod": "Bars of the SMA the z-score is taken from",
-                         "stdPeriod": "Bars of the deviation the z-score is scaled by",
-                         "threshold": "Z-score crossed upwards (buy) or its negative crossed downwards (sell)"},
-    "z_score_reversion": {"threshold": "Z-score below minus this buys, above this sells"},
-    "parabolic_sar": {"step": "Acceleration factor increment", "maxStep": "Maximum acceleration factor"},
-    "standard_deviation": {"threshold": "Standard deviation below this buys, above it sells"},
-    "variance_stop": {"multiplier": "Variance below this buys, above it sells"},
-    "volatility_adjusted": {"targetVolatility": "Annualized volatility below this buys, above it sells"},
-    "atr_threshold": {"multiplier": "A bar range below this many ATRs buys, above it sells"},
-    "atr_volatility_threshold": {"volatilityThreshold": "ATR below this buys, above it sells"},
-    "mad_reversion": {"deviationMultiplier": "Deviations from the SMA beyond which a close buys (below) or sells "
-                                             "(above)"},
-    "vwap_breakout": {"breakoutThreshold": "Fraction above the VWAP a close must cross to buy"},
-    "vwap_reversion": {"deviationThreshold": "Fraction away from the VWAP a close must cross"},
-    "percent_rank_ranking": {"entryPercentile": "Percent rank crossed upwards to buy",
-                             "exitPercentile": "Percent rank crossed downwards to sell"},
-    "cointegration_pair_trading": {"betaPeriod": "Bars of the rolling least-squares hedge ratio",
-                                   "entryThreshold": "Spread z-score falling through minus this buys, rising "
-                                                     "through this sells"},
-    "wma_confirmation": {"threshold": "Change of the WMA per bar, in price units, above which it buys (below "
-                                      "its negative, sells)"},
-    # Trend.
-    "adx": {"trendThreshold": "ADX level: rising through it buys when +DI is above -DI and sells when below; "
-                              "falling back through it sells"},
-    "dmi": {"adxThreshold": "ADX level: rising through it buys when +DI is above -DI, sells when below",
-            "periodDi": NO_EFFECT_TEXT + " beyond its range check: the directional indicators take periodAdx"},
-    "alma_crossover": {"offset": "Centre of both ALMAs' Gaussian weights as a fraction of the window (0: oldest bar, "
-                                 "1: newest); their sigma is 6"},
-    "alma_hma_divergence": {"offset": "Centre of the ALMA's Gaussian weights as a fraction of the window (0: oldest "
-                                      "bar, 1: newest); its sigma is 6",
-                            "divergenceThreshold": "ALMA minus HMA, in price units, above which a bar buys (below "
-                                                   "its negative, sells)"},
-    "fibonacci_retracement": {"fibLevel": "Level the close is compared with as a price, not scaled to the price "
-                                          "range: a close above it buys, below it sells"},
-    "kdj": {"period1": "Bars of %D, the SMA of %K (J = 3K - 2D); also lengthens the warm-up",
-            "period2": NO_EFFECT_TEXT + " beyond its range check"},
-    "larsson": {"useConsolidatingFilter": "Above 0: bars in a narrow range give no signal; 0 or below: no filter",
-                "consolidatingLookback": "Bars, ending at the current one, whose high-low range the filter measures "
-                                         "(negative: no filter; 0: every bar is silenced)",
-                "consolidatingThresholdPct": "Largest (highest high - lowest low) / close of that window at which "
-                                             "a bar counts as consolidating; a fraction (0.02: 2%)",
-                "signalOffset": "Bars from the current one to the bar whose Larsson state it takes (negative: an "
-                                "earlier bar, positive: a later one), held within the series"},
-    "lin_reg_channel": {"offset": "Bar of the window the fitted line is read at, counted from its oldest bar (period "
-                                  "- 1: the current bar); negative reads at 0, fractions are cut toward zero"},
-    "lin_reg_slope": {"adxThreshold": "ADX level the trend must exceed for any signal",
-                      "slopePeriod": "Bars back the regression value's change is measured over: a rise buys, a "
-                                     "fall sells"},
-    "pivot_points": {"periodHigh": NO_EFFECT_TEXT, "periodLow": NO_EFFECT_TEXT},
-    "sma_vwap_crossover": {"smaPeriod": "Bars of the SMA of the closes that crosses the VWAP",
-                           "anchored": "true: the VWAP restarts every sessionLength bars; false: it runs over the "
-                                       "trailing vwapPeriod bars",
-                           "priceSource": "\"hlc3\": the VWAP averages (high + low + close) / 3; any other text: "
-                                          "the closes",
-                           "sessionLength": "Bars per VWAP session when anchored (0: one session over the whole "
-                                            "input)"},
-    "super_trend": {"multiplier": "Band distance from the mid-price in average true ranges"},
-    # Momentum.
-    "stochastic": {"dPeriod": "Only adds to the bars required (kPeriod + dPeriod + 1; fewer are refused); %D is "
-                              "not read"},
-    # Volatility.
-    "acceleration_bands": {"multiplier": "Widening of the bands: each high and low is scaled by "
-                                         "1 +/- multiplier x (high - low) / (high + low)"},
-    "opening_range_breakout": {"lookback": "Bars, ending at the current one, whose highest high minus lowest low "
-                                           "is measured (earlier bars buy)",
-                               "thresholdPct": "Largest range / close, a fraction, at which a bar sells; any wider "
-                                               "range buys"},
-    "pairs_trading": {"entryThreshold": "When flat, a z-score of the closes below minus this buys (long), above "
-                                        "this sells (short)",
-                      "exitThreshold": "A long is closed (sell) once the z-score rises above minus this, a short "
-                                       "(buy) once it falls below this"},
-    # Volume.
-    "obv": {"lookbackPeriod": "Bars of each of the two windows compared, the latest and the one before it (lows "
-                              "and highs of the closes and of the OBV)"},
-    "obv_confirmation": {"obvPeriod": "Bars of the SMA of the on-balance volume that the OBV crosses",
-                         "pricePeriod": "Only lengthens the warm-up: no signal before bar max(obvPeriod, "
-                                        "pricePeriod)"},
-    "volume_price_trend": {"minCriteriaMet": "Criteria a crossing must meet: 1, the crossing alone; 2, also a "
-                                             "volume above the mean of the 49 bars before",
-                           "vptThreshold": "VPT level, in VPT units: crossing above it buys, crossing below its "
-                                           "negative sells"},
-    # Statistics.
-    "correlation_mean_reversion": {"reversionThreshold": "Rolling correlation below this buys, above 1.5 times "
-                                                         "this sells",
-                                   "holdingPeriod": NO_EFFECT_TEXT},
-    "correlation_pair_trading": {"entryThreshold": "Rolling correlation rising through this buys",
-                                 "exitThreshold": "Rolling correlation falling through this sells",
-                                 "spreadMethod": NO_EFFECT_TEXT},
-    # Composite.
-    "adx_rsi_trend_momentum": {"trendThreshold": "ADX level the trend must exceed before the RSI levels signal"},
-    "double_top_stochastic_reversal": {"minDistance": "Least bars between the two swing highs (or lows)",
-                                       "tolerance": "Largest difference of the two highs (or lows), as a fraction "
-                                                    "of the first",
-                                       "oversold": NO_EFFECT_TEXT, "overbought": NO_EFFECT_TEXT},
-    "macd_stochastic_confirmation": {"dPeriod": "Only adds to the bars required (at least kPeriod + dPeriod + 1; "
-                                                "fewer are refused); %D is not read"},
-    "flag_pennant_macd_continuation": {"poleLength": "Bars of the pole", "consolidationBars": "Bars of the pause",
-                                       "breakoutThreshold": "Fraction by which a close must clear the pause",
-                                       "additionalBuffer": NO_EFFECT_TEXT},
-    "roc_obv_rsi_momentum": {"obvRocPeriod": "Bars of the rate of change of the on-balance volume: rising with the "
-                                             "RSI at or below rsiOversold buys, falling with it at or above "
-                                             "rsiOverbought sells"},
-    "triangle_rsi_breakout": {"minPoints": "Swing highs and swing lows each line is fitted through",
-                              "slopeTolerance": "Largest slope of a flat line, in price per bar (a sloping line "
-                                                "needs more than 0.001)"},
-    "volume_profile_rsi": {"volumeProfileBins": "Equal-width price bins of the one volume profile over the whole "
-                                                "input"},
-    "vwap_ema_rsi_trend": {"rsiOversold": NO_EFFECT_TEXT + ": the RSI is compared with 50",
-                           "rsiOverbought": NO_EFFECT_TEXT + ": the RSI is compared with 50"},
-    "vwap_stochastic_confirmation": {"dPeriod": "Only adds to the bars required (kPeriod + dPeriod): fewer are "
-                                                "refused, and no signal comes earlier; %D is not read"},
-    # Patterns.
-    "broadening_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are "
-                                        "fitted through (fewer than lookback + 5 bars give zeros)",
-                            "minPoints": "Least swing highs and least swing lows the window must hold; each line "
-                                         "is fitted through all of them",
-                            "tolerance": "Least slope of each line, relative to its mean fitted price: the upper "
-                                         "rising and the lower falling by more than this"},
-    "bump_and_run_reversal": {"lookback": "Bars of the window before a bar, lead-in then bump (fewer than lookback "
-                                          "+ 5 bars, or leadInBars + 5 not below lookback, give zeros)",
-                              "leadInBars": "First bars of the window, whose closes the lead-in line is fitted to",
-                              "minSlope": "Least slope of the lead-in line, either sign, relative to the lead-in's "
-                                          "mean close",
-                              "bumpThreshold": "Least largest distance of a close after the lead-in from the "
-                                               "lead-in line, as a fraction of the lead-in's mean close"},
-    "candlestick_reversal": {"pattern": "Pattern to detect: hammer, inverted_hammer, hanging_man, shooting_star, "
-                                        "spinning_top, long_legged_doji, dragonfly_doji, gravestone_doji, "
-                                        "bullish_harami, bearish_harami, piercing_line, dark_cloud_cover, "
-                                        "tweezer_bottom, tweezer_top, three_white_soldiers, three_black_crows, "
-                                        "three_inside_up, three_inside_down, three_outside_up, three_outside_down "
-                                        "or abandoned_baby; any other text is refused",
-                             "bodyRatio": "Largest body / range of the small candle (hammer shapes, dojis, the "
-                                          "abandoned baby's middle candle); for the haramis, largest second body "
-                                          "as a fraction of the first",
-                             "shadowMultiplier": "Least long shadow in bodies (hammer shapes and the long-legged, "
-                                                 "dragonfly and gravestone dojis)",
-                             "trendBars": "Bars back the prior move of the closes is measured over (hammer shapes "
-                                          "and dojis)",
-                             "minBodyRatio": "Least body / range of the strong candles (three soldiers or crows, "
-                                             "three inside or outside, the abandoned baby's outer candles)",
-                             "shadowTolerance": "Largest difference of the two lows (tweezer bottom) or highs "
-                                                "(tweezer top), as a fraction of the later one"},
-    "channels_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are fitted "
-                                      "through (fewer than lookback + 5 bars give zeros)",
-                          "minPoints": "Least swing highs and least swing lows the window must hold; each line is "
-                                       "fitted through all of them",
-                          "minSlope": "Least slope of both lines in one direction, relative to each line's mean "
-                                      "fitted price (rising: a breakout up buys; falling: a breakdown sells)",
-                          "parallelismTolerance": "Largest difference of the two relative slopes, as a fraction "
-                                                  "of the steeper one"},
-    "diamond_reversal": {"lookback": "Bars of the trailing window whose swing highs and lows are split into a "
-                                     "widening first half and a narrowing second half (fewer than lookback + 10 "
-                                     "bars give zeros)",
-                         "minPoints": "Least swing highs and least swing lows in each half of the window",
-                         "tolerance": "Least slope of each of the four lines in its direction, relative to its "
-                                      "mean fitted price",
-                         "breakoutThreshold": "Fraction by which a close must clear the narrowing half's upper "
-                                              "line (buy) or lower line (sell)"},
-    "double_top_bottom_reversal": {"minDistance": "Least bars between the two swing highs (or lows); fewer than 2 x "
-                                                  "minDistance bars give zeros",
-                                   "tolerance": "Largest difference of the two highs (or lows), as a fraction of "
-                                                "the first"},
-    "flags_pennants_continuation": {"additionalBuffer": "Bars the input must hold beyond poleLength + "
-                                                        "consolidationBars; shorter inputs give zeros"},
-    "head_and_shoulders_reversal": {"minDataLength": "Least bars of the input; shorter inputs give zeros"},
-    "island_reversal": {"minIslandBars": "Least bars between the two gaps (the island)",
-                        "maxIslandBars": "Most bars between the two gaps (the island)"},
-    "rectangle_breakout": {"lookback": "Bars of the trailing window whose swing highs and lows the lines are "
-                                       "fitted through",
-                           "minPoints": "Least swing highs and least swing lows the window must hold; each line is "
-                                        "fitted through all of them",
-                           "slopeTolerance": "Largest slope of either line, relative to its mean fitted price",
-                           "minSpread": "Least (upper line - lower line) / lower line at the bar",
-                           "trendBars": "Bars of the prior trend, ending where the window starts (fewer than "
-                                        "lookback + trendBars + 5 bars give zeros)",
-                           "minTrend": "Least change of the close over the prior trend, as a fraction: a rise "
-                                       "allows the breakout up, a fall the breakdown"},
-    "rounding_reversal": {"lookback": "Bars of the window a parabola is fitted to (lookback + 1 closes)",
-                          "curvatureTolerance": "Least curvature of the parabola fitted to the window (its square "
-                                                "term's coefficient x lookback^2 / mean close): at least this for a "
-                                                "bottom, at most minus this for a top"},
-    "triangle_breakout": {"minPoints": "Swing highs and swing lows each line is fitted through",
-                          "slopeTolerance": "Largest slope of a flat line, in price per bar",
-                          "angleTolerance": "Least slope of a sloping line, in price per bar",
-                          "minDataLength": "Least bars of the input; shorter inputs give zeros"},
-    "triple_top_bottom_reversal": {"minSeparation": "Least bars between consecutive highs (or lows) of the three",
-                                   "tolerance": "Largest distance of each of the three highs (or lows) from their "
-                                                "mean, as a fraction of it"},
-    "wedge_breakout": {"minDataLength": "Least bars of the input; shorter inputs give zeros"},
-}
-
-# Technical strategies that hand their keys unchanged to an indicator (by
-# its id): a key means what it means there.
-TECHNICAL_SAME_AS = {
-    "ichimoku": "ichimoku_cloud",
-    "kst": "kst",
-    "ultimate_oscillator": "ultimate_oscillator",
-    "power_of_three": "power_of_three",
-    "projection_oscillator": "projection_oscillator",
-    "break_of_structure": "break_of_structure",
-    "cup_and_handle_breakout": "cup_and_handle",
-    "negative_volume_index": "negative_volume_index",
-    "head_and_shoulders_reversal": "head_and_shoulders",
-    "flags_pennants_continuation": "flags_pennants",
-    "elliott_wave_pattern": "elliott_wave",
-    "wedge_breakout": "wedges",
-}
-
 KIND_TEXT = {
     "u32": "integer",
     "i32": "integer",
@@ -746,22 +238,9 @@ def parameters_of(module, name):
     return out
 
 
-def with_meaning(rows, kind, own=None):
-    """The rows, each described by its own text, else by `own` (key: text),
-    else by the glossary."""
-    own = own or {}
-    return [dict(r, description=r.get("description") or own.get(r["key"]) or GLOSSARY[kind].get(r["key"], ""))
-            for r in rows]
-
-
-def indicator_meanings(declarations, indicator_id):
-    """{key: meaning} of an indicator's rows (none: {})."""
-    for entry in declarations["indicators"]:
-        if entry["id"] == indicator_id:
-            rows = (entry["config"] or {}).get("fields", []) + (entry["params"] or [])
-            own = OWN_MEANINGS.get(indicator_id, {})
-            return {**own, **{r["key"]: r["description"] for r in with_meaning(rows, "series", own)}}
-    return {}
+def with_meaning(rows):
+    """The rows, each described by the meaning the declarations give its key."""
+    return [dict(r, description=r.get("meaning", "")) for r in rows]
 
 
 def function_tables(declarations):
@@ -769,18 +248,14 @@ def function_tables(declarations):
     out = {}
     for entry in declarations["indicators"]:
         for name in entry["names"]:
-            own = OWN_MEANINGS.get(entry["id"])
-            config = with_meaning(entry["config"]["fields"], "series", own) if entry["config"] else None
-            positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [], "series", own)}
+            config = with_meaning(entry["config"]["fields"]) if entry["config"] else None
+            positional = {snake_key(r["key"]): r for r in with_meaning(entry["params"] or [])}
             out[name] = {"config": config, "positional": positional}
     for entry in declarations["fundamental_strategies"]:
-        own = {key: NO_EFFECT_TEXT for key in NO_EFFECT.get(entry["function"], ())}
-        own.update(STRATEGY_MEANINGS.get(entry["function"], {}))
-        out[entry["function"]] = {"config": with_meaning(entry["fields"], "filings", own), "positional": {}}
+        out[entry["function"]] = {"config": with_meaning(entry["fields"]), "positional": {}}
     for entry in declarations["positional"]:
         table = out.setdefault(entry["function"], {"config": None, "positional": {}})
-        own = OWN_MEANINGS.get(entry["function"])
-        table["positional"].update({r["key"]: r for r in with_meaning(entry["params"], "series", own)})
+        table["positional"].update({r["key"]: r for r in with_meaning(entry["params"])})
     return out
 
 
@@ -1839,9 +1314,7 @@ def render(module, declarations):
                       strategy_result_text(module, technical[strategy_id]), ""]
             if strategy_id in STRATEGY_NOTES:
                 lines += [STRATEGY_NOTES[strategy_id], ""]
-            own = {**indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)),
-                   **TECHNICAL_MEANINGS.get(strategy_id, {})}
-            fields = with_meaning(technical[strategy_id]["fields"], "series", own)
+            fields = with_meaning(technical[strategy_id]["fields"])
             refusals = runtime_refusals(module, technical[strategy_id])
             ranges = runtime_ranges(module, technical[strategy_id])
             fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"])) for r in fields]

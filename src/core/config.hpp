@@ -19,10 +19,11 @@
 // texts), writing the record as JSON, the JSON Schema text, the registry's
 // params schema text (keys, types, descriptions, defaults), the zero checks
 // of the module functions (`.positive()`), the settings the computations
-// read (`setting<&R::period>(config)`: the value, else the row's default) and
-// the defaults others read (`field_of<R>("period").default_u32()`). A module
-// function with positional parameters declares the same rows without a
-// record (`param<T>(key)`).
+// read (`setting<&R::period>(config)`: the value, else the row's default),
+// the defaults others read (`field_of<R>("period").default_u32()`) and the
+// meaning the function reference states (`.means(text)`, published nowhere
+// else; core/meanings.hpp). A module function with positional parameters
+// declares the same rows without a record (`param<T>(key)`).
 #pragma once
 
 #include <array>
@@ -39,6 +40,7 @@
 
 #include "core/format.hpp"
 #include "core/json.hpp"
+#include "core/meanings.hpp"
 
 namespace velmora_core {
 
@@ -80,8 +82,12 @@ struct NoRecord {};
 //
 // A row may declare its default (`.fallback(v)`: integer, number, boolean or
 // text), the check `.positive()` (the integer 0 is refused before reading,
-// "{snake_key} must be greater than zero"), and, where the registry's schema
-// states a "type" other than the one of its kind, that type (`.typed(...)`).
+// "{snake_key} must be greater than zero"), where the registry's schema
+// states a "type" other than the one of its kind, that type (`.typed(...)`),
+// and what the key means to the computation that reads the record
+// (`.means(text)`), for a row whose description does not say it or that has
+// none. The meaning is documentation only: no reader, default document or
+// schema text contains it; the function reference states it (core/meanings.hpp).
 template <class R>
 struct Field {
   std::string_view key;
@@ -91,6 +97,7 @@ struct Field {
   FieldDefault fallback_value{};
   bool must_be_positive = false;
   std::string_view schema_type{};
+  std::string_view meaning{};
 
   // The address of this field's std::optional member inside `record`.
   constexpr const void* address(const R& record) const {
@@ -145,6 +152,11 @@ struct Field {
   constexpr Field typed(std::string_view type) const {
     Field f = *this;
     f.schema_type = type;
+    return f;
+  }
+  constexpr Field means(std::string_view text) const {
+    Field f = *this;
+    f.meaning = text;
     return f;
   }
 

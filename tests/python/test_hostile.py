@@ -317,7 +317,9 @@ def test_a_warning_while_casting_long_doubles_is_over_before_any_array_is_read(n
             h[:] = -h
 
     with warnings.catch_warnings():
-        warnings.simplefilter("always")
+        # The filter hook runs while the warning is matched against the
+        # filters; past it the cast's overflow warning is ignored, not shown.
+        warnings.simplefilter("always" if hook == "showwarning" else "ignore")
         if hook == "showwarning":
             warnings.showwarning = rewrite
         else:

@@ -78,3 +78,19 @@ def test_ci_runs_the_readme_commands():
         assert command in commands, f"README.md no longer shows `{command}`"
         assert any(line.startswith(command) for line in ci_lines), (
             f".ci/run does not run `{command}` as the README writes it")
+
+
+def test_the_threads_section_names_the_calls_that_release_the_lock():
+    """The README's list of the calls that release the interpreter lock is
+    the one tests/python/test_guest.py checks against the module."""
+    import velmora
+    import test_guest
+
+    text = README.read_text(encoding="utf-8")
+    section = text.split("## Threads and the interpreter lock", 1)[1].split("Every other function", 1)[0]
+    named = set(re.findall(r"`(\w+)`", section)) & set(velmora.__all__)
+    windowed = {case.split()[0] for case in test_guest.WINDOWED}
+    assert named == test_guest.HEAVY | windowed | {"run_strategy"}
+    keeps = text.split("Every other function", 1)[1].split("\n\n", 1)[0]
+    assert {"rsi", "sma", "ema", "macd"} <= set(re.findall(r"`(\w+)`", keeps)) - named
+    assert test_guest.RELEASE_BARS == 4096 and "4,096 bars" in section

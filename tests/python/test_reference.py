@@ -332,18 +332,38 @@ def test_snake_case_keys_are_read_as_their_camel_case():
     assert "may be written in snake_case" in TEXT
 
 
-def test_meanings_name_keys_that_exist():
-    declared = {e["id"]: {r["key"] for r in (e["config"] or {}).get("fields", []) + (e["params"] or [])}
-                for e in DECLARATIONS["indicators"]}
-    for e in DECLARATIONS["positional"]:
-        declared.setdefault(e["function"], set()).update(r["key"] for r in e["params"])
-    for indicator_id, meanings in GENERATOR.OWN_MEANINGS.items():
-        assert set(meanings) <= declared[indicator_id], indicator_id
-    technical = {e["id"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["technical_strategies"]}
-    for strategy_id, meanings in GENERATOR.TECHNICAL_MEANINGS.items():
-        assert set(meanings) <= technical[strategy_id], strategy_id
-    for strategy_id, indicator_id in GENERATOR.TECHNICAL_SAME_AS.items():
-        assert technical[strategy_id] & declared[indicator_id], strategy_id
+def function_rows():
+    """(function or strategy id, row) of every key of every module function
+    and technical strategy."""
+    tables = GENERATOR.function_tables(DECLARATIONS)
+    out = [(name, row) for name, table in tables.items()
+           for row in (table["config"] or []) + list(table["positional"].values())]
+    out += [(e["id"], row) for e in DECLARATIONS["technical_strategies"] for row in e["fields"]]
+    return out
+
+
+def test_every_key_has_a_meaning():
+    # Declared beside the key (src/core/meanings.hpp); the reference states it.
+    missing = [(name, row["key"]) for name, row in function_rows() if not row.get("meaning")]
+    assert missing == []
+    rows = table_rows(strategy_entry("kdj"))
+    assert rows["period2"][4].startswith(NO_EFFECT)
+
+
+# A meaning that says a key changes nothing ("Read and checked", what is
+# used instead), or only how many bars are required before any signal: each
+# is checked below by runs with other values.
+NO_EFFECT = "Read and checked; its value has no effect on the result"
+NO_EFFECT_STATEMENTS = ("Read and checked", "Only adds to the bars required", "Only lengthens the warm-up")
+
+
+def no_effect_statements(kind):
+    """(name, key) of the rows whose meaning says the key has no effect: of
+    the fundamental strategies ("fundamental") or of the indicator functions
+    and technical strategies ("series")."""
+    fundamental = {e["function"] for e in DECLARATIONS["fundamental_strategies"]}
+    return sorted((name, row["key"]) for name, row in function_rows()
+                  if row.get("meaning", "").startswith(NO_EFFECT_STATEMENTS) and (name in fundamental) == (kind == "fundamental"))
 
 
 @pytest.mark.parametrize("name", [e["function"] for e in DECLARATIONS["fundamental_strategies"]])
@@ -363,7 +383,7 @@ def changed(value):
     return value
 
 
-@pytest.mark.parametrize("name, key", [(name, key) for name, keys in GENERATOR.NO_EFFECT.items() for key in keys])
+@pytest.mark.parametrize("name, key", no_effect_statements("fundamental"))
 def test_keys_stated_without_effect_change_nothing(name, key):
     default = velmora.strategy_defaults(name)["params"][key]
     scores = [{"symbol": "AAA", "date": float(i), "value": 5.0 + i % 20} for i in range(len(BARS))]
@@ -373,14 +393,141 @@ def test_keys_stated_without_effect_change_nothing(name, key):
     given = {p: v for p, v in given.items() if p in params}
     base = call(name, **given)
     assert results_equal(base, call(name, **given, config={key: changed(default)})), key
-    assert GENERATOR.NO_EFFECT_TEXT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
+    assert NO_EFFECT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
 
 
-def test_strategy_meanings_name_keys_that_exist():
-    declared = {e["function"]: {r["key"] for r in e["fields"]} for e in DECLARATIONS["fundamental_strategies"]}
-    for name, meanings in GENERATOR.STRATEGY_MEANINGS.items():
-        assert set(meanings) <= declared[name], name
-        assert not set(meanings) & set(GENERATOR.NO_EFFECT.get(name, ())), name
+# The keys of indicator functions and technical strategies stated to have no
+# effect: other values to run with, the bar from which the results must be
+# the same (a key that only lengthens the data required, or the warm-up, may
+# silence the bars before its own requirement), and the configuration they
+# are given with (one under which the run signals on the bars below).
+SIGNALLING = {"oversold": 45.0, "overbought": 55.0}
+SERIES_NO_EFFECT = {
+    ("money_flow_index", "priceSource"): (["close", "hl2", "anything"], 0, {}),
+    ("mfi", "priceSource"): (["close", "hl2", "anything"], 0, {}),
+    ("pivot_points", "periodHigh"): ([2, 5, 50], 0, {}),
+    ("pivot_points", "periodLow"): ([2, 5, 50], 0, {}),
+    ("kdj", "period2"): ([2, 5, 20], 0, {}),
+    ("dmi", "periodDi"): ([5, 10, 30], 0, {}),
+    ("correlation_mean_reversion", "holdingPeriod"): ([1, 3, 40], 0, {}),
+    ("correlation_pair_trading", "spreadMethod"): (["ratio", "difference", "anything"], 0, {}),
+    ("flag_pennant_macd_continuation", "additionalBuffer"): (
+        [0, 3, 40], 0, {"breakoutThreshold": 0.001, "poleLength": 5, "consolidationBars": 3}),
+    ("double_top_stochastic_reversal", "oversold"): ([5.0, 35.0], 0, {}),
+    ("double_top_stochastic_reversal", "overbought"): ([65.0, 95.0], 0, {}),
+    ("vwap_ema_rsi_trend", "rsiOversold"): ([10.0, 45.0], 0, {}),
+    ("vwap_ema_rsi_trend", "rsiOverbought"): ([55.0, 90.0], 0, {}),
+    ("stochastic", "dPeriod"): ([2, 7, 10], 0, {}),
+    ("macd_stochastic_confirmation", "dPeriod"): ([2, 7, 10], 0, SIGNALLING),
+    ("vwap_stochastic_confirmation", "dPeriod"): ([2, 7, 10], 14 + 10, SIGNALLING),  # kPeriod + dPeriod
+    ("obv_confirmation", "pricePeriod"): ([5, 30, 50], 50, {}),  # max(obvPeriod, pricePeriod)
+}
+
+
+def test_every_no_effect_statement_has_a_case():
+    assert sorted(SERIES_NO_EFFECT) == no_effect_statements("series")
+
+
+def series_run(name, key, config):
+    """Over 600 bars of a random walk: the technical strategy's signals, or
+    the indicator function's result where the strategy of that id has no
+    such key."""
+    rng = np.random.default_rng(5)
+    n = 600
+    c = 100 + np.cumsum(rng.normal(0, 1, n))
+    data = {"closes": c, "highs": c + rng.uniform(0.1, 1.5, n), "lows": c - rng.uniform(0.1, 1.5, n),
+            "opens": c + rng.normal(0, 0.3, n), "volumes": rng.uniform(1e3, 1e4, n)}
+    if name in TECHNICAL and any(r["key"] == key for r in TECHNICAL[name]["fields"]):
+        if any(r["key"] == "secondCloses" for r in TECHNICAL[name]["fields"]):
+            config = {"secondCloses": (c[::-1] + np.sin(np.arange(n) / 3.0)).tolist(), **config}
+        return velmora.run_strategy(name, {k: data[k] for k in TECHNICAL[name]["reads"]}, config)
+    return getattr(velmora, name)(data["highs"], data["lows"], data["closes"], data["volumes"], config)
+
+
+@pytest.mark.parametrize("name, key", sorted(SERIES_NO_EFFECT))
+def test_series_keys_stated_without_effect_change_nothing(name, key):
+    values, start, config = SERIES_NO_EFFECT[(name, key)]
+    base = series_run(name, key, config)
+    assert np.count_nonzero(np.nan_to_num(base[start:])) > 0, "the run gives nothing to compare"
+    for value in values:
+        changed = series_run(name, key, {**config, key: value})
+        assert results_equal(base[start:], changed[start:]), (key, value)
+
+
+# Checklist strategies whose minCriteriaMet meaning lists the criteria it
+# counts: a filing where every listed criterion holds (`base`, with `always`
+# of them that the toggles leave standing), and per other criterion the
+# figures that make it hold and fail, each touching that criterion alone.
+# A filing gives 1 iff the criteria that hold number minCriteriaMet or more.
+CHECKLISTS = {
+    "philip_fisher_strategy": dict(
+        base={"revenue": 1000.0, "total_assets": 1000.0, "current_liabilities": 100.0, "shares_outstanding": 100.0,
+              "operating_cash_flow": 200.0},
+        always=1,  # revenue above 0
+        toggles=[({"research_and_development_expenses": 50.0}, {"research_and_development_expenses": 10.0}),
+                 ({"cost_of_revenue": 500.0}, {"cost_of_revenue": 800.0}),
+                 ({"operating_income": 100.0}, {"operating_income": -10.0}),
+                 ({"current_assets": 300.0}, {"current_assets": 600.0}),
+                 ({"net_income": 100.0}, {"net_income": 50.0}),
+                 ({"capital_expenditure": 100.0}, {"capital_expenditure": 300.0}),
+                 ({"asset_turnover": 0.8}, {"asset_turnover": 0.3})],
+        config={}),
+    "charlie_munger_strategy": dict(
+        base={"revenue": 1000.0, "operating_income": 200.0, "current_liabilities": 100.0, "operating_cash_flow": 300.0,
+              "ebitda": 100.0, "net_income": 100.0},
+        always=2,  # revenue above 0, operating margin 0.2
+        toggles=[({"total_assets": 600.0}, {"total_assets": 2100.0}),
+                 ({"capital_expenditure": 100.0}, {"capital_expenditure": 250.0}),
+                 ({"total_debt": 100.0}, {"total_debt": 500.0}),
+                 ({"market_cap": 1000.0}, {"market_cap": 5000.0}),
+                 ({"asset_turnover": 0.8}, {"asset_turnover": 0.3}),
+                 ({"interest_expense": 10.0}, {"interest_expense": 50.0})],
+        config={}),
+    "earnings_reinvestment_rate_strategy": dict(
+        base={"net_income": 100.0}, always=0,
+        toggles=[({"dividends_paid": 20.0}, {"dividends_paid": 80.0}),
+                 ({"shareholders_equity": 500.0}, {"shareholders_equity": 2000.0}),
+                 ({"operating_income": 50.0}, {"operating_income": -5.0})],
+        config={"minReinvestmentRate": 0.5, "roeThreshold": 0.1}),
+}
+
+
+def checklist_filing(i, data):
+    return {"symbol": "AAA", "date": 1000.0 * i, "filing_date": 1000.0 * i + 7.0, "period": "Q1", "data": data}
+
+
+@pytest.mark.parametrize("name", sorted(CHECKLISTS))
+def test_min_criteria_met_counts_the_stated_criteria(name):
+    case = CHECKLISTS[name]
+    toggles = case["toggles"]
+    filings, met = [], []
+    for mask in range(1 << len(toggles)):
+        data = dict(case["base"])
+        for bit, (holds, fails) in enumerate(toggles):
+            data.update(holds if mask >> bit & 1 else fails)
+        filings.append(checklist_filing(mask, data))
+        met.append(case["always"] + bin(mask).count("1"))
+    meaning = table_rows(entry(name).split("Config keys", 1)[1])["minCriteriaMet"][4]
+    assert f"of {['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight'][max(met)]}" in meaning
+    for least in range(max(met) + 2):
+        signals = getattr(velmora, name)(filings, {**case["config"], "minCriteriaMet": least})
+        assert signals.tolist() == [int(k >= least) for k in met], least
+
+
+@pytest.mark.parametrize("ocf, revenue, threshold, points", [
+    (-10.0, 100.0, 0.1, 0),   # nothing holds
+    (-10.0, 100.0, -1.0, 1),  # the margin alone
+    (5.0, 100.0, 0.1, 2),     # a positive cash flow alone scores two
+    (20.0, 100.0, 0.1, 3),    # both
+])
+def test_operating_cashflow_analysis_scores_the_stated_points(ocf, revenue, threshold, points):
+    assert "Points of three" in table_rows(entry("operating_cashflow_analysis_strategy").split(
+        "Config keys", 1)[1])["minCriteriaMet"][4]
+    filings = [checklist_filing(0, {"operating_cash_flow": ocf, "revenue": revenue})]
+    for least in range(5):
+        signals = velmora.operating_cashflow_analysis_strategy(
+            filings, {"ocfMarginThreshold": threshold, "minCriteriaMet": least})
+        assert signals.tolist() == [int(points >= least)], least
 
 
 def test_refusals_far_out_of_range_are_stated():

@@ -11,12 +11,15 @@
 //                    "config": {"record", "fields": [row...]} | null,
 //                    "params": [row...] | null}],
 //    "fundamental_strategies": [{"function", "id", "record", "fields": [row...]}],
-//    "positional": [{"function", "params": [{"key", "kind", "default"}]}],
+//    "positional": [{"function", "params": [{"key", "kind", "meaning", "default"}]}],
 //    "technical_strategies": [{"id", "reads": [series...], "fields": [row...]}]}
 //
-// A row: {"key", "kind", "description", "default" (null: none declared),
-// "positive" (the integer 0 is refused)}. A fundamental strategy's default is
-// the one its record's defaults() sets, else the one its row declares.
+// A row: {"key", "kind", "description", "meaning", "default" (null: none
+// declared), "positive" (the integer 0 is refused)}. "meaning" is what the key
+// means to the function or strategy (core/meanings.hpp: the description, the
+// strategy's own text, the row's `.means(...)`, else the common meaning;
+// empty when none is declared). A fundamental strategy's default is the one
+// its record's defaults() sets, else the one its row declares.
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -26,6 +29,7 @@
 
 #include "core/config.hpp"
 #include "core/json.hpp"
+#include "core/meanings.hpp"
 #include "factors/expectations.hpp"
 #include "factors/growth.hpp"
 #include "factors/onchain.hpp"
@@ -85,9 +89,11 @@ JsonObject row_json(const vc::Field<R>& f) {
   return JsonObject{{"key", f.key},
                     {"kind", kind_name(f.kind)},
                     {"description", f.description},
+                    {"meaning", vc::meaning_of(f)},
                     {"default", default_json(f.fallback_value)},
                     {"positive", f.must_be_positive}};
 }
+
 
 template <class Table>
 JsonArray table_json(const Table& table) {
@@ -144,9 +150,11 @@ JsonObject fundamental_json() {
     const C defaults = C::defaults();
     set = vc::config_to_json(defaults).as_object();
   }
+  const std::span<const vc::KeyMeaning> meanings = sf::describe<D>().meanings;
   JsonArray rows;
   for (const auto& f : fields) {
     JsonObject row = row_json(f);
+    row["meaning"] = vc::meaning_in(meanings, f.key);
     if (auto it = set.find(f.key); it != set.end() && !it->second.is_null()) row["default"] = it->second;
     rows.emplace_back(std::move(row));
   }
@@ -161,30 +169,41 @@ void add_fundamentals(JsonArray& out, sf::Family<D...>) {
 // ---------------------------------------------------------------------------
 // Optional positional parameters whose defaults no table holds: the factors'
 // counts, and the rows a registry table leaves out. Each default is the
-// constant the computation takes.
+// constant the computation takes; each row states what the parameter means,
+// since no table declares it.
 
 JsonObject positional_json_row(std::string_view function, std::string_view key, std::string_view kind,
-                               JsonValue value) {
+                               JsonValue value, std::string_view meaning) {
   JsonArray params;
-  params.emplace_back(JsonObject{{"key", key}, {"kind", kind}, {"default", std::move(value)}});
+  params.emplace_back(JsonObject{{"key", key}, {"kind", kind}, {"meaning", meaning}, {"default", std::move(value)}});
   return JsonObject{{"function", function}, {"params", std::move(params)}};
 }
 
 JsonArray positional_json() {
   namespace fc = factors_core;
   namespace pat = indicators_core::patterns;
+  constexpr std::string_view kFilingsBack = "Filings back the growth is measured from";
+  constexpr std::string_view kWindow = "Consecutive filings per window";
+  constexpr std::string_view kDaysBack = "Days the previous sample may lie back at most";
   JsonArray out;
-  out.emplace_back(positional_json_row("wedges", "lookback", "u32", pat::wedges::default_lookback));
-  out.emplace_back(positional_json_row("revenue_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
-  out.emplace_back(positional_json_row("eps_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod));
-  out.emplace_back(positional_json_row("eps_avg", "periods", "u32", fc::growth::kEpsAvgDefaultPeriods));
+  out.emplace_back(positional_json_row("wedges", "lookback", "u32", pat::wedges::default_lookback,
+                                       "Bars of the trailing window the lines are fitted to"));
   out.emplace_back(
-      positional_json_row("eps_positive_count", "periods", "u32", fc::growth::kEpsPositiveCountDefaultPeriods));
+      positional_json_row("revenue_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod, kFilingsBack));
+  out.emplace_back(
+      positional_json_row("eps_growth_cagr", "period", "u32", fc::growth::kCagrDefaultPeriod, kFilingsBack));
+  out.emplace_back(positional_json_row("eps_avg", "periods", "u32", fc::growth::kEpsAvgDefaultPeriods, kWindow));
+  out.emplace_back(positional_json_row("eps_positive_count", "periods", "u32",
+                                       fc::growth::kEpsPositiveCountDefaultPeriods, kWindow));
   out.emplace_back(positional_json_row("analyst_rating_momentum", "period", "u32",
-                               fc::expectations::kRatingMomentumDefaultPeriod));
-  out.emplace_back(positional_json_row("active_address_growth", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
-  out.emplace_back(positional_json_row("exchange_flow_momentum", "period", "f64", fc::onchain::kFlowDefaultPeriodDays));
-  out.emplace_back(positional_json_row("odds_momentum", "period", "u32", fc::prediction::kOddsMomentumDefaultPeriod));
+                                       fc::expectations::kRatingMomentumDefaultPeriod,
+                                       "Earlier filings whose mean rating is subtracted"));
+  out.emplace_back(positional_json_row("active_address_growth", "period", "f64", fc::onchain::kFlowDefaultPeriodDays,
+                                       kDaysBack));
+  out.emplace_back(positional_json_row("exchange_flow_momentum", "period", "f64",
+                                       fc::onchain::kFlowDefaultPeriodDays, kDaysBack));
+  out.emplace_back(positional_json_row("odds_momentum", "period", "u32", fc::prediction::kOddsMomentumDefaultPeriod,
+                                       "Samples back the change is measured from"));
   return out;
 }
 
@@ -234,6 +253,7 @@ JsonArray technical_json() {
           rows.emplace_back(JsonObject{{"key", key},
                                        {"kind", schema_kind(s)},
                                        {"description", text_of("description")},
+                                       {"meaning", vc::meaning_in(d->meanings, key)},
                                        {"default", value != values.end() ? value->second : JsonValue(nullptr)},
                                        {"positive", false}});
         }

@@ -23,11 +23,13 @@ struct UltimateOscillatorConfig {
   static constexpr std::string_view name = "UltimateOscillatorConfig";
   static constexpr auto fields() {
     return std::array{
-        velmora_core::field("period1", &UltimateOscillatorConfig::period1).fallback(kUltimateDefaultPeriod1).positive(),
-        velmora_core::field("period2", &UltimateOscillatorConfig::period2).fallback(kUltimateDefaultPeriod2).positive(),
+        velmora_core::field("period1", &UltimateOscillatorConfig::period1).fallback(kUltimateDefaultPeriod1).positive()
+                          .means("First window in bars (weight 4)"),
+        velmora_core::field("period2", &UltimateOscillatorConfig::period2).fallback(kUltimateDefaultPeriod2).positive()
+                          .means("Second window in bars (weight 2)"),
         velmora_core::field("period3", &UltimateOscillatorConfig::period3)
             .fallback(kUltimateDefaultPeriod3)
-            .positive()};
+            .positive().means("Third window in bars (weight 1)")};
   }
 };
 

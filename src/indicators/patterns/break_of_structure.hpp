@@ -41,8 +41,10 @@ Result<Series> break_of_structure(SeriesView highs, SeriesView lows, SeriesView 
 // The parameters of `break_of_structure` (defaults, registry schema).
 inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround),
-    velmora_core::param<std::string>("mode").fallback(default_mode),
-    velmora_core::param<std::uint32_t>("trendlinePoints").fallback(default_trendline_points)};
+    velmora_core::param<std::string>("mode").fallback(default_mode)
+        .means("\"horizontal\", \"trendline\" or \"either\" in any letter case; any other text is horizontal"),
+    velmora_core::param<std::uint32_t>("trendlinePoints").fallback(default_trendline_points)
+        .means("Swing points the trendline is fitted through")};
 
 }  // namespace indicators_core::patterns::break_of_structure
 

@@ -31,9 +31,13 @@ Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView low
 
 // The parameters of `cup_and_handle` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<double>("cupDepth").fallback(default_cup_depth),
-    velmora_core::param<double>("handleRetracement").fallback(default_handle_retracement),
-    velmora_core::param<std::uint32_t>("minDuration").fallback(default_min_duration)};
+    velmora_core::param<double>("cupDepth").fallback(default_cup_depth)
+        .means("Least depth of the cup below its rims, as a fraction of the rims' mean"),
+    velmora_core::param<double>("handleRetracement").fallback(default_handle_retracement)
+        .means("Largest pullback of the handle, as a fraction of the cup's height"),
+    velmora_core::param<std::uint32_t>("minDuration").fallback(default_min_duration)
+        .means("Cup length D in bars: rims within D/2 bars of the bottom, a handle of D/4 + 1 bars; fewer bars give "
+               "zeros")};
 
 }  // namespace indicators_core::patterns::cup_and_handle
 

@@ -21,8 +21,11 @@ inline constexpr std::uint32_t default_lookaround = 2;
 // The parameters of `double_top` and `double_bottom` (defaults, registry
 // schema).
 inline constexpr std::array params{
-    velmora_core::param<double>("tolerance").fallback(default_tolerance),
-    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance)
+        .means("Largest difference of the two lows, as a fraction of the first")
+        .means("Largest difference of the two highs, as a fraction of the first"),
+    velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation)
+        .means("Least bars between the two lows").means("Least bars between the two highs"),
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
 
 }  // namespace indicators_core::patterns::double_top_bottom

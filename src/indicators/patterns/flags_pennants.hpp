@@ -33,9 +33,11 @@ Result<Series> flags_pennants(SeriesView opens, SeriesView highs, SeriesView low
 
 // The parameters of `flags_pennants` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("poleLength").fallback(default_pole_length),
-    velmora_core::param<std::uint32_t>("consolidationBars").fallback(default_consolidation_bars),
-    velmora_core::param<double>("breakoutThreshold").fallback(default_breakout_threshold)};
+    velmora_core::param<std::uint32_t>("poleLength").fallback(default_pole_length).means("Bars of the pole"),
+    velmora_core::param<std::uint32_t>("consolidationBars").fallback(default_consolidation_bars)
+        .means("Bars of the pause"),
+    velmora_core::param<double>("breakoutThreshold").fallback(default_breakout_threshold)
+        .means("Fraction by which a close must clear the pause")};
 
 }  // namespace indicators_core::patterns::flags_pennants
 

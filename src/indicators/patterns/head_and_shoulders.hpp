@@ -32,9 +32,12 @@ Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView
 
 // The parameters of `head_and_shoulders` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("minDistance").fallback(default_min_distance),
-    velmora_core::param<double>("tolerance").fallback(default_tolerance),
-    velmora_core::param<double>("deviation").fallback(default_deviation)};
+    velmora_core::param<std::uint32_t>("minDistance").fallback(default_min_distance)
+        .means("Least bars between each shoulder and the head"),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance)
+        .means("Largest difference of the shoulders, as a fraction of their mean"),
+    velmora_core::param<double>("deviation").fallback(default_deviation)
+        .means("Threshold of the zig-zag filter the highs and lows pass first (0: none)")};
 
 }  // namespace indicators_core::patterns::head_and_shoulders
 

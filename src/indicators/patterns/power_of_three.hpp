@@ -43,10 +43,14 @@ std::optional<IndicatorError> power_of_three_into(SeriesView highs, SeriesView l
 
 // The parameters of `power_of_three` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("accumulationPeriod").fallback(default_accumulation_period),
-    velmora_core::param<double>("accumulationThreshold").fallback(default_accumulation_threshold),
-    velmora_core::param<double>("manipulationThreshold").fallback(default_manipulation_threshold),
-    velmora_core::param<std::uint32_t>("manipulationBars").fallback(default_manipulation_bars)};
+    velmora_core::param<std::uint32_t>("accumulationPeriod").fallback(default_accumulation_period)
+        .means("Bars of the accumulation range"),
+    velmora_core::param<double>("accumulationThreshold").fallback(default_accumulation_threshold)
+        .means("Largest height of the accumulation range, as a fraction of its mid-price"),
+    velmora_core::param<double>("manipulationThreshold").fallback(default_manipulation_threshold)
+        .means("Least dip (or rise) beyond the range in the manipulation window, as a fraction of the range's edge"),
+    velmora_core::param<std::uint32_t>("manipulationBars").fallback(default_manipulation_bars)
+        .means("Bars of the manipulation window")};
 
 }  // namespace indicators_core::patterns::power_of_three
 

@@ -27,8 +27,10 @@ Result<Series> stars(SeriesView opens, SeriesView highs, SeriesView lows, Series
 
 // The parameters of `stars` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<double>("bodyRatioThreshold").fallback(default_body_ratio_threshold),
-    velmora_core::param<double>("gapThreshold").fallback(default_gap_threshold)};
+    velmora_core::param<double>("bodyRatioThreshold").fallback(default_body_ratio_threshold)
+        .means("Largest star body, as a fraction of the first candle's body"),
+    velmora_core::param<double>("gapThreshold").fallback(default_gap_threshold)
+        .means("Gap of the star's body beyond the first candle's range, as a fraction of it")};
 
 }  // namespace indicators_core::patterns::stars
 

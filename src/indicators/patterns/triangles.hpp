@@ -31,9 +31,11 @@ Result<Series> triangles(SeriesView opens, SeriesView highs, SeriesView lows, Se
 
 // The parameters of `triangles` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
-    velmora_core::param<double>("tolerance").fallback(default_tolerance),
-    velmora_core::param<double>("convergenceTolerance").fallback(default_convergence_tolerance)};
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points)
+        .means("Swing highs and swing lows each line is fitted through"),
+    velmora_core::param<double>("tolerance").fallback(default_tolerance).means("Largest slope of a flat line"),
+    velmora_core::param<double>("convergenceTolerance").fallback(default_convergence_tolerance)
+        .means("Least slope of the sloping line")};
 
 }  // namespace indicators_core::patterns::triangles
 

@@ -32,8 +32,10 @@ Result<Series> wedges(SeriesView opens, SeriesView highs, SeriesView lows, Serie
 
 // The parameters of `wedges` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points),
-    velmora_core::param<double>("slopeTolerance").fallback(default_slope_tolerance)};
+    velmora_core::param<std::uint32_t>("minPoints").fallback(default_min_points)
+        .means("Swing highs and swing lows each line is fitted through (below 2: 2)"),
+    velmora_core::param<double>("slopeTolerance").fallback(default_slope_tolerance)
+        .means("Least slope of both lines, relative to the mean fitted price")};
 
 }  // namespace indicators_core::patterns::wedges
 

@@ -26,7 +26,8 @@ struct CointegrationConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &CointegrationConfig::period).fallback(kCointegrationPeriod),
-        velmora_core::field("betaPeriod", &CointegrationConfig::beta_period).fallback(kCointegrationBetaPeriod)};
+        velmora_core::field("betaPeriod", &CointegrationConfig::beta_period).fallback(kCointegrationBetaPeriod)
+                          .means("Bars of the rolling least-squares hedge ratio")};
   }
 };
 

@@ -27,7 +27,7 @@ struct PercentileLinearInterpolationConfig {
     return std::array{
         velmora_core::field("period", &PercentileLinearInterpolationConfig::period).fallback(kPercentilePeriod),
         velmora_core::field("percentage", &PercentileLinearInterpolationConfig::percentage)
-            .fallback(kPercentilePercentage)};
+            .fallback(kPercentilePercentage).means("Wanted percentile in percent (outside 0 to 100: the extremes)")};
   }
 };
 
@@ -39,7 +39,8 @@ struct PercentileNearestRankConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &PercentileNearestRankConfig::period).fallback(kPercentilePeriod),
-        velmora_core::field("percentage", &PercentileNearestRankConfig::percentage).fallback(kPercentilePercentage)};
+        velmora_core::field("percentage", &PercentileNearestRankConfig::percentage).fallback(kPercentilePercentage)
+                          .means("Wanted percentile in percent (outside 0 to 100: the extremes)")};
   }
 };
 

@@ -22,7 +22,9 @@ struct ValueWhenConfig {
 
   static constexpr std::string_view name = "ValueWhenConfig";
   static constexpr auto fields() {
-    return std::array{velmora_core::field("occurrence", &ValueWhenConfig::occurrence).fallback(kValueWhenOccurrence)};
+    return std::array{velmora_core::field("occurrence", &ValueWhenConfig::occurrence).fallback(kValueWhenOccurrence)
+                                        .means("Which true bar to take, counting back from the current one (1: the "
+                                               "latest)")};
   }
 };
 

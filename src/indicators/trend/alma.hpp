@@ -26,8 +26,11 @@ struct ALMAConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &ALMAConfig::period).fallback(default_period),
-        velmora_core::field("offset", &ALMAConfig::offset).fallback(default_offset),
-        velmora_core::field("sigma", &ALMAConfig::sigma).fallback(default_sigma)};
+        velmora_core::field("offset", &ALMAConfig::offset).fallback(default_offset)
+                          .means("Centre of the Gaussian weights as a fraction of the window (0: oldest bar, 1: "
+                                 "newest)"),
+        velmora_core::field("sigma", &ALMAConfig::sigma).fallback(default_sigma)
+                          .means("Sharpness of the weights: their spread is period / sigma")};
   }
 };
 

@@ -26,8 +26,10 @@ struct KAMAConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &KAMAConfig::period).fallback(default_period),
-        velmora_core::field("fast", &KAMAConfig::fast).fallback(default_fast),
-        velmora_core::field("slow", &KAMAConfig::slow).fallback(default_slow)};
+        velmora_core::field("fast", &KAMAConfig::fast).fallback(default_fast)
+                          .means("Period of the fastest smoothing constant, 2 / (fast + 1)"),
+        velmora_core::field("slow", &KAMAConfig::slow).fallback(default_slow)
+                          .means("Period of the slowest smoothing constant, 2 / (slow + 1)")};
   }
 };
 

@@ -24,7 +24,8 @@ struct LinRegConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &LinRegConfig::period).fallback(default_period),
-        velmora_core::field("offset", &LinRegConfig::offset).fallback(default_offset)};
+        velmora_core::field("offset", &LinRegConfig::offset).fallback(default_offset)
+                          .means("Bar of the window the fitted line is read at, counted from its oldest bar")};
   }
 };
 

@@ -35,8 +35,10 @@ std::optional<IndicatorError> mass_index_into(SeriesView highs, SeriesView lows,
 
 // The parameters of `mass_index` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("emaPeriod").fallback(kDefaultEmaPeriod),
-    velmora_core::param<std::uint32_t>("miPeriod").fallback(kDefaultMiPeriod)};
+    velmora_core::param<std::uint32_t>("emaPeriod").fallback(kDefaultEmaPeriod)
+        .means("Length of the single and the double EMA of the high-low range"),
+    velmora_core::param<std::uint32_t>("miPeriod").fallback(kDefaultMiPeriod)
+        .means("Bars of the moving sum of the EMA ratio")};
 
 }  // namespace indicators_core::trend::mass_index
 

@@ -42,7 +42,8 @@ std::optional<IndicatorError> random_index_into(SeriesView highs, SeriesView low
 
 // The parameters of `random_index` (defaults, registry schema).
 inline constexpr std::array params{
-    velmora_core::param<std::uint32_t>("rPeriod").fallback(kDefaultRPeriod),
+    velmora_core::param<std::uint32_t>("rPeriod").fallback(kDefaultRPeriod)
+        .means("Bars of the high-low range the close is placed in"),
     velmora_core::param<std::uint32_t>("kPeriod").fallback(kDefaultKPeriod),
     velmora_core::param<std::uint32_t>("dPeriod").fallback(kDefaultDPeriod)};
 

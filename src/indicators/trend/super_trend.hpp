@@ -43,7 +43,8 @@ std::optional<IndicatorError> super_trend_into(SeriesView highs, SeriesView lows
 // The parameters of `super_trend` (defaults, registry schema).
 inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("period").fallback(kDefaultPeriod),
-    velmora_core::param<double>("multiplier").fallback(kDefaultMultiplier)};
+    velmora_core::param<double>("multiplier").fallback(kDefaultMultiplier)
+        .means("Band distance from the mid-price in average true ranges")};
 
 }  // namespace indicators_core::trend::super_trend
 

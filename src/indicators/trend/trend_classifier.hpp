@@ -81,7 +81,9 @@ Result<TrendAnalysis> classify_market_trend(std::span<const MarketBar> bars,
                                             std::optional<std::uint32_t> trailing_period_length = std::nullopt);
 
 // The parameters of `classify_market_trend` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("trailingPeriodLength").fallback(10u)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("trailingPeriodLength").fallback(10u)
+                                       .means("Bars of the trailing window whose volatility is set against the whole "
+                                              "series'")};
 
 }  // namespace indicators_core::trend::trend_classifier
 

@@ -36,7 +36,8 @@ std::optional<IndicatorError> ab_into(SeriesView highs, SeriesView lows, SeriesV
 // The parameters of `acceleration_bands` (defaults, registry schema).
 inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("period").fallback(default_period),
-    velmora_core::param<double>("multiplier").fallback(default_multiplier)};
+    velmora_core::param<double>("multiplier").fallback(default_multiplier)
+        .means("Widening of the bands: each high and low is scaled by 1 +/- multiplier x (high - low) / (high + low)")};
 
 }  // namespace indicators_core::volatility::acceleration_bands
 

@@ -21,7 +21,8 @@ inline constexpr std::uint32_t default_periods = 252;
 Series annualized_volatility(SeriesView returns, std::optional<std::uint32_t> periods = std::nullopt);
 
 // The parameters of `annualized_volatility` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("periods").fallback(default_periods)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("periods").fallback(default_periods)
+                                       .means("Periods per year: the deviation is scaled by its square root")};
 
 }  // namespace indicators_core::volatility::annualized_volatility
 

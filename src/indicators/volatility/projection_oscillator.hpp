@@ -53,7 +53,7 @@ std::optional<IndicatorError> po_into(SeriesView highs, SeriesView lows, SeriesV
 // The parameters of `projection_oscillator` (defaults, registry schema).
 inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("period").fallback(default_period),
-    velmora_core::param<std::uint32_t>("smooth").fallback(default_smooth)};
+    velmora_core::param<std::uint32_t>("smooth").fallback(default_smooth).means("Length of the EMA of the oscillator")};
 
 }  // namespace projection_oscillator
 }  // namespace indicators_core::volatility

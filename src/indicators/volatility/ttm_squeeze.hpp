@@ -42,7 +42,8 @@ Result<TTMSqueezeResult> ttm_squeeze(SeriesView highs, SeriesView lows, SeriesVi
 inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("bbPeriod").fallback(default_bb_period),
     velmora_core::param<double>("bbStdDev").fallback(default_bb_std_dev),
-    velmora_core::param<std::uint32_t>("kcPeriod").fallback(default_kc_period)};
+    velmora_core::param<std::uint32_t>("kcPeriod").fallback(default_kc_period)
+        .means("Length of the Keltner channel's EMA and true-range average")};
 
 }  // namespace indicators_core::volatility::ttm_squeeze
 

@@ -18,7 +18,8 @@ namespace indicators_core::volume::anchored_vwap {
 Series anchored_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView volumes, std::size_t anchor);
 
 // The parameters of `anchored_vwap` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("anchorIndex").fallback(0u)};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("anchorIndex").fallback(0u)
+                                       .means("Bar the cumulative sums start at")};
 
 }  // namespace indicators_core::volume::anchored_vwap
 

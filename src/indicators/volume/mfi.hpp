@@ -24,7 +24,8 @@ struct MFIConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &MFIConfig::period).fallback(default_period).positive(),
-        velmora_core::field("priceSource", &MFIConfig::price_source).typed("number").fallback("typical")};
+        velmora_core::field("priceSource", &MFIConfig::price_source).typed("number").fallback("typical")
+                          .means("Read and checked; the typical price is always used")};
   }
 };
 

@@ -21,7 +21,8 @@ inline constexpr double default_start = 1000.0;
 Series negative_volume_index(SeriesView closes, SeriesView volumes, std::optional<double> start = std::nullopt);
 
 // The parameters of `negative_volume_index` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<double>("start").fallback(default_start)};
+inline constexpr std::array params{velmora_core::param<double>("start").fallback(default_start)
+                                       .means("Value of the index at the first bar")};
 
 }  // namespace indicators_core::volume::negative_volume_index
 

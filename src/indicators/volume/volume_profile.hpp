@@ -66,7 +66,8 @@ Nodes volume_profile_into(const Shape& shape, SeriesView highs, SeriesView lows,
                           std::span<double> price_levels, std::span<double> bin_volumes) noexcept;
 
 // The parameters of `volume_profile` (defaults, registry schema).
-inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins).positive()};
+inline constexpr std::array params{velmora_core::param<std::uint32_t>("bins").fallback(default_bins).positive()
+                                       .means("Equal-width price bins between the lowest low and the highest high")};
 
 }  // namespace volume_profile
 }  // namespace indicators_core::volume

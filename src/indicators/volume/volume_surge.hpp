@@ -27,7 +27,8 @@ struct VolumeSurgeConfig {
   static constexpr auto fields() {
     return std::array{
         velmora_core::field("period", &VolumeSurgeConfig::period).fallback(default_period).positive(),
-        velmora_core::field("multiplier", &VolumeSurgeConfig::multiplier).fallback(default_multiplier)};
+        velmora_core::field("multiplier", &VolumeSurgeConfig::multiplier).fallback(default_multiplier)
+                          .means("Multiple of the volume's SMA a volume must exceed")};
   }
 };
 

@@ -25,7 +25,8 @@ struct AdxRsiConfig {
   static constexpr std::string_view doc = "ADX RSI Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("adxPeriod", &AdxRsiConfig::adx_period),
-                      field("trendThreshold", &AdxRsiConfig::trend_threshold),
+                      field("trendThreshold", &AdxRsiConfig::trend_threshold)
+                          .means("ADX level the trend must exceed before the RSI levels signal"),
                       field("rsiPeriod", &AdxRsiConfig::rsi_period), field("oversold", &AdxRsiConfig::oversold),
                       field("overbought", &AdxRsiConfig::overbought)};
   }
@@ -59,12 +60,14 @@ struct DoubleTopStochasticConfig {
   static constexpr std::string_view name = "DoubleTopStochasticConfig";
   static constexpr std::string_view doc = "Double Top Stochastic Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("minDistance", &DoubleTopStochasticConfig::min_distance),
-                      field("tolerance", &DoubleTopStochasticConfig::tolerance),
+    return std::array{field("minDistance", &DoubleTopStochasticConfig::min_distance)
+                          .means("Least bars between the two swing highs (or lows)"),
+                      field("tolerance", &DoubleTopStochasticConfig::tolerance)
+                          .means("Largest difference of the two highs (or lows), as a fraction of the first"),
                       field("kPeriod", &DoubleTopStochasticConfig::k_period),
                       field("dPeriod", &DoubleTopStochasticConfig::d_period),
-                      field("oversold", &DoubleTopStochasticConfig::oversold),
-                      field("overbought", &DoubleTopStochasticConfig::overbought)};
+                      field("oversold", &DoubleTopStochasticConfig::oversold).means(velmora_core::kNoEffect),
+                      field("overbought", &DoubleTopStochasticConfig::overbought).means(velmora_core::kNoEffect)};
   }
 };
 
@@ -80,10 +83,13 @@ struct FlagsPennantsMacdConfig {
   static constexpr std::string_view name = "FlagsPennantsMacdConfig";
   static constexpr std::string_view doc = "Flag/Pennant + MACD Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("poleLength", &FlagsPennantsMacdConfig::pole_length),
-                      field("consolidationBars", &FlagsPennantsMacdConfig::consolidation_bars),
-                      field("breakoutThreshold", &FlagsPennantsMacdConfig::breakout_threshold),
-                      field("additionalBuffer", &FlagsPennantsMacdConfig::additional_buffer),
+    return std::array{field("poleLength", &FlagsPennantsMacdConfig::pole_length).means("Bars of the pole"),
+                      field("consolidationBars", &FlagsPennantsMacdConfig::consolidation_bars)
+                          .means("Bars of the pause"),
+                      field("breakoutThreshold", &FlagsPennantsMacdConfig::breakout_threshold)
+                          .means("Fraction by which a close must clear the pause"),
+                      field("additionalBuffer", &FlagsPennantsMacdConfig::additional_buffer)
+                          .means(velmora_core::kNoEffect),
                       field("macdFastPeriod", &FlagsPennantsMacdConfig::macd_fast_period),
                       field("macdSlowPeriod", &FlagsPennantsMacdConfig::macd_slow_period),
                       field("macdSignalPeriod", &FlagsPennantsMacdConfig::macd_signal_period)};
@@ -140,7 +146,9 @@ struct MacdStochasticConfig {
                       field("slowPeriod", &MacdStochasticConfig::slow_period),
                       field("signalPeriod", &MacdStochasticConfig::signal_period),
                       field("kPeriod", &MacdStochasticConfig::k_period),
-                      field("dPeriod", &MacdStochasticConfig::d_period),
+                      field("dPeriod", &MacdStochasticConfig::d_period)
+                          .means("Only adds to the bars required (at least kPeriod + dPeriod + 1; fewer are refused); "
+                                 "%D is not read"),
                       field("oversold", &MacdStochasticConfig::oversold),
                       field("overbought", &MacdStochasticConfig::overbought)};
   }
@@ -169,7 +177,9 @@ struct RocObvRsiConfig {
   static constexpr std::string_view name = "RocObvRsiConfig";
   static constexpr std::string_view doc = "ROC OBV RSI Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("obvRocPeriod", &RocObvRsiConfig::obv_roc_period),
+    return std::array{field("obvRocPeriod", &RocObvRsiConfig::obv_roc_period)
+                          .means("Bars of the rate of change of the on-balance volume: rising with the RSI at or "
+                                 "below rsiOversold buys, falling with it at or above rsiOverbought sells"),
                       field("rsiPeriod", &RocObvRsiConfig::rsi_period),
                       field("rsiOverbought", &RocObvRsiConfig::rsi_overbought),
                       field("rsiOversold", &RocObvRsiConfig::rsi_oversold)};
@@ -186,8 +196,11 @@ struct TriangleRsiConfig {
   static constexpr std::string_view name = "TriangleRsiConfig";
   static constexpr std::string_view doc = "Triangle RSI Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("minPoints", &TriangleRsiConfig::min_points),
-                      field("slopeTolerance", &TriangleRsiConfig::slope_tolerance),
+    return std::array{field("minPoints", &TriangleRsiConfig::min_points)
+                          .means("Swing highs and swing lows each line is fitted through"),
+                      field("slopeTolerance", &TriangleRsiConfig::slope_tolerance)
+                          .means("Largest slope of a flat line, in price per bar (a sloping line needs more than "
+                                 "0.001)"),
                       field("rsiPeriod", &TriangleRsiConfig::rsi_period),
                       field("oversold", &TriangleRsiConfig::oversold),
                       field("overbought", &TriangleRsiConfig::overbought)};
@@ -206,7 +219,8 @@ struct VolumeProfileRsiConfig {
     return std::array{field("rsiPeriod", &VolumeProfileRsiConfig::rsi_period),
                       field("rsiOversold", &VolumeProfileRsiConfig::rsi_oversold),
                       field("rsiOverbought", &VolumeProfileRsiConfig::rsi_overbought),
-                      field("volumeProfileBins", &VolumeProfileRsiConfig::volume_profile_bins)};
+                      field("volumeProfileBins", &VolumeProfileRsiConfig::volume_profile_bins)
+                          .means("Equal-width price bins of the one volume profile over the whole input")};
   }
 };
 
@@ -223,8 +237,12 @@ struct VwapEmaRsiConfig {
     return std::array{field("emaFastPeriod", &VwapEmaRsiConfig::ema_fast_period),
                       field("emaSlowPeriod", &VwapEmaRsiConfig::ema_slow_period),
                       field("rsiPeriod", &VwapEmaRsiConfig::rsi_period),
-                      field("rsiOversold", &VwapEmaRsiConfig::rsi_oversold),
-                      field("rsiOverbought", &VwapEmaRsiConfig::rsi_overbought)};
+                      field("rsiOversold", &VwapEmaRsiConfig::rsi_oversold)
+                          .means("Read and checked; its value has no effect on the result: the RSI is compared with "
+                                 "50"),
+                      field("rsiOverbought", &VwapEmaRsiConfig::rsi_overbought)
+                          .means("Read and checked; its value has no effect on the result: the RSI is compared with "
+                                 "50")};
   }
 };
 
@@ -269,7 +287,9 @@ struct VwapStochasticConfig {
   static constexpr auto fields() {
     return std::array{field("vwapPeriod", &VwapStochasticConfig::vwap_period),
                       field("kPeriod", &VwapStochasticConfig::k_period),
-                      field("dPeriod", &VwapStochasticConfig::d_period),
+                      field("dPeriod", &VwapStochasticConfig::d_period)
+                          .means("Only adds to the bars required (kPeriod + dPeriod): fewer are refused, and no "
+                                 "signal comes earlier; %D is not read"),
                       field("oversold", &VwapStochasticConfig::oversold),
                       field("overbought", &VwapStochasticConfig::overbought)};
   }

@@ -8,6 +8,8 @@
 //   static constexpr std::array<std::string_view, N> timeframes;
 //   static constexpr SeriesSet reads;              // e.g. series::closes | series::volumes
 //   static constexpr std::string_view bounds;      // optional: stored bounds text
+//   static constexpr std::array<KeyMeaning, N> meanings;  // optional: what keys of a
+//                                                  // shared record mean here
 //   static Config defaults();                      // every field at its default
 //   static StrategyResult<SignalSeries> run(const StrategyInput&, const Config&);
 //
@@ -36,6 +38,7 @@
 
 #include "core/config.hpp"
 #include "core/json.hpp"
+#include "core/meanings.hpp"
 #include "strategies/framework/error.hpp"
 #include "strategies/framework/types.hpp"
 
@@ -70,6 +73,9 @@ struct StrategyDescriptor {
   SeriesSet reads;
   DefaultsFn defaults;
   SchemaFn params_schema;
+  // {key, meaning} of every configuration key, for the reference
+  // (core/meanings.hpp); never published.
+  std::span<const velmora_core::KeyMeaning> meanings;
   std::string_view output = "signal";
 };
 
@@ -135,6 +141,22 @@ velmora_core::JsonValue defaults_of() {
   return defaults_document(velmora_core::config_to_json(D::defaults()), bounds);
 }
 
+// The meanings a definition states for keys of a shared record (none when
+// it states none).
+template <class D>
+constexpr std::span<const velmora_core::KeyMeaning> own_meanings() {
+  if constexpr (requires { D::meanings; }) {
+    return D::meanings;
+  } else {
+    return {};
+  }
+}
+
+// The meaning of every key of record C as definition D reads it; a key
+// without one does not compile.
+template <class D, class C>
+inline constexpr auto meanings_of = velmora_core::key_meanings(C::fields(), own_meanings<D>());
+
 template <class D>
 std::string_view schema_of() {
   // Built on the first request under the static-initialisation guard, then
@@ -158,6 +180,7 @@ constexpr StrategyDescriptor describe() {
       D::reads,
       &detail::defaults_of<D>,
       &detail::schema_of<D>,
+      detail::meanings_of<D, typename D::Config>,
       "signal",
   };
 }

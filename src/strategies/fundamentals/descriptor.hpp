@@ -17,6 +17,8 @@
 //
 //   static constexpr std::array<std::string_view, N> timeframes;  // other than the family's
 //   static constexpr std::string_view bounds;  // stored optimisation bounds text
+//   static constexpr std::array<KeyMeaning, N> meanings;  // what keys of a shared
+//                                              // record mean to this computation
 //   using Published = SharedDefaults;  // publish the defaults of this record
 //                                      // rather than those the computation reads
 //
@@ -56,6 +58,9 @@ struct FundamentalDescriptor {
   std::span<const std::string_view> default_timeframes;
   std::string_view description;
   DefaultsFn defaults;  // {"optimization_bounds", "params"}
+  // {key, meaning} of every key of the record the computation reads, for
+  // the reference (core/meanings.hpp); never published.
+  std::span<const velmora_core::KeyMeaning> meanings;
 };
 
 // A descriptor as the file that defines it hands it to its family's table.
@@ -122,7 +127,7 @@ velmora_core::JsonValue defaults_of() {
 template <class D>
 inline constexpr FundamentalDescriptor descriptor_of{
     D::function, D::id, D::name, D::category, std::span<const std::string_view>(D::timeframes),
-    D::description, &defaults_of<D>,
+    D::description, &defaults_of<D>, strategies_core::detail::meanings_of<D, ConfigOf<D::run>>,
 };
 
 }  // namespace detail

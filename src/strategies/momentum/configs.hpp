@@ -55,7 +55,10 @@ struct StochasticConfig {
   static constexpr std::string_view name = "StochasticConfig";
   static constexpr std::string_view doc = "Stochastic Oscillator configuration";
   static constexpr auto fields() {
-    return std::array{field("kPeriod", &StochasticConfig::k_period), field("dPeriod", &StochasticConfig::d_period),
+    return std::array{field("kPeriod", &StochasticConfig::k_period), field("dPeriod", &StochasticConfig::d_period)
+                                                                         .means("Only adds to the bars required "
+                                                                                "(kPeriod + dPeriod + 1; fewer are "
+                                                                                "refused); %D is not read"),
                       field("overbought", &StochasticConfig::overbought),
                       field("oversold", &StochasticConfig::oversold)};
   }
@@ -123,9 +126,9 @@ struct UltimateOscillatorConfig {
   static constexpr std::string_view name = "UltimateOscillatorConfig";
   static constexpr std::string_view doc = "Ultimate Oscillator Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period1", &UltimateOscillatorConfig::period1),
-                      field("period2", &UltimateOscillatorConfig::period2),
-                      field("period3", &UltimateOscillatorConfig::period3),
+    return std::array{field("period1", &UltimateOscillatorConfig::period1).means("First window in bars (weight 4)"),
+                      field("period2", &UltimateOscillatorConfig::period2).means("Second window in bars (weight 2)"),
+                      field("period3", &UltimateOscillatorConfig::period3).means("Third window in bars (weight 1)"),
                       field("overbought", &UltimateOscillatorConfig::overbought),
                       field("oversold", &UltimateOscillatorConfig::oversold)};
   }
@@ -155,9 +158,13 @@ struct KSTConfig {
   static constexpr std::string_view name = "KSTConfig";
   static constexpr std::string_view doc = "KST Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("roc1Period", &KSTConfig::roc1_period), field("roc2Period", &KSTConfig::roc2_period),
-                      field("roc3Period", &KSTConfig::roc3_period), field("roc4Period", &KSTConfig::roc4_period),
-                      field("signalPeriod", &KSTConfig::signal_period)};
+    return std::array{field("roc1Period", &KSTConfig::roc1_period)
+                          .means("Lookback of rate of change 1"), field("roc2Period", &KSTConfig::roc2_period)
+                                                                      .means("Lookback of rate of change 2"),
+                      field("roc3Period", &KSTConfig::roc3_period)
+                          .means("Lookback of rate of change 3"), field("roc4Period", &KSTConfig::roc4_period)
+                                                                      .means("Lookback of rate of change 4"),
+                      field("signalPeriod", &KSTConfig::signal_period).means("Window of the signal line")};
   }
 };
 
@@ -170,10 +177,11 @@ struct IchimokuCloudConfig {
   static constexpr std::string_view name = "IchimokuCloudConfig";
   static constexpr std::string_view doc = "Ichimoku Cloud Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("short", &IchimokuCloudConfig::short_period),
-                      field("medium", &IchimokuCloudConfig::medium_period),
-                      field("long", &IchimokuCloudConfig::long_period),
-                      field("close", &IchimokuCloudConfig::close_period)};
+    return std::array{field("short", &IchimokuCloudConfig::short_period).means("Conversion line (tenkan) period"),
+                      field("medium", &IchimokuCloudConfig::medium_period)
+                          .means("Base line (kijun) period and cloud displacement"),
+                      field("long", &IchimokuCloudConfig::long_period).means("Leading span B period"),
+                      field("close", &IchimokuCloudConfig::close_period).means("Lagging span displacement")};
   }
 };
 

@@ -24,8 +24,10 @@ struct CointegrationConfig {
   static constexpr std::string_view doc = "Cointegration Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &CointegrationConfig::period),
-                      field("betaPeriod", &CointegrationConfig::beta_period),
-                      field("entryThreshold", &CointegrationConfig::entry_threshold),
+                      field("betaPeriod", &CointegrationConfig::beta_period)
+                          .means("Bars of the rolling least-squares hedge ratio"),
+                      field("entryThreshold", &CointegrationConfig::entry_threshold)
+                          .means("Spread z-score falling through minus this buys, rising through this sells"),
                       field("secondCloses", &CointegrationConfig::second_closes)};
   }
 };
@@ -41,9 +43,11 @@ struct CorrelationPairConfig {
   static constexpr std::string_view doc = "Correlation Pair Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &CorrelationPairConfig::period),
-                      field("entryThreshold", &CorrelationPairConfig::entry_threshold),
-                      field("exitThreshold", &CorrelationPairConfig::exit_threshold),
-                      field("spreadMethod", &CorrelationPairConfig::spread_method),
+                      field("entryThreshold", &CorrelationPairConfig::entry_threshold)
+                          .means("Rolling correlation rising through this buys"),
+                      field("exitThreshold", &CorrelationPairConfig::exit_threshold)
+                          .means("Rolling correlation falling through this sells"),
+                      field("spreadMethod", &CorrelationPairConfig::spread_method).means(velmora_core::kNoEffect),
                       field("secondCloses", &CorrelationPairConfig::second_closes)};
   }
 };
@@ -58,8 +62,10 @@ struct CorrelationReversionConfig {
   static constexpr std::string_view doc = "Correlation Reversion Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &CorrelationReversionConfig::period),
-                      field("reversionThreshold", &CorrelationReversionConfig::reversion_threshold),
-                      field("holdingPeriod", &CorrelationReversionConfig::holding_period),
+                      field("reversionThreshold", &CorrelationReversionConfig::reversion_threshold)
+                          .means("Rolling correlation below this buys, above 1.5 times this sells"),
+                      field("holdingPeriod", &CorrelationReversionConfig::holding_period)
+                          .means(velmora_core::kNoEffect),
                       field("secondCloses", &CorrelationReversionConfig::second_closes)};
   }
 };
@@ -73,8 +79,10 @@ struct PercentRankConfig {
   static constexpr std::string_view doc = "Percent Rank Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &PercentRankConfig::period),
-                      field("entryPercentile", &PercentRankConfig::entry_percentile),
-                      field("exitPercentile", &PercentRankConfig::exit_percentile)};
+                      field("entryPercentile", &PercentRankConfig::entry_percentile)
+                          .means("Percent rank crossed upwards to buy"),
+                      field("exitPercentile", &PercentRankConfig::exit_percentile)
+                          .means("Percent rank crossed downwards to sell")};
   }
 };
 

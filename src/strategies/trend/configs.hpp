@@ -22,7 +22,10 @@ struct ADXConfig {
   static constexpr std::string_view name = "ADXConfig";
   static constexpr std::string_view doc = "ADX Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &ADXConfig::period), field("trendThreshold", &ADXConfig::trend_threshold)};
+    return std::array{field("period", &ADXConfig::period), field("trendThreshold", &ADXConfig::trend_threshold)
+                                                               .means("ADX level: rising through it buys when +DI is "
+                                                                      "above -DI and sells when below; falling back "
+                                                                      "through it sells")};
   }
 };
 
@@ -34,8 +37,11 @@ struct DmiConfig {
   static constexpr std::string_view name = "DmiConfig";
   static constexpr std::string_view doc = "DMI Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("periodDi", &DmiConfig::period_di), field("periodAdx", &DmiConfig::period_adx),
-                      field("adxThreshold", &DmiConfig::adx_threshold)};
+    return std::array{field("periodDi", &DmiConfig::period_di)
+                          .means("Read and checked; its value has no effect on the result beyond its range check: the "
+                                 "directional indicators take periodAdx"), field("periodAdx", &DmiConfig::period_adx),
+                      field("adxThreshold", &DmiConfig::adx_threshold)
+                          .means("ADX level: rising through it buys when +DI is above -DI, sells when below")};
   }
 };
 
@@ -74,7 +80,9 @@ struct AlmacrossoverConfig {
   static constexpr auto fields() {
     return std::array{field("fastPeriod", &AlmacrossoverConfig::fast_period),
                       field("slowPeriod", &AlmacrossoverConfig::slow_period),
-                      field("offset", &AlmacrossoverConfig::offset)};
+                      field("offset", &AlmacrossoverConfig::offset)
+                          .means("Centre of both ALMAs' Gaussian weights as a fraction of the window (0: oldest bar, "
+                                 "1: newest); their sigma is 6")};
   }
 };
 
@@ -100,11 +108,16 @@ struct SmaVwapCrossoverConfig {
   static constexpr std::string_view name = "SmaVwapCrossoverConfig";
   static constexpr std::string_view doc = "SMA-VWAP Crossover configuration";
   static constexpr auto fields() {
-    return std::array{field("smaPeriod", &SmaVwapCrossoverConfig::sma_period),
+    return std::array{field("smaPeriod", &SmaVwapCrossoverConfig::sma_period)
+                          .means("Bars of the SMA of the closes that crosses the VWAP"),
                       field("vwapPeriod", &SmaVwapCrossoverConfig::vwap_period),
-                      field("priceSource", &SmaVwapCrossoverConfig::price_source),
-                      field("anchored", &SmaVwapCrossoverConfig::anchored),
-                      field("sessionLength", &SmaVwapCrossoverConfig::session_length)};
+                      field("priceSource", &SmaVwapCrossoverConfig::price_source)
+                          .means("\"hlc3\": the VWAP averages (high + low + close) / 3; any other text: the closes"),
+                      field("anchored", &SmaVwapCrossoverConfig::anchored)
+                          .means("true: the VWAP restarts every sessionLength bars; false: it runs over the trailing "
+                                 "vwapPeriod bars"),
+                      field("sessionLength", &SmaVwapCrossoverConfig::session_length)
+                          .means("Bars per VWAP session when anchored (0: one session over the whole input)")};
   }
 };
 
@@ -153,8 +166,11 @@ struct AlmahmaDivergenceConfig {
   static constexpr auto fields() {
     return std::array{field("fastPeriod", &AlmahmaDivergenceConfig::fast_period),
                       field("slowPeriod", &AlmahmaDivergenceConfig::slow_period),
-                      field("offset", &AlmahmaDivergenceConfig::offset),
-                      field("divergenceThreshold", &AlmahmaDivergenceConfig::divergence_threshold)};
+                      field("offset", &AlmahmaDivergenceConfig::offset)
+                          .means("Centre of the ALMA's Gaussian weights as a fraction of the window (0: oldest bar, "
+                                 "1: newest); its sigma is 6"),
+                      field("divergenceThreshold", &AlmahmaDivergenceConfig::divergence_threshold)
+                          .means("ALMA minus HMA, in price units, above which a bar buys (below its negative, sells)")};
   }
 };
 
@@ -207,8 +223,11 @@ struct KdjConfig {
   static constexpr std::string_view name = "KdjConfig";
   static constexpr std::string_view doc = "KDJ Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &KdjConfig::period), field("period1", &KdjConfig::period1),
-                      field("period2", &KdjConfig::period2), field("overbought", &KdjConfig::overbought),
+    return std::array{field("period", &KdjConfig::period), field("period1", &KdjConfig::period1)
+                                                               .means("Bars of %D, the SMA of %K (J = 3K - 2D); also "
+                                                                      "lengthens the warm-up"),
+                      field("period2", &KdjConfig::period2)
+                          .means("Read and checked; its value has no effect on the result beyond its range check"), field("overbought", &KdjConfig::overbought),
                       field("oversold", &KdjConfig::oversold)};
   }
 };
@@ -222,10 +241,17 @@ struct LarssonConfig {
   static constexpr std::string_view name = "LarssonConfig";
   static constexpr std::string_view doc = "Larsson Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("useConsolidatingFilter", &LarssonConfig::use_consolidating_filter),
-                      field("consolidatingLookback", &LarssonConfig::consolidating_lookback),
-                      field("consolidatingThresholdPct", &LarssonConfig::consolidating_threshold_pct),
-                      field("signalOffset", &LarssonConfig::signal_offset)};
+    return std::array{field("useConsolidatingFilter", &LarssonConfig::use_consolidating_filter)
+                          .means("Above 0: bars in a narrow range give no signal; 0 or below: no filter"),
+                      field("consolidatingLookback", &LarssonConfig::consolidating_lookback)
+                          .means("Bars, ending at the current one, whose high-low range the filter measures "
+                                 "(negative: no filter; 0: every bar is silenced)"),
+                      field("consolidatingThresholdPct", &LarssonConfig::consolidating_threshold_pct)
+                          .means("Largest (highest high - lowest low) / close of that window at which a bar counts as "
+                                 "consolidating; a fraction (0.02: 2%)"),
+                      field("signalOffset", &LarssonConfig::signal_offset)
+                          .means("Bars from the current one to the bar whose Larsson state it takes (negative: an "
+                                 "earlier bar, positive: a later one), held within the series")};
   }
 };
 
@@ -236,7 +262,12 @@ struct LinRegChannelConfig {
   static constexpr std::string_view name = "LinRegChannelConfig";
   static constexpr std::string_view doc = "LinRegChannelConfig is used for Linear Regression Channel trend strategy";
   static constexpr auto fields() {
-    return std::array{field("period", &LinRegChannelConfig::period), field("offset", &LinRegChannelConfig::offset)};
+    return std::array{field("period", &LinRegChannelConfig::period), field("offset", &LinRegChannelConfig::offset)
+                                                                         .means("Bar of the window the fitted line is "
+                                                                                "read at, counted from its oldest bar "
+                                                                                "(period - 1: the current bar); "
+                                                                                "negative reads at 0, fractions are "
+                                                                                "cut toward zero")};
   }
 };
 
@@ -250,9 +281,11 @@ struct LinregSlopeConfig {
   static constexpr std::string_view doc = "Linear Regression Slope Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &LinregSlopeConfig::period),
-                      field("slopePeriod", &LinregSlopeConfig::slope_period),
+                      field("slopePeriod", &LinregSlopeConfig::slope_period)
+                          .means("Bars back the regression value's change is measured over: a rise buys, a fall sells"),
                       field("periodAdx", &LinregSlopeConfig::period_adx),
-                      field("adxThreshold", &LinregSlopeConfig::adx_threshold)};
+                      field("adxThreshold", &LinregSlopeConfig::adx_threshold)
+                          .means("ADX level the trend must exceed for any signal")};
   }
 };
 
@@ -285,8 +318,8 @@ struct PivotPointsConfig {
   static constexpr std::string_view doc = "Pivot Points Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &PivotPointsConfig::period),
-                      field("periodHigh", &PivotPointsConfig::period_high),
-                      field("periodLow", &PivotPointsConfig::period_low)};
+                      field("periodHigh", &PivotPointsConfig::period_high).means(velmora_core::kNoEffect),
+                      field("periodLow", &PivotPointsConfig::period_low).means(velmora_core::kNoEffect)};
   }
 };
 
@@ -298,7 +331,9 @@ struct FibonacciRetracementConfig {
   static constexpr std::string_view doc = "Fibonacci Retracement Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &FibonacciRetracementConfig::period),
-                      field("fibLevel", &FibonacciRetracementConfig::fib_level)};
+                      field("fibLevel", &FibonacciRetracementConfig::fib_level)
+                          .means("Level the close is compared with as a price, not scaled to the price range: a close "
+                                 "above it buys, below it sells")};
   }
 };
 
@@ -309,7 +344,9 @@ struct ParabolicSarConfig {
   static constexpr std::string_view name = "ParabolicSarConfig";
   static constexpr std::string_view doc = "Parabolic SAR Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("step", &ParabolicSarConfig::step), field("maxStep", &ParabolicSarConfig::max_step)};
+    return std::array{field("step", &ParabolicSarConfig::step)
+                          .means("Acceleration factor increment"), field("maxStep", &ParabolicSarConfig::max_step)
+                                                                    .means("Maximum acceleration factor")};
   }
 };
 
@@ -321,7 +358,8 @@ struct SuperTrendConfig {
   static constexpr std::string_view doc = "Super Trend Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &SuperTrendConfig::period),
-                      field("multiplier", &SuperTrendConfig::multiplier)};
+                      field("multiplier", &SuperTrendConfig::multiplier)
+                          .means("Band distance from the mid-price in average true ranges")};
   }
 };
 
@@ -341,7 +379,9 @@ struct WmaConfirmationConfig {
   static constexpr std::string_view doc = "WMA Confirmation Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &WmaConfirmationConfig::period),
-                      field("threshold", &WmaConfirmationConfig::threshold)};
+                      field("threshold", &WmaConfirmationConfig::threshold)
+                          .means("Change of the WMA per bar, in price units, above which it buys (below its negative, "
+                                 "sells)")};
   }
 };
 

@@ -22,7 +22,9 @@ struct AccelerationBandsConfig {
   static constexpr std::string_view doc = "Acceleration Bands Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &AccelerationBandsConfig::period),
-                      field("multiplier", &AccelerationBandsConfig::multiplier)};
+                      field("multiplier", &AccelerationBandsConfig::multiplier)
+                          .means("Widening of the bands: each high and low is scaled by 1 +/- multiplier x (high - "
+                                 "low) / (high + low)")};
   }
 };
 
@@ -34,7 +36,8 @@ struct AtrThresholdConfig {
   static constexpr std::string_view doc = "ATR Threshold Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &AtrThresholdConfig::period),
-                      field("multiplier", &AtrThresholdConfig::multiplier)};
+                      field("multiplier", &AtrThresholdConfig::multiplier)
+                          .means("A bar range below this many ATRs buys, above it sells")};
   }
 };
 
@@ -47,7 +50,8 @@ struct AtrVolatilityThresholdConfig {
   static constexpr std::string_view doc = "ATR Volatility Threshold Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &AtrVolatilityThresholdConfig::period),
-                      field("volatilityThreshold", &AtrVolatilityThresholdConfig::volatility_threshold)};
+                      field("volatilityThreshold", &AtrVolatilityThresholdConfig::volatility_threshold)
+                          .means("ATR below this buys, above it sells")};
   }
 };
 
@@ -96,7 +100,8 @@ struct MadReversionConfig {
   static constexpr std::string_view doc = "MAD Reversion Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &MadReversionConfig::period),
-                      field("deviationMultiplier", &MadReversionConfig::deviation_multiplier)};
+                      field("deviationMultiplier", &MadReversionConfig::deviation_multiplier)
+                          .means("Deviations from the SMA beyond which a close buys (below) or sells (above)")};
   }
 };
 
@@ -108,8 +113,11 @@ struct OpeningRangeBreakoutConfig {
   static constexpr std::string_view name = "OpeningRangeBreakoutConfig";
   static constexpr std::string_view doc = "Opening Range Breakout Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("lookback", &OpeningRangeBreakoutConfig::lookback),
-                      field("thresholdPct", &OpeningRangeBreakoutConfig::threshold_pct)};
+    return std::array{field("lookback", &OpeningRangeBreakoutConfig::lookback)
+                          .means("Bars, ending at the current one, whose highest high minus lowest low is measured "
+                                 "(earlier bars buy)"),
+                      field("thresholdPct", &OpeningRangeBreakoutConfig::threshold_pct)
+                          .means("Largest range / close, a fraction, at which a bar sells; any wider range buys")};
   }
 };
 
@@ -122,8 +130,12 @@ struct PairsTradingConfig {
   static constexpr std::string_view doc = "Pairs Trading Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &PairsTradingConfig::period),
-                      field("entryThreshold", &PairsTradingConfig::entry_threshold),
-                      field("exitThreshold", &PairsTradingConfig::exit_threshold)};
+                      field("entryThreshold", &PairsTradingConfig::entry_threshold)
+                          .means("When flat, a z-score of the closes below minus this buys (long), above this sells "
+                                 "(short)"),
+                      field("exitThreshold", &PairsTradingConfig::exit_threshold)
+                          .means("A long is closed (sell) once the z-score rises above minus this, a short (buy) once "
+                                 "it falls below this")};
   }
 };
 
@@ -134,8 +146,9 @@ struct ProjectionOscillatorConfig {
   static constexpr std::string_view name = "ProjectionOscillatorConfig";
   static constexpr std::string_view doc = "Projection Oscillator Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &ProjectionOscillatorConfig::period),
-                      field("smooth", &ProjectionOscillatorConfig::smooth)};
+    return std::array{field("period", &ProjectionOscillatorConfig::period).means("Lookback length in bars"),
+                      field("smooth", &ProjectionOscillatorConfig::smooth)
+                          .means("Length of the EMA of the oscillator")};
   }
 };
 
@@ -184,7 +197,8 @@ struct StandardDeviationConfig {
   static constexpr std::string_view doc = "Standard Deviation Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &StandardDeviationConfig::period),
-                      field("threshold", &StandardDeviationConfig::threshold)};
+                      field("threshold", &StandardDeviationConfig::threshold)
+                          .means("Standard deviation below this buys, above it sells")};
   }
 };
 
@@ -197,7 +211,8 @@ struct VarianceStopConfig {
   static constexpr std::string_view doc = "Variance Stop Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &VarianceStopConfig::period),
-                      field("multiplier", &VarianceStopConfig::multiplier)};
+                      field("multiplier", &VarianceStopConfig::multiplier)
+                          .means("Variance below this buys, above it sells")};
   }
 };
 
@@ -210,7 +225,8 @@ struct VolatilityAdjustedConfig {
   static constexpr std::string_view doc = "Volatility Adjusted Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &VolatilityAdjustedConfig::period),
-                      field("targetVolatility", &VolatilityAdjustedConfig::target_volatility)};
+                      field("targetVolatility", &VolatilityAdjustedConfig::target_volatility)
+                          .means("Annualized volatility below this buys, above it sells")};
   }
 };
 
@@ -223,8 +239,12 @@ struct ZScoreConfig {
   static constexpr std::string_view name = "ZScoreConfig";
   static constexpr std::string_view doc = "Z-Score Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("meanPeriod", &ZScoreConfig::mean_period), field("stdPeriod", &ZScoreConfig::std_period),
-                      field("threshold", &ZScoreConfig::threshold)};
+    return std::array{field("meanPeriod", &ZScoreConfig::mean_period)
+                          .means("Bars of the SMA the z-score is taken from"), field("stdPeriod", &ZScoreConfig::std_period)
+                                                                                   .means("Bars of the deviation the "
+                                                                                          "z-score is scaled by"),
+                      field("threshold", &ZScoreConfig::threshold)
+                          .means("Z-score crossed upwards (buy) or its negative crossed downwards (sell)")};
   }
 };
 
@@ -236,7 +256,8 @@ struct ZScoreReversionConfig {
   static constexpr std::string_view doc = "Z-Score Reversion Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &ZScoreReversionConfig::period),
-                      field("threshold", &ZScoreReversionConfig::threshold)};
+                      field("threshold", &ZScoreReversionConfig::threshold)
+                          .means("Z-score below minus this buys, above this sells")};
   }
 };
 

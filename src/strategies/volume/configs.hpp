@@ -71,7 +71,7 @@ struct NegativeVolumeIndexConfig {
   static constexpr std::string_view doc = "Negative Volume Index Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &NegativeVolumeIndexConfig::period),
-                      field("start", &NegativeVolumeIndexConfig::start)};
+                      field("start", &NegativeVolumeIndexConfig::start).means("Value of the index at the first bar")};
   }
 };
 
@@ -80,7 +80,12 @@ struct OBVConfig {
 
   static constexpr std::string_view name = "OBVConfig";
   static constexpr std::string_view doc = "OBV Strategy configuration";
-  static constexpr auto fields() { return std::array{field("lookbackPeriod", &OBVConfig::lookback_period)}; }
+  static constexpr auto fields() {
+    return std::array{field("lookbackPeriod", &OBVConfig::lookback_period)
+                          .means("Bars of each of the two windows compared, the latest "
+                                 "and the one before it (lows and highs of the closes "
+                                 "and of the OBV)")};
+  }
 };
 
 struct ObvConfirmationConfig {
@@ -90,8 +95,10 @@ struct ObvConfirmationConfig {
   static constexpr std::string_view name = "ObvConfirmationConfig";
   static constexpr std::string_view doc = "OBV Confirmation Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("obvPeriod", &ObvConfirmationConfig::obv_period),
-                      field("pricePeriod", &ObvConfirmationConfig::price_period)};
+    return std::array{field("obvPeriod", &ObvConfirmationConfig::obv_period)
+                          .means("Bars of the SMA of the on-balance volume that the OBV crosses"),
+                      field("pricePeriod", &ObvConfirmationConfig::price_period)
+                          .means("Only lengthens the warm-up: no signal before bar max(obvPeriod, pricePeriod)")};
   }
 };
 
@@ -102,8 +109,11 @@ struct VolumePriceTrendConfig {
   static constexpr std::string_view name = "VolumePriceTrendConfig";
   static constexpr std::string_view doc = "Volume Price Trend Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("minCriteriaMet", &VolumePriceTrendConfig::min_criteria_met),
-                      field("vptThreshold", &VolumePriceTrendConfig::vpt_threshold)};
+    return std::array{field("minCriteriaMet", &VolumePriceTrendConfig::min_criteria_met)
+                          .means("Criteria a crossing must meet: 1, the crossing alone; 2, also a volume above the "
+                                 "mean of the 49 bars before"),
+                      field("vptThreshold", &VolumePriceTrendConfig::vpt_threshold)
+                          .means("VPT level, in VPT units: crossing above it buys, crossing below its negative sells")};
   }
 };
 
@@ -123,7 +133,8 @@ struct VwapBreakoutConfig {
   static constexpr std::string_view doc = "VWAP Breakout Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &VwapBreakoutConfig::period),
-                      field("breakoutThreshold", &VwapBreakoutConfig::breakout_threshold)};
+                      field("breakoutThreshold", &VwapBreakoutConfig::breakout_threshold)
+                          .means("Fraction above the VWAP a close must cross to buy")};
   }
 };
 
@@ -135,7 +146,8 @@ struct VwapReversionConfig {
   static constexpr std::string_view doc = "VWAP Reversion Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &VwapReversionConfig::period),
-                      field("deviationThreshold", &VwapReversionConfig::deviation_threshold)};
+                      field("deviationThreshold", &VwapReversionConfig::deviation_threshold)
+                          .means("Fraction away from the VWAP a close must cross")};
   }
 };
 

@@ -35,10 +35,13 @@ struct QarpConfig {
 
   static constexpr std::string_view name = "QarpConfig";
   static constexpr auto fields() {
-    return std::array{field("roeThreshold", &QarpConfig::roe_threshold),
-                      field("deThreshold", &QarpConfig::de_threshold),
-                      field("peThreshold", &QarpConfig::pe_threshold),
-                      field("donchianPeriod", &QarpConfig::donchian_period)};
+    return std::array{field("roeThreshold", &QarpConfig::roe_threshold)
+                          .means("Return on equity as of the bar must exceed this"),
+                      field("deThreshold", &QarpConfig::de_threshold)
+                          .means("Debt / equity as of the bar must be below this"),
+                      field("peThreshold", &QarpConfig::pe_threshold).means("P/E as of the bar must be below this"),
+                      field("donchianPeriod", &QarpConfig::donchian_period)
+                          .means("Bars of the Donchian channel the entry breaks out of")};
   }
   static QarpConfig defaults() { return {0.15, 1.0, 20.0, 20u}; }
 };
@@ -52,11 +55,15 @@ struct CompositeValueMomentumConfig {
 
   static constexpr std::string_view name = "CompositeValueMomentumConfig";
   static constexpr auto fields() {
-    return std::array{field("peThreshold", &CompositeValueMomentumConfig::pe_threshold),
-                      field("rsiThreshold", &CompositeValueMomentumConfig::rsi_threshold),
-                      field("rsiPeriod", &CompositeValueMomentumConfig::rsi_period),
-                      field("maFastPeriod", &CompositeValueMomentumConfig::ma_fast_period),
-                      field("maSlowPeriod", &CompositeValueMomentumConfig::ma_slow_period)};
+    return std::array{field("peThreshold", &CompositeValueMomentumConfig::pe_threshold)
+                          .means("P/E as of the bar must be below this"),
+                      field("rsiThreshold", &CompositeValueMomentumConfig::rsi_threshold)
+                          .means("RSI must be above this"),
+                      field("rsiPeriod", &CompositeValueMomentumConfig::rsi_period).means("Bars of the RSI"),
+                      field("maFastPeriod", &CompositeValueMomentumConfig::ma_fast_period)
+                          .means("Bars of the fast SMA"),
+                      field("maSlowPeriod", &CompositeValueMomentumConfig::ma_slow_period)
+                          .means("Bars of the slow SMA")};
   }
   static CompositeValueMomentumConfig defaults() { return {20.0, 50.0, 14u, 10u, 30u}; }
 };
@@ -67,8 +74,9 @@ struct VelmoraValueMomentumConfig {
 
   static constexpr std::string_view name = "VelmoraValueMomentumConfig";
   static constexpr auto fields() {
-    return std::array{field("peThreshold", &VelmoraValueMomentumConfig::pe_threshold),
-                      field("smaPeriod", &VelmoraValueMomentumConfig::sma_period)};
+    return std::array{field("peThreshold", &VelmoraValueMomentumConfig::pe_threshold)
+                          .means("P/E as of the bar must be below this"),
+                      field("smaPeriod", &VelmoraValueMomentumConfig::sma_period).means("Bars of the SMA")};
   }
   static VelmoraValueMomentumConfig defaults() { return {20.0, 50u}; }
 };
@@ -81,10 +89,12 @@ struct GrowthQualityConfig {
 
   static constexpr std::string_view name = "GrowthQualityConfig";
   static constexpr auto fields() {
-    return std::array{field("minEpsGrowth", &GrowthQualityConfig::min_eps_growth),
-                      field("minRoe", &GrowthQualityConfig::min_roe),
-                      field("minRsi", &GrowthQualityConfig::min_rsi),
-                      field("rsiPeriod", &GrowthQualityConfig::rsi_period)};
+    return std::array{field("minEpsGrowth", &GrowthQualityConfig::min_eps_growth)
+                          .means("EPS growth as of the bar must exceed this"),
+                      field("minRoe", &GrowthQualityConfig::min_roe)
+                          .means("Return on equity as of the bar must exceed this"),
+                      field("minRsi", &GrowthQualityConfig::min_rsi).means("RSI must be above this"),
+                      field("rsiPeriod", &GrowthQualityConfig::rsi_period).means("Bars of the RSI")};
   }
   static GrowthQualityConfig defaults() { return {0.1, 0.15, 50.0, 14u}; }
 };
@@ -96,9 +106,12 @@ struct ValueMomentumPatternConfig {
 
   static constexpr std::string_view name = "ValueMomentumPatternConfig";
   static constexpr auto fields() {
-    return std::array{field("pfcfThreshold", &ValueMomentumPatternConfig::pfcf_threshold),
-                      field("patternMinDistance", &ValueMomentumPatternConfig::pattern_min_distance),
-                      field("patternTolerance", &ValueMomentumPatternConfig::pattern_tolerance)};
+    return std::array{field("pfcfThreshold", &ValueMomentumPatternConfig::pfcf_threshold)
+                          .means("Price / free cash flow as of the bar must be below this"),
+                      field("patternMinDistance", &ValueMomentumPatternConfig::pattern_min_distance)
+                          .means("Least bars between each shoulder and the head"),
+                      field("patternTolerance", &ValueMomentumPatternConfig::pattern_tolerance)
+                          .means("Largest difference of the shoulders, as a fraction of their mean")};
   }
   static ValueMomentumPatternConfig defaults() { return {15.0, 5u, 0.02}; }
 };
@@ -113,12 +126,18 @@ struct MultiFactorValueConfig {
 
   static constexpr std::string_view name = "MultiFactorValueConfig";
   static constexpr auto fields() {
-    return std::array{field("pfcfThreshold", &MultiFactorValueConfig::pfcf_threshold),
-                      field("peThreshold", &MultiFactorValueConfig::pe_threshold),
-                      field("pbThreshold", &MultiFactorValueConfig::pb_threshold),
-                      field("superTrendPeriod", &MultiFactorValueConfig::super_trend_period),
-                      field("superTrendMultiplier", &MultiFactorValueConfig::super_trend_multiplier),
-                      field("requiredFactors", &MultiFactorValueConfig::required_factors)};
+    return std::array{field("pfcfThreshold", &MultiFactorValueConfig::pfcf_threshold)
+                          .means("Price / free cash flow below this counts one factor"),
+                      field("peThreshold", &MultiFactorValueConfig::pe_threshold)
+                          .means("P/E below this counts one factor"),
+                      field("pbThreshold", &MultiFactorValueConfig::pb_threshold)
+                          .means("Price / book below this counts one factor"),
+                      field("superTrendPeriod", &MultiFactorValueConfig::super_trend_period)
+                          .means("Bars of the SuperTrend's true-range average"),
+                      field("superTrendMultiplier", &MultiFactorValueConfig::super_trend_multiplier)
+                          .means("SuperTrend band distance in average true ranges"),
+                      field("requiredFactors", &MultiFactorValueConfig::required_factors)
+                          .means("Factors that must count for a 1")};
   }
   static MultiFactorValueConfig defaults() { return {15.0, 15.0, 1.5, 14u, 3.0, 2u}; }
 };
@@ -134,10 +153,13 @@ struct AlternativeDataConfig {
 
   static constexpr std::string_view name = "AlternativeDataConfig";
   static constexpr auto fields() {
-    return std::array{field("exchangeThreshold", &AlternativeDataConfig::exchange_threshold),
-                      field("exchangePeriod", &AlternativeDataConfig::exchange_period),
-                      field("oddsThreshold", &AlternativeDataConfig::odds_threshold),
-                      field("oddsPeriod", &AlternativeDataConfig::odds_period)};
+    return std::array{field("exchangeThreshold", &AlternativeDataConfig::exchange_threshold)
+                          .means("Exchange flow momentum must exceed this"),
+                      field("exchangePeriod", &AlternativeDataConfig::exchange_period)
+                          .means("Days of the exchange flow momentum"),
+                      field("oddsThreshold", &AlternativeDataConfig::odds_threshold)
+                          .means("Odds momentum must exceed this"),
+                      field("oddsPeriod", &AlternativeDataConfig::odds_period).means("Samples of the odds momentum")};
   }
   static AlternativeDataConfig defaults() { return {0.05, 7u, 0.02, 3u}; }
 };
@@ -148,8 +170,10 @@ struct EventDrivenConfig {
 
   static constexpr std::string_view name = "EventDrivenConfig";
   static constexpr auto fields() {
-    return std::array{field("oddsThreshold", &EventDrivenConfig::odds_threshold),
-                      field("smaPeriod", &EventDrivenConfig::sma_period)};
+    return std::array{field("oddsThreshold", &EventDrivenConfig::odds_threshold)
+                          .means("Odds as of the bar must exceed this"),
+                      field("smaPeriod", &EventDrivenConfig::sma_period)
+                          .means("Bars of the SMA the close must be above")};
   }
   static EventDrivenConfig defaults() { return {0.7, 20u}; }
 };
@@ -161,9 +185,10 @@ struct OnChainConfirmationConfig {
 
   static constexpr std::string_view name = "OnChainConfirmationConfig";
   static constexpr auto fields() {
-    return std::array{field("fastEma", &OnChainConfirmationConfig::fast_ema),
-                      field("slowEma", &OnChainConfirmationConfig::slow_ema),
-                      field("netflowThreshold", &OnChainConfirmationConfig::netflow_threshold)};
+    return std::array{field("fastEma", &OnChainConfirmationConfig::fast_ema).means("Bars of the fast EMA"),
+                      field("slowEma", &OnChainConfirmationConfig::slow_ema).means("Bars of the slow EMA"),
+                      field("netflowThreshold", &OnChainConfirmationConfig::netflow_threshold)
+                          .means("Exchange net flow as of the bar must be below minus this")};
   }
   static OnChainConfirmationConfig defaults() { return {12u, 26u, 0.1}; }
 };
@@ -183,11 +208,13 @@ struct MultiFactorConfig {
 
   static constexpr std::string_view name = "MultiFactorConfig";
   static constexpr auto fields() {
-    return std::array{field("rebalanceInterval", &MultiFactorConfig::rebalance_interval),
-                      field("topPercentile", &MultiFactorConfig::top_percentile),
-                      field("valueWeight", &MultiFactorConfig::value_weight),
-                      field("qualityWeight", &MultiFactorConfig::quality_weight),
-                      field("momentumWeight", &MultiFactorConfig::momentum_weight)};
+    return std::array{field("rebalanceInterval", &MultiFactorConfig::rebalance_interval).means(velmora_core::kNoEffect),
+                      field("topPercentile", &MultiFactorConfig::top_percentile)
+                          .means("Share of the rows, best scores first, that get equal weights (at least one row)"),
+                      field("valueWeight", &MultiFactorConfig::value_weight).means("Weight of the value z-score"),
+                      field("qualityWeight", &MultiFactorConfig::quality_weight).means("Weight of the quality z-score"),
+                      field("momentumWeight", &MultiFactorConfig::momentum_weight)
+                          .means("Weight of the momentum z-score")};
   }
   static MultiFactorConfig defaults() { return {20u, 0.2, 1.0, 1.0, 1.0}; }
 };
@@ -198,8 +225,9 @@ struct RiskParityConfig {
 
   static constexpr std::string_view name = "RiskParityConfig";
   static constexpr auto fields() {
-    return std::array{field("volatilityPeriod", &RiskParityConfig::volatility_period),
-                      field("riskTarget", &RiskParityConfig::risk_target)};
+    return std::array{field("volatilityPeriod", &RiskParityConfig::volatility_period)
+                          .means("Latest prices of each row its volatility is measured over"),
+                      field("riskTarget", &RiskParityConfig::risk_target).means(velmora_core::kNoEffect)};
   }
   static RiskParityConfig defaults() { return {252u, 0.1}; }
 };
@@ -210,8 +238,9 @@ struct DualMomentumConfig {
 
   static constexpr std::string_view name = "DualMomentumConfig";
   static constexpr auto fields() {
-    return std::array{field("momentumPeriod", &DualMomentumConfig::momentum_period),
-                      field("riskFreeRate", &DualMomentumConfig::risk_free_rate)};
+    return std::array{field("momentumPeriod", &DualMomentumConfig::momentum_period)
+                          .means("Prices back each row's momentum is measured from"),
+                      field("riskFreeRate", &DualMomentumConfig::risk_free_rate).means(velmora_core::kNoEffect)};
   }
   static DualMomentumConfig defaults() { return {252u, 0.02}; }
 };

@@ -31,8 +31,10 @@ struct SolvencyConfig {
 
   static constexpr std::string_view name = "SolvencyConfig";
   static constexpr auto fields() {
-    return std::array{field("maxDebtToAssets", &SolvencyConfig::max_debt_to_assets),
-                      field("minInterestCoverage", &SolvencyConfig::min_interest_coverage)};
+    return std::array{field("maxDebtToAssets", &SolvencyConfig::max_debt_to_assets)
+                          .means("Total liabilities / total assets must be below this"),
+                      field("minInterestCoverage", &SolvencyConfig::min_interest_coverage)
+                          .means("Least interest coverage")};
   }
   static SolvencyConfig defaults() { return {0.5, 3.0}; }
 };
@@ -50,8 +52,9 @@ struct DividendConfig {
 
   static constexpr std::string_view name = "DividendConfig";
   static constexpr auto fields() {
-    return std::array{field("payoutRatioMax", &DividendConfig::payout_ratio_max),
-                      field("minShareholderYield", &DividendConfig::min_shareholder_yield)};
+    return std::array{field("payoutRatioMax", &DividendConfig::payout_ratio_max).means("Largest payout ratio"),
+                      field("minShareholderYield", &DividendConfig::min_shareholder_yield)
+                          .means("Least shareholder yield")};
   }
   static DividendConfig defaults() { return {0.6, 0.03}; }
 };
@@ -64,8 +67,10 @@ struct DividendGrowthConsistencyConfig {
   static constexpr std::string_view name = "DividendGrowthConsistencyConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &DividendGrowthConsistencyConfig::min_criteria_met),
-                      field("minYearsConsistent", &DividendGrowthConsistencyConfig::min_years_consistent),
-                      field("minAvgGrowthRate", &DividendGrowthConsistencyConfig::min_avg_growth_rate)};
+                      field("minYearsConsistent", &DividendGrowthConsistencyConfig::min_years_consistent)
+                          .means(velmora_core::kNoEffect),
+                      field("minAvgGrowthRate", &DividendGrowthConsistencyConfig::min_avg_growth_rate)
+                          .means("Least dividend growth rate")};
   }
   static DividendGrowthConsistencyConfig defaults() { return {2u, 5.0, 0.05}; }
 };
@@ -98,10 +103,12 @@ struct MultiFactorSuiteConfig {
 
   static constexpr std::string_view name = "MultiFactorSuiteConfig";
   static constexpr auto fields() {
-    return std::array{field("valueWeight", &MultiFactorSuiteConfig::value_weight),
-                      field("growthWeight", &MultiFactorSuiteConfig::growth_weight),
-                      field("qualityWeight", &MultiFactorSuiteConfig::quality_weight),
-                      field("threshold", &MultiFactorSuiteConfig::threshold)};
+    return std::array{field("valueWeight", &MultiFactorSuiteConfig::value_weight).means("Weight of the value score"),
+                      field("growthWeight", &MultiFactorSuiteConfig::growth_weight).means("Weight of the growth score"),
+                      field("qualityWeight", &MultiFactorSuiteConfig::quality_weight)
+                          .means("Weight of the quality score"),
+                      field("threshold", &MultiFactorSuiteConfig::threshold)
+                          .means("The weighted score must exceed this")};
   }
   static MultiFactorSuiteConfig defaults() { return {0.4, 0.3, 0.3, 0.6}; }
 };
@@ -111,7 +118,8 @@ struct AltmanZScoreConfig {
 
   static constexpr std::string_view name = "AltmanZScoreConfig";
   static constexpr auto fields() {
-    return std::array{field("zScoreThreshold", &AltmanZScoreConfig::z_score_threshold)};
+    return std::array{field("zScoreThreshold", &AltmanZScoreConfig::z_score_threshold)
+                          .means("A factor value (Z-score) gives 1 when above this")};
   }
   static AltmanZScoreConfig defaults() { return {3.0}; }
 };
@@ -120,7 +128,10 @@ struct PiotroskiConfig {
   std::optional<std::uint32_t> f_score_threshold;
 
   static constexpr std::string_view name = "PiotroskiConfig";
-  static constexpr auto fields() { return std::array{field("fScoreThreshold", &PiotroskiConfig::f_score_threshold)}; }
+  static constexpr auto fields() {
+    return std::array{field("fScoreThreshold", &PiotroskiConfig::f_score_threshold)
+                          .means("A factor value (F-score) gives 1 when at least this")};
+  }
   static PiotroskiConfig defaults() { return {7u}; }
 };
 
@@ -132,8 +143,10 @@ struct MagicFormulaConfig {
 
   static constexpr std::string_view name = "MagicFormulaConfig";
   static constexpr auto fields() {
-    return std::array{field("earningsYieldThreshold", &MagicFormulaConfig::earnings_yield_threshold),
-                      field("returnOnCapitalThreshold", &MagicFormulaConfig::return_on_capital_threshold)};
+    return std::array{field("earningsYieldThreshold", &MagicFormulaConfig::earnings_yield_threshold)
+                          .means("Least earnings yield"),
+                      field("returnOnCapitalThreshold", &MagicFormulaConfig::return_on_capital_threshold)
+                          .means("Least return on capital")};
   }
   static MagicFormulaConfig defaults() { return {0.1, 0.25}; }
 };
@@ -144,8 +157,10 @@ struct JoelGreenblattConfig {
 
   static constexpr std::string_view name = "JoelGreenblattConfig";
   static constexpr auto fields() {
-    return std::array{field("earningsYieldThreshold", &JoelGreenblattConfig::earnings_yield_threshold),
-                      field("returnOnCapitalThreshold", &JoelGreenblattConfig::return_on_capital_threshold)};
+    return std::array{field("earningsYieldThreshold", &JoelGreenblattConfig::earnings_yield_threshold)
+                          .means("Least earnings yield"),
+                      field("returnOnCapitalThreshold", &JoelGreenblattConfig::return_on_capital_threshold)
+                          .means("Least return on capital")};
   }
   static JoelGreenblattConfig defaults() { return {0.06, 0.25}; }
 };
@@ -167,12 +182,17 @@ struct HighYieldReitConfig {
 
   static constexpr std::string_view name = "HighYieldReitConfig";
   static constexpr auto fields() {
-    return std::array{field("priceToAffoThreshold", &HighYieldReitConfig::price_to_affo_threshold),
-                      field("minDividendYield", &HighYieldReitConfig::min_dividend_yield),
-                      field("maxAffoPayoutRatio", &HighYieldReitConfig::max_affo_payout_ratio),
-                      field("minDividendGrowth", &HighYieldReitConfig::min_dividend_growth),
-                      field("dividendGrowthYears", &HighYieldReitConfig::dividend_growth_years),
-                      field("exitPriceToAffoThreshold", &HighYieldReitConfig::exit_price_to_affo_threshold)};
+    return std::array{field("priceToAffoThreshold", &HighYieldReitConfig::price_to_affo_threshold)
+                          .means("Price per share / AFFO per share must be below this"),
+                      field("minDividendYield", &HighYieldReitConfig::min_dividend_yield).means("Least dividend yield"),
+                      field("maxAffoPayoutRatio", &HighYieldReitConfig::max_affo_payout_ratio)
+                          .means("FFO payout ratio must be below this"),
+                      field("minDividendGrowth", &HighYieldReitConfig::min_dividend_growth)
+                          .means(velmora_core::kNoEffect),
+                      field("dividendGrowthYears", &HighYieldReitConfig::dividend_growth_years)
+                          .means(velmora_core::kNoEffect),
+                      field("exitPriceToAffoThreshold", &HighYieldReitConfig::exit_price_to_affo_threshold)
+                          .means(velmora_core::kNoEffect)};
   }
   static HighYieldReitConfig defaults() { return {15.0, 0.06, 0.95, 0.0, 3u, 20.0}; }
 };
@@ -188,7 +208,11 @@ struct PegConfig {
   std::optional<double> max_peg_ratio;
 
   static constexpr std::string_view name = "PegConfig";
-  static constexpr auto fields() { return std::array{field("maxPegRatio", &PegConfig::max_peg_ratio)}; }
+  static constexpr auto fields() {
+    return std::array{field("maxPegRatio", &PegConfig::max_peg_ratio)
+                          .means("A factor value (PEG) gives 1 when above 0 and below "
+                                 "this")};
+  }
   static PegConfig defaults() { return {1.5}; }
 };
 
@@ -203,7 +227,7 @@ struct GrowthVsCompetitionConfig {
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &GrowthVsCompetitionConfig::min_criteria_met),
                       field("growthPremium", &GrowthVsCompetitionConfig::growth_premium),
-                      field("period", &GrowthVsCompetitionConfig::period)};
+                      field("period", &GrowthVsCompetitionConfig::period).means(velmora_core::kNoEffect)};
   }
   static GrowthVsCompetitionConfig defaults() { return {2u, 0.05, 5u}; }
 };
@@ -221,9 +245,11 @@ struct RevenueGrowthAnalysisConfig {
   static constexpr std::string_view name = "RevenueGrowthAnalysisConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RevenueGrowthAnalysisConfig::min_criteria_met),
-                      field("yoyThreshold", &RevenueGrowthAnalysisConfig::yoy_threshold),
-                      field("cagrThreshold", &RevenueGrowthAnalysisConfig::cagr_threshold),
-                      field("cagrPeriod", &RevenueGrowthAnalysisConfig::cagr_period)};
+                      field("yoyThreshold", &RevenueGrowthAnalysisConfig::yoy_threshold)
+                          .means("Revenue must exceed this many millions"),
+                      field("cagrThreshold", &RevenueGrowthAnalysisConfig::cagr_threshold)
+                          .means("Operating income must exceed this many millions"),
+                      field("cagrPeriod", &RevenueGrowthAnalysisConfig::cagr_period).means(velmora_core::kNoEffect)};
   }
   static RevenueGrowthAnalysisConfig defaults() { return {2u, 0.1, 0.15, 5u}; }
 };
@@ -236,8 +262,10 @@ struct QoqRevenueMomentumConfig {
   static constexpr std::string_view name = "QoqRevenueMomentumConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &QoqRevenueMomentumConfig::min_criteria_met),
-                      field("minQtrGrowth", &QoqRevenueMomentumConfig::min_qtr_growth),
-                      field("acceleratingPeriods", &QoqRevenueMomentumConfig::accelerating_periods)};
+                      field("minQtrGrowth", &QoqRevenueMomentumConfig::min_qtr_growth)
+                          .means("Revenue must exceed this many millions"),
+                      field("acceleratingPeriods", &QoqRevenueMomentumConfig::accelerating_periods)
+                          .means(velmora_core::kNoEffect)};
   }
   static QoqRevenueMomentumConfig defaults() { return {2u, 0.02, 4u}; }
 };
@@ -250,8 +278,10 @@ struct SustainableGrowthRateConfig {
   static constexpr std::string_view name = "SustainableGrowthRateConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &SustainableGrowthRateConfig::min_criteria_met),
-                      field("minSgr", &SustainableGrowthRateConfig::min_sgr),
-                      field("actualGrowthThreshold", &SustainableGrowthRateConfig::actual_growth_threshold)};
+                      field("minSgr", &SustainableGrowthRateConfig::min_sgr)
+                          .means("Return on equity times the retained share of earnings must exceed this"),
+                      field("actualGrowthThreshold", &SustainableGrowthRateConfig::actual_growth_threshold)
+                          .means("EPS must exceed this")};
   }
   static SustainableGrowthRateConfig defaults() { return {2u, 0.05, 0.03}; }
 };
@@ -263,9 +293,15 @@ struct EarningsReinvestmentRateConfig {
 
   static constexpr std::string_view name = "EarningsReinvestmentRateConfig";
   static constexpr auto fields() {
-    return std::array{field("minCriteriaMet", &EarningsReinvestmentRateConfig::min_criteria_met),
-                      field("minReinvestmentRate", &EarningsReinvestmentRateConfig::min_reinvestment_rate),
-                      field("roeThreshold", &EarningsReinvestmentRateConfig::roe_threshold)};
+    return std::array{field("minCriteriaMet", &EarningsReinvestmentRateConfig::min_criteria_met)
+                          .means("Criteria of three that must hold for a filing to give 1 (0: every filing gives "
+                                 "1): retained share of earnings (1 - dividends paid / net income; 1 without "
+                                 "both or with a zero net income) above minReinvestmentRate; net income / "
+                                 "shareholders' equity above roeThreshold; operating income above 0"),
+                      field("minReinvestmentRate", &EarningsReinvestmentRateConfig::min_reinvestment_rate)
+                          .means("Retained share of earnings must exceed this"),
+                      field("roeThreshold", &EarningsReinvestmentRateConfig::roe_threshold)
+                          .means("Least return on equity")};
   }
   static EarningsReinvestmentRateConfig defaults() { return {2u, 0.3, 0.15}; }
 };
@@ -276,7 +312,13 @@ struct TopQuartileConfig {
   std::optional<std::vector<std::string>> metrics;
 
   static constexpr std::string_view name = "TopQuartileConfig";
-  static constexpr auto fields() { return std::array{field("metrics", &TopQuartileConfig::metrics)}; }
+  static constexpr auto fields() {
+    return std::array{field("metrics", &TopQuartileConfig::metrics)
+                          .means("Names of figures (revenue, net_income, "
+                                 "operating_cash_flow, eps); a filing gives 1 when at "
+                                 "least half of the names, rounded up, are figures "
+                                 "above 0 (other names never hold)")};
+  }
   static TopQuartileConfig defaults() {
     return {std::vector<std::string>{"revenue", "net_income", "operating_cash_flow", "eps"}};
   }
@@ -289,7 +331,8 @@ struct RevenueGrowthVsCompetitorsConfig {
   static constexpr std::string_view name = "RevenueGrowthVsCompetitorsConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RevenueGrowthVsCompetitorsConfig::min_criteria_met),
-                      field("growthPremium", &RevenueGrowthVsCompetitorsConfig::growth_premium)};
+                      field("growthPremium", &RevenueGrowthVsCompetitorsConfig::growth_premium)
+                          .means("Revenue must exceed this many millions")};
   }
   static RevenueGrowthVsCompetitorsConfig defaults() { return {2u, 0.03}; }
 };
@@ -302,8 +345,9 @@ struct RevenueVolatilityScoreConfig {
   static constexpr std::string_view name = "RevenueVolatilityScoreConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RevenueVolatilityScoreConfig::min_criteria_met),
-                      field("maxVolatility", &RevenueVolatilityScoreConfig::max_volatility),
-                      field("periods", &RevenueVolatilityScoreConfig::periods)};
+                      field("maxVolatility", &RevenueVolatilityScoreConfig::max_volatility)
+                          .means(velmora_core::kNoEffect),
+                      field("periods", &RevenueVolatilityScoreConfig::periods).means(velmora_core::kNoEffect)};
   }
   static RevenueVolatilityScoreConfig defaults() { return {2u, 0.2, 8u}; }
 };
@@ -316,8 +360,10 @@ struct SeasonalityIndexRevenueConfig {
   static constexpr std::string_view name = "SeasonalityIndexRevenueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &SeasonalityIndexRevenueConfig::min_criteria_met),
-                      field("maxSeasonalityIndex", &SeasonalityIndexRevenueConfig::max_seasonality_index),
-                      field("minQuarters", &SeasonalityIndexRevenueConfig::min_quarters)};
+                      field("maxSeasonalityIndex", &SeasonalityIndexRevenueConfig::max_seasonality_index)
+                          .means("Revenue must exceed this many millions"),
+                      field("minQuarters", &SeasonalityIndexRevenueConfig::min_quarters)
+                          .means(velmora_core::kNoEffect)};
   }
   static SeasonalityIndexRevenueConfig defaults() { return {2u, 0.3, 8u}; }
 };
@@ -330,8 +376,10 @@ struct MgmtEarningsCallToneConfig {
   static constexpr std::string_view name = "MgmtEarningsCallToneConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &MgmtEarningsCallToneConfig::min_criteria_met),
-                      field("toneThreshold", &MgmtEarningsCallToneConfig::tone_threshold),
-                      field("confidenceThreshold", &MgmtEarningsCallToneConfig::confidence_threshold)};
+                      field("toneThreshold", &MgmtEarningsCallToneConfig::tone_threshold)
+                          .means("Operating cash flow must exceed this many millions"),
+                      field("confidenceThreshold", &MgmtEarningsCallToneConfig::confidence_threshold)
+                          .means(velmora_core::kNoEffect)};
   }
   static MgmtEarningsCallToneConfig defaults() { return {3u, 0.7, 0.8}; }
 };
@@ -344,8 +392,10 @@ struct EarningsCallRevenueConfig {
   static constexpr std::string_view name = "EarningsCallRevenueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EarningsCallRevenueConfig::min_criteria_met),
-                      field("revenueGuidanceBeat", &EarningsCallRevenueConfig::revenue_guidance_beat),
-                      field("revenueSentimentThreshold", &EarningsCallRevenueConfig::revenue_sentiment_threshold)};
+                      field("revenueGuidanceBeat", &EarningsCallRevenueConfig::revenue_guidance_beat)
+                          .means(velmora_core::kNoEffect),
+                      field("revenueSentimentThreshold", &EarningsCallRevenueConfig::revenue_sentiment_threshold)
+                          .means("Net income must exceed this many millions")};
   }
   static EarningsCallRevenueConfig defaults() { return {2u, true, 0.6}; }
 };

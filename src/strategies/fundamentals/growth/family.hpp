@@ -51,6 +51,7 @@ struct EarningsGrowthVsCompetitionStrategy : Fundamental {
   static constexpr std::string_view name = "Earnings Growth vs. Competitors";
   static constexpr std::string_view description = "EPS growth exceeds peers";
   using Published = CompetitionChecklistDefaults;
+  static constexpr std::array meanings{velmora_core::KeyMeaning{"growthPremium", "EPS must exceed this"}};
 };
 
 struct RevenueGrowthAnalysisStrategy : Fundamental {
@@ -108,6 +109,8 @@ struct RevenueGrowthVsCompetitionStrategy : Fundamental {
   static constexpr std::string_view name = "Revenue Growth vs. Competition";
   static constexpr std::string_view description = "Revenue CAGR exceeds industry peers";
   using Published = CompetitionChecklistDefaults;
+  static constexpr std::array meanings{
+      velmora_core::KeyMeaning{"growthPremium", "Revenue must exceed this many millions"}};
 };
 
 struct RevenueVolatilityScoreStrategy : Fundamental {
@@ -227,6 +230,8 @@ struct GrowthInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view name = "Growth Investing Suite";
   static constexpr std::string_view description = "Combines multiple growth approaches";
   using Published = InvestingSuiteDefaults;
+  static constexpr std::array meanings{
+      velmora_core::KeyMeaning{"threshold", "Least share of the five growth tests that hold"}};
 };
 
 struct QualityInvestingSuiteStrategy : InvestingSuite {
@@ -236,6 +241,8 @@ struct QualityInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view name = "Quality Investing Suite";
   static constexpr std::string_view description = "Combines Munger, DuPont, Fisher checklists";
   using Published = InvestingSuiteDefaults;
+  static constexpr std::array meanings{
+      velmora_core::KeyMeaning{"threshold", "Least share of the three quality tests that hold"}};
 };
 
 struct ValueInvestingSuiteStrategy : InvestingSuite {
@@ -245,6 +252,8 @@ struct ValueInvestingSuiteStrategy : InvestingSuite {
   static constexpr std::string_view name = "Value Investing Suite";
   static constexpr std::string_view description = "Combines Graham, Templeton, Schloss, Miller";
   using Published = InvestingSuiteDefaults;
+  static constexpr std::array meanings{
+      velmora_core::KeyMeaning{"threshold", "Least share of the four value tests that hold"}};
 };
 
 struct MultiFactorSuiteStrategy : InvestingSuite {

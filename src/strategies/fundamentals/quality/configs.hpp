@@ -28,8 +28,9 @@ struct QualityConfig {
 
   static constexpr std::string_view name = "QualityConfig";
   static constexpr auto fields() {
-    return std::array{field("roeThreshold", &QualityConfig::roe_threshold),
-                      field("periods", &QualityConfig::periods)};
+    return std::array{field("roeThreshold", &QualityConfig::roe_threshold)
+                          .means("A factor value (ROE) gives 1 when above this"),
+                      field("periods", &QualityConfig::periods).means(velmora_core::kNoEffect)};
   }
   static QualityConfig defaults() { return {0.15, 4u}; }
 };
@@ -56,10 +57,11 @@ struct DupontRoeConfig {
 
   static constexpr std::string_view name = "DupontRoeConfig";
   static constexpr auto fields() {
-    return std::array{field("minRoe", &DupontRoeConfig::min_roe),
-                      field("minNetMargin", &DupontRoeConfig::min_net_margin),
-                      field("minAssetTurnover", &DupontRoeConfig::min_asset_turnover),
-                      field("maxEquityMultiplier", &DupontRoeConfig::max_equity_multiplier),
+    return std::array{field("minRoe", &DupontRoeConfig::min_roe).means("Least return on equity"),
+                      field("minNetMargin", &DupontRoeConfig::min_net_margin).means("Least net margin"),
+                      field("minAssetTurnover", &DupontRoeConfig::min_asset_turnover).means("Least asset turnover"),
+                      field("maxEquityMultiplier", &DupontRoeConfig::max_equity_multiplier)
+                          .means("Equity multiplier (1 + leverage) must be below this"),
                       field("minCriteriaMet", &DupontRoeConfig::min_criteria_met)};
   }
   static DupontRoeConfig defaults() { return {0.15, 0.05, 0.7, 3.0, 3u}; }
@@ -73,9 +75,10 @@ struct ReturnOnCapitalConfig {
 
   static constexpr std::string_view name = "ReturnOnCapitalConfig";
   static constexpr auto fields() {
-    return std::array{field("roeThreshold", &ReturnOnCapitalConfig::roe_threshold),
-                      field("roaThreshold", &ReturnOnCapitalConfig::roa_threshold),
-                      field("roicThreshold", &ReturnOnCapitalConfig::roic_threshold),
+    return std::array{field("roeThreshold", &ReturnOnCapitalConfig::roe_threshold).means("Least return on equity"),
+                      field("roaThreshold", &ReturnOnCapitalConfig::roa_threshold).means("Least return on assets"),
+                      field("roicThreshold", &ReturnOnCapitalConfig::roic_threshold)
+                          .means("Least operating income / invested capital"),
                       field("minCriteriaMet", &ReturnOnCapitalConfig::min_criteria_met)};
   }
   static ReturnOnCapitalConfig defaults() { return {0.15, 0.05, 0.1, 2u}; }
@@ -90,9 +93,11 @@ struct RoicDurabilityConfig {
   static constexpr std::string_view name = "RoicDurabilityConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RoicDurabilityConfig::min_criteria_met),
-                      field("minRoicThreshold", &RoicDurabilityConfig::min_roic_threshold),
-                      field("volatilityThreshold", &RoicDurabilityConfig::volatility_threshold),
-                      field("trendThreshold", &RoicDurabilityConfig::trend_threshold)};
+                      field("minRoicThreshold", &RoicDurabilityConfig::min_roic_threshold)
+                          .means("Least operating income / invested capital"),
+                      field("volatilityThreshold", &RoicDurabilityConfig::volatility_threshold)
+                          .means(velmora_core::kNoEffect),
+                      field("trendThreshold", &RoicDurabilityConfig::trend_threshold).means(velmora_core::kNoEffect)};
   }
   static RoicDurabilityConfig defaults() { return {3u, 0.08, 0.02, 0.01}; }
 };
@@ -108,8 +113,10 @@ struct MarginChecklistConfig {
   static constexpr std::string_view name = "MarginChecklistConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &MarginChecklistConfig::min_criteria_met),
-                      field("marginThreshold", &MarginChecklistConfig::margin_threshold),
-                      field("increasingPeriods", &MarginChecklistConfig::increasing_periods)};
+                      field("marginThreshold", &MarginChecklistConfig::margin_threshold)
+                          .means("Least operating margin"),
+                      field("increasingPeriods", &MarginChecklistConfig::increasing_periods)
+                          .means(velmora_core::kNoEffect)};
   }
   static MarginChecklistConfig defaults() { return {3u, 0.15, 4u}; }
 };
@@ -122,8 +129,10 @@ struct EarningsQualityConfig {
   static constexpr std::string_view name = "EarningsQualityConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EarningsQualityConfig::min_criteria_met),
-                      field("sloanMaxRatio", &EarningsQualityConfig::sloan_max_ratio),
-                      field("cashFlowCoverage", &EarningsQualityConfig::cash_flow_coverage)};
+                      field("sloanMaxRatio", &EarningsQualityConfig::sloan_max_ratio)
+                          .means("Largest accruals / total assets"),
+                      field("cashFlowCoverage", &EarningsQualityConfig::cash_flow_coverage)
+                          .means("Least operating cash flow / net income")};
   }
   static EarningsQualityConfig defaults() { return {2u, 0.1, 1.2}; }
 };
@@ -136,8 +145,10 @@ struct EbitdaMarginConfig {
   static constexpr std::string_view name = "EbitdaMarginConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EbitdaMarginConfig::min_criteria_met),
-                      field("marginThreshold", &EbitdaMarginConfig::margin_threshold),
-                      field("increasingPeriods", &EbitdaMarginConfig::increasing_periods)};
+                      field("marginThreshold", &EbitdaMarginConfig::margin_threshold)
+                          .means("Least EBITDA margin (else operating margin)"),
+                      field("increasingPeriods", &EbitdaMarginConfig::increasing_periods)
+                          .means(velmora_core::kNoEffect)};
   }
   static EbitdaMarginConfig defaults() { return {3u, 0.2, 4u}; }
 };
@@ -151,9 +162,9 @@ struct GrossProfitConfig {
   static constexpr std::string_view name = "GrossProfitConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &GrossProfitConfig::min_criteria_met),
-                      field("marginThreshold", &GrossProfitConfig::margin_threshold),
-                      field("stabilityPeriod", &GrossProfitConfig::stability_period),
-                      field("variance", &GrossProfitConfig::variance)};
+                      field("marginThreshold", &GrossProfitConfig::margin_threshold).means("Least gross margin"),
+                      field("stabilityPeriod", &GrossProfitConfig::stability_period).means(velmora_core::kNoEffect),
+                      field("variance", &GrossProfitConfig::variance).means(velmora_core::kNoEffect)};
   }
   static GrossProfitConfig defaults() { return {2u, 0.2, 4u, 0.05}; }
 };
@@ -165,9 +176,13 @@ struct OcfAnalysisConfig {
 
   static constexpr std::string_view name = "OcfAnalysisConfig";
   static constexpr auto fields() {
-    return std::array{field("minCriteriaMet", &OcfAnalysisConfig::min_criteria_met),
-                      field("ocfMarginThreshold", &OcfAnalysisConfig::ocf_margin_threshold),
-                      field("growthPeriods", &OcfAnalysisConfig::growth_periods)};
+    return std::array{field("minCriteriaMet", &OcfAnalysisConfig::min_criteria_met)
+                          .means("Points of three that a filing must score to give 1 (0: every filing gives 1): "
+                                 "operating cash flow above 0 scores two, operating cash flow / revenue above "
+                                 "ocfMarginThreshold (with revenue above 0) one"),
+                      field("ocfMarginThreshold", &OcfAnalysisConfig::ocf_margin_threshold)
+                          .means("Least operating cash flow / revenue"),
+                      field("growthPeriods", &OcfAnalysisConfig::growth_periods).means(velmora_core::kNoEffect)};
   }
   static OcfAnalysisConfig defaults() { return {2u, 0.1, 4u}; }
 };
@@ -180,8 +195,10 @@ struct EpsVsFcfDivergenceConfig {
   static constexpr std::string_view name = "EpsVsFcfDivergenceConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EpsVsFcfDivergenceConfig::min_criteria_met),
-                      field("maxDivergence", &EpsVsFcfDivergenceConfig::max_divergence),
-                      field("fcfThreshold", &EpsVsFcfDivergenceConfig::fcf_threshold)};
+                      field("maxDivergence", &EpsVsFcfDivergenceConfig::max_divergence)
+                          .means("Largest |EPS - free cash flow per share| / EPS"),
+                      field("fcfThreshold", &EpsVsFcfDivergenceConfig::fcf_threshold)
+                          .means("Least free cash flow per share")};
   }
   static EpsVsFcfDivergenceConfig defaults() { return {2u, 0.2, 0.0}; }
 };
@@ -197,8 +214,10 @@ struct OperatingLeverageConfig {
   static constexpr std::string_view name = "OperatingLeverageConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &OperatingLeverageConfig::min_criteria_met),
-                      field("minOperatingLeverage", &OperatingLeverageConfig::min_operating_leverage),
-                      field("improvingPeriods", &OperatingLeverageConfig::improving_periods)};
+                      field("minOperatingLeverage", &OperatingLeverageConfig::min_operating_leverage)
+                          .means("Least costs and expenses / revenue"),
+                      field("improvingPeriods", &OperatingLeverageConfig::improving_periods)
+                          .means(velmora_core::kNoEffect)};
   }
   static OperatingLeverageConfig defaults() { return {2u, 1.5, 4u}; }
 };
@@ -211,8 +230,9 @@ struct MarginExpansionConfig {
   static constexpr std::string_view name = "MarginExpansionConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &MarginExpansionConfig::min_criteria_met),
-                      field("marginExpansionThreshold", &MarginExpansionConfig::margin_expansion_threshold),
-                      field("periods", &MarginExpansionConfig::periods)};
+                      field("marginExpansionThreshold", &MarginExpansionConfig::margin_expansion_threshold)
+                          .means("Net margin must exceed this"),
+                      field("periods", &MarginExpansionConfig::periods).means(velmora_core::kNoEffect)};
   }
   static MarginExpansionConfig defaults() { return {2u, 0.05, 20u}; }
 };
@@ -227,8 +247,9 @@ struct EbitdaGrowthVsCompetitionConfig {
   static constexpr std::string_view name = "EbitdaGrowthVsCompetitionConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EbitdaGrowthVsCompetitionConfig::min_criteria_met),
-                      field("growthPremium", &EbitdaGrowthVsCompetitionConfig::growth_premium),
-                      field("period", &EbitdaGrowthVsCompetitionConfig::period)};
+                      field("growthPremium", &EbitdaGrowthVsCompetitionConfig::growth_premium)
+                          .means("Least EBITDA margin (else operating margin)"),
+                      field("period", &EbitdaGrowthVsCompetitionConfig::period).means(velmora_core::kNoEffect)};
   }
   static EbitdaGrowthVsCompetitionConfig defaults() { return {2u, 0.05, 5u}; }
 };
@@ -241,8 +262,10 @@ struct ExpenseSurpriseConfig {
   static constexpr std::string_view name = "ExpenseSurpriseConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &ExpenseSurpriseConfig::min_criteria_met),
-                      field("expenseBeatThreshold", &ExpenseSurpriseConfig::expense_beat_threshold),
-                      field("marginExpansionThreshold", &ExpenseSurpriseConfig::margin_expansion_threshold)};
+                      field("expenseBeatThreshold", &ExpenseSurpriseConfig::expense_beat_threshold)
+                          .means(velmora_core::kNoEffect),
+                      field("marginExpansionThreshold", &ExpenseSurpriseConfig::margin_expansion_threshold)
+                          .means("Least operating margin and least net margin")};
   }
   static ExpenseSurpriseConfig defaults() { return {2u, 0.05, 0.02}; }
 };
@@ -258,8 +281,10 @@ struct CapexDisciplineConfig {
   static constexpr std::string_view name = "CapexDisciplineConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &CapexDisciplineConfig::min_criteria_met),
-                      field("maxCapexToRevenue", &CapexDisciplineConfig::max_capex_to_revenue),
-                      field("capexEfficiencyThreshold", &CapexDisciplineConfig::capex_efficiency_threshold)};
+                      field("maxCapexToRevenue", &CapexDisciplineConfig::max_capex_to_revenue)
+                          .means("Largest capital expenditure / revenue"),
+                      field("capexEfficiencyThreshold", &CapexDisciplineConfig::capex_efficiency_threshold)
+                          .means("Least net income / capital expenditure")};
   }
   static CapexDisciplineConfig defaults() { return {2u, 0.1, 1.5}; }
 };
@@ -272,8 +297,9 @@ struct CccAnalysisConfig {
   static constexpr std::string_view name = "CccAnalysisConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &CccAnalysisConfig::min_criteria_met),
-                      field("cccThreshold", &CccAnalysisConfig::ccc_threshold),
-                      field("improvingPeriods", &CccAnalysisConfig::improving_periods)};
+                      field("cccThreshold", &CccAnalysisConfig::ccc_threshold)
+                          .means("Cash conversion cycle must be below this"),
+                      field("improvingPeriods", &CccAnalysisConfig::improving_periods).means(velmora_core::kNoEffect)};
   }
   static CccAnalysisConfig defaults() { return {2u, 30.0, 4u}; }
 };
@@ -286,8 +312,10 @@ struct CccCheckConfig {
   static constexpr std::string_view name = "CccCheckConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &CccCheckConfig::min_criteria_met),
-                      field("maxCashConversionCycle", &CccCheckConfig::max_cash_conversion_cycle),
-                      field("minImprovement", &CccCheckConfig::min_improvement)};
+                      field("maxCashConversionCycle", &CccCheckConfig::max_cash_conversion_cycle)
+                          .means("Cash conversion cycle must be below this"),
+                      field("minImprovement", &CccCheckConfig::min_improvement)
+                          .means("Least fall of the cycle since the previous filing")};
   }
   static CccCheckConfig defaults() { return {2u, 60.0, 5.0}; }
 };
@@ -301,9 +329,12 @@ struct WorkingCapitalEfficiencyConfig {
   static constexpr std::string_view name = "WorkingCapitalEfficiencyConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &WorkingCapitalEfficiencyConfig::min_criteria_met),
-                      field("currentRatioThreshold", &WorkingCapitalEfficiencyConfig::current_ratio_threshold),
-                      field("workingCapitalThreshold", &WorkingCapitalEfficiencyConfig::working_capital_threshold),
-                      field("turnoverThreshold", &WorkingCapitalEfficiencyConfig::turnover_threshold)};
+                      field("currentRatioThreshold", &WorkingCapitalEfficiencyConfig::current_ratio_threshold)
+                          .means("Least current ratio"),
+                      field("workingCapitalThreshold", &WorkingCapitalEfficiencyConfig::working_capital_threshold)
+                          .means("Least working capital"),
+                      field("turnoverThreshold", &WorkingCapitalEfficiencyConfig::turnover_threshold)
+                          .means("Least revenue / working capital")};
   }
   static WorkingCapitalEfficiencyConfig defaults() { return {2u, 1.5, 0.0, 2.0}; }
 };
@@ -319,8 +350,10 @@ struct RevenueAssetsEfficiencyConfig {
   static constexpr std::string_view name = "RevenueAssetsEfficiencyConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RevenueAssetsEfficiencyConfig::min_criteria_met),
-                      field("revenueToAssetsThreshold", &RevenueAssetsEfficiencyConfig::revenue_to_assets_threshold),
-                      field("improvingPeriods", &RevenueAssetsEfficiencyConfig::improving_periods)};
+                      field("revenueToAssetsThreshold", &RevenueAssetsEfficiencyConfig::revenue_to_assets_threshold)
+                          .means("Least revenue / total assets"),
+                      field("improvingPeriods", &RevenueAssetsEfficiencyConfig::improving_periods)
+                          .means(velmora_core::kNoEffect)};
   }
   static RevenueAssetsEfficiencyConfig defaults() { return {2u, 0.5, 4u}; }
 };
@@ -333,8 +366,10 @@ struct RevenueDiversificationConfig {
   static constexpr std::string_view name = "RevenueDiversificationConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RevenueDiversificationConfig::min_criteria_met),
-                      field("maxRevenueConcentration", &RevenueDiversificationConfig::max_revenue_concentration),
-                      field("minCustomerCount", &RevenueDiversificationConfig::min_customer_count)};
+                      field("maxRevenueConcentration", &RevenueDiversificationConfig::max_revenue_concentration)
+                          .means("Market cap must exceed this"),
+                      field("minCustomerCount", &RevenueDiversificationConfig::min_customer_count)
+                          .means("Total assets must exceed this")};
   }
   static RevenueDiversificationConfig defaults() { return {2u, 0.3, 1000.0}; }
 };
@@ -348,8 +383,9 @@ struct RevenuePerEmployeeConfig {
   static constexpr auto fields() {
     return std::array{
         field("minCriteriaMet", &RevenuePerEmployeeConfig::min_criteria_met),
-        field("revenuePerEmployeeThreshold", &RevenuePerEmployeeConfig::revenue_per_employee_threshold),
-        field("improvingPeriods", &RevenuePerEmployeeConfig::improving_periods)};
+        field("revenuePerEmployeeThreshold", &RevenuePerEmployeeConfig::revenue_per_employee_threshold)
+            .means("Revenue must exceed this"),
+        field("improvingPeriods", &RevenuePerEmployeeConfig::improving_periods).means(velmora_core::kNoEffect)};
   }
   static RevenuePerEmployeeConfig defaults() { return {2u, 200000.0, 4u}; }
 };
@@ -362,8 +398,10 @@ struct RndIntensityConfig {
   static constexpr std::string_view name = "RndIntensityConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &RndIntensityConfig::min_criteria_met),
-                      field("minRndIntensity", &RndIntensityConfig::min_rnd_intensity),
-                      field("maxRndIntensity", &RndIntensityConfig::max_rnd_intensity)};
+                      field("minRndIntensity", &RndIntensityConfig::min_rnd_intensity)
+                          .means("Lower end of the band R&D / revenue must lie in"),
+                      field("maxRndIntensity", &RndIntensityConfig::max_rnd_intensity)
+                          .means("Upper end of the band R&D / revenue must lie in")};
   }
   static RndIntensityConfig defaults() { return {2u, 0.05, 0.2}; }
 };

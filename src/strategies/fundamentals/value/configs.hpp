@@ -28,9 +28,10 @@ struct ValueConfig {
 
   static constexpr std::string_view name = "ValueConfig";
   static constexpr auto fields() {
-    return std::array{field("peThreshold", &ValueConfig::pe_threshold),
-                      field("enableTimeBasedExit", &ValueConfig::enable_time_based_exit),
-                      field("maxHoldBars", &ValueConfig::max_hold_bars)};
+    return std::array{field("peThreshold", &ValueConfig::pe_threshold)
+                          .means("A factor value (P/E) gives 1 when above 0 and below this"),
+                      field("enableTimeBasedExit", &ValueConfig::enable_time_based_exit).means(velmora_core::kNoEffect),
+                      field("maxHoldBars", &ValueConfig::max_hold_bars).means(velmora_core::kNoEffect)};
   }
   static ValueConfig defaults() { return {15.0, true, 60u}; }
 };
@@ -39,7 +40,12 @@ struct ClassicValueConfig {
   std::optional<std::uint32_t> quartile;
 
   static constexpr std::string_view name = "ClassicValueConfig";
-  static constexpr auto fields() { return std::array{field("quartile", &ClassicValueConfig::quartile)}; }
+  static constexpr auto fields() {
+    return std::array{field("quartile", &ClassicValueConfig::quartile)
+                          .means("Quartile of the positive values whose cut-off a "
+                                 "value must not exceed (4 or more: every positive "
+                                 "value)")};
+  }
   static ClassicValueConfig defaults() { return {1u}; }
 };
 
@@ -71,8 +77,10 @@ struct IntrinsicValueMultiMetricConfig {
   static constexpr std::string_view name = "IntrinsicValueMultiMetricConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &IntrinsicValueMultiMetricConfig::min_criteria_met),
-                      field("marginOfSafety", &IntrinsicValueMultiMetricConfig::margin_of_safety),
-                      field("minIntrinsicValue", &IntrinsicValueMultiMetricConfig::min_intrinsic_value)};
+                      field("marginOfSafety", &IntrinsicValueMultiMetricConfig::margin_of_safety)
+                          .means("The close must be below the DCF value times 1 - this"),
+                      field("minIntrinsicValue", &IntrinsicValueMultiMetricConfig::min_intrinsic_value)
+                          .means("Least DCF value")};
   }
   static IntrinsicValueMultiMetricConfig defaults() { return {2u, 0.2, 0.0}; }
 };
@@ -85,8 +93,10 @@ struct MarginOfSafetyTargetPriceConfig {
   static constexpr std::string_view name = "MarginOfSafetyTargetPriceConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &MarginOfSafetyTargetPriceConfig::min_criteria_met),
-                      field("upsideThreshold", &MarginOfSafetyTargetPriceConfig::upside_threshold),
-                      field("momentumPeriod", &MarginOfSafetyTargetPriceConfig::momentum_period)};
+                      field("upsideThreshold", &MarginOfSafetyTargetPriceConfig::upside_threshold)
+                          .means("(analyst target - close) / close must exceed this"),
+                      field("momentumPeriod", &MarginOfSafetyTargetPriceConfig::momentum_period)
+                          .means(velmora_core::kNoEffect)};
   }
   static MarginOfSafetyTargetPriceConfig defaults() { return {2u, 0.2, 30u}; }
 };
@@ -102,8 +112,10 @@ struct EvEbitdaFairValueConfig {
   static constexpr std::string_view name = "EvEbitdaFairValueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EvEbitdaFairValueConfig::min_criteria_met),
-                      field("evEbitdaThreshold", &EvEbitdaFairValueConfig::ev_ebitda_threshold),
-                      field("ebitdaMarginThreshold", &EvEbitdaFairValueConfig::ebitda_margin_threshold)};
+                      field("evEbitdaThreshold", &EvEbitdaFairValueConfig::ev_ebitda_threshold)
+                          .means("EV / EBITDA must stay below this (and above 0)"),
+                      field("ebitdaMarginThreshold", &EvEbitdaFairValueConfig::ebitda_margin_threshold)
+                          .means("Least EBITDA margin")};
   }
   static EvEbitdaFairValueConfig defaults() { return {2u, 10.0, 0.1}; }
 };
@@ -116,8 +128,9 @@ struct EvFcf10yrBandConfig {
   static constexpr std::string_view name = "EvFcf10yrBandConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EvFcf10yrBandConfig::min_criteria_met),
-                      field("maxEvFcf", &EvFcf10yrBandConfig::max_ev_fcf),
-                      field("fcfThreshold", &EvFcf10yrBandConfig::fcf_threshold)};
+                      field("maxEvFcf", &EvFcf10yrBandConfig::max_ev_fcf)
+                          .means("EV / free cash flow must stay below this (and above 0)"),
+                      field("fcfThreshold", &EvFcf10yrBandConfig::fcf_threshold).means("Least free cash flow")};
   }
   static EvFcf10yrBandConfig defaults() { return {2u, 15.0, 0.0}; }
 };
@@ -130,8 +143,10 @@ struct EvRevenueMultiplesConfig {
   static constexpr std::string_view name = "EvRevenueMultiplesConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EvRevenueMultiplesConfig::min_criteria_met),
-                      field("evRevenueThreshold", &EvRevenueMultiplesConfig::ev_revenue_threshold),
-                      field("revenueGrowthThreshold", &EvRevenueMultiplesConfig::revenue_growth_threshold)};
+                      field("evRevenueThreshold", &EvRevenueMultiplesConfig::ev_revenue_threshold)
+                          .means("EV / revenue must stay below this (and above 0)"),
+                      field("revenueGrowthThreshold", &EvRevenueMultiplesConfig::revenue_growth_threshold)
+                          .means(velmora_core::kNoEffect)};
   }
   static EvRevenueMultiplesConfig defaults() { return {2u, 3.0, 0.1}; }
 };
@@ -144,8 +159,10 @@ struct EvSalesFairValueConfig {
   static constexpr std::string_view name = "EvSalesFairValueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EvSalesFairValueConfig::min_criteria_met),
-                      field("evSalesThreshold", &EvSalesFairValueConfig::ev_sales_threshold),
-                      field("salesGrowthThreshold", &EvSalesFairValueConfig::sales_growth_threshold)};
+                      field("evSalesThreshold", &EvSalesFairValueConfig::ev_sales_threshold)
+                          .means("EV / sales must stay below this (and above 0)"),
+                      field("salesGrowthThreshold", &EvSalesFairValueConfig::sales_growth_threshold)
+                          .means("Revenue must exceed costs times 1 + this")};
   }
   static EvSalesFairValueConfig defaults() { return {2u, 2.0, 0.05}; }
 };
@@ -161,8 +178,10 @@ struct FreeCashFlowAnalysisConfig {
   static constexpr std::string_view name = "FreeCashFlowAnalysisConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &FreeCashFlowAnalysisConfig::min_criteria_met),
-                      field("fcfMarginThreshold", &FreeCashFlowAnalysisConfig::fcf_margin_threshold),
-                      field("fcfYieldThreshold", &FreeCashFlowAnalysisConfig::fcf_yield_threshold)};
+                      field("fcfMarginThreshold", &FreeCashFlowAnalysisConfig::fcf_margin_threshold)
+                          .means("Least free cash flow / revenue"),
+                      field("fcfYieldThreshold", &FreeCashFlowAnalysisConfig::fcf_yield_threshold)
+                          .means("Least free cash flow yield")};
   }
   static FreeCashFlowAnalysisConfig defaults() { return {2u, 0.1, 0.05}; }
 };
@@ -175,8 +194,9 @@ struct WaccVsRoicSpreadConfig {
   static constexpr std::string_view name = "WaccVsRoicSpreadConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &WaccVsRoicSpreadConfig::min_criteria_met),
-                      field("minRoic", &WaccVsRoicSpreadConfig::min_roic),
-                      field("minSpread", &WaccVsRoicSpreadConfig::min_spread)};
+                      field("minRoic", &WaccVsRoicSpreadConfig::min_roic).means("Least return on invested capital"),
+                      field("minSpread", &WaccVsRoicSpreadConfig::min_spread)
+                          .means("Least return on invested capital minus the cost of capital")};
   }
   static WaccVsRoicSpreadConfig defaults() { return {2u, 0.1, 0.05}; }
 };
@@ -189,8 +209,9 @@ struct CashBurnRunwayConfig {
   static constexpr std::string_view name = "CashBurnRunwayConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &CashBurnRunwayConfig::min_criteria_met),
-                      field("minRunwayMonths", &CashBurnRunwayConfig::min_runway_months),
-                      field("minCashToBurnRatio", &CashBurnRunwayConfig::min_cash_to_burn_ratio)};
+                      field("minRunwayMonths", &CashBurnRunwayConfig::min_runway_months).means(velmora_core::kNoEffect),
+                      field("minCashToBurnRatio", &CashBurnRunwayConfig::min_cash_to_burn_ratio)
+                          .means(velmora_core::kNoEffect)};
   }
   static CashBurnRunwayConfig defaults() { return {2u, 12.0, 0.5}; }
 };
@@ -206,8 +227,10 @@ struct DebtEbitdarStressTestConfig {
   static constexpr std::string_view name = "DebtEbitdarStressTestConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &DebtEbitdarStressTestConfig::min_criteria_met),
-                      field("maxDebtEbitdar", &DebtEbitdarStressTestConfig::max_debt_ebitdar),
-                      field("stressEbitdarReduction", &DebtEbitdarStressTestConfig::stress_ebitdar_reduction)};
+                      field("maxDebtEbitdar", &DebtEbitdarStressTestConfig::max_debt_ebitdar)
+                          .means("Largest debt / EBITDAR"),
+                      field("stressEbitdarReduction", &DebtEbitdarStressTestConfig::stress_ebitdar_reduction)
+                          .means("Fraction EBITDAR is cut by in the stress case")};
   }
   static DebtEbitdarStressTestConfig defaults() { return {2u, 4.0, 0.2}; }
 };
@@ -220,8 +243,10 @@ struct InterestCoverageBufferConfig {
   static constexpr std::string_view name = "InterestCoverageBufferConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &InterestCoverageBufferConfig::min_criteria_met),
-                      field("minInterestCoverage", &InterestCoverageBufferConfig::min_interest_coverage),
-                      field("bufferMultiplier", &InterestCoverageBufferConfig::buffer_multiplier)};
+                      field("minInterestCoverage", &InterestCoverageBufferConfig::min_interest_coverage)
+                          .means("Least interest coverage"),
+                      field("bufferMultiplier", &InterestCoverageBufferConfig::buffer_multiplier)
+                          .means(velmora_core::kNoEffect)};
   }
   static InterestCoverageBufferConfig defaults() { return {2u, 3.0, 1.5}; }
 };
@@ -237,8 +262,10 @@ struct NetCashPositionToggleConfig {
   static constexpr std::string_view name = "NetCashPositionToggleConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &NetCashPositionToggleConfig::min_criteria_met),
-                      field("minNetCash", &NetCashPositionToggleConfig::min_net_cash),
-                      field("maxDebtToEquity", &NetCashPositionToggleConfig::max_debt_to_equity)};
+                      field("minNetCash", &NetCashPositionToggleConfig::min_net_cash)
+                          .means("Least cash minus total debt"),
+                      field("maxDebtToEquity", &NetCashPositionToggleConfig::max_debt_to_equity)
+                          .means("Largest total liabilities / equity (the other way to pass the first criterion)")};
   }
   static NetCashPositionToggleConfig defaults() { return {2u, 0.0, 1.0}; }
 };
@@ -251,8 +278,9 @@ struct QuickRatioStressTestConfig {
   static constexpr std::string_view name = "QuickRatioStressTestConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &QuickRatioStressTestConfig::min_criteria_met),
-                      field("minQuickRatio", &QuickRatioStressTestConfig::min_quick_ratio),
-                      field("stressReduction", &QuickRatioStressTestConfig::stress_reduction)};
+                      field("minQuickRatio", &QuickRatioStressTestConfig::min_quick_ratio).means("Least quick ratio"),
+                      field("stressReduction", &QuickRatioStressTestConfig::stress_reduction)
+                          .means("Fraction the quick assets are cut by in the stress case")};
   }
   static QuickRatioStressTestConfig defaults() { return {2u, 1.2, 0.2}; }
 };
@@ -265,8 +293,10 @@ struct WorkingCapitalHealthConfig {
   static constexpr std::string_view name = "WorkingCapitalHealthConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &WorkingCapitalHealthConfig::min_criteria_met),
-                      field("minCurrentRatio", &WorkingCapitalHealthConfig::min_current_ratio),
-                      field("minWorkingCapitalToAssets", &WorkingCapitalHealthConfig::min_working_capital_to_assets)};
+                      field("minCurrentRatio", &WorkingCapitalHealthConfig::min_current_ratio)
+                          .means("Least current assets / current liabilities"),
+                      field("minWorkingCapitalToAssets", &WorkingCapitalHealthConfig::min_working_capital_to_assets)
+                          .means("Least working capital / total assets")};
   }
   static WorkingCapitalHealthConfig defaults() { return {2u, 1.5, 0.1}; }
 };
@@ -282,8 +312,10 @@ struct NormalPeFutureFairValueConfig {
   static constexpr std::string_view name = "NormalPeFutureFairValueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &NormalPeFutureFairValueConfig::min_criteria_met),
-                      field("maxForwardPe", &NormalPeFutureFairValueConfig::max_forward_pe),
-                      field("earningsGrowthThreshold", &NormalPeFutureFairValueConfig::earnings_growth_threshold)};
+                      field("maxForwardPe", &NormalPeFutureFairValueConfig::max_forward_pe)
+                          .means("P/E must stay below this (and above 0)"),
+                      field("earningsGrowthThreshold", &NormalPeFutureFairValueConfig::earnings_growth_threshold)
+                          .means(velmora_core::kNoEffect)};
   }
   static NormalPeFutureFairValueConfig defaults() { return {2u, 20.0, 0.08}; }
 };
@@ -296,8 +328,10 @@ struct PriceSalesFairValueConfig {
   static constexpr std::string_view name = "PriceSalesFairValueConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &PriceSalesFairValueConfig::min_criteria_met),
-                      field("psThreshold", &PriceSalesFairValueConfig::ps_threshold),
-                      field("salesGrowthThreshold", &PriceSalesFairValueConfig::sales_growth_threshold)};
+                      field("psThreshold", &PriceSalesFairValueConfig::ps_threshold)
+                          .means("Price / sales must stay below this (and above 0)"),
+                      field("salesGrowthThreshold", &PriceSalesFairValueConfig::sales_growth_threshold)
+                          .means("Revenue must exceed costs times 1 + this")};
   }
   static PriceSalesFairValueConfig defaults() { return {2u, 1.5, 0.05}; }
 };
@@ -310,8 +344,10 @@ struct PriceToOwnerEarningsConfig {
   static constexpr std::string_view name = "PriceToOwnerEarningsConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &PriceToOwnerEarningsConfig::min_criteria_met),
-                      field("maxPriceToOwnerEarnings", &PriceToOwnerEarningsConfig::max_price_to_owner_earnings),
-                      field("ownerEarningsThreshold", &PriceToOwnerEarningsConfig::owner_earnings_threshold)};
+                      field("maxPriceToOwnerEarnings", &PriceToOwnerEarningsConfig::max_price_to_owner_earnings)
+                          .means("Price / owner earnings must stay below this"),
+                      field("ownerEarningsThreshold", &PriceToOwnerEarningsConfig::owner_earnings_threshold)
+                          .means(velmora_core::kNoEffect)};
   }
   static PriceToOwnerEarningsConfig defaults() { return {2u, 15.0, 0.0}; }
 };
@@ -327,8 +363,10 @@ struct OcfCoverageDividendsConfig {
   static constexpr std::string_view name = "OcfCoverageDividendsConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &OcfCoverageDividendsConfig::min_criteria_met),
-                      field("minCoverageRatio", &OcfCoverageDividendsConfig::min_coverage_ratio),
-                      field("dividendYieldThreshold", &OcfCoverageDividendsConfig::dividend_yield_threshold)};
+                      field("minCoverageRatio", &OcfCoverageDividendsConfig::min_coverage_ratio)
+                          .means("Least operating cash flow / dividends paid"),
+                      field("dividendYieldThreshold", &OcfCoverageDividendsConfig::dividend_yield_threshold)
+                          .means("Least dividend yield")};
   }
   static OcfCoverageDividendsConfig defaults() { return {2u, 1.5, 0.02}; }
 };
@@ -341,8 +379,10 @@ struct ReturnOfCapitalVsGrowthConfig {
   static constexpr std::string_view name = "ReturnOfCapitalVsGrowthConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &ReturnOfCapitalVsGrowthConfig::min_criteria_met),
-                      field("maxPayoutRatio", &ReturnOfCapitalVsGrowthConfig::max_payout_ratio),
-                      field("minDividendYield", &ReturnOfCapitalVsGrowthConfig::min_dividend_yield)};
+                      field("maxPayoutRatio", &ReturnOfCapitalVsGrowthConfig::max_payout_ratio)
+                          .means("Largest dividends paid / net income"),
+                      field("minDividendYield", &ReturnOfCapitalVsGrowthConfig::min_dividend_yield)
+                          .means("Least dividend yield")};
   }
   static ReturnOfCapitalVsGrowthConfig defaults() { return {2u, 0.6, 0.02}; }
 };
