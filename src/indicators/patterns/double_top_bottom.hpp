@@ -22,10 +22,10 @@ inline constexpr std::uint32_t default_lookaround = 2;
 // schema).
 inline constexpr std::array params{
     velmora_core::param<double>("tolerance").fallback(default_tolerance)
-        .means("Largest difference of the two lows, as a fraction of the first")
-        .means("Largest difference of the two highs, as a fraction of the first"),
+        .means("Largest difference of the two highs (double top) or lows (double bottom), as a fraction of "
+               "the first"),
     velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation)
-        .means("Least bars between the two lows").means("Least bars between the two highs"),
+        .means("Least bars between the two highs (double top) or lows (double bottom)"),
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
 
 }  // namespace indicators_core::patterns::double_top_bottom
