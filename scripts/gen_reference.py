@@ -477,7 +477,7 @@ TECHNICAL_MEANINGS = {
                 "consolidatingThresholdPct": "Largest (highest high - lowest low) / close of that window at which "
                                              "a bar counts as consolidating; a fraction (0.02: 2%)",
                 "signalOffset": "Bars from the current one to the bar whose Larsson state it takes (negative: an "
-                                "earlier bar, positive: a later one), held within the series"},
+                                "earlier bar, held within the series; a later bar is refused)"},
     "lin_reg_channel": {"offset": "Bar of the window the fitted line is read at, counted from its oldest bar (period "
                                   "- 1: the current bar); negative reads at 0, fractions are cut toward zero"},
     "lin_reg_slope": {"adxThreshold": "ADX level the trend must exceed for any signal",

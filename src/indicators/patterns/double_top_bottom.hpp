@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::double_top_bottom {
 
@@ -24,6 +25,13 @@ inline constexpr std::array params{
     velmora_core::param<double>("tolerance").fallback(default_tolerance),
     velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation),
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
+
+// `double_top` (top) or `double_bottom` (otherwise), with the swing points
+// used as drawn (the pattern functions) or as known (each confirmation no
+// earlier than the bar at which the second extreme is known).
+Result<Series> detect(bool top, common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows,
+                      SeriesView closes, std::optional<double> tolerance, std::optional<std::uint32_t> min_separation,
+                      std::optional<std::uint32_t> lookaround);
 
 }  // namespace indicators_core::patterns::double_top_bottom
 

@@ -217,7 +217,7 @@ struct LarssonConfig {
   std::optional<std::int32_t> use_consolidating_filter;   // on when > 0
   std::optional<std::int32_t> consolidating_lookback;     // bars of the range window; negative never filters
   std::optional<double> consolidating_threshold_pct;      // range / close, a plain fraction
-  std::optional<std::int32_t> signal_offset;              // each bar takes the state of bar i + offset
+  std::optional<std::int32_t> signal_offset;              // each bar takes the state of bar i + offset (<= 0)
 
   static constexpr std::string_view name = "LarssonConfig";
   static constexpr std::string_view doc = "Larsson Strategy configuration";
