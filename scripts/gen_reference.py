@@ -30,6 +30,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
+
 REFERENCE = Path(__file__).resolve().parent.parent / "docs" / "reference.md"
 REGENERATE = "PYTHONPATH=<build dir> python3 scripts/gen_reference.py"
 PROGRAM = "velmora_declarations"
@@ -981,6 +984,16 @@ def probe_call(module, name, **given):
             args[culprit] = forms[culprit].pop(0)
 
 
+def probe_arguments(module, name):
+    """A valid call's arguments by parameter name (probe_call's), None when
+    there is none."""
+    try:
+        probe_call(module, name)
+    except (TypeError, ValueError):
+        return None
+    return dict(_PROBE["last"])
+
+
 # Bars every probe of a technical strategy runs on: long enough for every
 # strategy's defaults.
 PROBE_BARS = 400
@@ -1093,6 +1106,10 @@ def render(module, declarations):
             if dated:
                 notes[name] = dated + (" " + notes[name] if name in notes else "")
     technical = {entry["id"]: entry for entry in declarations["technical_strategies"]}
+    ahead = causality.looking_ahead(module, probe_arguments)
+    for kind, name in sorted(ahead):
+        if kind == "function":
+            notes[name] = (notes[name] + " " if name in notes else "") + causality.lookahead_line(kind, name)
     total = len(module.__all__)
     lines = [
         "# velmora function reference",
@@ -1147,6 +1164,8 @@ def render(module, declarations):
             reads = ", ".join(technical[strategy_id]["reads"])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. Reads: {reads}.", ""]
+            if ("strategy", strategy_id) in ahead:
+                lines += [causality.lookahead_line("strategy", strategy_id), ""]
             own = {**indicator_meanings(declarations, TECHNICAL_SAME_AS.get(strategy_id)),
                    **TECHNICAL_MEANINGS.get(strategy_id, {})}
             fields = with_meaning(technical[strategy_id]["fields"], "series", own)
