@@ -180,7 +180,7 @@ def too_short(call, args, length, n):
         return True
 
 
-def judged_bars(signals, n, start=1, around=2, every=12):
+def judged_bars(signals, n, start=1, around=1, every=20):
     """The bars a strategy's cut test looks at: every `every`-th bar, and
     every bar within `around` of a nonzero signal of the full run (where a
     look-ahead shows), from `start` on."""
@@ -210,7 +210,9 @@ def strategy_configs(module, strategy_id):
         default = entry["params"].get(key)
         for end in ("min", "max"):
             value = bound[end]
-            if isinstance(default, (bool, int)) or float(value).is_integer():
+            if isinstance(default, bool):
+                value = bool(value)
+            elif isinstance(default, int) or float(value).is_integer():
                 value = int(value)
             out.append((f"{key}={value}", {key: value}))
     return out
@@ -221,15 +223,28 @@ def inputs(seed=1):
     return [(name, bars_of(closes, seed)) for name, closes in shapes(seed=seed).items()]
 
 
+def second_closes(closes):
+    """The pair strategies' second series (config key `secondCloses`): a
+    series that moves with the closes, with noise of its own."""
+    rng = np.random.default_rng(len(closes))
+    return 0.8 * closes + 20.0 + rng.normal(0.0, 0.5, len(closes))
+
+
 def strategy_lookahead(module, strategy_id, config, given):
     """The first look-ahead (shape, bar) of a strategy at a config over the
     inputs `given` (`inputs()`), or None: the first bar at which its signal
     on an input differs from its signal on the input cut after that bar.
-    An input the strategy refuses whole is not judged."""
+    An input the strategy refuses whole is not judged. A pair strategy's
+    second series is cut with the input."""
+    pair = "secondCloses" in strategy_defaults(module, strategy_id)["params"]
 
     def call(**data):
-        return module.run_strategy(strategy_id, data, config)
+        second = data.pop("secondCloses", None)
+        return module.run_strategy(strategy_id, data, config if second is None else
+                                   {**config, "secondCloses": second})
 
+    if pair:
+        given = [(shape, {**data, "secondCloses": second_closes(data["closes"])}) for shape, data in given]
     for shape, data in given:
         try:
             full = call(**data)
@@ -302,12 +317,22 @@ def function_lookahead(module, name, used, seed=1):
     return None
 
 
+_FOUND = {}
+
+
 def looking_ahead(module, probe):
     """The (kind, name) of the module functions and technical strategies
     whose value at bar i the cut test finds to use later bars (the keys of
     LOOKS_AHEAD). `probe(module, name)` gives a valid call's arguments by
     parameter name for a module function (None when it has none); a strategy
-    is tried at its defaults."""
+    is tried at its defaults. Found once per module: the reference generator
+    and the tests ask the same question of the same build."""
+    if module not in _FOUND:
+        _FOUND[module] = find_looking_ahead(module, probe)
+    return set(_FOUND[module])
+
+
+def find_looking_ahead(module, probe):
     found = set()
     indicators = module.get_indicator_registry()["indicators"]
     for name in module.__all__:

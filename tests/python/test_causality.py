@@ -24,6 +24,11 @@ STRATEGIES = sorted(velmora.get_strategy_registry()["strategies"])
 EXCEPTIONS = {
     "volume_profile_rsi": "one volume profile over the whole input; a per-bar profile would be another strategy",
 }
+# Not a later value either, and not judged: the short-input rule. A strategy
+# refuses, or answers zeros for, an input shorter than it needs whatever its
+# bars; causality.first_lookahead skips a refused cut, and a cut answered
+# with zeros that is answered with zeros for every other input shape cut to
+# the same length.
 
 INPUTS = causality.inputs()
 
