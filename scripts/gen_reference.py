@@ -38,6 +38,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
+
 REFERENCE = Path(__file__).resolve().parent.parent / "docs" / "reference.md"
 REGENERATE = "PYTHONPATH=<build dir> python3 scripts/gen_reference.py"
 PROGRAM = "velmora_declarations"
@@ -479,6 +482,16 @@ def probe_call(module, name, **given):
             if culprit is None or not forms[culprit]:
                 raise
             args[culprit] = forms[culprit].pop(0)
+
+
+def probe_arguments(module, name):
+    """A valid call's arguments by parameter name (probe_call's), None when
+    there is none."""
+    try:
+        probe_call(module, name)
+    except (TypeError, ValueError):
+        return None
+    return dict(_PROBE["last"])
 
 
 # Bars every probe of a technical strategy runs on: long enough for every
@@ -1255,6 +1268,10 @@ def render(module, declarations):
             if dated:
                 notes[name] = dated + (" " + notes[name] if name in notes else "")
     technical = {entry["id"]: entry for entry in declarations["technical_strategies"]}
+    ahead = causality.looking_ahead(module, probe_arguments)
+    for kind, name in sorted(ahead):
+        if kind == "function":
+            notes[name] = (notes[name] + " " if name in notes else "") + causality.lookahead_line(kind, name)
     total = len(module.__all__)
     lines = [
         "# velmora function reference",
@@ -1312,6 +1329,8 @@ def render(module, declarations):
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
                       strategy_result_text(module, technical[strategy_id]), ""]
+            if ("strategy", strategy_id) in ahead:
+                lines += [causality.lookahead_line("strategy", strategy_id), ""]
             if strategy_id in STRATEGY_NOTES:
                 lines += [STRATEGY_NOTES[strategy_id], ""]
             fields = with_meaning(technical[strategy_id]["fields"])

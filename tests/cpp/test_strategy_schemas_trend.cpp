@@ -117,7 +117,7 @@ std::vector<Expected> expected_documents() {
               {prop("consolidatingLookback", kI32), prop("consolidatingThresholdPct", kF64),
                prop("signalOffset", kI32), prop("useConsolidatingFilter", kI32)}),
        defaults({bound("useConsolidatingFilter", "0.0", "1.0", "1.0"), bound("consolidatingLookback", "5.0", "20.0", "1.0"),
-                 bound("consolidatingThresholdPct", "0.01", "0.05", "0.005"), bound("signalOffset", "-2.0", "2.0", "1.0")},
+                 bound("consolidatingThresholdPct", "0.01", "0.05", "0.005"), bound("signalOffset", "-2.0", "0.0", "1.0")},
                 R"({"consolidatingLookback":10,"consolidatingThresholdPct":0.02,"signalOffset":0,"useConsolidatingFilter":1})")},
       {"lin_reg_channel",
        schema("LinRegChannelConfig", "LinRegChannelConfig is used for Linear Regression Channel trend strategy",

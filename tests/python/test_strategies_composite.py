@@ -464,6 +464,24 @@ class TestBbRsi:
         assert 1 in expected and -1 in expected
 
 
+def double_marks_as_known(highs, lows, closes, tolerance, separation, top, lookaround=2):
+    """double_top (top) or double_bottom marks, each confirmation searched
+    from the bar at which the second extreme is known as a swing point
+    (lookaround bars after it) instead of the bar after it."""
+    extremes, opposite = (highs, lows) if top else (lows, highs)
+    points = (velmora.find_peaks if top else velmora.find_troughs)(np.asarray(extremes), lookaround).tolist()
+    out = [0.0] * len(closes)
+    for p, q in zip(points, points[1:]):
+        if q - p < separation or abs(extremes[p] - extremes[q]) / extremes[p] > tolerance:
+            continue
+        neckline = min(opposite[p:q]) if top else max(opposite[p:q])
+        for k in range(q + max(lookaround, 1), len(closes)):
+            if (closes[k] < neckline) if top else (closes[k] > neckline):
+                out[k] = -1.0 if top else 1.0
+                break
+    return out
+
+
 class TestDoubleTopStochastic:
     @pytest.mark.parametrize("config", [{"minDistance": 5}, {"minDistance": 4, "tolerance": 0.05, "kPeriod": 5, "dPeriod": 2}])
     def test_rule_against_indicators(self, config):
@@ -473,8 +491,8 @@ class TestDoubleTopStochastic:
             h, lo, c = inp["highs"], inp["lows"], inp["closes"]
             tol, sep = config.get("tolerance", 0.03), config["minDistance"]
             k, d = config.get("kPeriod", 14), config.get("dPeriod", 3)
-            bottom = velmora.double_bottom(c, h, lo, c, tol, sep, 2)
-            top = velmora.double_top(c, h, lo, c, tol, sep, 2)
+            bottom = double_marks_as_known(h, lo, c, tol, sep, top=False)
+            top = double_marks_as_known(h, lo, c, tol, sep, top=True)
             st = velmora.stochastic_oscillator(h, lo, c, {"kPeriod": k, "dPeriod": d})
             expected = rule(
                 400,

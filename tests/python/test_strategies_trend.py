@@ -884,7 +884,7 @@ class TestLarsson:
             {"useConsolidatingFilter": 0},
             {"useConsolidatingFilter": -5, "signalOffset": -2},
             {"useConsolidatingFilter": 7, "consolidatingLookback": 5, "consolidatingThresholdPct": 0.05},
-            {"signalOffset": 5},
+            {"signalOffset": -5},
             {"consolidatingLookback": 40, "consolidatingThresholdPct": 0.2},
             {"consolidatingLookback": -1},
         ],
@@ -915,12 +915,9 @@ class TestLarsson:
     def test_empty_window_filters_every_bar(self):
         assert run("larsson", price_bars(120, 4), {"consolidatingLookback": 0}) == [0] * 120
 
-    def test_offset_clamps_to_the_ends(self):
+    def test_offset_clamps_to_the_first_bar(self):
         inp = price_bars(150, 5)
         state = velmora.larsson(inp["highs"], inp["lows"])["signal"].tolist()
-        out = run("larsson", inp, {"useConsolidatingFilter": 0, "signalOffset": 5})
-        last = 1 if state[-1] == 1 else -1 if state[-1] == 2 else 0
-        assert out[-6:] == [last] * 6
         early = run("larsson", inp, {"useConsolidatingFilter": 0, "signalOffset": -100})
         assert early[:100] == [0] * 100
         assert early[100:] == [1 if s == 1 else -1 if s == 2 else 0 for s in state[:50]]

@@ -980,10 +980,11 @@ def test_classifier_default_window(n, window):
     assert velmora.classify_market_trend(bars(closes)) != velmora.classify_market_trend(bars(closes), window + 1)
 
 
-def test_classifier_zero_close_reads_as_bearish_high():
-    out = velmora.classify_market_trend(bars([1.0, 0.0] + [1.0] * 10))
-    assert out["regime"] == "bearish-high" and out["confidence"] == 1.0
-    assert out["intensity"] is None
+def test_classifier_refuses_a_zero_close():
+    # The return from a zero close is not finite: no regime can be read.
+    with pytest.raises(ValueError) as e:
+        velmora.classify_market_trend(bars([1.0, 0.0] + [1.0] * 10))
+    assert str(e.value) == "Close at index 1 gives a non-finite return to the next close (a zero close or an overflow)"
 
 
 def test_classifier_bar_forms():

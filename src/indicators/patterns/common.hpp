@@ -18,6 +18,32 @@ namespace indicators_core::patterns::common {
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+// When a detector may use its swing points. A swing point at bar j, judged
+// with `lookaround` bars on either side, is known at the close of bar
+// j + lookaround. The pattern functions mark a pattern at its first
+// confirming bar after its last swing point, as drawn on the whole chart
+// (`drawn`); the strategies take a pattern only from the bar at which all of
+// its swing points are known (`known`), so that a signal at bar i uses bars up
+// to i only.
+enum class Swings { drawn, known };
+
+// The bar at which a swing point at bar j is known.
+constexpr std::size_t known_at(std::size_t j, std::size_t lookaround) { return j + lookaround; }
+
+// The first bar a pattern's confirmation may take: `from` (the bar after its
+// last swing point) for swings as drawn, and not before `known` (the bar at
+// which the pattern's swing points are known) for swings as known.
+constexpr std::size_t confirm_from(Swings swings, std::size_t from, std::size_t known) {
+  return swings == Swings::known ? std::max(from, known) : from;
+}
+
+// The first bar a confirmation after a pattern's last swing point j, found
+// with `lookaround`, may take: j + 1, and for swings as known not before
+// known_at(j, lookaround). A bar past the series finds nothing.
+constexpr std::size_t first_after_swing(Swings swings, std::size_t j, std::size_t lookaround) {
+  return confirm_from(swings, j + 1, known_at(j, lookaround));
+}
+
 // highs, lows and closes against opens (inputs 1, 2, 3), first mismatch.
 inline std::optional<IndicatorError> check_bars(SeriesView opens, SeriesView highs, SeriesView lows,
                                                 SeriesView closes) {

@@ -15,8 +15,14 @@ constexpr std::size_t kMinHandleSpan = 5;  // hend - (Rr + 1): six bars at least
 }  // namespace
 
 Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
-                              std::optional<double> cup_depth_opt, std::optional<double> handle_retracement_opt,
-                              std::optional<std::uint32_t> min_duration_opt) {
+                              std::optional<double> cup_depth, std::optional<double> handle_retracement,
+                              std::optional<std::uint32_t> min_duration) {
+  return detect(common::Swings::drawn, opens, highs, lows, closes, cup_depth, handle_retracement, min_duration);
+}
+
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<double> cup_depth_opt, std::optional<double> handle_retracement_opt,
+                      std::optional<std::uint32_t> min_duration_opt) {
   if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
   const double cup_depth = cup_depth_opt.value_or(default_cup_depth);
   const double handle_retracement = handle_retracement_opt.value_or(default_handle_retracement);
@@ -62,7 +68,10 @@ Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView low
     const double retracement = (highs[right] - handle_low) / height;
     if (retracement > handle_retracement) continue;
 
-    const std::size_t k = search.first_above(handle_end + 1, handle_high);
+    // Known once the bottom is a trough and the right rim's window (up to
+    // t + half - 1) is complete.
+    const std::size_t known = std::max(common::known_at(t, kBottomLookaround), t + half - 1);
+    const std::size_t k = search.first_above(common::confirm_from(swings, handle_end + 1, known), handle_high);
     if (k != common::npos) out[k] = 1.0;
   }
   return out;

@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::cup_and_handle {
 
@@ -28,6 +29,13 @@ Result<Series> cup_and_handle(SeriesView opens, SeriesView highs, SeriesView low
                               std::optional<double> cup_depth = std::nullopt,
                               std::optional<double> handle_retracement = std::nullopt,
                               std::optional<std::uint32_t> min_duration = std::nullopt);
+
+// `cup_and_handle` with the cup used as drawn (the pattern function) or as
+// known: the mark no earlier than the bar at which the bottom is known as a
+// trough and the right rim's D/2 bars are all seen.
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<double> cup_depth, std::optional<double> handle_retracement,
+                      std::optional<std::uint32_t> min_duration);
 
 // The parameters of `cup_and_handle` (defaults, registry schema).
 inline constexpr std::array params{

@@ -7,15 +7,13 @@
 
 namespace indicators_core::patterns {
 
-namespace {
-
 // Both forms in one walk: `top` selects swing highs, a neckline from the lows
 // and a confirmation below it; otherwise swing lows, a neckline from the highs
 // and a confirmation above it. Absent parameters take their defaults.
-Result<Series> double_extreme(bool top, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
-                              std::optional<double> tolerance_given, std::optional<std::uint32_t> min_separation_given,
-                              std::optional<std::uint32_t> lookaround_given) {
-  using namespace double_top_bottom;
+Result<Series> double_top_bottom::detect(bool top, common::Swings swings, SeriesView opens, SeriesView highs,
+                                         SeriesView lows, SeriesView closes, std::optional<double> tolerance_given,
+                                         std::optional<std::uint32_t> min_separation_given,
+                                         std::optional<std::uint32_t> lookaround_given) {
   const double tolerance = tolerance_given.value_or(default_tolerance);
   const std::size_t min_separation = min_separation_given.value_or(default_min_separation);
   const std::size_t lookaround = lookaround_given.value_or(default_lookaround);
@@ -34,32 +32,33 @@ Result<Series> double_extreme(bool top, SeriesView opens, SeriesView highs, Seri
     if (q - p < min_separation) continue;
     const double ratio = std::fabs(extremes[p] - extremes[q]) / extremes[p];
     if (ratio > tolerance) continue;
+    const std::size_t from = common::first_after_swing(swings, q, lookaround);
     if (top) {
       const double neckline = common::min_of(opposite, p, q - 1);
-      const std::size_t k = search.first_below(q + 1, neckline);
+      const std::size_t k = search.first_below(from, neckline);
       if (k != common::npos) out[k] = -1.0;
     } else {
       const double neckline = common::max_of(opposite, p, q - 1);
-      const std::size_t k = search.first_above(q + 1, neckline);
+      const std::size_t k = search.first_above(from, neckline);
       if (k != common::npos) out[k] = 1.0;
     }
   }
   return out;
 }
 
-}  // namespace
-
 Result<Series> double_top::double_top(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                       std::optional<double> tolerance, std::optional<std::uint32_t> min_separation,
                                       std::optional<std::uint32_t> lookaround) {
-  return double_extreme(true, opens, highs, lows, closes, tolerance, min_separation, lookaround);
+  return double_top_bottom::detect(true, common::Swings::drawn, opens, highs, lows, closes, tolerance, min_separation,
+                                   lookaround);
 }
 
 Result<Series> double_bottom::double_bottom(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                             std::optional<double> tolerance,
                                             std::optional<std::uint32_t> min_separation,
                                             std::optional<std::uint32_t> lookaround) {
-  return double_extreme(false, opens, highs, lows, closes, tolerance, min_separation, lookaround);
+  return double_top_bottom::detect(false, common::Swings::drawn, opens, highs, lows, closes, tolerance,
+                                   min_separation, lookaround);
 }
 
 }  // namespace indicators_core::patterns

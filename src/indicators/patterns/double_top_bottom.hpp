@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::double_top_bottom {
 
@@ -27,6 +28,13 @@ inline constexpr std::array params{
     velmora_core::param<std::uint32_t>("minSeparation").fallback(default_min_separation)
         .means("Least bars between the two highs (double top) or lows (double bottom)"),
     velmora_core::param<std::uint32_t>("lookaround").fallback(default_lookaround)};
+
+// `double_top` (top) or `double_bottom` (otherwise), with the swing points
+// used as drawn (the pattern functions) or as known (each confirmation no
+// earlier than the bar at which the second extreme is known).
+Result<Series> detect(bool top, common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows,
+                      SeriesView closes, std::optional<double> tolerance, std::optional<std::uint32_t> min_separation,
+                      std::optional<std::uint32_t> lookaround);
 
 }  // namespace indicators_core::patterns::double_top_bottom
 

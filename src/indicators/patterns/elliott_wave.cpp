@@ -56,7 +56,15 @@ struct Params {
 Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                             std::optional<double> wave2_retracement, std::optional<double> wave4_retracement,
                             std::optional<double> wave3_min_extension, std::optional<std::uint32_t> min_wave_separation,
-                            std::optional<std::uint32_t> lookaround_opt, std::optional<double> retracement_tolerance) {
+                            std::optional<std::uint32_t> lookaround, std::optional<double> retracement_tolerance) {
+  return detect(common::Swings::drawn, opens, highs, lows, closes, wave2_retracement, wave4_retracement,
+                wave3_min_extension, min_wave_separation, lookaround, retracement_tolerance);
+}
+
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<double> wave2_retracement, std::optional<double> wave4_retracement,
+                      std::optional<double> wave3_min_extension, std::optional<std::uint32_t> min_wave_separation,
+                      std::optional<std::uint32_t> lookaround_opt, std::optional<double> retracement_tolerance) {
   if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
   const Params k{wave2_retracement.value_or(default_wave2_retracement),
                  wave4_retracement.value_or(default_wave4_retracement),
@@ -74,12 +82,13 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
   if (peaks.size() < 2 || troughs.size() < 2) return out;
 
   common::LevelSearch search(closes);
+  // `after` is the last swing point of the wave count.
   const auto mark_above = [&](std::size_t after, double level, double code) {
-    const std::size_t bar = search.first_above(after + 1, level);
+    const std::size_t bar = search.first_above(common::first_after_swing(swings, after, lookaround), level);
     if (bar != common::npos) out[bar] = code;
   };
   const auto mark_below = [&](std::size_t after, double level, double code) {
-    const std::size_t bar = search.first_below(after + 1, level);
+    const std::size_t bar = search.first_below(common::first_after_swing(swings, after, lookaround), level);
     if (bar != common::npos) out[bar] = code;
   };
 

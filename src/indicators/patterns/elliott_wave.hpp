@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::elliott_wave {
 
@@ -33,6 +34,14 @@ Result<Series> elliott_wave(SeriesView opens, SeriesView highs, SeriesView lows,
                             std::optional<std::uint32_t> min_wave_separation = std::nullopt,
                             std::optional<std::uint32_t> lookaround = std::nullopt,
                             std::optional<double> retracement_tolerance = std::nullopt);
+
+// `elliott_wave` with the swing points used as drawn (the pattern function)
+// or as known (each mark no earlier than the bar at which the last swing
+// point of its wave count is known).
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<double> wave2_retracement, std::optional<double> wave4_retracement,
+                      std::optional<double> wave3_min_extension, std::optional<std::uint32_t> min_wave_separation,
+                      std::optional<std::uint32_t> lookaround, std::optional<double> retracement_tolerance);
 
 // The parameters of `elliott_wave` (defaults, registry schema).
 inline constexpr std::array params{

@@ -15,8 +15,14 @@ constexpr std::size_t kSwingLookaround = 2;
 }  // namespace
 
 Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
-                                  std::optional<std::uint32_t> min_distance_opt, std::optional<double> tolerance_opt,
-                                  std::optional<double> deviation_opt) {
+                                  std::optional<std::uint32_t> min_distance, std::optional<double> tolerance,
+                                  std::optional<double> deviation) {
+  return detect(common::Swings::drawn, opens, highs, lows, closes, min_distance, tolerance, deviation);
+}
+
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<std::uint32_t> min_distance_opt, std::optional<double> tolerance_opt,
+                      std::optional<double> deviation_opt) {
   if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
   const std::size_t min_distance = min_distance_opt.value_or(default_min_distance);
   const double tolerance = tolerance_opt.value_or(default_tolerance);
@@ -43,7 +49,7 @@ Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView
       if (!(h[hd] > h[ls] && h[hd] > h[rs])) continue;
       if (!((h[ls] + h[rs]) * 0.5 * tolerance >= std::fabs(h[ls] - h[rs]))) continue;
       const double neckline = common::min_of(l, ls, rs);
-      const std::size_t k = search.first_below(rs + 1, neckline);
+      const std::size_t k = search.first_below(common::first_after_swing(swings, rs, kSwingLookaround), neckline);
       if (k != common::npos) out[k] = -1.0;
     }
   }
@@ -56,7 +62,7 @@ Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView
       if (!(l[ls] > l[hd] && l[rs] > l[hd])) continue;
       if (!((l[ls] + l[rs]) * 0.5 * tolerance >= std::fabs(l[ls] - l[rs]))) continue;
       const double neckline = common::max_of(h, ls, rs);
-      const std::size_t k = search.first_above(rs + 1, neckline);
+      const std::size_t k = search.first_above(common::first_after_swing(swings, rs, kSwingLookaround), neckline);
       if (k != common::npos) out[k] = 1.0;
     }
   }

@@ -11,6 +11,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::head_and_shoulders {
 
@@ -29,6 +30,13 @@ Result<Series> head_and_shoulders(SeriesView opens, SeriesView highs, SeriesView
                                   std::optional<std::uint32_t> min_distance = std::nullopt,
                                   std::optional<double> tolerance = std::nullopt,
                                   std::optional<double> deviation = std::nullopt);
+
+// `head_and_shoulders` with the swing points used as drawn (the pattern
+// function) or as known (each confirmation no earlier than the bar at which
+// the second shoulder is known).
+Result<Series> detect(common::Swings swings, SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
+                      std::optional<std::uint32_t> min_distance, std::optional<double> tolerance,
+                      std::optional<double> deviation);
 
 // The parameters of `head_and_shoulders` (defaults, registry schema).
 inline constexpr std::array params{

@@ -9,7 +9,7 @@ namespace indicators_core::patterns::triple_top_bottom {
 
 Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                           double tolerance, bool bottom, std::uint32_t min_separation,
-                                          std::uint32_t lookaround) {
+                                          std::uint32_t lookaround, common::Swings swings) {
   if (auto e = common::check_bars(opens, highs, lows, closes)) return std::unexpected(std::move(*e));
   Series out(opens.size(), 0.0);
   const SeriesView x = bottom ? lows : highs;
@@ -27,15 +27,16 @@ Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, Se
         std::fabs(x[c] - avg) / avg > tolerance) {
       continue;
     }
+    const std::size_t from = common::first_after_swing(swings, c, lookaround);
     if (bottom) {
       if (x[b] > x[a] || x[b] > x[c]) continue;
       const double neckline = common::max_of(highs, a, c);
-      const std::size_t k = search.first_above(c + 1, neckline);
+      const std::size_t k = search.first_above(from, neckline);
       if (k != common::npos) out[k] = 1.0;
     } else {
       if (x[a] > x[b] || x[c] > x[b]) continue;
       const double neckline = common::min_of(lows, a, c);
-      const std::size_t k = search.first_below(c + 1, neckline);
+      const std::size_t k = search.first_below(from, neckline);
       if (k != common::npos) out[k] = -1.0;
     }
   }

@@ -10,6 +10,7 @@
 #include "indicators/declaration.hpp"
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 
 namespace indicators_core::patterns::triple_top_bottom {
 
@@ -18,10 +19,11 @@ namespace indicators_core::patterns::triple_top_bottom {
 // tolerance of their mean (relative to the mean), the middle one at least as
 // extreme as the others. Top: -1.0 at the first close after c below the
 // lowest low of a ..= c; bottom: +1.0 at the first close above the highest
-// high of a ..= c. Opens take part in the length check only.
+// high of a ..= c. Opens take part in the length check only. With swings as
+// known the confirmation comes no earlier than the bar at which c is known.
 Result<Series> triple_top_bottom_internal(SeriesView opens, SeriesView highs, SeriesView lows, SeriesView closes,
                                           double tolerance, bool bottom, std::uint32_t min_separation,
-                                          std::uint32_t lookaround);
+                                          std::uint32_t lookaround, common::Swings swings = common::Swings::drawn);
 
 // The parameters of `triple_top` and `triple_bottom` (defaults, registry schema).
 inline constexpr std::array params{

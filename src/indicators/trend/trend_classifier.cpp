@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -47,6 +48,15 @@ ReturnStats return_stats(std::span<const double> closes) {
   double sq = -0.0;
   for (double r : ret) sq += (r - mean) * (r - mean);
   return {mean, sq / cf};
+}
+
+// The first index i whose return (closes[i + 1] - closes[i]) / closes[i] is
+// not finite; closes.size() when every return is finite.
+std::size_t first_non_finite_return(std::span<const double> closes) {
+  for (std::size_t i = 0; i + 1 < closes.size(); ++i) {
+    if (!std::isfinite((closes[i + 1] - closes[i]) / closes[i])) return i;
+  }
+  return closes.size();
 }
 
 }  // namespace
@@ -99,6 +109,12 @@ Result<TrendAnalysis> classify_market_trend(std::span<const MarketBar> bars,
   // confident regime from it; refuse it instead.
   if (!detail::all_finite({closes})) return detail::non_finite_error();
   if (n < kMinBars) return kNeutral;
+  // A zero close, or closes far enough apart to overflow, make a return
+  // non-finite and every statistic with it; refuse the input, naming the bar.
+  if (const std::size_t bad = first_non_finite_return(closes); bad < n) {
+    return computation_error("Close at index " + std::to_string(bad) +
+                             " gives a non-finite return to the next close (a zero close or an overflow)");
+  }
 
   const ReturnStats all = return_stats(closes);
   const double sigma = std::sqrt(all.variance);

@@ -1,5 +1,7 @@
 // Double top/bottom + stochastic: a double bottom breakout with %K above %D
-// buys; a double top breakdown with %K below %D sells, on the pattern's bar.
+// buys; a double top breakdown with %K below %D sells, on the pattern's bar
+// (no earlier than the bar at which the second extreme is known as a swing
+// point).
 #include "indicators/momentum/stochastic_oscillator.hpp"
 #include "indicators/patterns/double_top_bottom.hpp"
 #include "strategies/composite/common.hpp"
@@ -38,9 +40,12 @@ struct DoubleTopStochastic {
 
     // The closes stand in for the opens, of which the detectors read only the
     // length; their length check covers the highs and lows.
-    auto bottoms = pt::double_bottom::double_bottom(closes, highs, lows, closes, tolerance, min_distance, kLookaround);
+    constexpr auto known = pt::common::Swings::known;
+    auto bottoms = pt::double_top_bottom::detect(false, known, closes, highs, lows, closes, tolerance, min_distance,
+                                                 kLookaround);
     if (!bottoms) return indicator_failed(std::move(bottoms.error()));
-    auto tops = pt::double_top::double_top(closes, highs, lows, closes, tolerance, min_distance, kLookaround);
+    auto tops =
+        pt::double_top_bottom::detect(true, known, closes, highs, lows, closes, tolerance, min_distance, kLookaround);
     if (!tops) return indicator_failed(std::move(tops.error()));
     const auto stoch = indicators_core::momentum::stochastic_oscillator(
         highs, lows, closes, indicators_core::momentum::StochConfig{k_period, d_period});

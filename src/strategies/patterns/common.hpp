@@ -12,6 +12,7 @@
 
 #include "indicators/error.hpp"
 #include "indicators/internal.hpp"
+#include "indicators/patterns/common.hpp"
 #include "strategies/framework/checks.hpp"
 #include "strategies/framework/signals.hpp"
 #include "strategies/framework/types.hpp"
@@ -19,6 +20,11 @@
 namespace strategies_core::patterns {
 
 inline constexpr std::string_view kCategory = "patterns";
+
+// The detectors' swing points as the strategies use them: a pattern takes
+// part in a bar's signal only from the bar at which its swing points are
+// known (indicators_core::patterns::common::Swings).
+inline constexpr auto kSwingsAsKnown = indicators_core::patterns::common::Swings::known;
 
 // Opens, highs and lows, each the closes when absent, and the closes.
 struct Bars {

@@ -1,5 +1,6 @@
 // Cup and handle breakout: the first close above a completed handle buys.
-// The pattern is bullish only; the strategy never sells.
+// The pattern is bullish only; the strategy never sells. A cup counts from
+// the bar at which its bottom and right rim are known.
 #include "indicators/patterns/cup_and_handle.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/patterns/common.hpp"
@@ -31,8 +32,9 @@ struct CupAndHandle {
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
     const Bars bars(input);
     if (auto zeros = short_input(bars, *c.min_duration)) return std::move(*zeros);
-    const auto marks = indicators_core::patterns::cup_and_handle::cup_and_handle(
-        bars.opens, bars.highs, bars.lows, bars.closes, c.cup_depth, c.handle_retracement, c.min_duration);
+    const auto marks = indicators_core::patterns::cup_and_handle::detect(
+        kSwingsAsKnown, bars.opens, bars.highs, bars.lows, bars.closes, c.cup_depth, c.handle_retracement,
+        c.min_duration);
     if (!marks) return indicator_failed(marks.error());
     const SeriesView m = *marks;
     return signals_by_rule(m.size(), [&](std::size_t i) { return m[i] > 0.5 ? 1 : 0; });

@@ -1,6 +1,7 @@
 // Double top and bottom reversal: the close breaking above a double bottom's
 // neckline buys, breaking below a double top's neckline sells; the bottom is
-// tested first.
+// tested first. A pattern counts from the bar at which its second extreme is
+// known as a swing point.
 #include "indicators/patterns/double_top_bottom.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/patterns/common.hpp"
@@ -28,14 +29,14 @@ struct DoubleTopBottom {
   static Config defaults() { return {10, 0.03, 2}; }
 
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
-    namespace ip = indicators_core::patterns;
+    namespace dt = indicators_core::patterns::double_top_bottom;
     const Bars bars(input);
     if (auto zeros = short_input(bars, 2 * std::uint64_t{*c.min_distance})) return std::move(*zeros);
-    const auto bottoms = ip::double_bottom::double_bottom(bars.opens, bars.highs, bars.lows, bars.closes,
-                                                          c.tolerance, c.min_distance, c.lookaround);
+    const auto bottoms = dt::detect(false, kSwingsAsKnown, bars.opens, bars.highs, bars.lows, bars.closes, c.tolerance,
+                                    c.min_distance, c.lookaround);
     if (!bottoms) return indicator_failed(bottoms.error());
-    const auto tops = ip::double_top::double_top(bars.opens, bars.highs, bars.lows, bars.closes, c.tolerance,
-                                                 c.min_distance, c.lookaround);
+    const auto tops = dt::detect(true, kSwingsAsKnown, bars.opens, bars.highs, bars.lows, bars.closes, c.tolerance,
+                                 c.min_distance, c.lookaround);
     if (!tops) return indicator_failed(tops.error());
     return merge_signals(*bottoms, *tops);
   }

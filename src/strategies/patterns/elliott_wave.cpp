@@ -1,5 +1,6 @@
 // Elliott wave pattern: upward wave completions (five-wave impulse or
-// three-point count) buy, downward ones sell.
+// three-point count) buy, downward ones sell, each from the bar at which the
+// last swing point of its count is known.
 #include <cmath>
 
 #include "core/numeric.hpp"
@@ -54,8 +55,8 @@ struct ElliottWave {
     if (!within(*c.retracement_tolerance, 0.05, 0.3)) return invalid("Retracement tolerance out of range");
 
     // The closes stand in for the opens: only their length is read.
-    const auto waves = indicators_core::patterns::elliott_wave::elliott_wave(
-        bars.closes, bars.highs, bars.lows, bars.closes, c.wave2_retracement, c.wave4_retracement,
+    const auto waves = indicators_core::patterns::elliott_wave::detect(
+        kSwingsAsKnown, bars.closes, bars.highs, bars.lows, bars.closes, c.wave2_retracement, c.wave4_retracement,
         c.wave3_min_extension, c.min_wave_separation, c.lookaround, c.retracement_tolerance);
     if (!waves) return indicator_failed(waves.error());
     const SeriesView w = *waves;

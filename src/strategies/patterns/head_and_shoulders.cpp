@@ -1,5 +1,6 @@
 // Head and shoulders reversal: a completed head and shoulders top sells, a
-// completed inverse pattern buys.
+// completed inverse pattern buys, from the bar at which the second shoulder
+// is known as a swing point.
 #include "indicators/patterns/head_and_shoulders.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/patterns/common.hpp"
@@ -32,8 +33,8 @@ struct HeadAndShoulders {
   static StrategyResult<SignalSeries> run(const StrategyInput& input, const Config& c) {
     const Bars bars(input);
     if (auto zeros = short_input(bars, *c.min_data_length)) return std::move(*zeros);
-    return signals_or_error(indicators_core::patterns::head_and_shoulders::head_and_shoulders(
-        bars.opens, bars.highs, bars.lows, bars.closes, c.min_distance, c.tolerance, c.deviation));
+    return signals_or_error(indicators_core::patterns::head_and_shoulders::detect(
+        kSwingsAsKnown, bars.opens, bars.highs, bars.lows, bars.closes, c.min_distance, c.tolerance, c.deviation));
   }
 };
 

@@ -1,6 +1,7 @@
 // Triple top and bottom reversal: the first close above a triple bottom's
 // range buys, the first close below a triple top's range sells; the bottom
-// is tested first.
+// is tested first. A pattern counts from the bar at which its third extreme
+// is known as a swing point.
 #include "indicators/patterns/triple_top_bottom.hpp"
 #include "strategies/framework/descriptor.hpp"
 #include "strategies/patterns/common.hpp"
@@ -30,10 +31,10 @@ struct TripleTopBottom {
     namespace tt = indicators_core::patterns::triple_top_bottom;
     const Bars bars(input);
     const auto tops = tt::triple_top_bottom_internal(bars.opens, bars.highs, bars.lows, bars.closes, *c.tolerance,
-                                                     false, *c.min_separation, *c.lookaround);
+                                                     false, *c.min_separation, *c.lookaround, kSwingsAsKnown);
     if (!tops) return indicator_failed(tops.error());
     const auto bottoms = tt::triple_top_bottom_internal(bars.opens, bars.highs, bars.lows, bars.closes, *c.tolerance,
-                                                        true, *c.min_separation, *c.lookaround);
+                                                        true, *c.min_separation, *c.lookaround, kSwingsAsKnown);
     if (!bottoms) return indicator_failed(bottoms.error());
     return merge_signals(*bottoms, *tops);
   }

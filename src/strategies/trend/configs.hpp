@@ -236,7 +236,7 @@ struct LarssonConfig {
   std::optional<std::int32_t> use_consolidating_filter;   // on when > 0
   std::optional<std::int32_t> consolidating_lookback;     // bars of the range window; negative never filters
   std::optional<double> consolidating_threshold_pct;      // range / close, a plain fraction
-  std::optional<std::int32_t> signal_offset;              // each bar takes the state of bar i + offset
+  std::optional<std::int32_t> signal_offset;              // each bar takes the state of bar i + offset (<= 0)
 
   static constexpr std::string_view name = "LarssonConfig";
   static constexpr std::string_view doc = "Larsson Strategy configuration";
@@ -251,7 +251,7 @@ struct LarssonConfig {
                                  "consolidating; a fraction (0.02: 2%)"),
                       field("signalOffset", &LarssonConfig::signal_offset)
                           .means("Bars from the current one to the bar whose Larsson state it takes (negative: an "
-                                 "earlier bar, positive: a later one), held within the series")};
+                                 "earlier bar, held within the series; a later bar is refused)")};
   }
 };
 

@@ -1,6 +1,7 @@
 // Larsson strategy: the indicator's per-bar state 1 buys and 2 sells, bars in
-// a tight high-low range are silenced, and a signed offset lets each bar take
-// the state of a bar before or after it.
+// a tight high-low range are silenced, and an offset of zero or less lets each
+// bar take the state of an earlier bar. A positive offset would read a later
+// bar's state and is refused.
 #include <algorithm>
 #include <cstdint>
 
@@ -30,7 +31,7 @@ struct Larsson {
 		{"param_name": "useConsolidatingFilter", "min": 0.0, "max": 1.0, "step": 1.0},
 		{"param_name": "consolidatingLookback", "min": 5.0, "max": 20.0, "step": 1.0},
 		{"param_name": "consolidatingThresholdPct", "min": 0.01, "max": 0.05, "step": 0.005},
-		{"param_name": "signalOffset", "min": -2.0, "max": 2.0, "step": 1.0}
+		{"param_name": "signalOffset", "min": -2.0, "max": 0.0, "step": 1.0}
 	])";
 
   static Config defaults() { return {1, 10, 0.02, 0}; }
@@ -43,6 +44,7 @@ struct Larsson {
     const SeriesView closes = input.closes;
     const std::size_t n = closes.size();
 
+    if (offset > 0) return invalid("signalOffset must be at most 0");
     if ((input.highs && input.highs->size() != n) || (input.lows && input.lows->size() != n)) {
       return invalid(std::string(kUnequalLengths));
     }

@@ -149,8 +149,10 @@ SignalSeries value_momentum_pattern_strategy(std::span<const FundamentalPoint> p
     lows.push_back(b.low);
     closes.push_back(b.close);
   }
-  const auto pattern = indicators_core::patterns::head_and_shoulders::head_and_shoulders(
-      opens, highs, lows, closes, *c.pattern_min_distance, *c.pattern_tolerance, kPatternDeviation);
+  // The pattern counts from the bar at which its second shoulder is known.
+  const auto pattern = indicators_core::patterns::head_and_shoulders::detect(
+      indicators_core::patterns::common::Swings::known, opens, highs, lows, closes, *c.pattern_min_distance,
+      *c.pattern_tolerance, kPatternDeviation);
   if (!pattern) return no_signals(n);
 
   const AsOfIndex pfcf(factors_core::value::price_to_free_cash_flow(points));
