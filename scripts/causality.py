@@ -13,6 +13,11 @@ import math
 
 import numpy as np
 
+# The reason of a pattern function marked at a swing point, with the later
+# bars that make the point a swing.
+SWING_REASON = ("a pattern is marked at the first confirming bar after its last swing point, which may come "
+                "before {later} that make that point a swing (the strategies signal only once it is known).")
+
 # What looks ahead, as (kind, name) with kind "function" (a module function)
 # or "strategy" (a technical strategy id), with the reason the reference
 # gives for each. The cut test must find exactly these.
@@ -26,10 +31,12 @@ LOOKS_AHEAD = {
                                 "bars are seen.",
     ("function", "find_troughs"): "a trough is listed at its own bar, which is a trough only once `lookaround` "
                                   "later bars are seen.",
-    **{("function", name): "a pattern is marked at the first confirming bar after its last swing point, which "
-                           "may come before the `lookaround` later bars that make that point a swing (the "
-                           "strategies signal only once it is known)."
+    **{("function", name): SWING_REASON.format(later="the `lookaround` later bars")
        for name in ("double_top", "double_bottom", "elliott_wave")},
+    ("function", "head_and_shoulders"): SWING_REASON.format(later="the 2 later bars"),
+    ("function", "cup_and_handle"): "a cup is marked at the first close above its handle, which may come before "
+                                    "the bars that make its right rim the highest high of the `minDuration`/2 - 1 "
+                                    "bars after its bottom (the strategies signal only once it is known).",
 }
 
 # Bars of every input shape: long enough for every strategy's defaults and
@@ -50,6 +57,47 @@ def shapes(n=BARS, seed=1):
     sideways[spikes] += rng.choice([-12.0, 12.0], spikes.size)
     flat = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n) * (rng.random(n) < 0.35))
     return {"random walk": walk, "trend": trend, "sideways with spikes": sideways, "flat stretches": flat}
+
+
+def path_bars(xs, ys):
+    """Bars along a piecewise-linear path of closes through the knots (xs,
+    ys), highs and lows 0.5 away."""
+    closes = np.interp(np.arange(xs[-1] + 1), xs, ys)
+    return {"closes": closes, "highs": closes + 0.5, "lows": closes - 0.5, "opens": closes}
+
+
+def twice(xs, ys):
+    """The knots of a path drawn twice, the second time from the bar after the
+    first ends."""
+    return list(xs) + [xs[-1] + 1 + x for x in xs], list(ys) * 2
+
+
+# A cup with its bottom at bar 30 (a trough of 5 bars each side), its right
+# rim at bar 31, a handle over bars 32 .. 44 and a close above the handle at
+# bar 45; with minDuration 50 the right rim is the highest high of bars
+# 31 .. 54, so the cup is known at bar 54.
+CUP_PATH = ([0, 10, 30, 31, 32, 44, 45, 60], [100, 110, 80, 109, 105, 105, 108, 108])
+CUP = path_bars(*CUP_PATH)
+# Shoulders at bars 10 and 30 (high 110.5), the head at bar 20 (116.5), the
+# neckline low 103.5 between them and a close of 102 below it at bar 31: the
+# right shoulder is a peak (2 bars each side) once bar 32 is seen.
+HEAD_AND_SHOULDERS_PATH = ([0, 10, 15, 20, 25, 30, 31, 40], [100, 110, 104, 116, 108, 110, 102, 95])
+
+# Hand-made inputs on which the cut test shows a module function's look-ahead
+# that the random shapes at its defaults need not: {function: (bars, the
+# parameters called with by name, the others at their defaults)}. Each pattern
+# is drawn twice, the second time from the bar after the first path ends: the
+# function marks the second at its confirming bar, while the input cut after
+# that bar holds the first mark alone, the second's swing points being still
+# unknown. (Cut after the first mark, the answer is zeros alone, which the cut
+# test takes for the short-input rule and does not judge.) Head and
+# shoulders: marks at bars 31 and 72, the second right shoulder (bar 71) a
+# peak once bar 73 is seen. Cup: marks at bars 45 and 106, the second cup
+# known at bar 115.
+FIXTURES = {
+    "head_and_shoulders": (path_bars(*twice(*HEAD_AND_SHOULDERS_PATH)), {}),
+    "cup_and_handle": (path_bars(*twice(*CUP_PATH)), {"min_duration": 50}),
+}
 
 
 def bars_of(closes, seed=1):
@@ -288,7 +336,9 @@ def function_lookahead(module, name, used, seed=1):
     """The first look-ahead (shape, bar) of a module function, or None: `used`
     is a valid call's arguments by parameter name (the reference generator's
     probe); each per-bar one of them is replaced by the same parameter made
-    from each input shape, the others kept."""
+    from each input shape, the others kept. A function with a fixture
+    (FIXTURES) is then cut on it too ("fixture"): its bars and parameters,
+    and None (the default) for the other parameters."""
     n_used = {len(v) for v in used.values() if isinstance(v, (np.ndarray, list)) and len(v) > 1}
     if not n_used:
         return None
@@ -314,6 +364,13 @@ def function_lookahead(module, name, used, seed=1):
             continue
         if bar is not None:
             return shape, bar
+    if name in FIXTURES:
+        bars, params = FIXTURES[name]
+        n = len(bars["closes"])
+        args = {p: bars.get(p, params.get(p)) for p in used}
+        bar = first_lookahead(call, args, n, range(1, n))
+        if bar is not None:
+            return "fixture", bar
     return None
 
 

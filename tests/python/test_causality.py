@@ -70,21 +70,13 @@ def test_the_reference_names_exactly_what_looks_ahead():
 # ---------------------------------------------------------------------------
 # Swing patterns: a swing point known only `lookaround` bars after it.
 
-def path_bars(xs, ys):
-    """Bars along a piecewise-linear path of closes, highs and lows 0.5 away."""
-    closes = np.interp(np.arange(xs[-1] + 1), xs, ys)
-    return {"closes": closes, "highs": closes + 0.5, "lows": closes - 0.5, "opens": closes}
-
-
 # Peaks at bars 10 and 20 (high 110.5), the neckline low 103.5 between them,
 # and closes 103, 102, ... below it from bar 21 on: bar 20 is a peak once
 # `lookaround` bars after it are seen.
-DOUBLE_TOP = path_bars([0, 10, 15, 20, 21, 30], [100, 110, 104, 110, 103, 94])
-# A cup with its bottom at bar 30 (a trough of 5 bars each side), its right
-# rim at bar 31, a handle over bars 32 .. 44 and a close above the handle at
-# bar 45; with minDuration 50 the right rim is the highest high of bars
-# 31 .. 54, so the cup is known at bar 54.
-CUP = path_bars([0, 10, 30, 31, 32, 44, 45, 60], [100, 110, 80, 109, 105, 105, 108, 108])
+DOUBLE_TOP = causality.path_bars([0, 10, 15, 20, 21, 30], [100, 110, 104, 110, 103, 94])
+CUP = causality.CUP  # marked at bar 45, known at bar 54 with minDuration 50
+# Marked at bar 31, the right shoulder (bar 30) known at bar 32.
+HEAD_AND_SHOULDERS = causality.path_bars(*causality.HEAD_AND_SHOULDERS_PATH)
 
 
 def double_top_marks(data, lookaround):
@@ -95,11 +87,16 @@ def cup_marks(data, duration):
     return velmora.cup_and_handle(data["opens"], data["highs"], data["lows"], data["closes"], None, None, duration)
 
 
+def head_and_shoulders_marks(data):
+    return velmora.head_and_shoulders(data["opens"], data["highs"], data["lows"], data["closes"], None, None, None)
+
+
 @pytest.mark.parametrize("strategy_id, data, config, marks, drawn, known", [
     ("double_top_bottom_reversal", DOUBLE_TOP, {"lookaround": 1}, lambda d: double_top_marks(d, 1), 21, 21),
     ("double_top_bottom_reversal", DOUBLE_TOP, {"lookaround": 2}, lambda d: double_top_marks(d, 2), 21, 22),
     ("double_top_bottom_reversal", DOUBLE_TOP, {"lookaround": 3}, lambda d: double_top_marks(d, 3), 21, 23),
     ("cup_and_handle_breakout", CUP, {"minDuration": 50}, lambda d: cup_marks(d, 50), 45, 54),
+    ("head_and_shoulders_reversal", HEAD_AND_SHOULDERS, {"deviation": 0}, head_and_shoulders_marks, 31, 32),
 ])
 def test_a_pattern_signals_once_its_swings_are_known(strategy_id, data, config, marks, drawn, known):
     """The pattern function marks the first confirming bar as drawn; the
