@@ -272,9 +272,14 @@ std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue>
   JsonObject out;
   const Py_ssize_t n = PyList_Size(items.get());
   for (Py_ssize_t i = 0; i < n; ++i) {
-    PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
-    PyObject* key = PyTuple_GetItem(pair, 0);
-    PyObject* value = PyTuple_GetItem(pair, 1);
+    // The pair is held while its value is converted (Python code run then
+    // could reach the snapshot); the key's text is copied first.
+    PyObject* borrowed = PyList_GetItem(items.get(), i);
+    if (borrowed == nullptr) return std::nullopt;
+    Py_INCREF(borrowed);
+    PyRef pair(borrowed);
+    PyObject* key = PyTuple_GetItem(pair.get(), 0);
+    PyObject* value = PyTuple_GetItem(pair.get(), 1);
     std::optional<std::string> k;
     if (PyUnicode_Check(key)) k = utf8_of(key);
     if (!k) {

@@ -1,4 +1,16 @@
 // Conversions between Python objects and owned C++ data.
+//
+// The rule of every reader of Python containers in the module (here, the
+// argument road in args.cpp, the configuration reader in indicator_io.cpp,
+// the input reader of run_strategy): no borrowed reference is kept across
+// anything that can run Python code (a conversion, a method call such as
+// str.upper(), an allocation of an object the collector tracks, which can
+// start the collector and with it gc callbacks and finalizers). A reader
+// takes a reference to each key and value (or list item) it reads, or
+// copies it into C++ values, before any such step: that code may change or
+// clear the container and free whatever only it held. Arrays are read only
+// as exact ndarrays (args::exact_array): no subclass's Python code runs on
+// what a call reads.
 #pragma once
 
 #include <algorithm>
