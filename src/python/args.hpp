@@ -12,12 +12,14 @@
 // position and keyword), converts them in order (attaching the note
 // "while processing '{name}'" to a conversion error), reads the arrays it
 // holds only after the last conversion (convert_slots) and calls the body.
-// Nothing thrown inside a binding reaches the interpreter.
+// Every module function takes this road, run_strategy included (its input
+// dict and its configuration are argument kinds of their own): no body
+// converts a Python object. Nothing thrown inside a binding reaches the
+// interpreter.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>

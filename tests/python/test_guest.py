@@ -18,6 +18,7 @@ import warnings
 import numpy as np
 import pytest
 
+import hostile_calls
 import velmora
 from helpers import outcome, same
 
@@ -266,24 +267,33 @@ def test_a_call_made_by_a_gc_callback_inside_a_call_that_releases_holds_the_lock
     short = b["closes"][:100]
     inner = []
 
+    # The free lists are kept empty (drain_free_lists), so that every dict
+    # or list the outer call makes is new memory, counted by the collector:
+    # a record result made after the computation starts a collection.
+    held = []
+
     def callback(phase, info):
         if phase == "start" and not inner_running:
             inner_running.append(True)
             try:
                 inner.append(probe(lambda: velmora.bollinger_bands(short)))
+                held.append(hostile_calls.drain_free_lists())
             finally:
                 inner_running.clear()
 
     inner_running = []
     thresholds = gc.get_threshold()
+    call = lambda: outer(b)  # noqa: E731 - made before the collector is armed
     gc.callbacks.append(callback)
     try:
-        for _ in range(20):
+        for _ in range(10):
+            held.append(hostile_calls.drain_free_lists())
             gc.set_threshold(1)
             try:
-                probe(lambda: outer(b))
+                probe(call)
             finally:
                 gc.set_threshold(*thresholds)
+                held.clear()
     finally:
         gc.callbacks.remove(callback)
     assert inner and set(inner) == {(0, 0)}
