@@ -53,8 +53,6 @@ struct StrategyInputArg {
     std::optional<JsonValue> json;  // otherwise, when given
   };
   Source sources[kSeriesCount];
-  // The whole input converted, when it is not an exact dict.
-  std::optional<JsonValue> whole;
 
   // The longest series given (its bars), for the release decision.
   std::size_t bars() const {
@@ -74,39 +72,19 @@ bool read_input(PyObject* object, StrategyInputArg& out) {
   out = StrategyInputArg{};
   if (object == nullptr) object = Py_None;
   if (!PyDict_CheckExact(object)) {
-    out.whole = convert::any_to_json(object);
-    if (!out.whole) return false;
-    if (!out.whole->is_object()) {
+    auto whole = convert::any_to_json(object);
+    if (!whole) return false;
+    if (!whole->is_object()) {
       convert::err("input must be a dict");
       return false;
     }
     for (std::size_t k = 0; k < kSeriesCount; ++k) {
-      if (const JsonValue* v = out.whole->find(kSeriesKeys[k])) out.sources[k].json = *v;
+      if (const JsonValue* v = whole->find(kSeriesKeys[k])) out.sources[k].json = *v;
     }
-    out.whole.reset();
     return true;
   }
-  PyRef items(PyDict_Items(object));
-  if (!items) return false;
-  const Py_ssize_t n = PyList_Size(items.get());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    // The pair is held while its value is converted, and the key's text is
-    // read before (see convert.hpp).
-    PyObject* borrowed = PyList_GetItem(items.get(), i);
-    if (borrowed == nullptr) return false;
-    Py_INCREF(borrowed);
-    PyRef pair(borrowed);
-    PyObject* key = PyTuple_GetItem(pair.get(), 0);
-    PyObject* value = PyTuple_GetItem(pair.get(), 1);
-    const char* text = nullptr;
-    Py_ssize_t size = 0;
-    if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (text == nullptr) {
-      PyErr_Clear();
-      convert::err("dict keys must be strings");
-      return false;
-    }
-    const std::size_t k = series_index(std::string_view(text, static_cast<std::size_t>(size)));
+  return convert::each_item(object, [&](std::string_view key, PyObject* value) {
+    const std::size_t k = series_index(key);
     auto held = args::hold_float64(value);
     if (!held) return false;
     if (*held) {
@@ -115,7 +93,7 @@ bool read_input(PyObject* object, StrategyInputArg& out) {
         out.sources[k].from_array = true;
         out.sources[k].array = std::move(**held);
       }
-      continue;
+      return true;
     }
     auto json = convert::any_to_json(value);
     if (!json) return false;
@@ -123,8 +101,8 @@ bool read_input(PyObject* object, StrategyInputArg& out) {
       out.sources[k] = StrategyInputArg::Source{};
       out.sources[k].json = std::move(json);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 // The configuration of run_strategy: absent, or its JSON value with the keys

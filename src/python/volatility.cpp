@@ -127,28 +127,10 @@ bool read_bands(PyObject* object, BandsArg& out) {
     out.json = std::move(*json);
     return true;
   }
-  PyRef items(PyDict_Items(object));
-  if (!items) return false;
   JsonObject rest;
   bool held[3] = {false, false, false};
-  const Py_ssize_t n = PyList_Size(items.get());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    // The pair is held while its value is converted (see convert.hpp).
-    PyObject* borrowed = PyList_GetItem(items.get(), i);
-    if (borrowed == nullptr) return false;
-    Py_INCREF(borrowed);
-    PyRef pair(borrowed);
-    PyObject* key = PyTuple_GetItem(pair.get(), 0);
-    PyObject* value = PyTuple_GetItem(pair.get(), 1);
-    const char* text = nullptr;
-    Py_ssize_t size = 0;
-    if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (text == nullptr) {
-      PyErr_Clear();
-      convert::err("dict keys must be strings");
-      return false;
-    }
-    std::string name(text, static_cast<std::size_t>(size));
+  const bool read = convert::each_item(object, [&](std::string_view key, PyObject* value) {
+    std::string name(key);  // copied before the value's conversion
     const auto band = static_cast<std::size_t>(std::find(kBandKeys.begin(), kBandKeys.end(), name) - kBandKeys.begin());
     if (band < kBandKeys.size()) {
       auto array = args::hold_float64(value);
@@ -157,7 +139,7 @@ bool read_bands(PyObject* object, BandsArg& out) {
         out.bands[band] = std::move(**array);
         held[band] = true;
         rest.erase(name);
-        continue;
+        return true;
       }
       held[band] = false;
       out.bands[band] = SeriesArg();
@@ -165,7 +147,9 @@ bool read_bands(PyObject* object, BandsArg& out) {
     auto json = convert::any_to_json(value);
     if (!json) return false;
     rest.insert_or_assign(std::move(name), std::move(*json));
-  }
+    return true;
+  });
+  if (!read) return false;
   out.json = JsonValue(std::move(rest));
   out.direct = true;
   // Some band is not such an array: the JSON form of the whole dict.

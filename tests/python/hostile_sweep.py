@@ -34,7 +34,7 @@ import numpy as np
 
 import hostile_calls
 import velmora
-from hostile_calls import BIG, Armed, Dict, Flt, Idx, List
+from hostile_calls import BIG, Armed, Dict, Flt, Idx, List, ReViewed, Swapping
 
 EXPECTED = (ValueError, TypeError, OverflowError, MemoryError, UnicodeError, RecursionError)
 LENGTHS = [0, 1, 2, 3, 7, 48, 48, 48, 200, 4095, 4096, 4097]
@@ -69,23 +69,6 @@ class Source:
         base = Finalized(self.values.shape)  # owns its memory: a view of it keeps it
         base[...] = self.values
         return base.view(np.ndarray)
-
-
-class ReViewed(np.ndarray):
-    """Every float64 array made of one is re-viewed as float32 (its last
-    dimension doubled)."""
-
-    def __array_finalize__(self, obj):
-        if self.dtype == np.float64 and self.ndim and self.flags.c_contiguous:
-            self.dtype = np.float32
-
-
-class Swapping(np.ndarray):
-    """Every float array made of one has its byte order swapped."""
-
-    def __array_finalize__(self, obj):
-        if self.dtype.kind == "f":
-            self.dtype = self.dtype.newbyteorder()
 
 
 class DictsArmed(hostile_calls.Armed):

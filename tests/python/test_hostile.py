@@ -436,18 +436,7 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
 # conversion from ending.
 
 _SUBCLASSES = """
-class ReViewed(np.ndarray):
-    # every float64 array made of one is re-viewed as float32 (its last
-    # dimension doubled)
-    def __array_finalize__(self, obj):
-        if self.dtype == np.float64 and self.ndim and self.flags.c_contiguous:
-            self.dtype = np.float32
-
-class Swapping(np.ndarray):
-    # every array made of one has its byte order swapped
-    def __array_finalize__(self, obj):
-        if self.dtype.kind == "f":
-            self.dtype = self.dtype.newbyteorder()
+from hostile_calls import ReViewed, Swapping
 """
 
 
