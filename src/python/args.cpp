@@ -130,6 +130,7 @@ PyResult<SeriesArg> to_series(PyObject* object) {
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
     if (holdable(arr)) {
+      if (PyArray_CheckExact(object)) return SeriesArg::held(object);
       auto held = hold_float64(object);
       if (!held) return py_error;
       return std::move(**held);
