@@ -140,6 +140,8 @@ CASES: dict[str, tuple[Args, bool]] = {
     "tarsel_width_percentile": (lambda b, w: (*_hlc(b), {"period": w, "atrPeriod": w, "lookback": w}), True),
     "average_true_range": (lambda b, w: (*_hlc(b), {"period": w}), False),
     "bollinger_bands": (lambda b, w: (b["closes"], {"period": w}), True),
+    "bollinger_bands_width": (lambda b, w: ({"upper": b["highs"], "middle": b["closes"], "lower": b["lows"]}, w),
+                              True),
     "mean_absolute_deviation": (lambda b, w: (b["closes"], {"period": w}), True),
     "moving_standard_deviation": (lambda b, w: (b["closes"], {"period": w}), True),
     "variance": (lambda b, w: (b["closes"], {"period": w}), True),
@@ -153,6 +155,11 @@ CASES: dict[str, tuple[Args, bool]] = {
     "volume_surge": (lambda b, w: (b["volumes"], {"period": w}), False),
     "vwap": (lambda b, w: (*_hlcv(b), {"period": w}), False),
     "volume_profile": (lambda b, w: (b["highs"], b["lows"], b["volumes"], w), True),
+    # strategies
+    # (its work does not grow with the window: a strategy of its defaults
+    # over the whole input)
+    "run_strategy": (lambda b, w: ("bollinger_bands", {k: b[k] for k in ("opens", "highs", "lows", "closes",
+                                                                         "volumes")}), True),
 }
 
 BINS = {"volume_profile"}

@@ -51,7 +51,9 @@ PRELOAD="$("$CXX" -print-file-name=libasan.so) $("$CXX" -print-file-name=libstdc
 LD_PRELOAD="$PRELOAD" PYTHONPATH="$BUILD" "$PY" -m pytest -x -q -p no:cacheprovider tests/python "$@" || status=1
 
 # Random hostile arguments and callbacks: only crashes, sanitizer reports and
-# exceptions of unexpected types fail it.
-LD_PRELOAD="$PRELOAD" PYTHONPATH="$BUILD:tests/python" "$PY" tests/python/hostile_sweep.py \
+# exceptions of unexpected types fail it. PYTHONMALLOC=malloc sends the
+# interpreter's own allocations to the sanitizer, so that a read or a
+# reference count of a Python object freed during a call is reported.
+LD_PRELOAD="$PRELOAD" PYTHONMALLOC=malloc PYTHONPATH="$BUILD:tests/python" "$PY" tests/python/hostile_sweep.py \
   --seconds "${HOSTILE_SECONDS:-120}" || status=1
 exit "$status"

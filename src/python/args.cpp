@@ -25,13 +25,6 @@ PyObject* type_error_not_instance(PyObject* object, const char* expected) {
 
 PyArray_Descr* float64_descr() { return PyArray_DescrFromType(NPY_DOUBLE); }
 
-bool is_float64(PyArrayObject* arr) {
-  PyArray_Descr* f64 = float64_descr();
-  const bool eq = PyArray_EquivTypes(PyArray_DESCR(arr), f64);
-  Py_DECREF(f64);
-  return eq;
-}
-
 // Copies a one-dimensional native float64 array in logical order (its
 // values may be unaligned: they are copied as bytes). Runs no Python code.
 Values copy_values(PyArrayObject* arr) {
@@ -61,9 +54,10 @@ bool readable_in_place(PyArrayObject* arr) {
   return PyArray_ISALIGNED(arr) && (PyArray_DIM(arr, 0) <= 1 || PyArray_STRIDE(arr, 0) == static_cast<npy_intp>(sizeof(double)));
 }
 
-// Try 3: NumPy's own conversion with forced casting.
+// Try 3: NumPy's own conversion with forced casting, into an exact ndarray
+// (no subclass survives, so no __array_finalize__ runs on it).
 PyRef numpy_float64(PyObject* object, int ndim) {
-  PyRef arr(PyArray_FromAny(object, float64_descr(), 0, 0, NPY_ARRAY_FORCECAST, nullptr));
+  PyRef arr(PyArray_FromAny(object, float64_descr(), 0, 0, NPY_ARRAY_FORCECAST | NPY_ARRAY_ENSUREARRAY, nullptr));
   if (!arr) return arr;
   if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(arr.get())) != ndim) {
     PyErr_SetString(PyExc_TypeError, "'ndarray' object is not an instance of 'ndarray'");
@@ -116,11 +110,31 @@ std::optional<Values> sequence_floats(PyObject* object) {
 
 }  // namespace
 
+PyRef exact_array(PyObject* array) {
+  if (PyArray_CheckExact(array)) {
+    Py_INCREF(array);
+    return PyRef(array);
+  }
+  return PyRef(PyArray_View(reinterpret_cast<PyArrayObject*>(array), nullptr, &PyArray_Type));
+}
+
+PyResult<std::optional<SeriesArg>> hold_float64(PyObject* value) {
+  if (!is_ndarray(value) || !holdable(reinterpret_cast<PyArrayObject*>(value))) return std::optional<SeriesArg>();
+  PyRef exact = exact_array(value);
+  if (!exact) return py_error;
+  return std::optional<SeriesArg>(SeriesArg::held(exact.get()));
+}
+
 PyResult<SeriesArg> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (holdable(arr)) return SeriesArg::held(object);
+    if (holdable(arr)) {
+      if (PyArray_CheckExact(object)) return SeriesArg::held(object);
+      auto held = hold_float64(object);
+      if (!held) return py_error;
+      return std::move(**held);
+    }
     // Other numeric dtypes cast exactly as element-wise float conversion would.
     if (PyArray_NDIM(arr) == 1 && (PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) || PyArray_ISFLOAT(arr))) {
       PyRef cast(numpy_float64(object, 1));
@@ -138,21 +152,30 @@ PyResult<SeriesArg> to_series(PyObject* object) {
 
 PyResult<Matrix> to_matrix(PyObject* object) {
   if (!ensure_numpy()) return py_error;
-  PyRef hold;
-  PyArrayObject* arr = nullptr;
-  if (PyArray_Check(object) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(object)) == 2 &&
-      is_float64(reinterpret_cast<PyArrayObject*>(object))) {
-    arr = reinterpret_cast<PyArrayObject*>(object);
+  // A two-dimensional native float64 array is read as it is; anything else
+  // through NumPy's conversion. The array read is checked here, after the
+  // conversion's last Python code, and read before any other runs.
+  PyRef arr;
+  const auto readable = [](PyObject* o) {
+    auto* a = reinterpret_cast<PyArrayObject*>(o);
+    return PyArray_NDIM(a) == 2 && PyArray_TYPE(a) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(a);
+  };
+  if (PyArray_Check(object) && readable(object)) {
+    arr = exact_array(object);
   } else {
-    hold = numpy_float64(object, 2);
-    if (!hold) return py_error;
-    arr = reinterpret_cast<PyArrayObject*>(hold.get());
+    arr = numpy_float64(object, 2);
   }
-  const npy_intp rows = PyArray_DIM(arr, 0);
-  const npy_intp cols = PyArray_DIM(arr, 1);
-  const npy_intp rs = PyArray_STRIDE(arr, 0);
-  const npy_intp cs = PyArray_STRIDE(arr, 1);
-  const char* data = static_cast<const char*>(PyArray_DATA(arr));
+  if (!arr) return py_error;
+  if (!PyArray_CheckExact(arr.get()) || !readable(arr.get())) {
+    PyErr_SetString(PyExc_TypeError, "'ndarray' object is not an instance of 'ndarray'");
+    return py_error;
+  }
+  auto* a = reinterpret_cast<PyArrayObject*>(arr.get());
+  const npy_intp rows = PyArray_DIM(a, 0);
+  const npy_intp cols = PyArray_DIM(a, 1);
+  const npy_intp rs = PyArray_STRIDE(a, 0);
+  const npy_intp cs = PyArray_STRIDE(a, 1);
+  const char* data = static_cast<const char*>(PyArray_DATA(a));
   Matrix out(static_cast<std::size_t>(rows));
   for (npy_intp r = 0; r < rows; ++r) {
     auto& row = out[static_cast<std::size_t>(r)];
@@ -296,76 +319,6 @@ bool match(const CallPlan& plan, PyObject* const* args, Py_ssize_t given, PyObje
 
 }  // namespace
 
-std::size_t raw_bars(PyObject* o, bool nested) {
-  if (!ensure_numpy()) {
-    PyErr_Clear();  // reported by the conversion
-    return 0;
-  }
-  if (o == nullptr || o == Py_None || PyBool_Check(o) || PyLong_CheckExact(o) || PyFloat_CheckExact(o) ||
-      PyUnicode_CheckExact(o)) {
-    return 0;
-  }
-  if (PyArray_Check(o)) return static_cast<std::size_t>(PyArray_SIZE(reinterpret_cast<PyArrayObject*>(o)));
-  if (PyList_CheckExact(o)) return static_cast<std::size_t>(PyList_Size(o));
-  if (PyTuple_CheckExact(o)) return static_cast<std::size_t>(PyTuple_Size(o));
-  if (!nested && PyDict_CheckExact(o)) {
-    std::size_t longest = 0;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(o, &pos, &key, &value)) longest = std::max(longest, raw_bars(value, true));
-    return longest;
-  }
-  return kReleaseBars;
-}
-
-namespace {
-
-// The value of a non-negative integer, saturated; 0 for a negative one.
-std::uint64_t saturated(PyObject* integer) {
-  int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(integer, &overflow);
-  if (overflow > 0) return UINT64_MAX;
-  if (v == -1 && PyErr_Occurred()) PyErr_Clear();
-  return v > 0 ? static_cast<std::uint64_t>(v) : 0;
-}
-
-// The integer `o` stands for: an int, or any object with __index__ (a NumPy
-// integer among them), bools and floats excepted; 0 for anything else.
-std::uint64_t integer_of(PyObject* o) {
-  if (PyLong_CheckExact(o)) return saturated(o);
-  if (PyBool_Check(o) || PyFloat_Check(o) || PyArray_Check(o) || !PyIndex_Check(o)) return 0;
-  PyRef index(PyNumber_Index(o));
-  if (!index) {
-    PyErr_Clear();
-    return 0;
-  }
-  return saturated(index.get());
-}
-
-}  // namespace
-
-std::uint64_t raw_largest_int(PyObject* o) {
-  if (o == nullptr || !ensure_numpy()) {
-    PyErr_Clear();
-    return 0;
-  }
-  if (!PyDict_CheckExact(o)) return integer_of(o);
-  // The values are held while __index__ may run Python code that changes
-  // the dict.
-  PyRef values(PyDict_Values(o));
-  if (!values) {
-    PyErr_Clear();
-    return 0;
-  }
-  std::uint64_t largest = 0;
-  for (Py_ssize_t i = 0; i < PyList_Size(values.get()); ++i) {
-    PyObject* value = PyList_GetItem(values.get(), i);
-    if (value != nullptr) largest = std::max(largest, integer_of(value));
-  }
-  return largest;
-}
-
 std::uint64_t largest_int_of(const JsonValue& value) {
   const auto of = [](const JsonValue& v) -> std::uint64_t {
     if (v.is_u64()) return v.as_u64();
@@ -396,27 +349,38 @@ bool releases_lock(const CallPlan& plan, void* const* out) {
 }
 
 bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, bool& owned) {
-  for (std::size_t i = 0; i < plan.size; ++i) {
-    if (!plan.kinds[i]->convert(slots[i], out[i])) {
-      add_note(plan.params[i]);
-      return false;
+  for (const bool last : {false, true}) {
+    for (std::size_t i = 0; i < plan.size; ++i) {
+      if (plan.kinds[i]->last != last) continue;
+      if (!plan.kinds[i]->convert(slots[i], out[i])) {
+        if (!last) add_note(plan.params[i]);
+        return false;
+      }
     }
   }
   owned = releases_lock(plan, out);
-  // Python code run by a conversion (or by the decision's __index__) may
-  // have changed a held array's view: such a series is converted again
-  // from the array as it now is, which can run Python code in turn, so the
-  // check starts over. Each pass that converts turns a caller's array into
-  // one only this call holds, so the passes end.
+  // Python code run by a conversion may have changed a held array's view:
+  // such an array is converted again from the array as it now is, which can
+  // run Python code in turn, so the check starts over. Each conversion turns
+  // a caller's array into an exact one only this call holds, so the passes
+  // end; a bound stops them all the same.
+  std::size_t reconversions = 0;
   for (std::size_t i = 0; i < plan.size;) {
-    auto* series = plan.kinds[i]->pin != nullptr ? static_cast<SeriesArg*>(out[i]) : nullptr;
-    if (series == nullptr || !series->pending() || holdable(reinterpret_cast<PyArrayObject*>(series->array()))) {
+    if (plan.kinds[i]->recheck == nullptr) {
       ++i;
       continue;
     }
-    PyRef array(series->array());
-    Py_INCREF(array.get());
-    if (!plan.kinds[i]->convert(array.get(), out[i])) {
+    const int converted = plan.kinds[i]->recheck(out[i]);
+    if (converted < 0) {
+      if (!plan.kinds[i]->last) add_note(plan.params[i]);
+      return false;
+    }
+    if (converted == 0) {
+      ++i;
+      continue;
+    }
+    if (++reconversions >= kMaxReconversions) {
+      PyErr_SetString(PyExc_TypeError, "array changed while being converted");
       add_note(plan.params[i]);
       return false;
     }
@@ -431,6 +395,16 @@ bool convert_slots(const CallPlan& plan, PyObject** slots, void* const* out, boo
     }
   }
   return true;
+}
+
+int reconvert_series(SeriesArg& s) {
+  if (!s.changed()) return 0;
+  PyRef array(s.array());
+  Py_INCREF(array.get());
+  auto r = to_series(array.get());
+  if (!r) return -1;
+  s = std::move(*r);
+  return 1;
 }
 
 PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
@@ -460,6 +434,10 @@ namespace velmora {
 std::size_t SeriesArg::bars() const {
   if (!pending_) return size_;
   return static_cast<std::size_t>(PyArray_SIZE(reinterpret_cast<PyArrayObject*>(hold_.get())));
+}
+
+bool SeriesArg::changed() const {
+  return pending_ && !args::holdable(reinterpret_cast<PyArrayObject*>(hold_.get()));
 }
 
 bool SeriesArg::pin(bool copy) {

@@ -12,12 +12,14 @@
 // position and keyword), converts them in order (attaching the note
 // "while processing '{name}'" to a conversion error), reads the arrays it
 // holds only after the last conversion (convert_slots) and calls the body.
-// Nothing thrown inside a binding reaches the interpreter.
+// Every module function takes this road, run_strategy included (its input
+// dict and its configuration are argument kinds of their own): no body
+// converts a Python object. Nothing thrown inside a binding reaches the
+// interpreter.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -107,6 +109,10 @@ class SeriesArg {
 
   // True while the held array is not yet read (see pin).
   bool pending() const { return pending_; }
+  // True when the pending array is no longer a one-dimensional native
+  // float64 array (Python code changed its view since it was held): it is
+  // converted again before it is read. Runs no Python code.
+  bool changed() const;
   // The held array (pending or pinned); nullptr for owned values.
   PyObject* array() const { return hold_.get(); }
   // The number of values, read from the held array while it is pending.
@@ -379,15 +385,6 @@ using MustPass = Arg<Name, K, true>;
 
 namespace args {
 
-// True while the body of a module function that releases the lock (see
-// releases_lock) runs on this thread: its inputs are owned, so its
-// computation may run without the interpreter lock.
-inline thread_local bool inputs_owned = false;
-// The calls, on any thread, that have set inputs_owned and not yet returned.
-// While there are none, inputs_owned is false on every thread: a light call
-// then neither reads nor writes the thread-local flag.
-inline std::atomic<std::size_t> owning_calls{0};
-
 // Inputs shorter than this many bars never release the lock: the release
 // and the copies would cost more than the other threads gain (a heavy
 // computation of a few thousand bars takes well under a millisecond).
@@ -419,10 +416,10 @@ class LockReleased {
  public:
   LockReleased() {
     ++probes::lock_releases;
-    lock_state::released = true;
+    lock_state::current = lock_state::Lock::released;
   }
   ~LockReleased() {
-    lock_state::released = false;
+    lock_state::current = lock_state::Lock::owned;
 #ifdef VELMORA_LOCK_TIMING
     unlocked_cpu_ns += thread_cpu_ns() - start_;
     const std::uint64_t asked = wall_ns();
@@ -453,9 +450,7 @@ class LockReleased {
 // (args::LockReleased).
 template <class F>
 auto unlocked(F&& f) -> decltype(f()) {
-  if (args::owning_calls.load(std::memory_order_relaxed) == 0 || !args::inputs_owned || lock_state::released) {
-    return f();
-  }
+  if (lock_state::current != lock_state::Lock::owned) return f();
   args::LockReleased released;
   return f();
 }
@@ -470,15 +465,19 @@ PyResult<Text> to_text(PyObject* object);
 PyResult<Json> to_json(PyObject* object);
 PyResult<Records> to_records(PyObject* object);
 
-// For the kinds that take the Python object itself and convert it in their
-// body: the bars `o` holds as an input (an array's size, a list's or
-// tuple's length, the longest such value of an exact dict; kReleaseBars,
-// long, for any other object), read without running Python code; and the
-// largest integer it stands for (an integer, or the largest integer value
-// of an exact dict, any object with __index__ counted, which may run
-// Python code; 0 when there is none).
-std::size_t raw_bars(PyObject* o, bool nested = false);
-std::uint64_t raw_largest_int(PyObject* o);
+// The array itself when `array` (an ndarray) is an exact ndarray, else a
+// view of its memory of the base class, so that no subclass's Python code
+// (__array_finalize__, properties) runs on what a call reads; a new
+// reference, nullptr with the exception set.
+PyRef exact_array(PyObject* array);
+// A series holding `value` when it is a one-dimensional native float64
+// ndarray (held as exact_array has it); nullopt (nothing raised) for any
+// other object. py_error when the view cannot be made.
+PyResult<std::optional<SeriesArg>> hold_float64(PyObject* value);
+// The most conversions of held arrays that Python code has changed (step 3
+// of convert_slots) one call makes before it gives up with TypeError
+// "array changed while being converted".
+inline constexpr std::size_t kMaxReconversions = 16;
 
 // Re-raises the pending exception with the note "while processing '{name}'".
 void add_note(std::string_view parameter);
@@ -517,12 +516,19 @@ struct Kind<std::optional<T>> {
     return v ? Kind<T>::largest_int(*v) : 0;
   }
 };
+// Converts a series whose held array Python code has changed (changed())
+// again from the array as it is now: 1 when it did, 0 when the series is
+// unchanged, -1 with the exception set. The conversion may run Python code.
+int reconvert_series(SeriesArg& s);
+
 template <> struct Kind<SeriesArg> {
   // A one-dimensional float64 array (or the float64 array NumPy makes of the
   // argument) is held, not read; any other object is converted into owned
   // values.
   static PyResult<SeriesArg> convert(PyObject* o) { return to_series(o ? o : Py_None); }
   static std::size_t bars(const SeriesArg& s) { return s.bars(); }
+  static int recheck(SeriesArg& s) { return reconvert_series(s); }
+  static bool pin(SeriesArg& s, bool owned) { return s.pin(owned); }
 };
 // Declared only: the dispatcher reads the held array of a SeriesArg
 // parameter, not of one wrapped in another kind.
@@ -553,9 +559,19 @@ struct KindOps {
   // The largest integer of a converted value (a window, bins, a lookback),
   // for the release decision; nullptr for the kinds that hold none.
   std::uint64_t (*largest_int)(const void* value);
-  // Series only: reads the held array of a pending series (SeriesArg::pin);
-  // nullptr for the other kinds.
-  bool (*pin)(void* value, bool copy);
+  // Kinds that hold arrays (series, and values made of series): converts
+  // again what Python code has changed of the held arrays since they were
+  // held (1; 0 when nothing changed; -1 with the exception set), which can
+  // run Python code (Kind<K>::recheck); nullptr for the other kinds.
+  int (*recheck)(void* value);
+  // Reads the held arrays (SeriesArg::pin), copies when `owned` as the kind
+  // decides; runs no Python code; false only when a held array is not
+  // holdable, which the recheck rules out. nullptr for the other kinds.
+  bool (*pin)(void* value, bool owned);
+  // Converted after every other argument of the call, its failures raised
+  // without the note (Kind<K>::convert_last: the input of run_strategy,
+  // whose configuration is converted first and whose messages name it).
+  bool last;
 };
 
 // A kind may convert straight into the value (`convert_to`) instead of
@@ -596,11 +612,47 @@ constexpr std::uint64_t (*largest_int_op())(const void*) {
     return nullptr;
   }
 }
-inline bool pin_series(void* value, bool copy) { return static_cast<SeriesArg*>(value)->pin(copy); }
+template <class K>
+int recheck_into(void* value) {
+  return Kind<K>::recheck(*static_cast<K*>(value));
+}
+template <class K>
+bool pin_into(void* value, bool owned) {
+  return Kind<K>::pin(*static_cast<K*>(value), owned);
+}
+template <class K>
+constexpr bool holds_arrays() {
+  return requires(K& value) { Kind<K>::recheck(value); Kind<K>::pin(value, true); };
+}
+template <class K>
+constexpr bool converted_last() {
+  if constexpr (requires { Kind<K>::convert_last; }) {
+    return Kind<K>::convert_last;
+  } else {
+    return false;
+  }
+}
 
 template <class K>
-inline constexpr KindOps kind_ops{&convert_into<K>, bars_op<K>(), largest_int_op<K>(),
-                                  std::is_same_v<K, SeriesArg> ? &pin_series : nullptr};
+constexpr int (*recheck_op())(void*) {
+  if constexpr (holds_arrays<K>()) {
+    return &recheck_into<K>;
+  } else {
+    return nullptr;
+  }
+}
+template <class K>
+constexpr bool (*pin_op())(void*, bool) {
+  if constexpr (holds_arrays<K>()) {
+    return &pin_into<K>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class K>
+inline constexpr KindOps kind_ops{&convert_into<K>, bars_op<K>(),   largest_int_op<K>(),
+                                  recheck_op<K>(),   pin_op<K>(), converted_last<K>()};
 
 // The most parameters a module function may have.
 inline constexpr std::size_t kMaxParams = 16;
@@ -635,15 +687,19 @@ PyObject* dispatch(const CallPlan& plan, PyObject* const* args, Py_ssize_t nargs
 bool releases_lock(const CallPlan& plan, void* const* out);
 
 // The argument road of every call, in one place:
-//   1. every slot is converted, in parameter order, into the value at out[i]
-//      (note "while processing '{name}'" on failure). Arrays of series are
-//      only held: whatever Python code a conversion runs cannot reach
-//      memory this call reads;
+//   1. every slot is converted, in parameter order (a kind that asks for it
+//      after the others), into the value at out[i] (note "while processing
+//      '{name}'" on failure). Arrays are only held, as exact ndarrays:
+//      whatever Python code a conversion runs cannot reach memory this call
+//      reads, and every reader takes a reference to (or copies into C++
+//      values) each item it reads before anything that can run Python code;
 //   2. the call's policy is decided from the converted values (`owned`:
 //      releases_lock);
 //   3. a held array that Python code has meanwhile turned into something
 //      else (another dtype, shape or byte order) is converted again, and the
 //      check starts over, since that conversion can run Python code too;
+//      after kMaxReconversions such conversions the call gives up with
+//      TypeError;
 //   4. last, every held array is read (SeriesArg::pin): a pointer into it,
 //      or, when `owned`, a copy. From here until the body's last read of a
 //      series no Python code runs: the body converts nothing, and the only
@@ -661,31 +717,23 @@ struct FnTraits<R (*)(A...)> {
   static constexpr std::size_t arity = sizeof...(A);
 };
 
-// Sets inputs_owned for one call and restores the outer value (a light
-// function called from Python code that a heavy one runs must not release).
-// A light call while no call owns its inputs (owning_calls is 0) leaves the
-// flag alone: it is false already.
+// The lock state (lock_state::current) of one call's body: `owned` when the
+// call releases the lock (releases_lock), `held` otherwise; the outer value
+// comes back when the body returns. A body can start the collector once its
+// computation is over (the dict of a record result), and a module function
+// that a gc callback calls then runs as its own call: it never inherits the
+// outer call's owned inputs.
 class WorkScope {
  public:
-  explicit WorkScope(bool owned) : owned_(owned) {
-    if (owned) owning_calls.fetch_add(1, std::memory_order_relaxed);
-    set_ = owned || owning_calls.load(std::memory_order_relaxed) != 0;
-    if (set_) {
-      outer_ = inputs_owned;
-      inputs_owned = owned;
-    }
+  explicit WorkScope(bool owned) {
+    lock_state::current = owned ? lock_state::Lock::owned : lock_state::Lock::held;
   }
-  ~WorkScope() {
-    if (set_) inputs_owned = outer_;
-    if (owned_) owning_calls.fetch_sub(1, std::memory_order_relaxed);
-  }
+  ~WorkScope() { lock_state::current = outer_; }
   WorkScope(const WorkScope&) = delete;
   WorkScope& operator=(const WorkScope&) = delete;
 
  private:
-  bool owned_;
-  bool set_ = false;
-  bool outer_ = false;
+  lock_state::Lock outer_ = lock_state::current;
 };
 
 template <class A>

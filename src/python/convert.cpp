@@ -265,26 +265,17 @@ std::optional<JsonValue> convert_any(PyObject* object) {
 // A dict (exact or subclass) as an object, read from a snapshot of its items,
 // each value by `value_of`.
 std::optional<JsonValue> convert_dict(PyObject* object, std::optional<JsonValue> (*value_of)(PyObject*)) {
-  // Iterate a snapshot of the items: code run while converting a value can
-  // change the dict but never make us read a stale entry.
-  PyRef items(PyDict_Items(object));
-  if (!items) return std::nullopt;
+  // A snapshot of the items: code run while converting a value can change
+  // the dict but never make us read a stale entry.
   JsonObject out;
-  const Py_ssize_t n = PyList_Size(items.get());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
-    PyObject* key = PyTuple_GetItem(pair, 0);
-    PyObject* value = PyTuple_GetItem(pair, 1);
-    std::optional<std::string> k;
-    if (PyUnicode_Check(key)) k = utf8_of(key);
-    if (!k) {
-      convert::err("dict keys must be strings");
-      return std::nullopt;
-    }
+  const bool read = convert::each_item(object, [&](std::string_view key, PyObject* value) {
+    std::string k(key);  // copied before the value's conversion
     auto v = value_of(value);
-    if (!v) return std::nullopt;
-    out.insert_or_assign(std::move(*k), std::move(*v));
-  }
+    if (!v) return false;
+    out.insert_or_assign(std::move(k), std::move(*v));
+    return true;
+  });
+  if (!read) return std::nullopt;
   return JsonValue(std::move(out));
 }
 

@@ -1,4 +1,16 @@
 // Conversions between Python objects and owned C++ data.
+//
+// The rule of every reader of Python containers in the module (here, the
+// argument road in args.cpp, the configuration reader in indicator_io.cpp,
+// the input reader of run_strategy): no borrowed reference is kept across
+// anything that can run Python code (a conversion, a method call such as
+// str.upper(), an allocation of an object the collector tracks, which can
+// start the collector and with it gc callbacks and finalizers). A reader
+// takes a reference to each key and value (or list item) it reads, or
+// copies it into C++ values, before any such step: that code may change or
+// clear the container and free whatever only it held. Arrays are read only
+// as exact ndarrays (args::exact_array): no subclass's Python code runs on
+// what a call reads.
 #pragma once
 
 #include <algorithm>
@@ -44,6 +56,36 @@ std::optional<JsonValue> any_to_json(PyObject* object);
 // copy of the array, where any_to_json makes a JsonValue of each value.
 // Everything else, the messages and the order of the checks as any_to_json.
 std::optional<JsonValue> config_to_json(PyObject* object);
+
+// Calls take(key, value) for each item of a dict (exact or subclass), in
+// its order, from a snapshot of its items, with the UTF-8 text of the key
+// (valid during the call) and the value, both held while `take` runs (it
+// may run Python code that changes the dict); "dict keys must be strings"
+// (ValueError) for a key that is not a str. False with the exception set,
+// by the reader or by `take` (which answers false then).
+template <class Take>
+bool each_item(PyObject* dict, Take&& take) {
+  PyRef items(PyDict_Items(dict));
+  if (!items) return false;
+  const Py_ssize_t n = PyList_Size(items.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* borrowed = PyList_GetItem(items.get(), i);
+    if (borrowed == nullptr) return false;
+    Py_INCREF(borrowed);
+    PyRef pair(borrowed);
+    PyObject* key = PyTuple_GetItem(pair.get(), 0);
+    const char* text = nullptr;
+    Py_ssize_t size = 0;
+    if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
+    if (text == nullptr) {
+      PyErr_Clear();
+      err("dict keys must be strings");
+      return false;
+    }
+    if (!take(std::string_view(text, static_cast<std::size_t>(size)), PyTuple_GetItem(pair.get(), 1))) return false;
+  }
+  return true;
+}
 
 // Calls `take` with the C value of None (nullptr), a bool, an exact int
 // that fits in 64 bits (std::int64_t), an exact float (double) or an exact

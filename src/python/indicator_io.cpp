@@ -51,7 +51,9 @@ namespace {
 // seen. The table holds a reference to each key it keeps, so that while a
 // key is kept its address names that very str (immutable) and the text
 // viewed in it stays valid: the literal keys a caller passes call after call
-// are read and rewritten once.
+// are read and rewritten once. The caller holds a reference to `key` (the
+// rewrite of a non-ASCII key runs Python code, which may drop every other
+// reference to it), so only a live str enters the table.
 [[gnu::always_inline]] inline bool key_texts(PyObject* key, std::string_view& text, convert::ShortText& camel,
                                              std::uint64_t& head) {
   struct Known {
@@ -92,21 +94,37 @@ namespace {
 // entries) when the dict needs the JSON path. Keys come in camelCase, as
 // normalize_config rewrites them, in byte order: where two keys of the dict
 // rewrite to the same key, the greatest of the two incoming keys (in byte
-// order) wins.
+// order) wins. Every key and value is held (a reference taken) before any
+// of them is read: the rewrite of a non-ASCII key runs Python code (which
+// may change or clear the dict), and the entries are the dict's as it was
+// when met.
 bool flat_entries(PyObject* dict, OptConfig& out) {
   constexpr std::size_t kFew = OptConfig::kFewEntries;
   const Py_ssize_t size = PyDict_Size(dict);
   if (size < 0 || static_cast<std::size_t>(size) > kFew) return false;
   const auto n = static_cast<std::size_t>(size);
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  Py_ssize_t pos = 0;
+  std::array<PyRef, kFew> held_keys;
+  std::array<PyRef, kFew> held_values;
+  {
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    std::size_t met = 0;
+    while (PyDict_Next(dict, &pos, &key, &value)) {
+      if (met == n || !PyUnicode_CheckExact(key)) return false;
+      Py_INCREF(key);
+      Py_INCREF(value);
+      held_keys[met] = PyRef(key);
+      held_values[met] = PyRef(value);
+      ++met;
+    }
+    if (met != n) return false;
+  }
   if (n == 1) {
     // The common single key: nothing to order, written in place.
     std::string_view incoming;
     OptConfig::Entry& entry = out.add_entry();
-    if (!PyDict_Next(dict, &pos, &key, &value) || !PyUnicode_CheckExact(key) ||
-        !key_texts(key, incoming, entry.key, entry.head) || !entry.value.assign(value)) {
+    if (!key_texts(held_keys[0].get(), incoming, entry.key, entry.head) || !entry.value.assign(held_values[0].get())) {
       out.clear_entries();
       return false;
     }
@@ -117,16 +135,12 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
     std::string_view incoming;  // the dict's own key
     convert::ShortText key;       // rewritten
     std::uint64_t head;           // of the rewritten key
-    PyObject* value;
   };
   std::array<Key, kFew> keys;
   std::array<std::uint8_t, kFew> order;
-  std::size_t count = 0;
-  while (PyDict_Next(dict, &pos, &key, &value)) {
-    if (count == n || !PyUnicode_CheckExact(key)) return false;
+  for (std::size_t count = 0; count < n; ++count) {
     Key& k = keys[count];
-    if (!key_texts(key, k.incoming, k.key, k.head)) return false;
-    k.value = value;
+    if (!key_texts(held_keys[count].get(), k.incoming, k.key, k.head)) return false;
     // Byte order of the rewritten keys, equal ones by their incoming keys;
     // the last of each run wins.
     std::size_t j = count;
@@ -137,9 +151,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
       order[j] = order[j - 1];
     }
     order[j] = static_cast<std::uint8_t>(count);
-    ++count;
   }
-  if (count != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     const Key& k = keys[order[i]];
     if (i + 1 < n) {
@@ -149,7 +161,7 @@ bool flat_entries(PyObject* dict, OptConfig& out) {
     OptConfig::Entry& entry = out.add_entry();
     entry.key = k.key;
     entry.head = k.head;
-    if (!entry.value.assign(k.value)) {
+    if (!entry.value.assign(held_values[order[i]].get())) {
       out.clear_entries();
       return false;
     }

@@ -17,10 +17,17 @@
 
 namespace velmora {
 
-// True while this thread runs a computation of the module without the
-// interpreter lock (args::LockReleased): no Python object may be touched.
+// The one record of what the calling thread's module call may do with the
+// interpreter lock: `held`, the lock is held and the call reads its inputs
+// in place (every call outside a module function's body, and every light
+// call); `owned`, the body of a call whose inputs are owned copies runs, so
+// its computation may release the lock (args::WorkScope sets it for one
+// call's body and restores the outer value after it); `released`, a
+// computation of such a call runs without the lock (args::LockReleased): no
+// Python object may be touched.
 namespace lock_state {
-inline thread_local bool released = false;
+enum class Lock : unsigned char { held, owned, released };
+inline thread_local Lock current = Lock::held;
 }  // namespace lock_state
 
 // A build with VELMORA_CHECK_LOCK defined (scripts/sanitize.sh) stops the
@@ -30,7 +37,7 @@ inline thread_local bool released = false;
 // nothing.
 inline void require_lock() {
 #ifdef VELMORA_CHECK_LOCK
-  if (lock_state::released) {
+  if (lock_state::current == lock_state::Lock::released) {
     std::fputs("velmora: a Python object touched without the interpreter lock\n", stderr);
     std::abort();
   }

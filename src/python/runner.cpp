@@ -17,51 +17,9 @@ namespace velmora {
 
 namespace {
 
-// An argument taken as the Python object itself (nullptr when omitted); the
-// binding converts it, in its own order. The input counts by its bars, the
-// configuration by its largest integer, in the release decision.
-struct PyInput {
-  PyObject* object = nullptr;
-};
-struct PyConfig {
-  PyObject* object = nullptr;
-};
-
-}  // namespace
-
-namespace args {
-template <>
-struct Kind<PyInput> {
-  static PyResult<PyInput> convert(PyObject* o) { return PyInput{o}; }
-  static std::size_t bars(const PyInput& a) { return raw_bars(a.object); }
-};
-template <>
-struct Kind<PyConfig> {
-  static PyResult<PyConfig> convert(PyObject* o) { return PyConfig{o}; }
-  static std::uint64_t largest_int(const PyConfig& a) { return raw_largest_int(a.object); }
-};
-template <>
-inline constexpr bool omittable<PyInput> = true;
-template <>
-inline constexpr bool omittable<PyConfig> = true;
-}  // namespace args
-
-namespace {
-
 using strategies_core::SeriesSet;
 using strategies_core::SeriesValues;
 using strategies_core::StrategyInput;
-
-// Reads one series of numbers into `out`, or only checks it when `out` is
-// null; false when an element is not a number.
-bool read_numbers(const JsonArray& array, SeriesValues* out) {
-  if (out != nullptr) out->reserve(array.size());
-  for (const auto& e : array) {
-    if (!e.is_number()) return false;
-    if (out != nullptr) out->push_back(e.as_f64());
-  }
-  return true;
-}
 
 // The six series of the input dict, by key, in the order they are read.
 constexpr std::string_view kSeriesKeys[] = {"closes", "opens", "highs", "lows", "volumes", "timestamps"};
@@ -76,57 +34,159 @@ std::size_t series_index(std::string_view name) {
                                   std::begin(kSeriesKeys));
 }
 
-// A one-dimensional float64 array in the machine's byte order: its JSON
-// value would be the array of its values (non-finite ones as null) and
-// nothing else, so it is read straight into a series; nullptr otherwise.
-PyArrayObject* plain_float_array(PyObject* value) {
-  if (!is_ndarray(value)) return nullptr;
-  auto* arr = reinterpret_cast<PyArrayObject*>(value);
-  const bool plain = PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(arr);
-  return plain ? arr : nullptr;
-}
+// The `input` argument of run_strategy, as the argument road converts it.
+// An exact dict is read item by item in its order, exactly as the
+// conversion of the whole dict would look at each value (the same failures,
+// in the same order), without turning its float64 arrays into JSON values:
+// the array of a series (a one-dimensional native float64 ndarray) is held,
+// read once every argument is converted; every other value is converted
+// into its JSON value, and only the series' ones are kept. Where several
+// keys have one series' text (keys of str subclasses), the last in the
+// dict's order gives the series, as in the JSON value of the dict. Any
+// other object is converted into its JSON value, whose series are read
+// from it.
+struct StrategyInputArg {
+  // A series as the input gave it: missing, a held array, or its JSON value.
+  struct Source {
+    bool from_array = false;
+    SeriesArg array;                // from_array: the held array
+    std::optional<JsonValue> json;  // otherwise, when given
+  };
+  Source sources[kSeriesCount];
 
-// Copies the values of a one-dimensional float64 array in the machine's
-// byte order into `out` (its memory sized for them, values unset until
-// copied; the array's values may be unaligned: they are copied as bytes).
-// Runs with the lock held: nothing else is done with them here.
-void copy_array(PyArrayObject* arr, SeriesValues& out) {
-  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-  const npy_intp stride = PyArray_STRIDE(arr, 0);
-  const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  out.resize(n);
-  ++probes::series_copies;
-  if (n == 0) return;
-  if (stride == static_cast<npy_intp>(sizeof(double))) {
-    std::memcpy(out.data(), data, n * sizeof(double));
-    return;
+  // The longest series given (its bars), for the release decision.
+  std::size_t bars() const {
+    std::size_t longest = 0;
+    for (const Source& s : sources) {
+      if (s.from_array) {
+        longest = std::max(longest, s.array.bars());
+      } else if (s.json && s.json->is_array()) {
+        longest = std::max(longest, s.json->as_array().size());
+      }
+    }
+    return longest;
   }
-  for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], data + static_cast<npy_intp>(i) * stride, sizeof(double));
-}
+};
 
-// The values of an array as plain_float_array accepts it, when they can be
-// read in place as doubles (contiguous and aligned); empty otherwise.
-std::optional<std::span<const double>> contiguous_values(PyArrayObject* arr) {
-  if (PyArray_STRIDE(arr, 0) != static_cast<npy_intp>(sizeof(double)) || !PyArray_ISALIGNED(arr)) {
-    return std::nullopt;
+bool read_input(PyObject* object, StrategyInputArg& out) {
+  out = StrategyInputArg{};
+  if (object == nullptr) object = Py_None;
+  if (!PyDict_CheckExact(object)) {
+    auto whole = convert::any_to_json(object);
+    if (!whole) return false;
+    if (!whole->is_object()) {
+      convert::err("input must be a dict");
+      return false;
+    }
+    for (std::size_t k = 0; k < kSeriesCount; ++k) {
+      if (const JsonValue* v = whole->find(kSeriesKeys[k])) out.sources[k].json = *v;
+    }
+    return true;
   }
-  return std::span<const double>(static_cast<const double*>(PyArray_DATA(arr)),
-                                 static_cast<std::size_t>(PyArray_DIM(arr, 0)));
+  return convert::each_item(object, [&](std::string_view key, PyObject* value) {
+    const std::size_t k = series_index(key);
+    auto held = args::hold_float64(value);
+    if (!held) return false;
+    if (*held) {
+      if (k < kSeriesCount) {
+        out.sources[k] = StrategyInputArg::Source{};
+        out.sources[k].from_array = true;
+        out.sources[k].array = std::move(**held);
+      }
+      return true;
+    }
+    auto json = convert::any_to_json(value);
+    if (!json) return false;
+    if (k < kSeriesCount) {
+      out.sources[k] = StrategyInputArg::Source{};
+      out.sources[k].json = std::move(json);
+    }
+    return true;
+  });
 }
 
-// True when every value of the array (as plain_float_array accepts it) is
-// finite.
-bool array_all_finite(PyArrayObject* arr) {
-  if (auto values = contiguous_values(arr)) return indicators_core::all_finite_values(*values);
-  const auto n = static_cast<std::size_t>(PyArray_DIM(arr, 0));
-  const npy_intp stride = PyArray_STRIDE(arr, 0);
-  const char* data = static_cast<const char*>(PyArray_DATA(arr));
-  for (std::size_t i = 0; i < n; ++i) {
-    double v;
-    std::memcpy(&v, data + static_cast<npy_intp>(i) * stride, sizeof(double));
-    if (!std::isfinite(v)) return false;
+// The configuration of run_strategy: absent, or its JSON value with the keys
+// normalised (convert::normalize_config), the values of an exact dict that
+// are float64 vectors packed (convert::config_to_json).
+struct StrategyConfigArg {
+  std::optional<JsonValue> json;
+};
+
+}  // namespace
+
+namespace args {
+template <>
+struct Kind<StrategyInputArg> {
+  static bool convert_to(PyObject* o, StrategyInputArg& out) { return read_input(o, out); }
+  static std::size_t bars(const StrategyInputArg& input) { return input.bars(); }
+  // A held array that Python code changed is read as the dict's conversion
+  // reads it as it is now: into its JSON value.
+  static int recheck(StrategyInputArg& input) {
+    for (auto& source : input.sources) {
+      if (!source.from_array || !source.array.changed()) continue;
+      PyRef array(source.array.array());
+      Py_INCREF(array.get());
+      auto json = convert::any_to_json(array.get());
+      if (!json) return -1;
+      source = StrategyInputArg::Source{};
+      source.json = std::move(json);
+      return 1;
+    }
+    return 0;
+  }
+  // Read in place (copied only when their layout needs it): the body copies
+  // the series its strategy reads, and checks the others where they are,
+  // before its computation.
+  static bool pin(StrategyInputArg& input, bool) {
+    for (auto& source : input.sources) {
+      if (source.from_array && !source.array.pin(false)) return false;
+    }
+    return true;
+  }
+  // Converted after the configuration, its failures raised as they are.
+  static constexpr bool convert_last = true;
+};
+template <>
+struct Kind<StrategyConfigArg> {
+  static bool convert_to(PyObject* o, StrategyConfigArg& out) {
+    out.json.reset();
+    if (o == nullptr || o == Py_None) return true;
+    auto json = convert::config_to_json(o);
+    if (!json) return false;
+    out.json = convert::normalize_config(std::move(*json));
+    return true;
+  }
+  static std::uint64_t largest_int(const StrategyConfigArg& config) {
+    return config.json ? largest_int_of(*config.json) : 0;
+  }
+};
+template <>
+inline constexpr bool omittable<StrategyInputArg> = true;
+template <>
+inline constexpr bool omittable<StrategyConfigArg> = true;
+}  // namespace args
+
+namespace {
+
+// Reads one series of numbers into `out`, or only checks it when `out` is
+// null; false when an element is not a number.
+bool read_numbers(const JsonValue& value, SeriesValues* out) {
+  if (!value.is_array()) return false;
+  const JsonArray& array = value.as_array();
+  if (out != nullptr) out->reserve(array.size());
+  for (const auto& e : array) {
+    if (!e.is_number()) return false;
+    if (out != nullptr) out->push_back(e.as_f64());
   }
   return true;
+}
+
+// Copies the values of a pinned series into `out`, with the lock held: the
+// series the strategy reads. Counted as a copy of the call's inputs.
+void copy_series(std::span<const double> values, SeriesValues& out) {
+  out.resize(values.size());
+  ++probes::series_copies;
+  if (!values.empty()) std::memcpy(out.data(), values.data(), values.size_bytes());
 }
 
 // True when every value of every series is finite. Four series are read side
@@ -169,52 +229,13 @@ bool all_finite_together(std::span<const std::span<const double>> series) {
   return true;
 }
 
-// The checks of the arrays of series the strategy does not read, made on the
-// caller's memory while the lock is held, with nothing copied. They are
-// gathered as the dict is read and made together (all_finite_together)
-// before any Python code can run again, so each array is checked as it was
-// when its key was met. One check per series: a key met again (a dict may
-// hold several keys whose text is one series name) replaces the check of
-// the one before, as its value replaces that value.
-class InPlaceChecks {
- public:
-  void add(std::size_t series, PyArrayObject* arr, bool* finite) { items_[series] = {arr, finite}; }
-  // A key of the series met again with a value that is not such an array.
-  void drop(std::size_t series) { items_[series] = {}; }
-
-  void run() {
-    std::span<const double> together[kSeriesCount];
-    std::size_t n = 0;
-    for (const Item& item : items_) {
-      if (item.arr == nullptr) continue;
-      if (auto values = contiguous_values(item.arr)) together[n++] = *values;
-    }
-    // The usual outcome, all finite, from one pass; else each on its own.
-    const bool all_contiguous_finite = all_finite_together(std::span(together, n));
-    for (Item& item : items_) {
-      if (item.arr == nullptr) continue;
-      const bool contiguous = contiguous_values(item.arr).has_value();
-      *item.finite = contiguous && all_contiguous_finite ? true : array_all_finite(item.arr);
-      item = {};
-    }
-  }
-
- private:
-  struct Item {
-    PyArrayObject* arr = nullptr;
-    bool* finite = nullptr;
-  };
-  Item items_[kSeriesCount] = {};
-};
-
-// One of the six series as the input gave it: missing (nothing set), an
-// array (its values copied and checked as they were met; or, for a series
-// the strategy does not read, only checked as they were met), or its JSON
-// value.
+// One of the six series for read_series: missing (nothing set), an array
+// (its values copied when the strategy reads them, else only checked where
+// they are), or its JSON value.
 struct SeriesSource {
   bool from_array = false;
-  bool copied = false;          // from_array: `values` holds the values, checked when read
-  bool finite = true;           // from_array, not copied: the check made in place
+  bool copied = false;  // from_array: `values` holds the values, checked when read
+  bool finite = true;   // from_array, not copied: the check made in place
   SeriesValues values;
   const JsonValue* json = nullptr;
 
@@ -230,11 +251,40 @@ struct SeriesSource {
       if (out != nullptr) *out = std::move(values);
       return true;
     }
-    return json != nullptr && json->is_array() && read_numbers(json->as_array(), out);
+    return json != nullptr && read_numbers(*json, out);
   }
 };
 
 using Sources = SeriesSource[kSeriesCount];
+
+// The sources of the converted input, with the lock held and before any
+// Python code can run: the arrays of the series in `reads` copied, the
+// others checked where they are (together, in one pass, when all are
+// finite).
+void take_sources(StrategyInputArg& input, SeriesSet reads, Sources& sources) {
+  std::span<const double> unread[kSeriesCount];
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < kSeriesCount; ++k) {
+    auto& given = input.sources[k];
+    if (given.from_array) {
+      sources[k].from_array = true;
+      if (reads.contains(SeriesSet::at(k))) {
+        sources[k].copied = true;
+        copy_series(given.array, sources[k].values);
+      } else {
+        unread[count++] = given.array;
+      }
+    } else if (given.json) {
+      sources[k].json = &*given.json;
+    }
+  }
+  if (count == 0 || all_finite_together(std::span(unread, count))) return;
+  for (std::size_t k = 0; k < kSeriesCount; ++k) {
+    if (sources[k].from_array && !sources[k].copied) {
+      sources[k].finite = indicators_core::all_finite_values(input.sources[k].array);
+    }
+  }
+}
 
 // The series of the input, in their fixed order; the runner's message when
 // one is missing or not an array of numbers. Every given series is checked;
@@ -258,103 +308,26 @@ std::expected<StrategyInput, std::string> read_series(Sources& sources, SeriesSe
   return input;
 }
 
-// The input dict (an exact dict) as its series sources, without turning its
-// arrays into JSON values. Every value is looked at in the dict's order
-// exactly as the conversion of the whole dict would (the same failures, in
-// the same order). The arrays of the series in `reads` are copied here and
-// checked as they are copied; the arrays of the others are only checked
-// here, in place, and not copied. read_series reports the checks. Where
-// several keys have one series' text (keys of str subclasses), the last in
-// the dict's order gives the series, as in the JSON value of the dict.
-// False with the exception set.
-bool read_input_dict(PyObject* dict, SeriesSet reads, Sources& sources,
-                     std::optional<JsonValue> (&converted)[kSeriesCount]) {
-  PyRef items(PyDict_Items(dict));  // keeps every value alive until the checks are made
-  if (!items) return false;
-  InPlaceChecks checks;
-  const Py_ssize_t n = PyList_Size(items.get());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    PyObject* pair = PyList_GetItem(items.get(), i);  // borrowed, kept alive by items
-    PyObject* key = PyTuple_GetItem(pair, 0);
-    PyObject* value = PyTuple_GetItem(pair, 1);
-    const char* text = nullptr;
-    Py_ssize_t size = 0;
-    if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (text == nullptr) {
-      PyErr_Clear();
-      convert::err("dict keys must be strings");
-      return false;
-    }
-    const std::size_t k = series_index(std::string_view(text, static_cast<std::size_t>(size)));
-    const bool wanted = k < kSeriesCount;
-    if (PyArrayObject* arr = plain_float_array(value)) {
-      if (wanted) {
-        sources[k] = SeriesSource{};
-        sources[k].from_array = true;
-        if (reads.contains(SeriesSet::at(k))) {
-          checks.drop(k);
-          sources[k].copied = true;
-          copy_array(arr, sources[k].values);
-        } else {
-          checks.add(k, arr, &sources[k].finite);
-        }
-      }
-      continue;
-    }
-    checks.run();  // converting the value may run Python code
-    auto json = convert::any_to_json(value);
-    if (!json) return false;
-    if (wanted) {
-      checks.drop(k);
-      converted[k] = std::move(json);
-      sources[k] = SeriesSource{};
-      sources[k].json = &*converted[k];
-    }
-  }
-  checks.run();
-  return true;
-}
-
-// With the lock held, run_strategy only converts its arguments: the config,
-// then the input (the arrays of the series the strategy reads copied and
-// checked as they are, the others only checked). Everything after that (the
-// series read from JSON values, the strategy's run, and freeing the copies)
-// runs in `unlocked`, in the order the messages are given: the series'
-// checks, then the id, then the strategy's own failure. An unknown id reads
-// no series: every one is checked, none copied.
-PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", PyInput> input, Arg<"config", PyConfig> config_arg) {
-  // The configuration is converted before the input is looked at.
-  std::optional<JsonValue> config;
-  if (config_arg.object != nullptr && config_arg.object != Py_None) {
-    config = convert::config_to_json(config_arg.object);
-    if (!config) {
-      args::add_note("config");
-      return nullptr;
-    }
-    // Rewriting a non-ASCII key calls into Python: done here, with the lock.
-    config = convert::normalize_config(std::move(*config));
-  }
+// The arguments come converted (the configuration, then the input); with
+// the lock held the body only copies the series its strategy reads and
+// checks the others in place. Everything after that (the series read from
+// JSON values, the strategy's run, and freeing the copies) runs in
+// `unlocked`, in the order the messages are given: the series' checks, then
+// the id, then the strategy's own failure. An unknown id reads no series:
+// every one is checked, none copied.
+PyObject* run_strategy_fn(Arg<"id", Text> id, MustPass<"input", StrategyInputArg> input,
+                          Arg<"config", StrategyConfigArg> config) {
   const strategies_core::StrategyDescriptor* strategy = strategies_core::strategy_run_map().find(id);
   const SeriesSet reads = strategy != nullptr ? strategy->reads : SeriesSet{};
   Sources sources;
-  std::optional<JsonValue> converted[kSeriesCount];
-  std::optional<JsonValue> input_json;
-  if (PyDict_CheckExact(input.object)) {
-    if (!read_input_dict(input.object, reads, sources, converted)) return nullptr;
-  } else {
-    input_json = convert::any_to_json(input.object);
-    if (!input_json) return nullptr;
-    if (!input_json->is_object()) return convert::err("input must be a dict");
-    for (std::size_t k = 0; k < kSeriesCount; ++k) sources[k].json = input_json->find(kSeriesKeys[k]);
-  }
+  take_sources(input, reads, sources);
   auto signals = unlocked([&]() -> std::expected<strategies_core::SignalSeries, std::string> {
     auto bars = read_series(sources, reads);
     for (auto& source : sources) source = SeriesSource{};
-    for (auto& c : converted) c.reset();
-    input_json.reset();
+    for (auto& given : input.sources) given.json.reset();
     if (!bars) return std::unexpected(std::move(bars.error()));
     if (strategy == nullptr) return std::unexpected("Unknown strategy: " + id);
-    auto result = strategy->run(*bars, std::move(config));
+    auto result = strategy->run(*bars, std::move(config.json));
     *bars = StrategyInput{};
     if (!result) return std::unexpected(result.error().message());
     return std::move(*result);

@@ -86,15 +86,145 @@ PyResult<vol::BBResult> from_value(JsonValue& value) {
   return std::move(record->bands);
 }
 
+// The `bb` argument as the argument road converts it. An exact dict whose
+// "upper", "middle" and "lower" are one-dimensional native float64 ndarrays
+// holds the three arrays, read once every argument is converted (`direct`),
+// with no JSON value made of them; its other values are converted as the
+// JSON conversion of the dict would (the same failures, in the same order)
+// and kept aside. Any other argument is its JSON value, read by the record
+// reader with its messages. A held array that Python code changes before
+// it is read turns the argument into the JSON form, made from the arrays as
+// they are then.
+struct BandsArg {
+  bool direct = false;
+  SeriesArg bands[3];  // direct: upper, middle, lower
+  JsonValue json;      // otherwise; with `direct`, the other values of the dict
+
+  // The JSON form of a direct argument, made from the arrays it holds as
+  // they are now; false with the exception set.
+  bool to_json() {
+    JsonObject& object = json.as_object();
+    for (std::size_t b = 0; b < kBandKeys.size(); ++b) {
+      if (bands[b].array() == nullptr) continue;
+      PyRef array(bands[b].array());
+      Py_INCREF(array.get());
+      auto value = convert::any_to_json(array.get());
+      if (!value) return false;
+      object.insert_or_assign(std::string(kBandKeys[b]), std::move(*value));
+      bands[b] = SeriesArg();
+    }
+    direct = false;
+    return true;
+  }
+};
+
+bool read_bands(PyObject* object, BandsArg& out) {
+  out = BandsArg{};
+  if (object == nullptr) object = Py_None;
+  if (!PyDict_CheckExact(object)) {
+    auto json = convert::any_to_json(object);
+    if (!json) return false;
+    out.json = std::move(*json);
+    return true;
+  }
+  JsonObject rest;
+  bool held[3] = {false, false, false};
+  const bool read = convert::each_item(object, [&](std::string_view key, PyObject* value) {
+    std::string name(key);  // copied before the value's conversion
+    const auto band = static_cast<std::size_t>(std::find(kBandKeys.begin(), kBandKeys.end(), name) - kBandKeys.begin());
+    if (band < kBandKeys.size()) {
+      auto array = args::hold_float64(value);
+      if (!array) return false;
+      if (*array) {
+        out.bands[band] = std::move(**array);
+        held[band] = true;
+        rest.erase(name);
+        return true;
+      }
+      held[band] = false;
+      out.bands[band] = SeriesArg();
+    }
+    auto json = convert::any_to_json(value);
+    if (!json) return false;
+    rest.insert_or_assign(std::move(name), std::move(*json));
+    return true;
+  });
+  if (!read) return false;
+  out.json = JsonValue(std::move(rest));
+  out.direct = true;
+  // Some band is not such an array: the JSON form of the whole dict.
+  return (held[0] && held[1] && held[2]) || out.to_json();
+}
+
+}  // namespace
+}  // namespace velmora::indicators
+
+namespace velmora::args {
+template <>
+struct Kind<indicators::BandsArg> {
+  static bool convert_to(PyObject* o, indicators::BandsArg& out) { return indicators::read_bands(o, out); }
+  // The longest band (of the JSON form: the longest array among its
+  // values).
+  static std::size_t bars(const indicators::BandsArg& bb) {
+    std::size_t longest = 0;
+    if (bb.direct) {
+      for (const SeriesArg& band : bb.bands) longest = std::max(longest, band.bars());
+      return longest;
+    }
+    const auto measure = [&](const JsonValue& v) {
+      if (v.is_array()) longest = std::max(longest, v.as_array().size());
+    };
+    if (bb.json.is_object()) {
+      for (const auto& [key, value] : bb.json.as_object()) measure(value);
+    } else if (bb.json.is_array()) {
+      for (const JsonValue& value : bb.json.as_array()) measure(value);
+    }
+    return longest;
+  }
+  static int recheck(indicators::BandsArg& bb) {
+    if (!bb.direct) return 0;
+    for (const SeriesArg& band : bb.bands) {
+      if (band.changed()) return bb.to_json() ? 1 : -1;
+    }
+    return 0;
+  }
+  // Read in place: the body copies them into the bands it computes over.
+  static bool pin(indicators::BandsArg& bb, bool) {
+    if (!bb.direct) return true;
+    for (SeriesArg& band : bb.bands) {
+      if (!band.pin(false)) return false;
+    }
+    return true;
+  }
+};
+}  // namespace velmora::args
+
+namespace velmora::indicators {
+namespace {
+
 // ---------------------------------------------------------------------------
 // Bands and channels. True range, average true range, Bollinger Bands, the
 // mean absolute deviation, variance and z-score are made from their
 // declarations.
 
-PyObject* bollinger_bands_width(Arg<"bb", Json> bb, Arg<"period", OptU32> period) {
-  auto bands = from_value(bb);
+// The bands of a `bb` argument: copies of the held arrays, each non-finite
+// value NaN as the JSON form reads it; or the JSON form read.
+PyResult<vol::BBResult> bands_of(BandsArg& bb) {
+  if (!bb.direct) return from_value(bb.json);
+  vol::BBResult out;
+  indicators_core::Series* lines[3] = {&out.upper, &out.middle, &out.lower};
+  for (std::size_t b = 0; b < 3; ++b) {
+    const SeriesArg& band = bb.bands[b];
+    lines[b]->resize(band.size());
+    indicators_core::finite_or_nan(band.data(), band.size(), lines[b]->data());
+  }
+  return out;
+}
+
+PyObject* bollinger_bands_width(Arg<"bb", BandsArg> bb, Arg<"period", OptU32> period) {
+  auto bands = bands_of(bb);
   if (!bands) return nullptr;
-  auto r = vol::bollinger_bands_width::bbw(std::move(*bands), period);
+  auto r = unlocked([&] { return vol::bollinger_bands_width::bbw(std::move(*bands), period); });
   if (!r) return indicator_error(r.error());
   return record_out({{"width", std::move(r->width)}, {"width_ema", std::move(r->width_ema)}});
 }

@@ -237,6 +237,24 @@ class Dict(dict):
     pass
 
 
+class ReViewed(np.ndarray):
+    """Every float64 array made of one is re-viewed as float32 by
+    __array_finalize__ (its last dimension doubled)."""
+
+    def __array_finalize__(self, obj):
+        if self.dtype == np.float64 and self.ndim and self.flags.c_contiguous:
+            self.dtype = np.float32
+
+
+class Swapping(np.ndarray):
+    """Every float array made of one has its byte order swapped by
+    __array_finalize__."""
+
+    def __array_finalize__(self, obj):
+        if self.dtype.kind == "f":
+            self.dtype = self.dtype.newbyteorder()
+
+
 class List(list):
     pass
 

@@ -7,9 +7,13 @@ unequal series, series as lists, tuples, long doubles or objects whose
 __array__ answers an array with a finalizer; integers of 2**63 and more,
 4294967295, __index__ objects; config and input dicts with non-ASCII keys,
 keys of a str subclass (several with one text), ints of 2**63, dict
-subclasses; inputs of 4,095, 4,096 and 4,097 bars. Around some calls a
-collector callback fires at the first collection inside the call, and a
-warning hook runs, each rewriting or resizing the arrays passed.
+subclasses; inputs of 4,095, 4,096 and 4,097 bars; ndarray subclasses
+whose __array_finalize__ re-views every float64 array made of them as
+float32 or swaps its byte order. Around some calls a collector callback
+fires at the first collection inside the call, and a warning hook runs,
+each rewriting or resizing the arrays passed; or a collector callback
+clears or shrinks the call's dicts (a config with a non-ASCII key, whose
+rewrite allocates) at every collection inside it.
 
 Only crashes and sanitizer reports matter here (the process dies) and
 exceptions of an unexpected type (a SystemError, say): those make the
@@ -30,7 +34,7 @@ import numpy as np
 
 import hostile_calls
 import velmora
-from hostile_calls import BIG, Armed, Dict, Flt, Idx, List
+from hostile_calls import BIG, Armed, Dict, Flt, Idx, List, ReViewed, Swapping
 
 EXPECTED = (ValueError, TypeError, OverflowError, MemoryError, UnicodeError, RecursionError)
 LENGTHS = [0, 1, 2, 3, 7, 48, 48, 48, 200, 4095, 4096, 4097]
@@ -67,6 +71,36 @@ class Source:
         return base.view(np.ndarray)
 
 
+class DictsArmed(hostile_calls.Armed):
+    """At every collection inside the call: clears or shrinks (one item
+    popped) every dict passed, nested ones included."""
+
+    def __init__(self, dicts, shrink):
+        super().__init__([], False)
+        self.dicts, self.shrink = dicts, shrink
+
+    def __call__(self, phase, info):
+        if phase == "start" and self.armed:
+            self.fired = True
+            for d in self.dicts:
+                if self.shrink and d:
+                    d.popitem()
+                elif not self.shrink:
+                    d.clear()
+
+
+def dicts_in(value, out=None):
+    out = [] if out is None else out
+    if isinstance(value, dict):
+        out.append(value)
+        for v in list(value.values()):
+            dicts_in(v, out)
+    elif isinstance(value, (list, tuple)):
+        for v in value:
+            dicts_in(v, out)
+    return out
+
+
 _JUNK = []
 
 
@@ -85,7 +119,11 @@ def attack(arrays, resize):
 
 
 def spoil_series(rng, v):
-    choice = rng.randrange(12)
+    choice = rng.randrange(14)
+    if choice == 12:
+        return np.round(v).astype(rng.choice([np.int64, np.float32, np.float64])).view(ReViewed)
+    if choice == 13:
+        return v.astype(rng.choice([np.float32, np.float64])).view(Swapping)
     if choice == 0:
         v = v.copy()
         if v.size:
@@ -128,9 +166,14 @@ def spoil_float(rng, v):
 def spoil_dict(rng, v, param):
     d = dict(v)
     for _ in range(rng.randrange(1, 4)):
-        choice = rng.randrange(9)
+        choice = rng.randrange(10)
         if choice == 0:
             d["period_é"] = 14
+        elif choice == 9:
+            # keys and values held by the dict alone: a callback that clears
+            # it frees them
+            d["std_" + chr(0xE9) + str(rng.randrange(3))] = float(str(rng.random()))
+            d["".join(["per", "iod"])] = int(str(rng.randrange(1, 40)))
         elif choice == 1:
             d[K("period")] = rng.choice([14, BIG, Idx(3)])
         elif choice == 2:
@@ -209,12 +252,15 @@ def one_call(rng, fn, args):
     arrays = hostile_calls.arrays_in(args)
     resize = rng.random() < 0.5
     Finalized.victims, Finalized.resize = list(arrays), resize
-    setting = rng.randrange(3)
+    setting = rng.randrange(4)
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore")
             if setting == 0:
                 Armed(arrays, resize).call(fn, args)
+                return None
+            if setting == 3:
+                DictsArmed(dicts_in(args), resize).call(fn, args)
                 return None
             if setting == 1:
                 warnings.simplefilter("always")

@@ -7,6 +7,7 @@ The module exports two counters of the calling thread for these tests
 (read through ctypes): the borrowed series copied into owned memory, and the
 computations run without the lock."""
 import ctypes
+import gc
 import os
 import subprocess
 import sys
@@ -17,6 +18,7 @@ import warnings
 import numpy as np
 import pytest
 
+import hostile_calls
 import velmora
 from helpers import outcome, same
 
@@ -228,6 +230,73 @@ def test_run_strategy_releases_by_bars_and_by_its_config(int_type):
     for key in ("volumeProfileBins", "volume_profile_bins"):
         assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {key: int_type(262)})) == (0, 2)
         assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {key: int_type(263)})) == (1, 2)
+
+
+@pytest.mark.parametrize("inp", [
+    lambda c: {"closes": c, "opens": None},
+    lambda c: {"opens": None, "closes": c},
+    lambda c: {"closes": c, "timestamps": np.arange(10.0)},
+    lambda c: {"closes": c.tolist(), "volumes": [1.0] * 10},
+    lambda c: {"volumes": np.ones(10), "closes": c, "lows": None},
+], ids=["opens None after", "opens None before", "short timestamps", "lists", "short volumes first"])
+def test_run_strategy_releases_by_its_longest_series(inp):
+    c = bar_arrays(5000)["closes"]
+    assert probe(lambda: velmora.run_strategy("rsi", inp(c)))[0] == 1
+    assert probe(lambda: velmora.run_strategy("rsi", inp(c[:RELEASE_BARS - 1])))[0] == 0
+
+
+def test_bbw_over_arrays_releases_like_a_heavy_function():
+    c = bar_arrays(RELEASE_BARS)["closes"]
+    for n, releases in ((RELEASE_BARS - 1, 0), (RELEASE_BARS, 1)):
+        bands = {"upper": c[:n] + 2, "middle": c[:n], "lower": c[:n] - 2}
+        assert probe(lambda: velmora.bbw(bands))[0] == releases
+        assert probe(lambda: velmora.bbw({k: v.tolist() for k, v in bands.items()}))[0] == releases
+
+
+@pytest.mark.parametrize("outer", [
+    lambda b: velmora.bollinger_bands(b["closes"], {"period": 100}),
+    lambda b: velmora.run_strategy("bollinger_bands", {"closes": b["closes"], "highs": b["highs"]}),
+    lambda b: velmora.run_strategy("no such strategy", {"closes": b["closes"]}),
+    lambda b: velmora.bbw({"upper": b["highs"], "middle": b["closes"], "lower": b["lows"]}),
+], ids=["bollinger_bands", "run_strategy", "run_strategy error", "bbw"])
+def test_a_call_made_by_a_gc_callback_inside_a_call_that_releases_holds_the_lock(outer):
+    # A collector callback that fires anywhere inside a call on 5,000 bars
+    # (which copies its inputs and releases the lock) calls bollinger_bands on
+    # 100 bars: that inner call reads its arrays in place with the lock held.
+    b = bar_arrays(5000)
+    short = b["closes"][:100]
+    inner = []
+
+    # The free lists are kept empty (drain_free_lists), so that every dict
+    # or list the outer call makes is new memory, counted by the collector:
+    # a record result made after the computation starts a collection.
+    held = []
+
+    def callback(phase, info):
+        if phase == "start" and not inner_running:
+            inner_running.append(True)
+            try:
+                inner.append(probe(lambda: velmora.bollinger_bands(short)))
+                held.append(hostile_calls.drain_free_lists())
+            finally:
+                inner_running.clear()
+
+    inner_running = []
+    thresholds = gc.get_threshold()
+    call = lambda: outer(b)  # noqa: E731 - made before the collector is armed
+    gc.callbacks.append(callback)
+    try:
+        for _ in range(10):
+            held.append(hostile_calls.drain_free_lists())
+            gc.set_threshold(1)
+            try:
+                probe(call)
+            finally:
+                gc.set_threshold(*thresholds)
+                held.clear()
+    finally:
+        gc.callbacks.remove(callback)
+    assert inner and set(inner) == {(0, 0)}
 
 
 @pytest.mark.parametrize("kind", [list, tuple, "list subclass", "array-like"])

@@ -54,14 +54,14 @@ def same_result(got, want):
 """
 
 
-def in_child(*parts):
+def in_child(*parts, timeout=300):
     """Runs the script made of `parts` (each dedented, after _PRELUDE) in a
-    fresh interpreter; its standard output. The child must exit normally: a
-    crash or a failed assertion fails the test with the child's exit status
-    and error output."""
+    fresh interpreter; its standard output. The child must exit normally
+    within `timeout` seconds: a crash, a hang or a failed assertion fails the
+    test with the child's exit status and error output."""
     script = "\n".join(textwrap.dedent(part) for part in (_PRELUDE, *parts))
     proc = subprocess.run([sys.executable, "-c", script], capture_output=True,
-                          text=True, cwd=HERE, env=hostile_calls.child_env(), timeout=300)
+                          text=True, cwd=HERE, env=hostile_calls.child_env(), timeout=timeout)
     assert proc.returncode == 0, f"the child exited with status {proc.returncode}:\n{proc.stderr[-3000:]}"
     return proc.stdout
 
@@ -376,6 +376,193 @@ def test_run_strategy_on_an_input_whose_length_takes_python_code_releases_the_lo
     result = []
     assert lock_releases(lambda: result.append(velmora.run_strategy("rsi", inp))) == 1
     same(result[0], want)
+
+
+# ---------------------------------------------------------------------------
+# A config dict cleared or shrunk by a collector callback while the call
+# rewrites a non-ASCII key (the rewrite calls str.upper(), whose allocation
+# can start the collector): the call reads the dict as it was passed, and
+# never a key or value freed meanwhile.
+
+@pytest.mark.parametrize("action", ["clear", "shrink", "replace"])
+@pytest.mark.parametrize("call", [
+    "velmora.bollinger_bands(c, cfg)",
+    "velmora.rsi(c, cfg)",
+    "velmora.run_strategy('bollinger_bands', {'closes': c}, cfg)",
+])
+def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
+    in_child(f"""
+        c = walk(300, 5)
+        cfg = {{}}
+        armed = [False]
+        # the callback changes the dict the call was given
+        def cb(phase, info):
+            if phase == "start" and armed[0]:
+                armed[0] = False
+                if "{action}" == "clear":
+                    cfg.clear()
+                elif "{action}" == "shrink":
+                    cfg.popitem()
+                else:
+                    for k in list(cfg):
+                        cfg[k] = [str(k)] * 3
+        gc.callbacks.append(cb)
+        def outcome(f):
+            try:
+                return hostile_calls.bits(f())
+            except ValueError as e:
+                return str(e)
+        def passed(t):
+            # keys and values held by the dict alone
+            return {{"period": int("1000") + t, "std_" + chr(0xE9): float("2.0")}}
+        def the_call():
+            return {call}
+        for t in range(50):
+            cfg = passed(t)
+            gc.collect()
+            gc.set_threshold(1)
+            armed[0] = True
+            got = outcome(the_call)
+            gc.set_threshold(700, 10, 10)
+            left = dict(cfg)  # the callback may have fired before the call
+            cfg = passed(t)
+            want = outcome(lambda: {call})
+            cfg = left
+            assert got in (want, outcome(lambda: {call})), t
+    """)
+
+
+# ---------------------------------------------------------------------------
+# Exact arrays only: a subclass's __array_finalize__ never runs on what a
+# call reads, so it can neither re-view the converted values nor keep the
+# conversion from ending.
+
+_SUBCLASSES = """
+from hostile_calls import ReViewed, Swapping
+"""
+
+
+@pytest.mark.parametrize("call", [
+    "velmora.risk_parity_strategy(m)",
+    "velmora.dual_momentum_strategy(m)",
+    "velmora.risk_parity_strategy(m, {'lookback': 20})",
+])
+@pytest.mark.parametrize("kind, columns", [("ReViewed", 1), ("ReViewed", 3), ("Swapping", 3)])
+def test_a_matrix_of_a_subclass_is_read_as_its_values(call, kind, columns):
+    in_child(_SUBCLASSES, f"""
+        plain = np.round(np.stack([walk(300, s) for s in range({columns})], axis=1)).astype(np.int64)
+        m = plain.view({kind})
+        values = np.array(m, dtype=np.float64)  # the values as passed
+        call = lambda m: {call}
+        want = hostile_calls.outcome(lambda: call(values))
+        assert hostile_calls.outcome(lambda: call(m)) == want
+    """)
+
+
+@pytest.mark.parametrize("call", [
+    "velmora.rsi(a, {'period': 5})",
+    "velmora.sma(a, 9)",
+    "velmora.cci(a, a, a)",
+    "velmora.bollinger_bands(a)",
+])
+@pytest.mark.parametrize("kind, dtype", [("Swapping", "float32"), ("Swapping", ">f8"), ("ReViewed", "int64"),
+                                         ("ReViewed", "float64")])
+def test_a_series_of_a_subclass_is_read_as_its_values(call, kind, dtype):
+    # Before, the byte-swapping subclass made the conversion loop for ever.
+    in_child(_SUBCLASSES, f"""
+        plain = np.round(walk(300, 7) * 8).astype("{dtype}")
+        a = plain.view({kind}) if "{dtype}" != ">f8" else plain.view(np.ndarray).view({kind})
+        values = np.array(a, dtype=np.float64)  # the values as passed
+        call = lambda a: {call}
+        want = hostile_calls.outcome(lambda: call(values))
+        assert hostile_calls.outcome(lambda: call(a)) == want
+    """, timeout=60)
+
+
+# ---------------------------------------------------------------------------
+# A later argument's Python code changes an earlier argument's array (its
+# byte order, dtype or shape) after it was held: the array is converted again
+# as it was left, and when converting it runs Python code that changes
+# another array already checked, the check starts over. The call gives the
+# result, or the error, of the arrays as they were left, never an internal
+# error.
+
+class _Changes:
+    """An integer whose conversion changes `target` first by `change`."""
+
+    def __init__(self, target, change, value):
+        self.target, self.change, self.value = target, change, value
+
+    def __index__(self):
+        self.change(self.target)
+        return self.value
+
+
+def _set_dtype(dtype):
+    def change(a):
+        a.dtype = dtype
+    return change
+
+
+def _reshape(a):
+    a.shape = (a.size // 2, 2)
+
+
+_CHANGES = {
+    "swapped": _set_dtype(">f8"),
+    "float32": _set_dtype(np.float32),
+    "int64": _set_dtype(np.int64),
+    "reshaped": _reshape,
+}
+
+
+@pytest.mark.parametrize("change", list(_CHANGES))
+@pytest.mark.parametrize("n", [300, 5000])
+@pytest.mark.parametrize("call", [
+    lambda h, l, c, p: velmora.atr(h, l, c, p),
+    lambda h, l, c, p: velmora.cci(h, l, c, {"period": p}),
+    lambda h, l, c, p: velmora.bbw({"upper": h, "middle": c, "lower": l}, p),
+    lambda h, l, c, p: velmora.run_strategy("bollinger_bands", {"closes": c, "highs": h, "lows": l}, {"period": p}),
+], ids=["atr", "cci", "bbw", "run_strategy"])
+def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change):
+    c = walk(n, 1)
+    h, l = c + 1.5, c - 1.5
+    left = h.copy()
+    _CHANGES[change](left)
+    want = hostile_calls.outcome(lambda: call(left.copy(), l, c, 14))
+    got = hostile_calls.outcome(lambda: call(h, l, c, _Changes(h, _CHANGES[change], 14)))
+    assert got == want
+    assert "internal" not in str(got)
+
+
+def test_converting_a_changed_array_again_starts_the_check_over():
+    # The lows, turned complex by the period's __index__, are converted again
+    # and warn; the warning hook then turns the highs (checked before) into
+    # big-endian values: both are read as they were left.
+    n = 300
+    c = walk(n, 2)
+    want = {}
+    for name, call in [("atr", lambda h, l, p: velmora.atr(h, l, c, {"period": p})),
+                       ("sma_of_highs", lambda h, l, p: velmora.aroon(h, l, p)),
+                       ("cci", lambda h, l, p: velmora.cci(h, l, c, {"period": p}))]:
+        h, l = c + 1.5, c - 1.5
+        left_h, left_l = h.copy(), l.copy()
+        left_h.dtype, left_l.dtype = ">f8", np.complex64
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            want = hostile_calls.outcome(lambda: call(left_h.copy(), left_l.copy(), 14))
+
+        def swap_highs(*args, **kwargs):
+            if h.dtype == np.float64 and h.dtype.isnative:
+                h.dtype = ">f8"
+
+        with warnings.catch_warnings():
+            warnings.simplefilter("always")
+            warnings.showwarning = swap_highs
+            got = hostile_calls.outcome(lambda: call(h, l, _Changes(l, _set_dtype(np.complex64), 14)))
+        assert "internal" not in str(got), name
+        assert h.dtype == ">f8", name  # the hook did run
+        assert got == want, name
 
 
 # ---------------------------------------------------------------------------

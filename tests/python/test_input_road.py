@@ -100,20 +100,20 @@ class _Spoils:
         return self.value
 
 
-class _SpoilingArray(np.ndarray):
-    """An integer array whose cast to float64 zeroes `target` first: NumPy
-    runs __array_finalize__ on the cast, an array of this type."""
+class _SpoilingValues:
+    """Integer values whose conversion to an array zeroes `target` first:
+    NumPy calls __array__ while the argument converts."""
 
-    def __array_finalize__(self, obj):
-        target = getattr(obj, "target", None)
-        if target is not None:
-            target[:] = 0.0
+    def __init__(self, target, values):
+        self.target, self.values = target, np.asarray(values, dtype=np.int64)
+
+    def __array__(self, dtype=None, copy=None):
+        self.target[:] = 0.0
+        return self.values
 
 
 def _spoiling_array(target, values):
-    arr = np.asarray(values, dtype=np.int64).view(_SpoilingArray)
-    arr.target = target
-    return arr
+    return _SpoilingValues(target, values)
 
 
 @pytest.mark.parametrize(
@@ -229,9 +229,10 @@ class TestRunStrategyInput:
         late = {"highs": np.array([math.nan]), "closes": np.array([math.nan])}
         assert self.both(late)[0] == (ValueError, "closes must be an array of numbers")
 
-    def test_an_array_is_read_when_its_key_is_met(self):
-        # Converting a later value may run Python code; an array met before it
-        # is read as it was then, as the conversion of the whole dict read it.
+    @pytest.mark.parametrize("first", [True, False])
+    def test_an_array_is_read_once_every_value_is_converted(self, first):
+        # Converting another value may run Python code; the arrays are read
+        # after it, as it left them (whole), wherever their keys come.
         closes = CLOSE.copy()
 
         class Spoiler:
@@ -239,8 +240,9 @@ class TestRunStrategyInput:
                 closes[:] = math.nan
                 return 1.0
 
-        got = outcome(lambda: velmora.run_strategy("rsi", {"closes": closes, "later": [Spoiler()]}))
-        assert got == outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE.tolist()}))
+        inp = {"closes": closes, "later": [Spoiler()]} if first else {"later": [Spoiler()], "closes": closes}
+        got = outcome(lambda: velmora.run_strategy("rsi", inp))
+        assert got == (ValueError, "closes must be an array of numbers")
 
     def test_strategies_of_three_categories(self):
         inp = {"closes": CLOSE, "highs": HIGH, "lows": LOW, "opens": OPEN, "volumes": np.full(N, 1000.0)}
@@ -306,10 +308,10 @@ class TestRunStrategyInput:
         assert outcome(lambda: velmora.run_strategy("money_flow_index", inp)) == (
             ValueError, f"{key} must be an array of numbers")
 
-    def test_a_series_not_read_is_checked_as_it_was_when_its_key_was_met(self):
-        # Converting a later value may run Python code that spoils an array
-        # met before it; the check of that array saw it unspoiled, as the
-        # conversion of the whole dict would have.
+    def test_a_series_not_read_is_checked_as_python_code_left_it(self):
+        # Converting another value may run Python code that spoils an array;
+        # the check of that array sees it as it was left, whether its key comes
+        # before or after the spoiling value.
         for key in ("volumes", "highs"):
             spoilable = HIGH.copy()
 
@@ -318,15 +320,12 @@ class TestRunStrategyInput:
                     x[:] = math.nan
                     return 1.0
 
-            inp = {"closes": CLOSE, key: spoilable, "later": [Spoiler()]}
-            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == \
-                outcome(lambda: velmora.run_strategy("rsi", {"closes": CLOSE})), key
-            assert np.isnan(spoilable).all()
-            # met after the spoiling value: seen spoiled
-            spoilable[:] = HIGH
-            inp = {"closes": CLOSE, "later": [Spoiler()], key: spoilable}
-            assert outcome(lambda: velmora.run_strategy("rsi", inp)) == (
-                ValueError, f"{key} must be an array of numbers")
+            for inp in ({"closes": CLOSE, key: spoilable, "later": [Spoiler()]},
+                        {"closes": CLOSE, "later": [Spoiler()], key: spoilable}):
+                spoilable[:] = HIGH
+                assert outcome(lambda: velmora.run_strategy("rsi", inp)) == (
+                    ValueError, f"{key} must be an array of numbers")
+                assert np.isnan(spoilable).all()
 
 
 class _Dict(dict):

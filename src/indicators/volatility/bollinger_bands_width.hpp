@@ -43,6 +43,7 @@ struct BollingerBandsWidth {
   static constexpr std::string_view description = "Relative width of the Bollinger Bands and its EMA";
   static constexpr const auto& params = bollinger_bands_width::params;
   static constexpr declare::Body body = declare::Body::custom;
+  static constexpr bool heavy = true;
   static constexpr std::array<declare::Alias, 1> aliases{
       declare::Alias("bbw").listed_first()};
 };
