@@ -516,6 +516,9 @@ _CHANGES = {
 }
 
 
+# Float64 bits viewed as float32 hold NaN patterns: NumPy warns when the call
+# (and the expected call) casts them back to float64.
+@pytest.mark.filterwarnings("ignore:invalid value encountered in cast:RuntimeWarning")
 @pytest.mark.parametrize("change", list(_CHANGES))
 @pytest.mark.parametrize("n", [300, 5000])
 @pytest.mark.parametrize("call", [
