@@ -90,7 +90,8 @@ def test_the_threads_section_names_the_calls_that_release_the_lock():
     section = text.split("## Threads and the interpreter lock", 1)[1].split("Every other function", 1)[0]
     named = set(re.findall(r"`(\w+)`", section)) & set(velmora.__all__)
     windowed = {case.split()[0] for case in test_guest.WINDOWED}
-    assert named == test_guest.HEAVY | windowed | {"run_strategy"}
+    # run_strategy and bbw (over band arrays) have tests of their own there.
+    assert named == test_guest.HEAVY | windowed | {"run_strategy", "bbw"}
     keeps = text.split("Every other function", 1)[1].split("\n\n", 1)[0]
     assert {"rsi", "sma", "ema", "macd"} <= set(re.findall(r"`(\w+)`", keeps)) - named
     assert test_guest.RELEASE_BARS == 4096 and "4,096 bars" in section
