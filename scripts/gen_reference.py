@@ -40,6 +40,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
+import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
+import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
+import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
+import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
 
 REFERENCE = Path(__file__).resolve().parent.parent / "docs" / "reference.md"
 REGENERATE = "PYTHONPATH=<build dir> python3 scripts/gen_reference.py"
@@ -332,12 +336,15 @@ def anchor(title):
 
 
 def key_table(rows, header, name_of):
-    lines = [f"| {header} | type | default | accepted | meaning |", "|---|---|---|---|---|"]
+    """The table of a function's parameters or config keys; the last column,
+    "changes", is what giving the key another value was measured to change
+    (row["changes"], empty where nothing was measured)."""
+    lines = [f"| {header} | type | default | accepted | meaning | changes |", "|---|---|---|---|---|---|"]
     for row in rows:
         name = name_of(row)
         lines.append(f"| `{row['key'] if header == 'config key' else name}` | {KIND_TEXT[row['kind']]} | "
                      f"{cell(default_text(row))} | {cell(range_text(row, snake_key(row['key'])))} | "
-                     f"{cell(row.get('description') or '')} |")
+                     f"{cell(row.get('description') or '')} | {cell(row.get('changes') or '')} |")
     return lines
 
 
@@ -355,15 +362,17 @@ def function_block(module, name, description, tables, notes, returns=None):
                      f"indicator's first value, which may come earlier.")
     if name in notes:
         extra.append(notes[name])
-    non_finite = non_finite_text(non_finite_policy(module, name))
+    non_finite = ref_nonfinite.nonfinite_text(module, name) or non_finite_text(non_finite_policy(module, name))
     if non_finite:
         extra.append(non_finite)
     if extra:
         lines += [" ".join(extra), ""]
     table = tables.get(name)
+    changes = ref_effects.parameter_changes(module, name) or ref_fundamental.key_changes(module, name) or {}
     omitted = [p for p, optional in parameters_of(module, name) if optional and p != "config"]
     positional = [dict(table["positional"][p], key=p) for p in omitted if table and p in table["positional"]]
     for row in positional:
+        row["changes"] = changes.get(row["key"])
         if (name, row["key"]) in DEFAULT_RULES:
             row["default"] = DEFAULT_RULES[(name, row["key"])]
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
@@ -372,7 +381,7 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
-    required = must_give_rows(module, name, table)
+    required = [dict(r, changes=changes.get(r["key"])) for r in must_give_rows(module, name, table)]
     for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
                               (False, "Parameters to give by position (a value is required; None is refused):")):
         rows = [r for r in required if r["none_taken"] == none_taken]
@@ -382,7 +391,8 @@ def function_block(module, name, description, tables, notes, returns=None):
             lines.append("")
     if table and table["config"]:
         config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
-                       accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+                       accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
+                       changes=changes.get(r["key"]))
                   for r in table["config"]]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"])
@@ -1329,6 +1339,9 @@ def render(module, declarations):
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
                       strategy_result_text(module, technical[strategy_id]), ""]
+            counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
+            if counted:
+                lines += [counted, ""]
             if ("strategy", strategy_id) in ahead:
                 lines += [causality.lookahead_line("strategy", strategy_id), ""]
             if strategy_id in STRATEGY_NOTES:
@@ -1336,7 +1349,9 @@ def render(module, declarations):
             fields = with_meaning(technical[strategy_id]["fields"])
             refusals = runtime_refusals(module, technical[strategy_id])
             ranges = runtime_ranges(module, technical[strategy_id])
-            fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"])) for r in fields]
+            changes = ref_signals.key_changes(module, technical[strategy_id]) or {}
+            fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"]),
+                           changes=changes.get(r["key"])) for r in fields]
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"])
                 lines.append("")
