@@ -7,6 +7,10 @@
 # active virtual environment's when one is active. The module is built for
 # that Python and the tests run with it.
 #
+# Parallel jobs: $JOBS, by default the number of CPUs (nproc), for both the
+# compilation and ctest (`JOBS=2 bash scripts/test.sh` on a small or shared
+# machine).
+#
 # What it installs:
 #   - with that Python's pip, into its environment: NumPy, pytest, CMake and
 #     Ninja;
@@ -24,6 +28,14 @@ cd "$(dirname "$0")/.."
 
 PYTHON=${PYTHON:-python3}
 BUILD_DIR=build/release
+JOBS=${JOBS:-$(nproc)}
+
+case "$JOBS" in
+  '' | *[!0-9]* | 0)
+    echo "scripts/test.sh: JOBS must be a positive integer (got '$JOBS')" >&2
+    exit 1
+    ;;
+esac
 
 if ! command -v "$PYTHON" >/dev/null 2>&1; then
   echo "scripts/test.sh: no '$PYTHON' on PATH; activate a virtual environment or set PYTHON" >&2
@@ -58,7 +70,7 @@ export PATH="$CMAKE_BIN:$NINJA_BIN:$PATH"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_MAKE_PROGRAM="$NINJA_BIN/ninja" \
   -DPython_EXECUTABLE="$PYTHON_EXE" -DVELMORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD_DIR"
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
-(cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)")
+(cd "$BUILD_DIR" && ctest --output-on-failure -j"$JOBS")
 PYTHONPATH="$PWD/$BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests/python "$@"

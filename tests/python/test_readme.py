@@ -95,3 +95,88 @@ def test_the_threads_section_names_the_calls_that_release_the_lock():
     keeps = text.split("Every other function", 1)[1].split("\n\n", 1)[0]
     assert {"rsi", "sma", "ema", "macd"} <= set(re.findall(r"`(\w+)`", keeps)) - named
     assert test_guest.RELEASE_BARS == 4096 and "4,096 bars" in section
+
+
+def result_kind(value):
+    """A short name of a result's kind, as the README's list of result types words it."""
+    import numpy as np
+
+    if isinstance(value, np.ndarray):
+        return f"{value.dtype} array"
+    if isinstance(value, dict):
+        return "dict of " + " and ".join(sorted({result_kind(v) for v in value.values()}))
+    if isinstance(value, list):
+        return "list of " + " and ".join(sorted({result_kind(v) for v in value})) if value else "list"
+    return "None" if value is None else type(value).__name__
+
+
+def test_the_result_types_are_the_ones_listed():
+    """Every indicator, factor and strategy function answers one of the kinds
+    the README lists under "Result types", and the functions it names are
+    the ones with a kind of their own."""
+    import numpy as np
+    import velmora
+    from test_reference import GENERATOR
+
+    indicators = velmora.get_indicator_registry()["indicators"]
+    factors = velmora.get_factor_registry()["factors"]
+    own = {}
+    for name in set(indicators) & set(velmora.__all__):
+        kind = result_kind(GENERATOR.probe_call(velmora, name))
+        if kind not in ("float64 array", "dict of float64 array"):
+            own.setdefault(kind, set()).add(name)
+    breakout = velmora.ttm_squeeze(np.arange(60.0) % 7 + 100, np.arange(60.0) % 7 + 98, np.arange(60.0) % 7 + 99,
+                                   20, 2.0, 20)["breakout"]
+    assert isinstance(breakout, np.ndarray) and np.isnan(breakout).all()  # no squeeze ends: NaN
+    squeeze_kind = result_kind(GENERATOR.probe_call(velmora, "ttm_squeeze"))
+    assert own == {
+        "bool array": {"volume_surge", "vs"},
+        "uint32 array": {"find_peaks", "find_troughs"},
+        "dict of float": {"pivot_points", "fibonacci_pivot_points", "camarilla_pivot_points"},
+        "dict of float and float64 array": {"volume_profile"},
+        squeeze_kind: {"ttm_squeeze"},
+        "dict of float and str": {"classify_market_trend"},
+    }
+    assert squeeze_kind in ("dict of bool array and list of None and str", "dict of bool array and float64 array")
+    assert {k for k, v in velmora.classify_market_trend(
+        [{"open": 1.0 + i, "high": 2.0 + i, "low": 0.5 + i, "close": 1.5 + i, "volume": 1.0, "time": float(i)}
+         for i in range(30)]).items() if isinstance(v, str)} == {"regime", "trend", "volatility"}
+    for name in set(factors) & set(velmora.__all__):
+        points, _ = GENERATOR.result_shape(velmora, name)
+        if len(points) == 0:
+            continue
+        assert all(list(p) == ["date", "symbol", "value"] for p in points), name
+        assert {type(p["value"]) for p in points} <= {float, type(None)}, name
+
+
+def test_blended_strategies_give_one_signal_per_price_bar_but_one():
+    """Eight blended strategies answer one signal per price bar; the ninth,
+    alternative_data_strategy, takes no bars."""
+    import velmora
+    from test_reference import GENERATOR
+
+    blended = [n for n in velmora.__all__ if n.endswith("_strategy") and n != "run_strategy"
+               and velmora.strategy_metadata(n)["category"] == "velmora"
+               and n not in ("risk_parity_strategy", "dual_momentum_strategy", "multi_factor_strategy")]
+    assert len(blended) == 9
+    takes_prices = [n for n in blended if "prices" in dict(GENERATOR.parameters_of(velmora, n))]
+    assert sorted(set(blended) - set(takes_prices)) == ["alternative_data_strategy"]
+    for name in takes_prices:
+        signals = GENERATOR.probe_call(velmora, name)
+        assert signals.dtype == "int8" and len(signals) == len(GENERATOR._PROBE["last"]["prices"]), name
+
+
+def test_the_test_script_takes_its_parallel_jobs_from_one_variable():
+    """JOBS sets the jobs of both the compilation and ctest; a value that is
+    not a positive integer stops the script before it builds anything."""
+    import subprocess
+
+    script = (ROOT / "scripts" / "test.sh").read_text(encoding="utf-8")
+    assert 'cmake --build "$BUILD_DIR" --parallel "$JOBS"' in script
+    assert 'ctest --output-on-failure -j"$JOBS"' in script
+    assert "nproc" not in script.split("JOBS=${JOBS:-$(nproc)}", 1)[1]
+    for bad in ("0", "two", "-1"):
+        run = subprocess.run(["bash", str(ROOT / "scripts" / "test.sh")], env={"JOBS": bad, "PATH": "/usr/bin:/bin"},
+                             capture_output=True, text=True, timeout=30)
+        assert run.returncode == 1 and "JOBS must be a positive integer" in run.stderr, bad
+    assert "JOBS=" in README.read_text(encoding="utf-8")
