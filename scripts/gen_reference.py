@@ -998,6 +998,29 @@ def with_probe(data, call):
         _PROBE.update(saved)
 
 
+def scalar_settings(module, name):
+    """{parameter: value} of the last probe call's arguments that are single
+    numbers given to parameters without a default (a window or a ratio the
+    caller must pass); the starts found hold for these values."""
+    import numpy as np
+    required = [p for p, optional in parameters_of(module, name) if not optional and p != "config"]
+    last = _PROBE.get("last", {})
+    return {p: last[p] for p in required
+            if isinstance(last.get(p), (int, float, np.number)) and not isinstance(last.get(p), bool)}
+
+
+def settings_text(module, name, settings):
+    """How a start depends on the parameters: "with the defaults, " where the
+    function has parameters and each has a default; the values of those
+    without one where the probe had to give them; "" for a function with no
+    parameter besides its series."""
+    tunable = [p for p, optional in parameters_of(module, name) if optional or p == "config"]
+    if settings:
+        given = ", ".join(f"`{p}` {value_text(v)}" for p, v in settings.items())
+        return f"with {given}{' and the defaults of the others' if tunable else ''}, "
+    return "with the defaults, " if tunable else ""
+
+
 def starts_of(module, name):
     """{key or None: start} of the float64 series of a result that start at
     the same bar on two random-walk inputs of different lengths."""
@@ -1012,8 +1035,11 @@ def starts_of(module, name):
 
     try:
         first = series(with_probe(varied_probe(6, 100), lambda: result_shape(module, name)[0]))
+        settings = scalar_settings(module, name)
         other = series(with_probe(second_probe(), lambda: result_shape(module, name)[0]))
     except (TypeError, ValueError):
+        return {}
+    if settings != scalar_settings(module, name):
         return {}
     out = {}
     for key, values in first.items():
@@ -1062,6 +1088,7 @@ def result_text(module, name, declarations):
         result, lengths = result_shape(module, name)
     except (TypeError, ValueError):
         return None
+    settings = settings_text(module, name, scalar_settings(module, name))
     ids = indicator_ids(declarations)
     own = ids.get(name, name)
     factors = module.get_factor_registry()["factors"]
@@ -1083,7 +1110,7 @@ def result_text(module, name, declarations):
         if result.dtype == np.int8:
             return f"Returns: {text}, one signal each." if "as long as" in text else f"Returns: {text} of signals."
         start = starts_of(module, name).get(None)
-        return f"Returns: {text}" + (f"; with the defaults, {start_text(start)}." if start else ".")
+        return f"Returns: {text}" + (f"; {settings}{start_text(start)}." if start else ".")
     if isinstance(result, dict):
         meanings = RESULT_KEYS.get(own, {})
         starts = starts_of(module, name)
@@ -1094,7 +1121,7 @@ def result_text(module, name, declarations):
             elif isinstance(value, np.ndarray):
                 kind = array_text(value, lengths)
                 if key in starts and key not in STATE_KEYS.get(own, ()):
-                    kind += f"; with the defaults, {start_text(starts[key])}"
+                    kind += f"; {settings}{start_text(starts[key])}"
             else:
                 kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
             lines.append(f"- `{key}` ({kind}): {meanings.get(key, '')}".rstrip(": "))

@@ -37,13 +37,14 @@ def test_dict_results_name_every_key_with_a_meaning(name):
     assert [k for k, _, _ in keys] == list(result), name
     assert all(meaning for _, _, meaning in keys), name
     # The kinds stated hold on another input too.
-    other = G.with_probe(G.varied_probe(9, 150), lambda: call(name))
+    other, required = G.with_probe(G.varied_probe(9, 150), lambda: (call(name), G.scalar_settings(velmora, name)))
     for key, kind, _ in keys:
         if kind.startswith("float64 array"):
             assert other[key].dtype == np.float64, key
             start = re.search(START, kind)
             if start:
                 assert_start(other[key], start)
+                assert_settings(name, kind, start, required)
         elif kind in ("float", "str", "int", "bool"):
             assert type(other[key]).__name__ == kind, key
 
@@ -57,15 +58,19 @@ def test_result_key_tables_name_exactly_the_keys_a_call_returns():
             assert list(meanings) and set(meanings) == set(call(name)), name
 
 
-START = r"with the defaults, (?:(NaN|0) before bar (\d+)|values from bar 0)"
+# A start, after the settings it holds for: "with the defaults, " (every
+# parameter has a default), "with `deviation` 3, " (a parameter without a
+# default, given that value), or nothing (no parameter besides the series).
+SETTINGS = r"(?:with the defaults, |with ((?:`\w+` [^,]+(?:, )?)+?)(?: and the defaults of the others)?, )?"
+START = SETTINGS + r"(?:(NaN|0) before bar (\d+)|values from bar 0)"
 
 
 def assert_start(values, start):
-    if start.group(1) is None:
+    if start.group(2) is None:
         assert not math.isnan(values[0])
         return
-    k = int(start.group(2))
-    if start.group(1) == "NaN":
+    k = int(start.group(3))
+    if start.group(2) == "NaN":
         assert np.isnan(values[:k]).all() and not np.isnan(values[k])
     else:
         assert (values[:k] == 0.0).all() and values[k] != 0.0
@@ -80,9 +85,25 @@ STARTS_STATED = re.compile(r"^Returns: float64 array.*(before bar|from bar 0)", 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if STARTS_STATED.search(entry(n))])
 def test_stated_starts_hold_on_another_input(name):
     line = re.search(r"^Returns: (.*)$", entry(name), re.M)[1]
-    values = G.with_probe(THIRD, lambda: call(name))
+    values, required = G.with_probe(THIRD, lambda: (call(name), G.scalar_settings(velmora, name)))
     assert values.dtype == np.float64 and len(values) == 150
-    assert_start(values, re.search(START, line))
+    start = re.search(START, line)
+    assert_start(values, start)
+    assert_settings(name, line, start, required)
+
+
+def assert_settings(name, text, start, required):
+    """The settings a start is stated for are those of the call that held it
+    (`required`: the values it gave the parameters without a default): "with
+    the defaults" only where every parameter has one, the given values of
+    those without, and no settings where there is no parameter."""
+    params = G.parameters_of(velmora, name)
+    tunable = [p for p, optional in params if optional or p == "config"]
+    given = dict(re.findall(r"`(\w+)` ([^,`]+?)(?=, |$)", start.group(1) or ""))
+    assert given == {p: G.value_text(v) for p, v in required.items()}, (name, text)
+    assert ("with the defaults" in start.group(0)) == (bool(tunable) and not required), (name, text)
+    if not tunable and not required:
+        assert not start.group(0).startswith("with"), (name, text)
 
 
 def test_warmup_statements_the_issue_names():
