@@ -360,10 +360,10 @@ def function_block(module, name, description, tables, notes, returns=None):
         extra.append(f"The number is the bars the indicator's value needs to settle: "
                      f"{WARMUP_FORMULAS[name][0]}, capped at {U32_MAX}. It is not the index of the "
                      f"indicator's first value, which may come earlier.")
-        if ref_effects.warmup_text(module, name):
-            extra.append(ref_effects.warmup_text(module, name))
     if name in notes:
         extra.append(notes[name])
+    if ref_effects.warmup_text(module, name):
+        extra.append(ref_effects.warmup_text(module, name))
     non_finite = ref_nonfinite.nonfinite_text(module, name) or non_finite_text(non_finite_policy(module, name))
     if non_finite:
         extra.append(non_finite)

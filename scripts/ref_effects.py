@@ -2,29 +2,38 @@
 function changes, found by calling the function (used by gen_reference.py).
 
     parameter_changes(module, name) -> {parameter or config key: text} | None
+        the "changes" cell of each key of a function's tables;
     result_key_sources(module, name) -> {result key: text} | None
-    warmup_changes(module, name) -> {parameter: text} | None
+        the "changed by: ..." of each key of a dict result;
+    warmup_text(module, name) -> text | None
+        what each parameter of a warm-up calculator changes.
 
-A key is measured by calling the function on a set of inputs (random walks,
-trends, ranges, flat stretches, and hand-drawn patterns on which the
-pattern detectors mark bars; filings, on-chain and market samples for the
-factors), once with the key at its default and once with each of several
-other values (a value a call refuses with the input is skipped), every
-other key at its default. Each key of the result is compared between the
-two calls:
+A key is measured by calling the function on a set of inputs (a random
+walk, a trend with waves, a range with spikes, flat stretches, a narrow
+range with jolts, gapping candles, and hand-drawn patterns on which each
+pattern detector marks every code it has; filings, on-chain and market
+samples for the factors), once with the key at its default (a typical value
+for a parameter a call must be given) and once with each of several other
+values (a value the call refuses is skipped), the other keys at their
+defaults. Each key of the result is compared between the two calls:
 
-- "values": it differs where both calls give values;
-- "start": it differs only before the bar where the later of the two
-  calls' values start (NaN or 0 warm-up), the values from there on equal;
-- "nothing": it is the same, on a call whose result holds values (at least
-  two different finite numbers, a mark, an index, a point).
+- changed ("values"): it differs where both calls give values;
+- changed only where the values start ("start"): it differs only before
+  the bar where the later of the two calls' values start (NaN or 0 warm-up);
+- not changed, counted only where the first call holds values (two
+  different finite numbers, a mark, an index, a point with a value, a finite
+  number, a text).
 
-A conclusion of "nothing" needs at least MIN_SEEN such comparisons; a key
-of the result whose calls never held values is not concluded on. Where a
-function has a mode key (a boolean or a string), every other key is also
-measured with the mode key at each of its other values, and a key that
-changes something in some of the modes and nothing in the others is said
-to change it only in those modes.
+A value that turns a call into one without any values (a period longer than
+the input, a window of 0), or, for a result of numbers and texts, into the
+answer the function gives for a single bar, silences it: such a comparison
+is no evidence of what the key does, and is reported apart. "nothing" needs
+MIN_SEEN comparisons with values, and, for a pattern detector, first calls
+that marked every code it has; otherwise the cell says the key was not
+measured. Where a function has mode keys (booleans and strings), every other
+key is also measured with each mode key at each of its other values; a key
+that changes something in some modes and nothing in others is said to
+change it only in those.
 
 Only NumPy and the module are needed; the module is passed in.
 """
@@ -106,31 +115,29 @@ def star_bars(seed, n):
     return {"closes": closes, "opens": opens, "highs": highs, "lows": lows, "volumes": rng.uniform(500.0, 3000.0, n)}
 
 
-def pattern_fixtures(scale=1.0):
-    """[(name, bars)]: hand-drawn patterns, each drawn twice (a cup with its
-    handle, a head and shoulders top and its inverse, a rising and a falling
-    flag), `scale` stretching them in time."""
-    def s(xs):
-        return [int(round(x * scale)) for x in xs]
-    cup = path(s([0, 10, 30, 31, 32, 44, 45, 60]), [100, 110, 80, 109, 105, 105, 108, 108])
-    top = path(s([0, 10, 15, 20, 25, 30, 31, 40]), [100, 110, 104, 116, 108, 110, 102, 95])
-    inverse = path(s([0, 10, 15, 20, 25, 30, 31, 40]), [100, 90, 96, 84, 92, 90, 98, 105])
-    up = path(s([0, 10, 20, 30, 31, 36, 45]), [100, 100, 120, 120, 125, 129, 129])
-    down = path(s([0, 10, 20, 30, 31, 36, 45]), [100, 100, 80, 80, 75, 71, 71])
+def pattern_fixtures():
+    """[(name, bars)]: hand-drawn patterns (a cup with its handle drawn
+    twice, a head and shoulders top, its inverse and the top again, a
+    rising and a falling flag, five waves up and five down)."""
+    cup = path([0, 10, 30, 31, 32, 44, 45, 60], [100, 110, 80, 109, 105, 105, 108, 108])
+    top = path([0, 10, 15, 20, 25, 30, 31, 40], [100, 110, 104, 116, 108, 110, 102, 95])
+    inverse = path([0, 10, 15, 20, 25, 30, 31, 40], [100, 90, 96, 84, 92, 90, 98, 105])
+    up = path([0, 10, 20, 30, 31, 36, 45], [100, 100, 120, 120, 125, 129, 129])
+    down = path([0, 10, 20, 30, 31, 36, 45], [100, 100, 80, 80, 75, 71, 71])
     # Five waves: wave 2 retraces 0.618 of wave 1 and wave 4 0.382 of wave
     # 3, which is 1.9 times wave 1 (highs and lows 0.5 off the closes).
     impulse = [105, 100, 110, 104.2, 124, 117.05, 125, 126]
-    rising = path(s([0, 5, 15, 25, 35, 45, 55, 65]), impulse)
-    falling = path(s([0, 5, 15, 25, 35, 45, 55, 65]), [230 - y for y in impulse])
+    rising = path([0, 5, 15, 25, 35, 45, 55, 65], impulse)
+    falling = path([0, 5, 15, 25, 35, 45, 55, 65], [230 - y for y in impulse])
     return [("cup", joined(cup, cup)), ("head and shoulders", joined(top, inverse, top)), ("flags", joined(up, down)),
             ("impulse", joined(rising, falling))]
 
 
-def bar_inputs(seed=11, n=BARS, scale=1.0):
+def bar_inputs(seed=11, n=BARS):
     """[(name, bars)] of every input the series functions are measured on."""
     out = [(name, walk_bars(c, seed)) for name, c in series_shapes(seed, n).items()]
     out.append(("stars", star_bars(seed, n)))
-    return out + pattern_fixtures(scale)
+    return out + pattern_fixtures()
 
 
 def series_arguments(bars):
@@ -248,10 +255,8 @@ def values_to_try(row, base):
         return [v for v in TEXT_VALUES.get(row["key"], ("anything",)) if v != base]
     if kind in ("u32", "i32"):
         d = base if isinstance(base, int) and not isinstance(base, bool) else 10
-        out = [1, 2, 3, 5, 8, d - 1, d + 1, d // 2, 2 * d, 13, 30, 60]
-        low = -5 if kind == "i32" else 0
-        out = [v for v in out if v >= low] + ([0] if kind == "u32" or d > 0 else [])
-        return list(dict.fromkeys(v for v in out if v != base and v <= 4 * max(d, 10)))
+        out = [1, 2, 3, 5, 8, d - 1, d + 1, d // 2, 2 * d, 13, 30, 60, 0] + ([-5] if kind == "i32" else [])
+        return list(dict.fromkeys(v for v in out if v != base and (v >= 0 or kind == "i32") and v <= 4 * max(d, 10)))
     if kind == "f64":
         d = float(base) if isinstance(base, (int, float)) else 0.0
         out = [d * f for f in (0.25, 0.5, 0.8, 1.25, 2.0, 4.0, -1.0)] if d else [0.001, 0.01, 0.1, 0.5, 1.0, 3.0, -1.0]
@@ -324,16 +329,23 @@ def part_kind(value, marks):
 
 
 def as_float(value):
-    """A per-bar list or array as floats (None: NaN; a text as its hash)."""
+    """A per-bar list or array as floats (None: NaN; a short text as the
+    number its bytes spell)."""
     if isinstance(value, np.ndarray) and value.dtype != object:
         return value.astype(float)
-    return np.array([math.nan if x is None else float(hash(x) % 1000 + 1) if isinstance(x, str) else float(x)
-                     for x in value])
+    return np.array([math.nan if x is None else float(int.from_bytes(x.encode()[:6], "little"))
+                     if isinstance(x, str) else float(x) for x in value])
+
+
+def is_points(value):
+    return isinstance(value, list) and bool(value) and isinstance(value[0], dict)
 
 
 def equal(a, b):
-    if isinstance(a, np.ndarray) or isinstance(b, np.ndarray) or isinstance(a, list) or isinstance(b, list):
-        if isinstance(a, list) and a and isinstance(a[0], dict) or isinstance(b, list) and b and isinstance(b[0], dict):
+    """Equality of two keys of results, NaN equal to NaN; factor points
+    compared as {(symbol, date): value}."""
+    if isinstance(a, (np.ndarray, list)) or isinstance(b, (np.ndarray, list)):
+        if is_points(a) or is_points(b):
             return point_map(a) == point_map(b)
         x, y = as_float(a), as_float(b)
         return x.shape == y.shape and bool(np.array_equal(x, y, equal_nan=True))
@@ -538,12 +550,30 @@ UNMEASURED = "not measured: no input tried made the call give values"
 
 def own_functions(module):
     """The functions these statements are made for: the indicators, the
-    factors and the warm-up calculators."""
+    factors, the warm-up calculators and the registry look-ups."""
     if ("own", module) not in _CACHE:
         named = set(module.get_indicator_registry()["indicators"]) | set(module.get_factor_registry()["factors"])
         _CACHE[("own", module)] = {n for n in module.__all__
-                                   if n in named or (n.startswith("calculate_") and n.endswith("warmup"))}
+                                   if n in named or n in LOOKUPS or (n.startswith("calculate_") and n.endswith("warmup"))}
     return _CACHE[("own", module)]
+
+
+# The functions that look one entry up by its id: the ids a call takes.
+LOOKUPS = {
+    "get_strategy_by_id": lambda m: m.get_strategy_registry()["strategies"],
+    "get_factor_by_id": lambda m: m.get_factor_registry()["factors"],
+    "get_indicator_by_id": lambda m: m.get_indicator_registry()["indicators"],
+}
+
+
+def lookup_sources(module, name):
+    """{result key: "changed by: `id`" | "changed by no parameter"} of a
+    look-up, from the entries of every id."""
+    ids = sorted(LOOKUPS[name](module))
+    fn = getattr(module, name)
+    first = fn(ids[0])
+    changed = {k for i in ids[1:] for k, v in fn(i).items() if v != first.get(k)}
+    return {k: "changed by: `id`" if k in changed else "changed by no parameter" for k in first}
 
 
 def shown(value):
@@ -572,16 +602,21 @@ def mode_clause(record, keys, silences=True):
             text = f"only when `{mode}` is {joined_or(shown(v) for v in dict.fromkeys(live))}"
             silent = list(dict.fromkeys(v for c in dead for v in record["contexts"][c]["silent"]))
             if silent and silences:
-                text += f" (otherwise only {silence_text(silent)})"
+                text += f" (otherwise only {silence_text(silent, record['kinds'])})"
             clauses.append(text)
     return "; ".join(clauses)
 
 
-def silence_text(silent):
+# What a call without values gives, by the kind of its result.
+NONE_OF = {"values": "no values", "marks": "no marks", "indices": "no indices", "points": "no points"}
+
+
+def silence_text(silent, kinds):
     """What the values that silence a call do: "0 or 1 change it, giving no
-    values at all"."""
+    marks at all"."""
     said = []
-    for reason, what in (("empty", "giving no values at all"), ("blank", "giving the answer for a single bar")):
+    kind = NONE_OF.get(next(iter(kinds.values()), None), "no values") if len(kinds) == 1 else "no values"
+    for reason, what in (("empty", f"giving {kind} at all"), ("blank", "giving the answer for a single bar")):
         values = sorted({v for v, r in silent if r == reason}, key=lambda v: (str(type(v)), v))
         if values:
             said.append(f"{joined_or(shown(v) for v in values)} change it, {what}")
@@ -636,7 +671,7 @@ def key_text(module, name, key, record, keys):
         return "not measured: no input tried made the call mark every code"
     silent = list(dict.fromkeys(v for c in record["contexts"].values() for v in c["silent"]))
     if silent:
-        return f"nothing, except that {silence_text(silent)}"
+        return f"nothing, except that {silence_text(silent, record['kinds'])}"
     return NOTHING
 
 
@@ -656,8 +691,15 @@ def parameter_changes(module, name):
 
 def result_key_sources(module, name):
     """{result key: "changed by: ..."} of a function's dict result, the
-    keys of its table that change each key of the result."""
-    if name not in own_functions(module) or name.startswith("calculate_"):
+    keys of its table (or the parameters of a look-up) that change each key
+    of the result."""
+    if name not in own_functions(module):
+        return None
+    if name in LOOKUPS:
+        return lookup_sources(module, name)
+    if name == "calculate_indicator_warmup":
+        return dispatch_sources(module)
+    if name.startswith("calculate_"):
         return None
     record = measured(module, name)
     if not record:
@@ -717,8 +759,63 @@ def warmup_changes(module, name):
     return out
 
 
+# The names `calculate_indicator_warmup` resolves (after lower-casing),
+# each with its own rule; any other name takes the rule of "ema".
+DISPATCH_NAMES = ("ad", "accumulation", "psar", "parabolic", "rsi", "adx", "ema", "williams", "williamsr",
+                  "williams-r", "er", "kama", "kaufman", "efficiency", "sma", "hma", "wma", "mad", "alma", "stddev",
+                  "linreg", "variance", "correlation", "percentrank", "meanabsolutedeviation", "bb", "bollinger",
+                  "obv", "mfi", "vwap", "atr", "keltner", "supertrend", "chandelier", "projection", "macd",
+                  "stochastic", "ichimoku", "chaikin", "kst", "bos", "breakofstructure", "po3", "amd", "powerofthree")
+
+
+def dispatch_keys(module):
+    """The `params` keys tried: the camelCase names of every warm-up
+    calculator's parameters."""
+    g = generator()
+    keys = {p for n in module.__all__ if n.startswith("calculate_") and n.endswith("warmup")
+            and n != "calculate_indicator_warmup" for p, _ in g.parameters_of(module, n)}
+    return sorted({"".join(w.capitalize() if i else w for i, w in enumerate(p.split("_"))) for p in keys})
+
+
+def dispatch_changes(module):
+    """{name: [params keys that change its number]} of each name the
+    dispatcher resolves, and of None (a name it does not know)."""
+    fn = module.calculate_indicator_warmup
+    out = {}
+    for name in DISPATCH_NAMES + (None,):
+        given = name or "no-such-indicator"
+        base = fn(given, None)["warmup_period"]
+        out[name] = [k for k in dispatch_keys(module)
+                     if any(fn(given, {k: v})["warmup_period"] != base for v in (3, 30, 90))]
+    return out
+
+
+def dispatch_sources(module):
+    changes = dispatch_changes(module)
+    fn = module.calculate_indicator_warmup
+    by_name = len({fn(n, None)["warmup_period"] for n in DISPATCH_NAMES}) > 1
+    said = [p for p, moved in (("indicator_type", by_name), ("params", any(changes.values()))) if moved]
+    return {"warmup_period": "changed by: " + ", ".join(f"`{p}`" for p in said) if said
+            else "changed by no parameter"}
+
+
+def dispatch_text(module):
+    """The names the dispatcher resolves, grouped by the `params` keys that
+    change their number."""
+    groups = {}
+    for name, keys in dispatch_changes(module).items():
+        groups.setdefault(tuple(keys), []).append(name)
+    said = []
+    for keys, names in groups.items():
+        named = ", ".join(f'"{n}"' for n in names if n is not None) + (", any other name" if None in names else "")
+        said.append(f"{', '.join(f'`{k}`' for k in keys) or 'none'} for {named.lstrip(', ')}")
+    return "The `params` keys that change the number (measured), by name: " + "; ".join(said) + "."
+
+
 def warmup_text(module, name):
     """The sentence of a warm-up calculator on what its parameters change."""
+    if name == "calculate_indicator_warmup":
+        return dispatch_text(module)
     changes = warmup_changes(module, name)
     if not changes:
         return None

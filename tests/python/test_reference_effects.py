@@ -189,6 +189,8 @@ class Function:
         self.inputs = RECORD_INPUTS if {"fundamentals", "on_chain_data", "prediction_data"} & set(self.params) \
             else SERIES_INPUTS
         self.marks = IDS.get(name) in G.PATTERN_CODES
+        # The keys of the result that hold marks or states, not values.
+        self.states = set(G.STATE_KEYS.get(IDS.get(name), ())) | ({None} if self.marks else set())
 
     def values(self, key):
         if self.kind[key] == "string":
@@ -243,9 +245,9 @@ def gives_values(value, marks):
         return any(v is not None for v in points(value).values())
     if isinstance(value, (np.ndarray, list)):
         x = floats(value)
-        if marks or value.dtype == bool if isinstance(value, np.ndarray) else True:
+        if marks or isinstance(value, list) or value.dtype == bool:
             return bool(np.nansum(np.abs(x)) > 0)
-        if np.issubdtype(np.asarray(value).dtype, np.integer):
+        if np.issubdtype(value.dtype, np.integer):
             return x.size > 0
         finite = x[np.isfinite(x)]
         return finite.size > 1 and bool((finite != finite[0]).any())
@@ -256,6 +258,12 @@ def first_value(x):
     """The bar values start at after a leading run of NaN or of zeros."""
     skip = np.isnan(x) if np.isnan(x[0]) else (x == 0.0) if x[0] == 0.0 else np.zeros(len(x), bool)
     return len(x) if skip.all() else int(np.argmax(~skip))
+
+
+def warmup_only(a, b):
+    """Whether two float64 series differ only before the later start."""
+    return isinstance(a, np.ndarray) and a.dtype == np.float64 and isinstance(b, np.ndarray) and \
+        a.shape == b.shape and start_only(a, b)
 
 
 def start_only(a, b):
@@ -335,20 +343,21 @@ def test_changes_cells_hold_on_other_inputs(name):
         said = claims(cell)
         mode = said["mode"]
         modes = [{}] if mode is None else [{mode[0]: v} for v in mode[1]]
-        seen, changed, whole, start_ok = 0, set(), False, True
+        seen, changed, beyond, whole, start_ok = 0, set(), set(), False, True
         point_sets, point_values = False, False
         for fixed in modes:
-            for first, other, value, silenced in comparisons(fn, key, {k: v for k, v in fixed.items() if v != fn.default.get(k)}):
-                if value in said["blank"]:
-                    continue
-                if silenced:
+            fixed = {k: v for k, v in fixed.items() if v != fn.default.get(k)}
+            for first, other, value, silenced in comparisons(fn, key, fixed):
+                if silenced or value in said["blank"]:
                     continue
                 diff = {p for p in first if not same(first[p], other.get(p))}
                 changed |= diff
+                beyond |= {p for p in diff if p in fn.states or not warmup_only(first[p], other[p])}
                 seen += any(gives_values(v, fn.marks) for v in first.values())
                 if None in diff:
                     whole = True
-                    start_ok = start_ok and said["start"] and start_only(first[None], other[None]) or not said["start"]
+                    if said["start"]:
+                        start_ok = start_ok and start_only(first[None], other[None])
                     if floats(first[None]) is None:
                         a, b = points(first[None]), points(other[None])
                         point_sets = point_sets or a.keys() != b.keys()
@@ -362,11 +371,13 @@ def test_changes_cells_hold_on_other_inputs(name):
         if said["whole"] is not None or said["start"]:
             assert whole, (key, cell)
             assert start_ok, (key, "changes values after the start")
+            assert said["start"] or None in beyond, (key, "changes only where the values start")
             if said["whole"] and "points" in said["whole"]:
                 assert point_sets == said["whole"].startswith("which points"), key
                 assert point_values == ("values" in said["whole"]), key
             continue
         assert changed == set(said["changed"]) | set(said["start_of"]), (key, changed)
+        assert set(said["changed"]) <= beyond, (key, "changes only where the values start")
 
 
 @pytest.mark.parametrize("name, key", [(n, k) for n, k in CASES if claims(Function(n).cell[k])["mode"]])
@@ -382,6 +393,22 @@ def test_a_key_stated_for_some_modes_changes_nothing_in_the_others(name, key):
             seen += 1
             assert silenced or all(same(first[p], other[p]) for p in first), (mode, value)
         assert seen >= 2
+
+
+def mode_keys(fn, key):
+    return [k for k in fn.cell if k != key and fn.kind[k] in ("boolean", "string")]
+
+
+@pytest.mark.parametrize("name, key", [(n, k) for n, k in CASES if mode_keys(Function(n), k)
+                                       and not claims(Function(n).cell[k])["mode"]
+                                       and not claims(Function(n).cell[k])["nothing"]])
+def test_a_key_stated_without_a_mode_changes_something_in_every_mode(name, key):
+    fn = Function(name)
+    for mode in mode_keys(fn, key):
+        for value in [fn.default[mode]] + fn.values(mode):
+            fixed = {} if value == fn.default[mode] else {mode: value}
+            assert any(not silenced and any(not same(first[p], other[p]) for p in first)
+                       for first, other, _, silenced in comparisons(fn, key, fixed)), (mode, value)
 
 
 def test_values_that_give_the_answer_for_a_single_bar():
@@ -545,3 +572,32 @@ def test_warmup_parameters_change_the_number_as_stated(name):
         else:
             assert text == "the number, with some values only (see the formula)", text
             assert any(moved) and not all(moved), p
+
+
+def test_indicator_warmup_params_change_the_number_by_name():
+    said = re.search(r"The `params` keys that change the number \(measured\), by name: (.*?)\.$",
+                     entry("calculate_indicator_warmup"), re.M)[1]
+    groups = [re.match(r"(.*?) for (.*)$", g).groups() for g in said.split("; ")]
+    stated = {(n.strip('"') if n.startswith('"') else None): re.findall(r"`(\w+)`", keys)
+              for keys, names in groups for n in names.split(", ")}
+    assert None in stated and {"rsi", "macd", "kst", "ad"} <= set(stated)
+    every = {k for keys in stated.values() for k in keys} | {"bins", "multiplier"}
+    warmup = velmora.calculate_indicator_warmup
+    for name, keys in stated.items():
+        for given in ([name, name.upper()] if name else ["no such thing", "Zz"]):
+            base = warmup(given, None)["warmup_period"]
+            for key in every:
+                moved = any(warmup(given, {key: v})["warmup_period"] != base for v in (4, 21, 120))
+                assert moved == (key in keys), (given, key)
+    assert "changed by: `indicator_type`, `params`" in entry("calculate_indicator_warmup")
+
+
+@pytest.mark.parametrize("name, ids", [("get_strategy_by_id", velmora.get_strategy_registry()["strategies"]),
+                                       ("get_factor_by_id", velmora.get_factor_registry()["factors"]),
+                                       ("get_indicator_by_id", velmora.get_indicator_registry()["indicators"])])
+def test_lookup_keys_change_with_the_id(name, ids):
+    lines = changed_by(name)
+    answers = [getattr(velmora, name)(i) for i in ids]
+    for key, changers in lines.items():
+        varies = len({repr(a[key]) for a in answers}) > 1
+        assert varies == (changers == [("id", "")]), key
