@@ -19,6 +19,7 @@ IDS = G.indicator_ids(DECLARATIONS)
 NAMED = set(velmora.get_indicator_registry()["indicators"]) | set(velmora.get_factor_registry()["factors"])
 WARMUPS = [n for n in velmora.__all__ if n.startswith("calculate_") and n.endswith("warmup")]
 
+
 def key_rows(name):
     """{key: (cells, "config" | "positional")} of every key table of an entry."""
     out = {}
@@ -69,10 +70,11 @@ def bar_inputs():
     opens = closes + rng.normal(0.0, 2.5, n)
     out.append({"closes": closes, "opens": opens, "highs": np.maximum(opens, closes) + 0.2,
                 "lows": np.minimum(opens, closes) - 0.2, "volumes": rng.uniform(500.0, 900.0, n)})
-    # A cup with a handle and one 1.8 times as long with a deeper handle, a head and shoulders
-    # top, a rising pole with a flag broken 4 % above, another broken 2.5 %
-    # above, five waves up (wave 2 retracing 0.6 of wave 1, wave 4 0.4 of
-    # wave 3, wave 3 1.9 times wave 1) and their mirror.
+    # Two cups with handles (the second 1.8 times as long, its handle
+    # deeper), a head and shoulders top drawn twice, two flags after a pole
+    # (broken 4 % and 2.5 % above), five waves up (wave 2 retracing 0.6 of
+    # wave 1, wave 4 0.4 of wave 3, wave 3 1.9 times wave 1) and their
+    # mirror, three range breaks after a dip (a rise) beyond the range.
     cup_x, cup_y = [0, 12, 34, 36, 37, 50, 51, 66], [60, 66, 50, 65, 63, 63, 66, 66]
     cups = chain(line(cup_x, cup_y), line([round(1.8 * x) for x in cup_x], [60, 66, 50, 65, 61.5, 61.5, 66, 66]))
     top = line([0, 12, 18, 24, 30, 36, 37, 46], [50, 58, 54, 63, 55, 57.5, 50, 47])
@@ -294,8 +296,7 @@ def comparisons(fn, key, fixed=None):
                 other = parts(fn(arguments, {**fixed, key: value}))
             except ValueError:
                 continue
-            marks = fn.marks
-            silenced = (not any(gives_values(v, marks) for v in other.values())
+            silenced = (not any(gives_values(v, fn.marks) for v in other.values())
                         or (blank is not None and other == blank and first != blank))
             yield first, other, value, silenced
 
