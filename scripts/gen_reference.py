@@ -362,6 +362,8 @@ def function_block(module, name, description, tables, notes, returns=None):
                      f"indicator's first value, which may come earlier.")
     if name in notes:
         extra.append(notes[name])
+    if ref_effects.warmup_text(module, name):
+        extra.append(ref_effects.warmup_text(module, name))
     non_finite = ref_nonfinite.nonfinite_text(module, name) or non_finite_text(non_finite_policy(module, name))
     if non_finite:
         extra.append(non_finite)
@@ -749,7 +751,7 @@ RESULT_KEYS = {
                        "kijun": "Base line: the same midpoint over the medium window",
                        "ssa": "Leading span A, (tenkan + kijun) / 2, shifted forward by the medium window",
                        "ssb": "Leading span B, the midpoint over the long window, shifted forward by the medium window",
-                       "lagging_span": "The closes shifted back by the medium window, 0 at the end"},
+                       "lagging_span": "The closes shifted back by `close` bars, 0 at the end"},
     "kst": {"kst": "Know-sure-thing line: weighted sum of the four smoothed rates of change",
             "signal": "SMA of the kst line over signalPeriod"},
     "larsson": {"v1": "15-bar smoothed average of the bar midpoint",
@@ -795,12 +797,12 @@ RESULT_KEYS = {
                         "lower": "Middle - stdDev standard deviations"},
     "bollinger_bands_width": {"width": "(upper - lower) / middle; 0 where middle is 0",
                               "width_ema": "EMA of the width over the period"},
-    "chandelier_exit": {"long": "Long stop: highest high of the window - multiplier x ATR",
-                        "short": "Short stop: lowest low of the window + multiplier x ATR"},
+    "chandelier_exit": {"long": "Long stop: highest high of the last `period` bars - 3 x ATR(`period`)",
+                        "short": "Short stop: lowest low of the last `period` bars + 3 x ATR(`period`)"},
     "donchian_channel": {"upper": "Highest high of the window", "middle": "(upper + lower) / 2",
                          "lower": "Lowest low of the window"},
-    "keltner_channel": {"upper": "Middle + multiplier x ATR", "middle": "EMA of the closes",
-                        "lower": "Middle - multiplier x ATR"},
+    "keltner_channel": {"upper": "Middle + 2 x ATR(`period`)", "middle": "EMA of the closes over `period`",
+                        "lower": "Middle - 2 x ATR(`period`)"},
     "projection_oscillator": {"po_result": "The oscillator: position of the close within the projection bands, "
                                            "0 to 100",
                               "spo_result": "EMA of the oscillator over smooth"},
@@ -1113,6 +1115,7 @@ def result_text(module, name, declarations):
         return f"Returns: {text}" + (f"; {settings}{start_text(start)}." if start else ".")
     if isinstance(result, dict):
         meanings = RESULT_KEYS.get(own, {})
+        sources = ref_effects.result_key_sources(module, name) or {}
         starts = starts_of(module, name)
         lines = [f"Returns: dict with {len(result)} key{'s' if len(result) > 1 else ''}, in this order:", ""]
         for key, value in result.items():
@@ -1124,7 +1127,8 @@ def result_text(module, name, declarations):
                     kind += f"; {settings}{start_text(starts[key])}"
             else:
                 kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
-            lines.append(f"- `{key}` ({kind}): {meanings.get(key, '')}".rstrip(": "))
+            said = "; ".join(t for t in (meanings.get(key, ""), sources.get(key)) if t)
+            lines.append(f"- `{key}` ({kind}): {said}".rstrip(": "))
         return "\n".join(lines)
     if isinstance(result, bool):
         return "Returns: bool."
