@@ -1216,6 +1216,8 @@ REFERENCE_NOTES = {
     "cmo": "Here `cmo` is an alias of the Chaikin Oscillator (accumulation/distribution line), not the "
            "Chande Momentum Oscillator the name often stands for.",
     "odds_momentum": "Each point's `date` is the time of the later of the two samples compared.",
+    "zig_zag_filter": "`deviation` is a fraction of the last swing point, not a percentage: 0.05 asks for moves of "
+                      "5 %; at 1 or more no later bar moves far enough, and every value is the first one.",
 }
 
 

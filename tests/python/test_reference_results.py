@@ -590,3 +590,13 @@ def test_stated_lengths_hold_on_longer_input(name):
     data = longer_lists()
     result, used = G.with_probe(data, lambda: (call(name), dict(G._PROBE["last"])))
     assert len(result) == len(used[parameter]), (name, parameter)
+
+
+def test_zig_zag_deviation_is_a_fraction():
+    x = np.array([100.0, 103.0, 101.0, 106.0, 100.0, 110.0, 104.0, 104.5, 111.0])
+    assert velmora.zig_zag_filter(x, 0.05).tolist() == [100, 100, 100, 106, 100, 110, 104, 104, 111]
+    assert velmora.zig_zag_filter(x, 0.02).tolist() == [100, 103, 103, 106, 100, 110, 104, 104, 111]
+    for deviation in (1.0, 2.0, 5.0):
+        assert (velmora.zig_zag_filter(x, deviation) == 100.0).all()
+    assert "is a fraction of the last swing point, not a percentage: 0.05 asks for moves of 5 %" in entry(
+        "zig_zag_filter")
