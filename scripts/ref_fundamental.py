@@ -14,7 +14,7 @@ with each other key at each of its values, and changes the signals "only
 when" those values are set. A strategy no input made signal is said to be
 so, and nothing is concluded of its keys.
 """
-import math
+import functools
 
 import numpy as np
 
@@ -122,12 +122,18 @@ BARS = 500
 
 
 def probe_inputs(module, name, seed):
-    """{parameter name: value} for one call of the strategy, from `seed`."""
+    """{parameter name: value} for one call of the strategy, from `seed`
+    (the same for every strategy of the same parameters)."""
+    params = tuple(p for p in _parameters(module, name) if p != "config")
+    return _inputs(params, _pairs_by_position(name), seed)
+
+
+@functools.lru_cache(maxsize=None)
+def _inputs(params, paired, seed):
     rng = np.random.default_rng(seed)
-    params = [p for p in _parameters(module, name) if p != "config"]
     out = {}
     times = DAY * np.arange(BARS) + 1.6e12
-    if "points" in params and "prices" in params and _pairs_by_position(name):
+    if "points" in params and "prices" in params and paired:
         # A close per filing, the filing's figures priced about it.
         closes = 10.0 ** rng.uniform(0.0, 3.0, FILINGS)
         out["points"] = [as_array(filing(i, company_figures(rng, price=c))) for i, c in enumerate(closes.tolist())]

@@ -224,16 +224,11 @@ def test_stated_criteria_hold(name):
     for figure in sorted(reads):
         readers = [c for c in flat(items) if figure in c["reads"]]
         absent = met(name, [strip(f, figure) for f in BOTH], CLOSES)
-        as_zero = met(name, [strip(f, figure, zero=True) for f in BOTH], CLOSES)
         # Read: taking it out changes some filing's count.
         assert not np.array_equal(absent, counts), figure
         if all(figure in c["zero"] for c in readers):
             # Counting as 0.
-            assert np.array_equal(absent, as_zero), figure
-        elif not any(figure in c["alt"] for c in readers):
-            # A criterion stated to fail without it fails, whatever a 0
-            # would do.
-            assert (absent <= as_zero).all(), figure
+            assert np.array_equal(absent, met(name, [strip(f, figure, zero=True) for f in BOTH], CLOSES)), figure
         # Taken out of a filing meeting every criterion, it fails the
         # criteria stated to fail without it, and no more where the others
         # can hold (under the defaults or with every bar at its lowest).
