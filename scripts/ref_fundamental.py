@@ -906,6 +906,23 @@ TOP_QUARTILE = ("Criteria: one per name in `metrics` (a figure of `data`: `reven
                 "names; a config without `metrics` takes the empty list.")
 
 
+MULTI_FACTOR_VALUE = (
+    "Criteria (three), one point each, on each bar from `superTrendPeriod` on where the SuperTrend direction is "
+    "up (every other bar gives 0): a bar gives 1 when at least `requiredFactors` of them hold. Each ratio is that of "
+    "the latest filing (by `filing_date`) at or before the bar's `time` that gives one; a filing without it gives "
+    "none, so an earlier filing's stands, and before any the criterion fails. Figures are keys of the filing's "
+    "`data`.")
+MULTI_FACTOR_VALUE_CRITERIA = [
+    "1. `market_cap` / (`operating_cash_flow` - `capital_expenditure`) below `pfcfThreshold`. A filing gives none "
+    "without `market_cap` or `operating_cash_flow`, or with that free cash flow not above 0; absent "
+    "`capital_expenditure` counts as 0.",
+    "2. The close of the first bar at or after the filing date / `eps` below `peThreshold`. A filing gives none "
+    "without `eps` above 0.",
+    "3. `market_cap` / `shareholders_equity` below `pbThreshold`. A filing gives none without `market_cap`, or "
+    "without `shareholders_equity` above 0.",
+]
+
+
 # Where a criterion compares with a close.
 PAIRED_NOTE = ("The close is that of the bar at the filing's position in `prices` (filing i with bar i); a filing "
                "without a bar there gives 0, and bars beyond the last filing are not read.")
@@ -916,6 +933,8 @@ def criteria_lines(module, name):
     others)."""
     if name == "top_quartile_strategy":
         return [TOP_QUARTILE, ""]
+    if name == "multi_factor_value_strategy":
+        return [MULTI_FACTOR_VALUE, "", *MULTI_FACTOR_VALUE_CRITERIA, ""]
     if name not in CHECKLISTS:
         return []
     criteria = CHECKLISTS[name]

@@ -15,6 +15,7 @@ import velmora
 from helpers import FIGURES, asset_rows, companies
 
 TEXT = (Path(__file__).resolve().parents[2] / "docs" / "reference.md").read_text(encoding="utf-8")
+DAY = 86400000.0
 
 
 def section_functions(title_test):
@@ -84,7 +85,7 @@ def stated_checklist(name):
     """(how the count is set, [criterion or group]) as the entry states them;
     None for an entry without a list of criteria."""
     text = entry(name)
-    head = re.search(r"^(Criteria|Tests) \((\w+)[,)]", text, flags=re.M)
+    head = re.search(r"^(Criteria|Tests) \((\w+)[,)].*`(minCriteriaMet|threshold)`", text, flags=re.M)
     if head is None:
         return None
     lines = text[head.end():].split("\n\n", 2)[1].splitlines()
@@ -109,6 +110,7 @@ def test_every_strategy_that_counts_criteria_lists_them():
     suites = {n for n in STRATEGIES if n.endswith("_investing_suite_strategy")}
     assert set(CHECKLISTS) == counting | suites
     assert "Criteria: one per name in `metrics`" in entry("top_quartile_strategy")
+    assert "at least `requiredFactors` of them hold" in entry("multi_factor_value_strategy")
 
 
 def total(items):
@@ -301,10 +303,35 @@ def test_top_quartile_counts_each_named_figure_above_zero(figure):
     assert run(filings, None).tolist() == [0, 0, 0, 0]
 
 
+def test_multi_factor_value_counts_the_ratios_of_the_latest_filing_giving_each():
+    assert "an earlier filing's stands, and before any the criterion fails" in entry("multi_factor_value_strategy")
+    n = 70
+    closes = 100.0 + np.arange(n)
+    prices = [[DAY * i, c, c + 1.0, c - 1.0, c, 1000.0] for i, c in enumerate(closes)]
+    # Filed at bar 20 (close 120): P/FCF 1000 / 150, P/E 120 / 10, P/B 1;
+    # at bar 40: P/FCF 5000 / 150 and P/B 5 fail, and without `eps` the P/E
+    # of bar 20 stands.
+    first = data_of(market_cap=1000.0, operating_cash_flow=200.0, capital_expenditure=50.0, eps=10.0,
+                    shareholders_equity=1000.0)
+    second = data_of(market_cap=5000.0, operating_cash_flow=200.0, capital_expenditure=50.0, shareholders_equity=1000.0)
+    points = [first[:1] + [DAY * 15, DAY * 20] + first[3:], second[:1] + [DAY * 35, DAY * 40] + second[3:]]
+    run = velmora.multi_factor_value_strategy
+    up = (velmora.super_trend(closes + 1.0, closes - 1.0, closes)["direction"] > 0) & (np.arange(n) >= 14)
+    assert up[20:40].any() and up[40:].any()
+    held = np.array([0] * 20 + [3] * 20 + [1] * 30)
+    expected = {k: (up & (held >= k)).astype(int).tolist() for k in (1, 2, 3)}
+    for required, signals in expected.items():
+        assert run(points, prices, {"requiredFactors": required}).tolist() == signals, required
+    # Without the capital expenditure the first P/FCF is 1000 / 200: still
+    # below 15; with it 900 the free cash flow is negative and gives none.
+    spent = [points[0][:4] + [strip(points[0], "capital_expenditure")[4]], points[1]]
+    assert run(spent, prices, {"requiredFactors": 3}).tolist() == expected[3]
+    spent[0][4][FIGURES.index("capital_expenditure")] = 900.0
+    assert run(spent, prices, {"requiredFactors": 3}).tolist() == [0] * n
+
+
 # ---------------------------------------------------------------------------
 # What each key changes, on inputs of these tests' own.
-
-DAY = 86400000.0
 
 
 def walk(rng, n, step):
