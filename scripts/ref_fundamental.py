@@ -1,18 +1,23 @@
 """Fundamental, blended and portfolio strategies: the criteria of each
-checklist and what each config key changes, found by calling the strategy
-(used by gen_reference.py).
+checklist and what each config key changes (used by gen_reference.py).
 
     key_changes(module, name) -> {config key: text} | None
     criteria_lines(module, name) -> [markdown line]
 
-What a key changes is measured on inputs where the strategy gives signals
-(or, for a portfolio strategy, nonzero weights): a few generated inputs
-(`probe_inputs`), each run at the defaults; a key changes the signals when
-some other value of it, given alone, changes the result of some such run.
-A key that changes nothing at the defaults of the other keys is tried again
-with each other key at each of its values, and changes the signals "only
-when" those values are set. A strategy no input made signal is said to be
-so, and nothing is concluded of its keys.
+What a key changes is found by calling the strategy on inputs where it gives
+signals (or, for a portfolio strategy, nonzero weights): generated inputs
+(`probe_inputs`; several seeds where signals follow bars), each run at the
+defaults; a key changes the signals when some other value of it
+(`other_values`), given alone, changes the result of some such run. A key
+that changes nothing at the defaults is tried again beside each value of
+every integer or boolean key (a count or a mode), and is said to change the
+signals only when such a key has one of the values where it did. A strategy
+no input made signal is said to be so, and nothing is concluded of its
+keys.
+
+The criteria of the checklists are kept here (CHECKLISTS), each with the
+figures it reads and what the absence of each does;
+tests/python/test_reference_fundamental.py holds them against the module.
 """
 import functools
 
@@ -374,10 +379,8 @@ def _b(name):
 # Quantities several checklists share.
 PE = "`market_cap` / `net_income`"
 ROE = "`net_income` / `shareholders_equity`"
-FCF_BOTH = "(`operating_cash_flow` - `capital_expenditure`)"
-FCF_ZERO = "(`operating_cash_flow` - `capital_expenditure`)"
+FCF = "(`operating_cash_flow` - `capital_expenditure`)"
 CAPITAL = "(`total_assets` - `cash_and_equivalents` - `current_liabilities`)"
-CAPEX_ZERO = {"capital_expenditure": None}
 STAND_IN = {"ebitda": "`operating_income` stands in",
             "operating_income": "read only where `ebitda` is absent (both absent fail it)"}
 
@@ -398,7 +401,7 @@ CHECKLISTS = {
         crit(f"{PE} below 20 (`net_income` not 0)", "market_cap", "net_income"),
         crit("`revenue` above 0", "revenue"),
         crit("`revenue` above 0 and above `cost_and_expenses`", "revenue", "cost_and_expenses"),
-        crit(f"{FCF_ZERO} / `market_cap` above 0 (`market_cap` above 0)", "operating_cash_flow", "market_cap",
+        crit(f"{FCF} / `market_cap` above 0 (`market_cap` above 0)", "operating_cash_flow", "market_cap",
              zero=["capital_expenditure"]),
         crit(f"{ROE} above 0.15 (`shareholders_equity` not 0)", "net_income", "shareholders_equity"),
         crit("`operating_income` / `total_debt` above 3 (`total_debt` above 0)", "operating_income", "total_debt"),
@@ -437,9 +440,9 @@ CHECKLISTS = {
              "cash_and_equivalents", "market_cap"),
     ],
     "free_cash_flow_analysis_strategy": [
-        crit(f"{FCF_ZERO} / `revenue` above `fcfMarginThreshold` (`revenue` above 0)", "operating_cash_flow",
+        crit(f"{FCF} / `revenue` above `fcfMarginThreshold` (`revenue` above 0)", "operating_cash_flow",
              "revenue", zero=["capital_expenditure"]),
-        crit(f"{FCF_ZERO} / `market_cap` above `fcfYieldThreshold` (`market_cap` above 0)", "operating_cash_flow",
+        crit(f"{FCF} / `market_cap` above `fcfYieldThreshold` (`market_cap` above 0)", "operating_cash_flow",
              "market_cap", zero=["capital_expenditure"]),
         crit("`operating_cash_flow` above `capital_expenditure`", "operating_cash_flow",
              zero=["capital_expenditure"]),
@@ -471,10 +474,10 @@ CHECKLISTS = {
              "operating_income", "interest_expense"),
     ],
     "ev_fcf_10yr_band_strategy": [
-        crit(f"`enterprise_value` / {FCF_ZERO} below `maxEvFcf` (the free cash flow above 0)",
+        crit(f"`enterprise_value` / {FCF} below `maxEvFcf` (the free cash flow above 0)",
              "enterprise_value", "operating_cash_flow", zero=["capital_expenditure"]),
-        crit(f"{FCF_ZERO} above `fcfThreshold`", "operating_cash_flow", zero=["capital_expenditure"]),
-        crit(f"`enterprise_value` / {FCF_ZERO} above 0 and below `maxEvFcf` (the free cash flow above 0)",
+        crit(f"{FCF} above `fcfThreshold`", "operating_cash_flow", zero=["capital_expenditure"]),
+        crit(f"`enterprise_value` / {FCF} above 0 and below `maxEvFcf` (the free cash flow above 0)",
              "enterprise_value", "operating_cash_flow", zero=["capital_expenditure"]),
     ],
     "ev_revenue_multiples_strategy": [
@@ -530,10 +533,10 @@ CHECKLISTS = {
              "market_cap", "revenue"),
     ],
     "price_to_owner_earnings_strategy": [
-        crit(f"{FCF_BOTH} above 0", "operating_cash_flow", "capital_expenditure"),
-        crit(f"`market_cap` / {FCF_BOTH} below `maxPriceToOwnerEarnings` (the divisor above 0)",
+        crit(f"{FCF} above 0", "operating_cash_flow", "capital_expenditure"),
+        crit(f"`market_cap` / {FCF} below `maxPriceToOwnerEarnings` (the divisor above 0)",
              "market_cap", "operating_cash_flow", "capital_expenditure"),
-        crit(f"`market_cap` / {FCF_BOTH} above 0 (the divisor above 0)",
+        crit(f"`market_cap` / {FCF} above 0 (the divisor above 0)",
              "market_cap", "operating_cash_flow", "capital_expenditure"),
     ],
     "quick_ratio_stress_test_strategy": [
@@ -593,7 +596,7 @@ CHECKLISTS = {
         crit(f"`operating_income` / {CAPITAL} above 0.2 (the divisor not 0)",
              "operating_income", "total_assets", "current_liabilities", zero=["cash_and_equivalents"]),
         crit("`operating_income` / `revenue` above 0.15 (`revenue` not 0)", "operating_income", "revenue"),
-        crit(f"{FCF_BOTH} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow", "capital_expenditure",
+        crit(f"{FCF} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow", "capital_expenditure",
              "revenue"),
         crit("(`total_debt` - `cash_and_equivalents`) / `ebitda` below 3 (`ebitda` not 0)", "total_debt", "ebitda",
              zero=["cash_and_equivalents"]),
@@ -625,12 +628,12 @@ CHECKLISTS = {
     "ebitda_margin_strategy": [
         crit("`ebitda` above 0", "ebitda"),
         crit("`ebitda` / `revenue` above `marginThreshold` (`revenue` not 0)", "revenue", alt=STAND_IN),
-        crit(f"{FCF_BOTH} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow", "capital_expenditure",
+        crit(f"{FCF} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow", "capital_expenditure",
              "revenue"),
         crit("`ebitda` above `capital_expenditure`", "ebitda", "capital_expenditure"),
     ],
     "eps_vs_fcf_divergence_strategy": [
-        crit(f"`eps` above 0 and |`eps` - f| / `eps` below `maxDivergence`, f = {FCF_BOTH} / `shares_outstanding` "
+        crit(f"`eps` above 0 and |`eps` - f| / `eps` below `maxDivergence`, f = {FCF} / `shares_outstanding` "
              "(`shares_outstanding` not 0; without f no criterion holds)", "eps", "operating_cash_flow",
              "capital_expenditure", "shares_outstanding"),
         crit("f above `fcfThreshold`", "operating_cash_flow", "capital_expenditure", "shares_outstanding"),
@@ -682,7 +685,7 @@ CHECKLISTS = {
         crit("`revenue` / (`current_assets` - `current_liabilities`) above 4 (the divisor above 0)",
              "revenue", "current_assets", "current_liabilities"),
         crit("`net_income` / `total_assets` above 0.08 (`total_assets` not 0)", "net_income", "total_assets"),
-        crit(f"{FCF_BOTH} / `shares_outstanding` above 0 (`shares_outstanding` not 0)", "operating_cash_flow",
+        crit(f"{FCF} / `shares_outstanding` above 0 (`shares_outstanding` not 0)", "operating_cash_flow",
              "capital_expenditure", "shares_outstanding"),
         crit("`asset_turnover` above 0.5", "asset_turnover"),
     ],
@@ -830,7 +833,7 @@ CHECKLISTS = {
             crit(f"`operating_income` / {CAPITAL} above 0.2 (the divisor not 0)",
                  "operating_income", "total_assets", "current_liabilities", zero=["cash_and_equivalents"]),
             crit("`operating_income` / `revenue` above 0.15 (`revenue` not 0)", "operating_income", "revenue"),
-            crit(f"{FCF_BOTH} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow",
+            crit(f"{FCF} / `revenue` above 0.1 (`revenue` not 0)", "operating_cash_flow",
                  "capital_expenditure", "revenue"),
             crit("(`total_debt` - `cash_and_equivalents`) / `ebitda` below 3 (`ebitda` not 0)", "total_debt",
                  "ebitda", zero=["cash_and_equivalents"]),
@@ -850,7 +853,7 @@ CHECKLISTS = {
         group("at least 7 of these hold", 7, [
             crit("(`revenue` - `cost_of_revenue`) / `revenue` above 0.3 (`revenue` not 0)", "revenue",
                  zero=["cost_of_revenue"]),
-            crit(f"{FCF_BOTH} / `shares_outstanding` above 0 (`shares_outstanding` not 0)", "operating_cash_flow",
+            crit(f"{FCF} / `shares_outstanding` above 0 (`shares_outstanding` not 0)", "operating_cash_flow",
                  "capital_expenditure", "shares_outstanding"),
             crit("`revenue` / (`current_assets` - `current_liabilities`) above 4 (the divisor above 0)",
                  "revenue", "current_assets", "current_liabilities"),
