@@ -355,6 +355,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     for said in (computed_text(name), REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
+    lines += ref_fundamental.criteria_lines(module, name)
     extra = []
     if name in WARMUP_FORMULAS:
         extra.append(f"The number is the bars the indicator's value needs to settle: "

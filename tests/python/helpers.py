@@ -2,8 +2,8 @@
 texts for the indicator functions; random walks and bars for the indicators
 and the strategies; for the strategies, running one, reading the text of its
 error, and the crossing tests the expected signals are built from; for the
-record-list strategies, one filing or factor value and small dictionary
-edits; the lists pinned under data/."""
+record-list strategies, one filing or factor value, filings of sound
+companies and small dictionary edits; the lists pinned under data/."""
 import json
 import pathlib
 import threading
@@ -142,6 +142,86 @@ def filing(**data):
 def factor(value):
     """One factor value of ACME."""
     return {"symbol": "ACME", "date": 0, "value": value}
+
+
+# Every figure a filing's `data` may carry, in the order of its array form.
+FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
+           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
+           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
+           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
+           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
+           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
+           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
+
+
+def company(rng):
+    """The figures of a sound company's filing (profitable, liquid, moderately
+    indebted), each drawn about the levels the fundamental strategies test,
+    so that each of their criteria holds in most filings and fails in some."""
+    u = rng.uniform
+    revenue = 10.0 ** u(5.5, 9.5)
+    assets = revenue * 10.0 ** u(-0.6, 0.4)
+    equity = assets * u(0.3, 0.95)
+    income = revenue * u(0.02, 0.3)
+    shares = 10.0 ** u(5.0, 8.0)
+    cap = income * 10.0 ** u(0.3, 1.5)
+    operating = income * u(1.0, 2.0)
+    cash_flow = income * u(0.9, 2.0)
+    current = assets * u(0.03, 0.3)
+    current_assets = current * u(1.0, 4.0)
+    price = cap / shares
+    return {
+        "revenue": revenue, "cost_of_revenue": revenue * u(0.2, 1.1), "gross_profit": revenue * u(0.1, 0.7),
+        "net_income": income, "eps": income / shares, "total_assets": assets, "current_assets": current_assets,
+        "current_liabilities": current, "total_liabilities": assets - equity,
+        "total_debt": (assets - equity) * u(0.05, 0.8), "shareholders_equity": equity,
+        "retained_earnings": equity * 0.5, "operating_income": operating, "cost_and_expenses": revenue * u(0.5, 2.2),
+        "research_and_development_expenses": revenue * u(0.01, 0.25), "operating_cash_flow": cash_flow,
+        "capital_expenditure": cash_flow * u(0.05, 1.2), "interest_expense": operating / 10.0 ** u(0.3, 2.0),
+        "shares_outstanding": shares, "common_stock": shares, "market_cap": cap,
+        "enterprise_value": cap * u(0.6, 1.6), "ebitda": operating * u(1.05, 1.6),
+        "dividends_per_share": price * u(0.0, 0.06), "dividends_paid": income * u(0.0, 1.2),
+        "share_repurchases": income * 0.1, "cash_and_equivalents": current_assets * u(0.1, 0.9),
+        "property_plant_equipment": assets * 0.3, "analyst_target_price": price * u(0.8, 2.0), "rating": u(-1.0, 5.0),
+        "asset_turnover": 10.0 ** u(-0.5, 1.0), "dcf": price * u(0.5, 2.5), "ffo_per_share": price * 0.05,
+        "affo_per_share": price * u(0.03, 0.2), "payout_ratio_ffo": u(0.3, 1.2),
+        "forward_annual_dividend_rate": price * 0.03, "dividend_yield": u(0.0, 0.1),
+        "dividend_growth_3y": u(-0.05, 0.2), "dividend_growth_5y": u(-0.05, 0.2),
+    }
+
+
+def shaken(rng, data, share=0.15):
+    """A copy of a filing's figures with about `share` of them left out, as
+    many turned 0 and as many given the other sign."""
+    out = {}
+    for k, v in data.items():
+        x = rng.uniform()
+        if x < share:
+            continue
+        out[k] = 0.0 if x < 2 * share else -v if x < 3 * share else v
+    return out
+
+
+def companies(n, seed, share=0.0):
+    """n filings of sound companies (`company`), each shaken by `share`, in
+    the array form a call reads fastest (symbol, date, filing date, period,
+    the figures in FIGURES order)."""
+    rng = np.random.default_rng(seed)
+    out = []
+    for i in range(n):
+        data = company(rng)
+        if share:
+            data = shaken(rng, data, share)
+        out.append(["ACME", float(i), float(i), "Q1", [data.get(k) for k in FIGURES]])
+    return out
+
+
+def asset_rows(seed, rows=6, n=400):
+    """Closes of several assets over n bars, each its own drift and spread,
+    for the portfolio strategies (one list of closes per asset)."""
+    rng = np.random.default_rng(seed)
+    return [(100.0 * np.exp(np.cumsum(rng.normal(rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03), n)))).tolist()
+            for _ in range(rows)]
 
 
 def without(d, *keys):

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import velmora
-from helpers import same
+from helpers import asset_rows, companies, same
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -387,12 +387,18 @@ def changed(value):
 def test_keys_stated_without_effect_change_nothing(name, key):
     default = velmora.strategy_defaults(name)["params"][key]
     scores = [{"symbol": "AAA", "date": float(i), "value": 5.0 + i % 20} for i in range(len(BARS))]
-    given = {"points": rich_filings(), "factors": scores, "value_factors": scores, "quality_factors": scores[::-1],
-             "momentum_factors": scores}
+    # Inputs on which every such strategy gives something: filings of
+    # growing and of sound companies, and assets with more closes than the
+    # portfolio strategies look back.
+    given = {"points": rich_filings() + companies(150, 9, share=0.1), "factors": scores, "value_factors": scores,
+             "quality_factors": scores[::-1], "momentum_factors": scores, "closes": asset_rows(3)}
     params = [p for p, _ in GENERATOR.parameters_of(velmora, name)]
     given = {p: v for p, v in given.items() if p in params}
     base = call(name, **given)
-    assert results_equal(base, call(name, **given, config={key: changed(default)})), key
+    assert np.count_nonzero(np.nan_to_num(np.asarray(base, dtype=float))) > 0, "the run gives nothing to compare"
+    others = [not default] if isinstance(default, bool) else [changed(default), 0]
+    for value in others:
+        assert results_equal(base, call(name, **given, config={key: value})), (key, value)
     assert NO_EFFECT in table_rows(entry(name).split("Config keys", 1)[1])[key][4]
 
 

@@ -294,10 +294,8 @@ struct EarningsReinvestmentRateConfig {
   static constexpr std::string_view name = "EarningsReinvestmentRateConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &EarningsReinvestmentRateConfig::min_criteria_met)
-                          .means("Criteria of three that must hold for a filing to give 1 (0: every filing gives "
-                                 "1): retained share of earnings (1 - dividends paid / net income; 1 without "
-                                 "both or with a zero net income) above minReinvestmentRate; net income / "
-                                 "shareholders' equity above roeThreshold; operating income above 0"),
+                          .means("Criteria of three (listed above) that must hold for a filing to give 1 (0: every "
+                                 "filing gives 1)"),
                       field("minReinvestmentRate", &EarningsReinvestmentRateConfig::min_reinvestment_rate)
                           .means("Retained share of earnings must exceed this"),
                       field("roeThreshold", &EarningsReinvestmentRateConfig::roe_threshold)

@@ -177,9 +177,8 @@ struct OcfAnalysisConfig {
   static constexpr std::string_view name = "OcfAnalysisConfig";
   static constexpr auto fields() {
     return std::array{field("minCriteriaMet", &OcfAnalysisConfig::min_criteria_met)
-                          .means("Points of three that a filing must score to give 1 (0: every filing gives 1): "
-                                 "operating cash flow above 0 scores two, operating cash flow / revenue above "
-                                 "ocfMarginThreshold (with revenue above 0) one"),
+                          .means("Points of three (listed above) that a filing must score to give 1 (0: every "
+                                 "filing gives 1)"),
                       field("ocfMarginThreshold", &OcfAnalysisConfig::ocf_margin_threshold)
                           .means("Least operating cash flow / revenue"),
                       field("growthPeriods", &OcfAnalysisConfig::growth_periods).means(velmora_core::kNoEffect)};

@@ -45,11 +45,7 @@ struct CharlieMungerStrategy : Fundamental {
   using Published = value::InvestorChecklistDefaults;
   static constexpr std::array meanings{velmora_core::KeyMeaning{
       "minCriteriaMet",
-      "Criteria of eight that must hold for a filing to give 1 (0: every filing gives 1): operating income / "
-      "invested capital (total assets - cash - current liabilities) above 0.2; operating income / revenue above "
-      "0.15; free cash flow (operating cash flow - capital expenditure) / revenue above 0.1; net debt (total debt - "
-      "cash) / EBITDA below 3; market cap / net income below 25; asset turnover above 0.7; operating income / "
-      "interest expense above 10; revenue above 0. An absent figure fails its criterion"}};
+      "Criteria of eight (listed above) that must hold for a filing to give 1 (0: every filing gives 1)"}};
 };
 
 struct DupontRoeStrategy : Fundamental {
@@ -151,11 +147,7 @@ struct PhilipFisherStrategy : Fundamental {
   using Published = value::InvestorChecklistDefaults;
   static constexpr std::array meanings{velmora_core::KeyMeaning{
       "minCriteriaMet",
-      "Criteria of eight that must hold for a filing to give 1 (0: every filing gives 1): revenue above 0; R&D "
-      "expenses / revenue above 0.03; gross margin ((revenue - cost of revenue) / revenue) above 0.3; operating "
-      "income / revenue above 0; revenue / working capital (current assets - current liabilities, above 0) above 4; "
-      "net income / total assets above 0.08; free cash flow (operating cash flow - capital expenditure) per share "
-      "above 0; asset turnover above 0.5. An absent figure fails its criterion"}};
+      "Criteria of eight (listed above) that must hold for a filing to give 1 (0: every filing gives 1)"}};
 };
 
 struct QualityStrategy : Fundamental {
