@@ -5,17 +5,17 @@ gen_reference.py).
     key_changes(module, entry) -> {config key: text}
     reads_text(module, entry) -> "Reads: ..." text
     defaults_signals_text(module, entry) -> text
-    intro_text() -> what the inputs of these statements are
+    intro_text() -> the paragraph naming the inputs of these statements
 
-A probe that gives no signal says nothing of a key or a series, so every
-statement here comes from runs that signal: the strategy is run on a set of
-inputs (the bundled sample bars, random walks, shapes drawn to hold the chart
-patterns: widening, diamond and narrowing swings, calm ranges broken by
-bursts) under its defaults and under settings drawn inside its optimisation
-bounds, and the (input, config) pairs on which it gives a signal are its
-cases. A key is then given other values inside its accepted range on each
-case; a series is replaced by another of the same length. Where no case
-exists, the entry says so instead of concluding.
+A run that gives no signal says nothing of a key or a series, so every
+statement here comes from runs that signal, the strategy's cases: its
+defaults and settings drawn inside its optimisation bounds, on a set of
+inputs (the bundled sample bars, random walks at several price and volume
+levels, a trend then a range, calm ranges broken by bursts, and shapes drawn
+to hold the chart patterns), each input also cut right after the first
+signal. A key is given other values inside its accepted range on each case;
+a series is replaced by others of the same length. Where no case exists,
+the entry says so instead of concluding.
 
 Only NumPy and the module are needed; the module is passed in.
 """
@@ -38,8 +38,6 @@ SECOND_SEED = 53
 STEP = 0.02  # standard deviation of a bar's log return
 # The walks a strategy silent at its defaults on both inputs is run on again.
 MORE_WALKS = range(1, 21)
-
-SERIES = ("closes", "opens", "highs", "lows", "volumes")
 
 
 # ---------------------------------------------------------------------------
@@ -185,6 +183,7 @@ def measuring_inputs(seed=0, n=600):
 
 
 def reversed_bars(bars):
+    """The bars in reverse order."""
     return {k: v[::-1].copy() for k, v in bars.items()}
 
 
@@ -441,19 +440,18 @@ def compare(a, b):
     return "differs"
 
 
-def extended(entry, case):
+def extended(case):
     """The case's input followed by itself again (prices scaled to go on
     from its last bar), with its run: a longer input the case is the start
     of."""
     if "longer" not in case:
         data, config = case["data"], case["config"]
-        n = len(data["closes"])
         scale = data["closes"][-1] / data["closes"][0]
         longer = {k: np.concatenate([v, v[1:] * (1.0 if k == "volumes" else scale)]) for k, v in data.items()}
         if "secondCloses" in config:
             second = np.asarray(config["secondCloses"])
             config = {**config, "secondCloses": np.concatenate([second, second[1:] * second[-1] / second[0]]).tolist()}
-        case["longer"] = {"data": longer, "config": config, "bars": n}
+        case["longer"] = {"data": longer, "config": config}
     return case["longer"]
 
 
@@ -478,7 +476,7 @@ def outcome(module, entry, case, key, value, base):
             return "length"
         return seen if whole in ("same", None) else whole
     if seen in ("silenced", "few after"):
-        longer = extended(entry, case)
+        longer = extended(case)
         if "signals" not in longer:
             longer["signals"] = run(module, entry, longer["data"], longer["config"])
         changed = run(module, entry, longer["data"], {**longer["config"], key: value})
@@ -858,6 +856,7 @@ def intro_text():
             "impulses and widening, diamond and narrowing swings, and on each of these cut right after its first "
             "signal. There \"the signals\" means that some other value inside the key's accepted range changes a "
             "signal of such a run; \"nothing\", that none of the values tried changes any; \"only through the "
-            "warm-up (the first signal bar)\", that the runs differ only before the first signal of one of them and agree from it on; \"only through the "
-            "bars of input required\", that a value only silences an input too short for it; \"only when\", that "
-            "under the other values of that key no value tried changes any signal.")
+            "warm-up (the first signal bar)\", that the runs differ only before the first signal of one of them "
+            "and agree from it on; \"only through the bars of input required\", that a value only silences an "
+            "input too short for it; \"only when\", that under the other values of that key no value tried "
+            "changes any signal.")

@@ -13,7 +13,7 @@ import numpy as np
 import pytest
 
 import velmora
-from test_reference import DECLARATIONS, NO_EFFECT, ROOT, TEXT, strategy_entry, table_rows
+from test_reference import DECLARATIONS, ROOT, TEXT, strategy_entry, table_rows
 from test_reference import GENERATOR as G
 
 import ref_signals as R  # noqa: E402  (scripts/ is on the path once the generator is loaded)
@@ -136,10 +136,11 @@ def values_of(text):
 
 
 def effect_of(text):
-    """The effect a part of a changes cell names (its longest known text)."""
-    found = [e for t, e in EFFECTS.items() if text.startswith(t)]
+    """(text, effect) of the longest known effect text a part of a changes
+    cell starts with."""
+    found = [(t, e) for t, e in EFFECTS.items() if text.startswith(t)]
     assert found, text
-    return max(((t, e) for t, e in EFFECTS.items() if text.startswith(t)), key=lambda te: len(te[0]))
+    return max(found, key=lambda te: len(te[0]))
 
 
 def mode_value(strategy_id, mode, value):
@@ -171,10 +172,14 @@ def check_cell(strategy_id, key, cell):
         when = re.search(r"(?:, only)? when `(\w+)` is (.*)$", part)
         if part.startswith("not measured when"):
             continue
-        text, found = effect_of(part)
+        found = effect_of(part)[1]
         if when is None:
             if not holds(strategy_id, key, found):
                 problems.append(f"not {found}")
+            if found == "nothing":  # under every value of a mode key as well
+                problems += [f"changes the signals when {mode} is {value}" for mode, values in modes.items()
+                             if mode != key for value in values if not holds(strategy_id, key, "nothing",
+                                                                             ((mode, value),))]
             continue
         mode, listed = when.group(1), [mode_value(strategy_id, when.group(1), v) for v in values_of(when.group(2))]
         for value in listed:
@@ -222,7 +227,6 @@ def test_meanings_agree_with_what_keys_change(strategy_id):
             assert (strategy_id, key) in PUBLISHED, key
         elif cell == R.CHANGES_TEXT["warm-up"]:
             pytest.fail(f"{key}: changes only the warm-up, meaning {meaning!r}")
-    assert NO_EFFECT.startswith("Read and checked")
 
 
 # ---------------------------------------------------------------------------
