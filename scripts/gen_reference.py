@@ -1264,38 +1264,6 @@ def series_probe(seed):
             "timestamps": 60000.0 * np.arange(PROBE_BARS) + 3600000.0 * seed}
 
 
-def length_only_series(module, entry):
-    """The series besides the closes a technical strategy checks for length
-    but does not read: on inputs where it signals, putting another series of
-    the same length in their place leaves every signal unchanged."""
-    import numpy as np
-    reads = entry["reads"]
-    seen = {s: [] for s in reads if s != "closes"}
-    for seed in range(6):
-        data = {k: v for k, v in series_probe(seed).items() if k in reads}
-        config = pair_config(entry, data) or None
-        base = module.run_strategy(entry["id"], data, config)
-        if not base.any():
-            continue
-        other = series_probe(seed + 100)
-        for s in seen:
-            changed = module.run_strategy(entry["id"], {**data, s: other[s]}, config)
-            seen[s].append(bool(np.array_equal(base, changed)))
-    return [s for s, same in seen.items() if len(same) >= 2 and all(same)]
-
-
-def reads_text(module, entry):
-    """ "Reads: ..." of a technical strategy: the series its signals use, then
-    those only checked for length."""
-    unused = length_only_series(module, entry)
-    used = [s for s in entry["reads"] if s not in unused]
-    text = f"Reads: {', '.join(used)}."
-    if unused:
-        text += (f" Checked for length only: {', '.join(unused)} (any series of the right length gives the same "
-                 "signals).")
-    return text
-
-
 def computed_text(name):
     return f"Computed: {FACTOR_COMPUTED[name].format(price=PRICE)}." if name in FACTOR_COMPUTED else None
 
@@ -1361,6 +1329,8 @@ def render(module, declarations):
         "series in `config`: left at its default, the empty list, it is refused unless the closes are "
         "empty too (\"secondCloses must have the same length as closes\").",
         "",
+        ref_signals.intro_text(),
+        "",
     ]
     by_category = {}
     for strategy_id in sorted(strategies):
@@ -1369,7 +1339,7 @@ def render(module, declarations):
         lines += [f"### {category}", ""]
         for strategy_id in by_category[category]:
             entry = strategies[strategy_id]
-            reads = reads_text(module, technical[strategy_id])
+            reads = ref_signals.reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
                       strategy_result_text(module, technical[strategy_id]), ""]

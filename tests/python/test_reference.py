@@ -427,6 +427,15 @@ SERIES_NO_EFFECT = {
     ("macd_stochastic_confirmation", "dPeriod"): ([2, 7, 10], 0, SIGNALLING),
     ("vwap_stochastic_confirmation", "dPeriod"): ([2, 7, 10], 14 + 10, SIGNALLING),  # kPeriod + dPeriod
     ("obv_confirmation", "pricePeriod"): ([5, 30, 50], 50, {}),  # max(obvPeriod, pricePeriod)
+    ("balance_of_power", "period"): ([2, 5, 50], 0, {}),
+    ("negative_volume_index", "period"): ([5, 30, 50], 0, {}),
+    ("pivot_points", "period"): ([2, 5, 50], 49, {}),  # period - 1
+    ("fibonacci_retracement", "period"): ([10, 30, 60], 60, {}),
+    ("money_flow_index", "period"): ([5, 30, 50], 50, {}),
+    ("volume_weighted_average_price", "period"): ([2, 30, 80], 80, {}),
+    ("vwap_breakout", "period"): ([5, 30, 50], 50, {}),
+    ("vwap_reversion", "period"): ([5, 30, 50], 50, {}),
+    ("ichimoku", "close"): ([5, 40, 80], 80, {}),  # max(short, medium, long, close)
 }
 
 

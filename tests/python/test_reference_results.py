@@ -383,22 +383,6 @@ def test_strategies_return_one_int8_signal_per_bar(strategy_id):
 LENGTH_ONLY = {i: re.search(r"Checked for length only: ([a-z, ]+) \(", strategy_entry(i)) for i in TECHNICAL}
 
 
-@pytest.mark.parametrize("strategy_id", sorted(i for i, m in LENGTH_ONLY.items() if m))
-def test_series_checked_for_length_only_change_no_signal(strategy_id):
-    unused = LENGTH_ONLY[strategy_id][1].split(", ")
-    rng = np.random.default_rng(42)
-    signalled = 0
-    for seed in (21, 22, 23):
-        data = {k: v for k, v in G.series_probe(seed).items() if k in TECHNICAL[strategy_id]["reads"]}
-        config = G.pair_config(TECHNICAL[strategy_id], data) or None
-        base = velmora.run_strategy(strategy_id, data, config)
-        signalled += bool(base.any())
-        for s in unused:
-            noise = data[s] * rng.uniform(0.5, 1.5, len(data[s]))
-            assert np.array_equal(base, velmora.run_strategy(strategy_id, {**data, s: noise}, config)), s
-    assert signalled
-
-
 def test_channels_and_wedges_read_opens_for_length_only():
     for strategy_id in ("channels_breakout", "wedge_breakout"):
         assert LENGTH_ONLY[strategy_id] and "opens" in LENGTH_ONLY[strategy_id][1], strategy_id

@@ -181,7 +181,9 @@ struct IchimokuCloudConfig {
                       field("medium", &IchimokuCloudConfig::medium_period)
                           .means("Base line (kijun) period and cloud displacement"),
                       field("long", &IchimokuCloudConfig::long_period).means("Leading span B period"),
-                      field("close", &IchimokuCloudConfig::close_period).means("Lagging span displacement")};
+                      field("close", &IchimokuCloudConfig::close_period)
+                          .means("Only lengthens the warm-up: no signal before bar max(short, medium, long, close) "
+                                 "(that many bars or fewer are refused); the lagging span it shifts is not read")};
   }
 };
 

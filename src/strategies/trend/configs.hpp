@@ -317,7 +317,9 @@ struct PivotPointsConfig {
   static constexpr std::string_view name = "PivotPointsConfig";
   static constexpr std::string_view doc = "Pivot Points Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &PivotPointsConfig::period),
+    return std::array{field("period", &PivotPointsConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period - 1 (fewer bars than period "
+                                 "are refused)"),
                       field("periodHigh", &PivotPointsConfig::period_high).means(velmora_core::kNoEffect),
                       field("periodLow", &PivotPointsConfig::period_low).means(velmora_core::kNoEffect)};
   }
@@ -330,7 +332,9 @@ struct FibonacciRetracementConfig {
   static constexpr std::string_view name = "FibonacciRetracementConfig";
   static constexpr std::string_view doc = "Fibonacci Retracement Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &FibonacciRetracementConfig::period),
+    return std::array{field("period", &FibonacciRetracementConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period (fewer bars than period are "
+                                 "refused)"),
                       field("fibLevel", &FibonacciRetracementConfig::fib_level)
                           .means("Level the close is compared with as a price, not scaled to the price range: a close "
                                  "above it buys, below it sells")};
@@ -406,7 +410,9 @@ struct BalanceOfPowerConfig {
 
   static constexpr std::string_view name = "BalanceOfPowerConfig";
   static constexpr std::string_view doc = "Balance of Power Strategy configuration";
-  static constexpr auto fields() { return std::array{field("period", &BalanceOfPowerConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{field("period", &BalanceOfPowerConfig::period).means(velmora_core::kNoEffect)};
+  }
 };
 
 }  // namespace strategies_core::configs

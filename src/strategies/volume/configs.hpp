@@ -57,7 +57,9 @@ struct MoneyFlowIndexConfig {
   static constexpr std::string_view name = "MoneyFlowIndexConfig";
   static constexpr std::string_view doc = "Money Flow Index Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &MoneyFlowIndexConfig::period),
+    return std::array{field("period", &MoneyFlowIndexConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period (period bars or fewer are "
+                                 "refused); the MFI takes its own 14 bars"),
                       field("oversold", &MoneyFlowIndexConfig::oversold),
                       field("overbought", &MoneyFlowIndexConfig::overbought)};
   }
@@ -70,7 +72,7 @@ struct NegativeVolumeIndexConfig {
   static constexpr std::string_view name = "NegativeVolumeIndexConfig";
   static constexpr std::string_view doc = "Negative Volume Index Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &NegativeVolumeIndexConfig::period),
+    return std::array{field("period", &NegativeVolumeIndexConfig::period).means(velmora_core::kNoEffect),
                       field("start", &NegativeVolumeIndexConfig::start).means("Value of the index at the first bar")};
   }
 };
@@ -122,7 +124,11 @@ struct VolumeWeightedAveragePriceConfig {
 
   static constexpr std::string_view name = "VolumeWeightedAveragePriceConfig";
   static constexpr std::string_view doc = "Volume Weighted Average Price Strategy configuration";
-  static constexpr auto fields() { return std::array{field("period", &VolumeWeightedAveragePriceConfig::period)}; }
+  static constexpr auto fields() {
+    return std::array{field("period", &VolumeWeightedAveragePriceConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period (fewer bars than period are "
+                                 "refused)")};
+  }
 };
 
 struct VwapBreakoutConfig {
@@ -132,7 +138,9 @@ struct VwapBreakoutConfig {
   static constexpr std::string_view name = "VwapBreakoutConfig";
   static constexpr std::string_view doc = "VWAP Breakout Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &VwapBreakoutConfig::period),
+    return std::array{field("period", &VwapBreakoutConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period (period bars or fewer are "
+                                 "refused)"),
                       field("breakoutThreshold", &VwapBreakoutConfig::breakout_threshold)
                           .means("Fraction above the VWAP a close must cross to buy")};
   }
@@ -145,7 +153,9 @@ struct VwapReversionConfig {
   static constexpr std::string_view name = "VwapReversionConfig";
   static constexpr std::string_view doc = "VWAP Reversion Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &VwapReversionConfig::period),
+    return std::array{field("period", &VwapReversionConfig::period)
+                          .means("Only lengthens the warm-up: no signal before bar period (period bars or fewer are "
+                                 "refused)"),
                       field("deviationThreshold", &VwapReversionConfig::deviation_threshold)
                           .means("Fraction away from the VWAP a close must cross")};
   }

@@ -1,0 +1,363 @@
+"""What docs/reference.md says of each technical strategy's signals holds:
+the counts at the defaults, what each config key changes, the series read
+or checked for length only, and what is said of the strategies that give
+no signal at their defaults. The statements on keys and series are held on
+other inputs than the reference was made from (other seeds and lengths,
+the sample bars reversed) and with other values of the keys; the counts
+and the no-signal claims name their inputs and are counted again on them."""
+import functools
+import itertools
+import re
+
+import numpy as np
+import pytest
+
+import velmora
+from test_reference import DECLARATIONS, ROOT, TEXT, strategy_entry, table_rows
+from test_reference import GENERATOR as G
+
+import ref_signals as R  # noqa: E402  (scripts/ is on the path once the generator is loaded)
+
+TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
+INPUTS = R.measuring_inputs(seed=3, n=500)
+SEED = 1  # the other values' pick: other inner steps and nearby values than the reference's
+
+
+def run(strategy_id, data, config):
+    return R.run(velmora, TECHNICAL[strategy_id], data, config)
+
+
+def changes_cells(strategy_id):
+    """{config key: (meaning, changes)} of the strategy's key table."""
+    return {k: (cells[4], cells[5]) for k, cells in table_rows(strategy_entry(strategy_id)).items()}
+
+
+@functools.lru_cache(maxsize=None)
+def cases(strategy_id, overrides=()):
+    """The runs that signal on the test inputs (R.find_cases), with
+    `overrides` (a tuple of key and value pairs) in every config."""
+    return R.find_cases(velmora, TECHNICAL[strategy_id], INPUTS, dict(overrides))
+
+
+@functools.lru_cache(maxsize=None)
+def ranges(strategy_id):
+    return G.runtime_ranges(velmora, TECHNICAL[strategy_id])
+
+
+def tried(strategy_id, key, case):
+    """The signals of the case's run with each other value of the key: [(value, signals or None)]."""
+    entry = TECHNICAL[strategy_id]
+    row = R.rows_of(entry)[key]
+    base = case["config"].get(key, row.get("default"))
+    return [(value, run(strategy_id, case["data"], {**case["config"], key: value}))
+            for value in R.other_values(velmora, entry, row, base, ranges(strategy_id), case, SEED)]
+
+
+def before_first_signal(a, b):
+    """Whether two different signal series differ only at bars before which
+    one of them gives no signal."""
+    last = np.flatnonzero(a != b)[-1] + 1
+    return not a[:last].any() or not b[:last].any()
+
+
+def twice(case):
+    """The case's input followed by itself again (prices going on from its
+    last bar), with its config."""
+    data, config = case["data"], case["config"]
+    scale = data["closes"][-1] / data["closes"][0]
+    longer = {k: np.concatenate([v, v[1:] * (1.0 if k == "volumes" else scale)]) for k, v in data.items()}
+    if "secondCloses" in config:
+        second = np.asarray(config["secondCloses"])
+        config = {**config, "secondCloses": np.concatenate([second, second[1:] * second[-1] / second[0]]).tolist()}
+    return longer, config
+
+
+def judged(strategy_id, key, case, value, signals):
+    """(warm-up, length) of a change of the case's signals by the key's
+    value: whether it lies before the first signal of one of the two runs
+    (judged on the whole input for a cut case), and whether it silences an
+    input too short (the longer input keeps the signals of the case's bars)."""
+    n = len(signals)
+    if case["parent"] is not None:
+        data, config, whole = case["parent"]["data"], case["parent"]["config"], case["parent"]["signals"]
+    else:
+        data, config = twice(case)
+        whole = run(strategy_id, data, config)
+    other = run(strategy_id, data, {**config, key: value})
+    length = (not signals.any() and other is not None and np.array_equal(whole[:n], other[:n])
+              and bool(other[:n].any()))
+    if case["parent"] is not None:
+        warm_up = other is not None and not np.array_equal(whole, other) and before_first_signal(whole, other)
+    else:
+        warm_up = before_first_signal(case["signals"], signals)
+    return warm_up, length
+
+
+def holds(strategy_id, key, found, overrides=(), at_defaults=False):
+    """Whether the effect `found` (a key of R.CHANGES_TEXT) holds for the
+    key on the test cases under `overrides` (those at the other keys'
+    defaults alone with `at_defaults`)."""
+    runs = [c for c in cases(strategy_id, overrides) if c["default"] or not at_defaults]
+    assert runs, f"no test input makes {strategy_id} signal under {overrides}"
+    if found == "signals":
+        return any(signals is not None and not np.array_equal(signals, case["signals"])
+                   for case in runs for _, signals in tried(strategy_id, key, case))
+    changed = 0
+    for case in runs:
+        for value, signals in tried(strategy_id, key, case):
+            if signals is None or np.array_equal(signals, case["signals"]):
+                continue
+            if found == "nothing":
+                return False
+            changed += 1
+            warm_up, length = judged(strategy_id, key, case, value, signals)
+            if not {"warm-up": warm_up, "length": length, "warm-up and length": warm_up or length}[found]:
+                return False
+    return found == "nothing" or changed > 0
+
+
+EFFECTS = {text: found for found, text in R.CHANGES_TEXT.items() if found}
+VALUE = r"`[^`]+`|true|false|any other text|-?[\d.e+-]+"
+
+
+def values_of(text):
+    """The values of a list "`a`, `b` or `c`" as the config takes them."""
+    out = []
+    for word in re.findall(VALUE, text):
+        if word.startswith("`"):
+            out.append(word.strip("`"))
+        elif word in ("true", "false"):
+            out.append(word == "true")
+        elif word == "any other text":
+            out.append("other")
+        else:
+            out.append(float(word) if any(c in word for c in ".e") else int(word))
+    return out
+
+
+def effect_of(text):
+    """(text, effect) of the longest known effect text a part of a changes
+    cell starts with."""
+    found = [(t, e) for t, e in EFFECTS.items() if text.startswith(t)]
+    assert found, text
+    return max(found, key=lambda te: len(te[0]))
+
+
+def mode_value(strategy_id, mode, value):
+    """A value of a mode key as its config takes it (an integer flag for an
+    integer key)."""
+    row = R.rows_of(TECHNICAL[strategy_id])[mode]
+    return int(value) if row["kind"] in ("u32", "i32") else value
+
+
+def check_cell(strategy_id, key, cell):
+    """Every statement of a changes cell holds; the problems found."""
+    problems = []
+    modes = R.mode_keys(velmora, TECHNICAL[strategy_id])
+    parts = cell.split("; ")
+    if parts[0].startswith(R.NOT_MEASURED):
+        return [] if not cases(strategy_id) else ["the strategy signals on the test inputs"]
+    if len(parts) > 1 and parts[1].startswith("nothing with the other keys at their defaults"):
+        found = effect_of(parts[0])[1]
+        if not holds(strategy_id, key, found):
+            problems.append(f"not {found}")
+        if not holds(strategy_id, key, "nothing", at_defaults=True):
+            problems.append("changes the signals at the other keys' defaults")
+        moved = re.findall(r"`(\w+)` at (" + VALUE + ")", parts[1])
+        if moved and not any(holds(strategy_id, key, "signals", ((other, values_of(v)[0]),), at_defaults=True)
+                             for other, v in moved):
+            problems.append(f"no change with any of {moved}")
+        return problems
+    for part in parts:
+        when = re.search(r"(?:, only)? when `(\w+)` is (.*)$", part)
+        if part.startswith("not measured when"):
+            continue
+        found = effect_of(part)[1]
+        if when is None:
+            if not holds(strategy_id, key, found):
+                problems.append(f"not {found}")
+            if found == "nothing":  # under every value of a mode key as well
+                problems += [f"changes the signals when {mode} is {value}" for mode, values in modes.items()
+                             if mode != key for value in values if not holds(strategy_id, key, "nothing",
+                                                                             ((mode, value),))]
+            continue
+        mode, listed = when.group(1), [mode_value(strategy_id, when.group(1), v) for v in values_of(when.group(2))]
+        for value in listed:
+            if not holds(strategy_id, key, found, ((mode, value),)):
+                problems.append(f"not {found} when {mode} is {value}")
+        if ", only when" in part:
+            for value in modes[mode]:
+                if value not in listed and not holds(strategy_id, key, "nothing", ((mode, value),)):
+                    problems.append(f"changes the signals when {mode} is {value}")
+    return problems
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i in TECHNICAL if TECHNICAL[i]["fields"]))
+def test_what_each_key_changes_holds_on_other_inputs(strategy_id):
+    problems = {key: check_cell(strategy_id, key, cell)
+                for key, (_, cell) in changes_cells(strategy_id).items()}
+    assert {k: p for k, p in problems.items() if p} == {}
+
+
+def test_changes_cells_name_every_kind():
+    cells = [cell for i in TECHNICAL if TECHNICAL[i]["fields"] for _, cell in changes_cells(i).values()]
+    assert all(cell for cell in cells)
+    said = " ".join(cells)
+    for text in ("the signals", "nothing", R.CHANGES_TEXT["warm-up"], R.CHANGES_TEXT["length"],
+                 "only when `anchored` is true", "only when `pattern` is"):
+        assert text in said, text
+
+
+# A key's meaning says it changes nothing, or only how many bars are needed:
+# the measured changes say the same. The meanings of tarsel's s2Mult and
+# s3Mult are the descriptions its config publishes, kept as they are.
+PUBLISHED = {("tarsel_ribbons_strategy", "s2Mult"), ("tarsel_ribbons_strategy", "s3Mult")}
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i in TECHNICAL if TECHNICAL[i]["fields"]))
+def test_meanings_agree_with_what_keys_change(strategy_id):
+    for key, (meaning, cell) in changes_cells(strategy_id).items():
+        if meaning.startswith("Read and checked"):
+            assert cell == "nothing", key
+        elif meaning.startswith("Only adds to the bars required"):
+            assert cell in ("nothing", R.CHANGES_TEXT["length"], R.CHANGES_TEXT["warm-up"]), key
+        elif meaning.startswith("Only lengthens the warm-up"):
+            assert cell == R.CHANGES_TEXT["warm-up"], key
+        elif cell == "nothing":
+            assert (strategy_id, key) in PUBLISHED, key
+        elif cell == R.CHANGES_TEXT["warm-up"]:
+            pytest.fail(f"{key}: changes only the warm-up, meaning {meaning!r}")
+
+
+# ---------------------------------------------------------------------------
+# The series read.
+
+READS = {i: re.search(r"Reads:? (.*?)\.(?: Checked for length only: ([a-z, ]+) \(|$|\n)", strategy_entry(i))
+         for i in TECHNICAL}
+
+
+def mode_cases(strategy_id):
+    runs = list(cases(strategy_id))
+    for mode, values in R.mode_keys(velmora, TECHNICAL[strategy_id]).items():
+        for value in values:
+            runs += cases(strategy_id, ((mode, value),))
+    return runs
+
+
+def others(data, series, rng):
+    """Other series of the same length: the series with every value moved by
+    up to half of it, and the series reversed."""
+    return [data[series] * rng.uniform(0.5, 1.5, len(data[series])), data[series][::-1].copy()]
+
+
+@pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
+def test_series_read_and_checked_for_length_only(strategy_id):
+    said = READS[strategy_id]
+    assert said, strategy_id
+    used = [] if said[1].startswith("no series") else said[1].split(", ")
+    unused = said[2].split(", ") if said[2] else []
+    assert sorted(used + unused) == sorted(TECHNICAL[strategy_id]["reads"])
+    runs = mode_cases(strategy_id)
+    assert runs, "no test input makes the strategy signal"
+    rng = np.random.default_rng(42)
+    for series in unused:
+        for case in runs:
+            for other in others(case["data"], series, rng):
+                assert np.array_equal(case["signals"], run(strategy_id, {**case["data"], series: other},
+                                                           case["config"])), series
+    for series in used:
+        assert any(not np.array_equal(case["signals"], run(strategy_id, {**case["data"], series: other},
+                                                           case["config"]))
+                   for case in runs for other in others(case["data"], series, rng)), series
+
+
+# ---------------------------------------------------------------------------
+# Signals at the defaults.
+
+SAMPLE = np.genfromtxt(ROOT / "examples" / "data" / "sample_ohlcv.csv", delimiter=",", names=True)
+COUNTS = re.compile(r"^Signals at the defaults: (.+?) on the sample bars(?:;| and) (.+?) on the random walk",
+                    re.M)
+
+
+def counted(text):
+    if text == "none":
+        return (0, 0)
+    buys, sells = re.fullmatch(r"(\d+) buys? and (\d+) sells?", text).groups()
+    return int(buys), int(sells)
+
+
+def with_second(strategy_id, data, config):
+    """The config with a pair strategy's second closes: the closes of
+    walk_bars(n, 53), as the reference states."""
+    if R.is_pair(TECHNICAL[strategy_id]):
+        return {**config, "secondCloses": R.walk_bars(len(data["closes"]), 53)["closes"].tolist()}
+    return config
+
+
+def defaults_signals(strategy_id, data):
+    entry = TECHNICAL[strategy_id]
+    signals = velmora.run_strategy(strategy_id, {k: data[k] for k in entry["reads"]},
+                                   with_second(strategy_id, data, {}) or None)
+    return int((signals == 1).sum()), int((signals == -1).sum())
+
+
+def test_intro_names_the_inputs_of_the_counts():
+    assert f"sample_ohlcv.csv, {len(SAMPLE)} bars" in TEXT
+    assert "random walk of 2,000 bars (`walk_bars(2000, 52)`" in TEXT
+    assert "`walk_bars(n, 53)`" in TEXT
+
+
+@pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
+def test_signals_at_the_defaults(strategy_id):
+    said = COUNTS.findall(strategy_entry(strategy_id))
+    assert len(said) == 1, strategy_id
+    sample = {"closes": SAMPLE["close"], "opens": SAMPLE["open"], "highs": SAMPLE["high"], "lows": SAMPLE["low"],
+              "volumes": SAMPLE["volume"]}
+    assert counted(said[0][0]) == defaults_signals(strategy_id, sample)
+    assert counted(said[0][1]) == defaults_signals(strategy_id, R.walk_bars(2000, 52))
+
+
+SILENT = sorted(i for i in TECHNICAL if "more random walks of" in strategy_entry(i))
+
+
+def test_silent_strategies_are_the_ones_found():
+    assert "chande_forecast_oscillator" in SILENT
+    for strategy_id in TECHNICAL:
+        said = COUNTS.search(strategy_entry(strategy_id)).groups()
+        assert (said == ("none", "none")) == (strategy_id in SILENT), strategy_id
+
+
+@functools.lru_cache(maxsize=None)
+def more_walks(bars, first, last):
+    return [R.walk_bars(bars, seed) for seed in range(first, last + 1)]
+
+
+@pytest.mark.parametrize("strategy_id", SILENT)
+def test_what_more_walks_and_settings_give_a_silent_strategy(strategy_id):
+    text = strategy_entry(strategy_id)
+    count, bars, first, last = re.search(r"(\d+) more random walks of ([\d,]+) bars \(seeds (\d+) to (\d+)\)",
+                                         text).groups()
+    assert int(count) == int(last) - int(first) + 1
+    walks = more_walks(int(bars.replace(",", "")), int(first), int(last))
+    total = np.sum([defaults_signals(strategy_id, w) for w in walks], axis=0)
+    stated = re.search(r"\(seeds \d+ to \d+\) it gives (.+?)\.", text)
+    if stated:
+        assert counted(stated[1]) == tuple(total)
+        return
+    assert "None on " in text and tuple(total) == (0, 0)
+    grid = R.bounds_grid(velmora, TECHNICAL[strategy_id])
+    said = re.search(r"the (\d+) settings of a grid over its optimisation bounds \((.*?)\)(?:, only those with (.*) "
+                     r"give any on these walks \((\d+) of them\)|, (\d+) give signals| gives any)", text)
+    assert said, text
+    assert int(said[1]) == np.prod([len(v) for v in grid.values()])
+    assert {k: values_of(v) for k, v in re.findall(r"`(\w+)` at ([^;]*)", said[2])} == grid
+    narrowed = {k: values_of(v) for k, v in re.findall(r"`(\w+)` ((?:" + VALUE + r")(?:(?:, | or )(?:" + VALUE
+                                                        + r"))*)", said[3] or "")}
+    hits = 0
+    for values in itertools.product(*grid.values()):
+        config = dict(zip(grid, values))
+        signalled = any(run(strategy_id, w, with_second(strategy_id, w, config)).any() for w in walks)
+        hits += signalled
+        inside = all(config[k] in v for k, v in narrowed.items())
+        assert inside or not signalled, config
+    assert hits == int(said[4] or said[5] or 0)
