@@ -202,6 +202,13 @@ def factor_arguments(seed=3, filings=120):
 _CACHE = {}
 
 
+def cached(key, make):
+    """make(), computed once per key."""
+    if key not in _CACHE:
+        _CACHE[key] = make()
+    return _CACHE[key]
+
+
 def generator():
     """The reference generator (imported when first needed: it imports this
     module)."""
@@ -210,18 +217,14 @@ def generator():
 
 
 def tables(module):
-    if ("tables", module) not in _CACHE:
-        g = generator()
-        _CACHE[("tables", module)] = g.function_tables(g.load_declarations(module))
-    return _CACHE[("tables", module)]
+    g = generator()
+    return cached(("tables", module), lambda: g.function_tables(g.load_declarations(module)))
 
 
 def keys_of(module, name):
     """[(key, row, "config" | "positional")] of a function's table, in its
     order; a row holds "required" where a call refuses None for it."""
-    if ("keys", module, name) not in _CACHE:
-        _CACHE[("keys", module, name)] = find_keys(module, name)
-    return _CACHE[("keys", module, name)]
+    return cached(("keys", module, name), lambda: find_keys(module, name))
 
 
 def find_keys(module, name):
@@ -526,16 +529,12 @@ def mark_parts(module, name):
 
 
 def indicator_ids(module):
-    if ("ids", module) not in _CACHE:
-        g = generator()
-        _CACHE[("ids", module)] = g.indicator_ids(g.load_declarations(module))
-    return _CACHE[("ids", module)]
+    g = generator()
+    return cached(("ids", module), lambda: g.indicator_ids(g.load_declarations(module)))
 
 
 def measured(module, name):
-    if ("measure", module, name) not in _CACHE:
-        _CACHE[("measure", module, name)] = measure(module, name)
-    return _CACHE[("measure", module, name)]
+    return cached(("measure", module, name), lambda: measure(module, name))
 
 
 # ---------------------------------------------------------------------------
@@ -551,11 +550,11 @@ UNMEASURED = "not measured: no input tried made the call give values"
 def own_functions(module):
     """The functions these statements are made for: the indicators, the
     factors, the warm-up calculators and the registry look-ups."""
-    if ("own", module) not in _CACHE:
+    def own():
         named = set(module.get_indicator_registry()["indicators"]) | set(module.get_factor_registry()["factors"])
-        _CACHE[("own", module)] = {n for n in module.__all__
-                                   if n in named or n in LOOKUPS or (n.startswith("calculate_") and n.endswith("warmup"))}
-    return _CACHE[("own", module)]
+        return {n for n in module.__all__
+                if n in named or n in LOOKUPS or (n.startswith("calculate_") and n.endswith("warmup"))}
+    return cached(("own", module), own)
 
 
 # The functions that look one entry up by its id: the ids a call takes.

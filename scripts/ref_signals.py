@@ -445,14 +445,21 @@ def extended(case):
     from its last bar), with its run: a longer input the case is the start
     of."""
     if "longer" not in case:
-        data, config = case["data"], case["config"]
-        scale = data["closes"][-1] / data["closes"][0]
-        longer = {k: np.concatenate([v, v[1:] * (1.0 if k == "volumes" else scale)]) for k, v in data.items()}
-        if "secondCloses" in config:
-            second = np.asarray(config["secondCloses"])
-            config = {**config, "secondCloses": np.concatenate([second, second[1:] * second[-1] / second[0]]).tolist()}
+        longer, config = twice(case["data"], case["config"])
         case["longer"] = {"data": longer, "config": config}
     return case["longer"]
+
+
+def twice(data, config):
+    """An input followed by itself again (prices scaled to go on from its
+    last bar, volumes as they are), and the config with its second closes
+    continued alike."""
+    scale = data["closes"][-1] / data["closes"][0]
+    longer = {k: np.concatenate([v, v[1:] * (1.0 if k == "volumes" else scale)]) for k, v in data.items()}
+    if "secondCloses" in config:
+        second = np.asarray(config["secondCloses"])
+        config = {**config, "secondCloses": np.concatenate([second, second[1:] * second[-1] / second[0]]).tolist()}
+    return longer, config
 
 
 def outcome(module, entry, case, key, value, base):

@@ -6,12 +6,16 @@ record-list strategies, one filing or factor value, filings of sound
 companies and small dictionary edits; the lists pinned under data/."""
 import json
 import pathlib
+import sys
 import threading
 
 import numpy as np
 import pytest
 
 import velmora
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+import ref_fundamental  # noqa: E402  (the list of filing figures, shared with the reference generator)
 
 
 def same(actual, expected):
@@ -145,13 +149,7 @@ def factor(value):
 
 
 # Every figure a filing's `data` may carry, in the order of its array form.
-FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
-           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
-           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
-           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
-           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
-           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
-           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
+FIGURES = ref_fundamental.FIGURES
 
 
 def company(rng):

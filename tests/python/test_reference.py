@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import velmora
-from helpers import asset_rows, companies, same
+from helpers import FIGURES, asset_rows, companies, same
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -243,13 +243,6 @@ def test_placeholder_returns_no_points():
     assert "placeholder" in entry("historical_volatility_vs_beta")
 
 
-FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
-           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
-           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
-           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
-           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
-           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
-           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
 
 
 def rich_filings():

@@ -60,18 +60,6 @@ def before_first_signal(a, b):
     return not a[:last].any() or not b[:last].any()
 
 
-def twice(case):
-    """The case's input followed by itself again (prices going on from its
-    last bar), with its config."""
-    data, config = case["data"], case["config"]
-    scale = data["closes"][-1] / data["closes"][0]
-    longer = {k: np.concatenate([v, v[1:] * (1.0 if k == "volumes" else scale)]) for k, v in data.items()}
-    if "secondCloses" in config:
-        second = np.asarray(config["secondCloses"])
-        config = {**config, "secondCloses": np.concatenate([second, second[1:] * second[-1] / second[0]]).tolist()}
-    return longer, config
-
-
 def judged(strategy_id, key, case, value, signals):
     """(warm-up, length) of a change of the case's signals by the key's
     value: whether it lies before the first signal of one of the two runs
@@ -81,7 +69,7 @@ def judged(strategy_id, key, case, value, signals):
     if case["parent"] is not None:
         data, config, whole = case["parent"]["data"], case["parent"]["config"], case["parent"]["signals"]
     else:
-        data, config = twice(case)
+        data, config = R.twice(case["data"], case["config"])
         whole = run(strategy_id, data, config)
     other = run(strategy_id, data, {**config, key: value})
     length = (not signals.any() and other is not None and np.array_equal(whole[:n], other[:n])
