@@ -3,29 +3,43 @@ result, found by calling it (used by gen_reference.py).
 
     nonfinite_text(module, name) -> text | None
 
-An indicator function is called on a random walk, then again with one input
-series spoiled at one bar j well inside it (NaN, +inf, -inf in turn, the
-other series finite, every parameter at its default), and the two results
-are compared bar by bar: each bar of each result series keeps its value, or
-becomes NaN, or becomes infinite, or takes another finite value. The bars of
-each kind are written relative to j ("bars j to j+13", "from bar j+14 to
-the end"). This is done on two random walks of different lengths, at
-different bars j; a statement is made exactly only where both agree, and
-less specifically where they do not ("changed at some bars from bar j on").
-A range whose ends move with a window parameter is written with it as well:
-each integer parameter is moved by one and by two, and where an end moves
-linearly with it the end is written as that sum ("j + period - 1, `period`
-14 by default").
+Indicator functions. The function is called on a random walk (every
+parameter at its default), then again with one input series spoiled at one
+bar j well inside it: NaN, +inf and -inf in turn, the other series finite.
+The two results are compared bar by bar: each bar of each result series
+keeps its value (to 1e-12 of the series' largest value: a sum taken again
+rather than carried may differ in its last bits), or becomes NaN (None in a
+list), or becomes infinite, or takes another value. The bars of each kind
+are written relative to j ("NaN at bars j to j+13", "from bar j+14 to the
+end").
 
-The bar j of a probe is one where the series is read: a finite change of the
-value there changes the result. A result series that a finite change at j
-changes but a NaN does not is "passed over"; a series no value at any bar
-tried changes is "not read".
+The bars j are many: on two walks, bars where the series is read (a finite
+change there changes the result), among them the highest and the lowest
+value near a point (a window's highest value passes over a NaN only where
+the NaN stands for its highest value) and, where the result holds states or
+marks, the bars where one changes and the bars before; on two more walks, a
+bar every few bars. A statement is exact only where every bar j agrees;
+elsewhere it says less: the bars of that kind lie within the range any
+value put at j was seen to change when that range is the same at every bar
+j, else from bar j on (for a function whose value at a bar uses no later
+bar), and "or at none". A result that holds states or marks (a pattern's
+codes, a trend's sign) changes where values cross a threshold, so only the
+less specific form is said of it; a walk on which a result keeps one value
+(a pattern that marks nothing) concludes nothing, and a function whose
+results do that on the plain walks is measured on walks of calm and lively
+stretches, where patterns form. A series read at no bar tried is searched
+bar by bar on one more walk before it is said not to be read.
 
-A factor over filings is called on a list of filings where every figure is
-present, then with one figure of one filing j in the middle of the list made
-NaN, +inf, -inf, or left out; the points are compared filing by filing. The
-other numbers of a record (dates, prices, samples) are spoiled the same way.
+A range whose ends move with a window parameter is written with it: each
+integer parameter is moved by one and by two, and where an end moves by the
+same steps the end is written as that sum ("j + period - 1 with the default
+period 14").
+
+Factors. A factor over filings is called on made-up filings of one company
+(every figure set, in the proportions of a profitable company), then with
+one figure of one filing j in the middle of the list NaN, +inf, -inf or left
+out; its points are compared filing by filing, on two lists. The other
+numbers of its records (dates, prices, samples) are spoiled the same way.
 
 tests/python/test_reference_nonfinite.py holds each statement on other
 inputs and other bars j.
@@ -41,13 +55,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 BADS = (("nan", math.nan), ("+inf", math.inf), ("-inf", -math.inf))
 
 # (seed, bars, [(where a search for a bar j starts, as a fraction of the
-# bars; what it looks for first)]): the random walks a function is measured
-# on. Some bars j are the highest or the lowest value of the series near
-# them: a NaN that a window's highest value passes over changes it there.
-# The last walk is swept instead: a bar j every few bars across its middle,
-# each where a finite change there changes the result.
-# Where the result holds states or marks, bars j are where one of them rises
-# or falls, and the bars before: a NaN there may keep a state from changing.
+# bars; the bar it tries first)] or "sweep"): the random walks a function is
+# measured on. A search tries first the highest ("max") or the lowest
+# ("min") value within NEAR bars, or the first bar on where a state or mark
+# of the result rises or falls, or the bar before (FLIPS: a NaN there may
+# keep a state from changing); a swept walk takes a bar every few bars
+# across its middle (SWEEP: from, to, how many), each where a finite change
+# changes the result.
 FLIPS = ("rise", "fall", "before rise", "before fall")
 PROBES = ((6, 200, ((0.5, None), (0.42, "max"), (0.61, "min"), (0.7, None)) + tuple((0.55, f) for f in FLIPS)),
           (5, 260, ((0.58, None), (0.45, "min"), (0.52, "max"), (0.66, None)) + tuple((0.62, f) for f in FLIPS)),
@@ -63,6 +77,8 @@ END = ("end",)
 STATE_WORDS = {"nan": "NaN", "none": "None", "inf": "infinite", "changed": "changed"}
 STATES = tuple(STATE_WORDS)
 
+# What one process has found of the one module it measures: declarations,
+# walks, made-up filings, texts.
 _CACHE = {}
 
 
@@ -371,10 +387,6 @@ def _dead(normal):
         return False
     finite = values[np.isfinite(values)]
     return not finite.size or (_is_code(normal) and len(np.unique(finite)) < 2)
-
-
-def _changed(effect):
-    return effect not in ({}, "same")
 
 
 def _perturbations(v):
@@ -911,8 +923,9 @@ def _series_text(said, label, coefficients, single):
 def _lead(given):
     values = "".join(f"`{p}` {_value_text(v)}, " for p, v in given.items())
     parameters = f"{values}every other parameter at its default" if given else "parameters at their defaults"
-    return (f"NaN and infinity, found by calling the function on random walks ({parameters}) with one input series spoiled at one bar j well inside it, the other series finite; "
-            "each statement names every bar whose value changes beyond rounding:")
+    return (f"NaN and infinity, found by calling the function on random walks ({parameters}) with one input "
+            "series spoiled at one bar j well inside it, the other series finite; each statement names every bar "
+            "whose value changes beyond rounding:")
 
 
 def _value_text(v):
@@ -975,7 +988,10 @@ def indicator_text(module, name):
     observed = observe(module, name)
     if not observed:
         return None
-    first = {label: entries[:1] for label, entries in observed.items()}
+    # The window parameters are moved at the first bar j where each series
+    # is read.
+    first = {label: [next((e for e in entries if e["read"] and not e["sweep"]), entries[0])]
+             for label, entries in observed.items()}
     causal = ("function", name) not in _gen().causality.LOOKS_AHEAD
     statements = combine(observed, causal)
     if not statements:
@@ -990,8 +1006,8 @@ def indicator_text(module, name):
     by_text = {}
     for label, said in statements.items():
         by_text.setdefault(_series_text(said, label, coefficients, single), []).append(label)
-    scalar = all(x.length is None for x in _series_of(name, _arguments(module, name, *walks_of(module, name)[0][:2])[1]))
-    lines = [SCALAR_LEAD if scalar else _lead(given_parameters(module, name)), ""]
+    prices_only = all(e[0]["j"] is None for e in observed.values())
+    lines = [SCALAR_LEAD if prices_only else _lead(given_parameters(module, name)), ""]
     for text, labels in by_text.items():
         lines.append(f"- {', '.join(labels)}: {text}")
     return "\n".join(lines)

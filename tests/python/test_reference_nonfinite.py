@@ -513,52 +513,47 @@ def test_nan_and_infinity_statements_hold_on_other_inputs(name):
                     check_effect(name, args, param, put, length, j, bad, effect, f"{name} {label} {bad} j={j}")
 
 
-def window_cases():
-    """(name, label, bad, key, parts) of every statement with a range
-    written with a window parameter."""
+def window_statements(name):
+    """[(label, bad, key, parts)] of the statements of a function with a
+    range written with a window parameter."""
     out = []
-    for name in INDICATORS:
-        _, refused_all, bullets = statements(name)
-        for labels, effects in bullets:
-            for bad, text in effects.items():
-                effect = parse_effect(text)
-                if effect[0] != "keys":
-                    continue
-                for key, parts in effect[1].items():
-                    if isinstance(parts, list) and any(r[3] for p in parts for r in p[1]):
-                        out.append(pytest.param(name, labels[0], bad, key, parts, id=f"{name}-{labels[0]}-{bad}"))
-                        break
-                else:
-                    continue
-                break
+    for labels, effects in statements(name)[2]:
+        for bad, text in effects.items():
+            effect = parse_effect(text)
+            if effect[0] != "keys":
+                continue
+            out += [(labels[0], bad, key, parts) for key, parts in effect[1].items()
+                    if isinstance(parts, list) and any(r[3] for p in parts for r in p[1])]
     return out
 
 
-@pytest.mark.parametrize("name, label, bad, key, parts", window_cases())
-def test_ranges_move_with_the_window_parameter_they_name(name, label, bad, key, parts):
+@pytest.mark.parametrize("name", [n for n in INDICATORS if window_statements(n)])
+def test_ranges_move_with_the_window_parameter_they_name(name):
+    # Each statement again with the parameters its ranges name moved by 3.
     given, _, _ = statements(name)
-    args = inputs(name, given, 47, 260)
-    param, put, length_of, get = spoiler(label)
-    length = length_of(args[param])
-    j = pick_bars(name, args, param, put, get, length)[0][0]
     shift = 3
-    moved = moved_parts(parts, j, shift)
-    names = {}
-    for state, ranges, _ in parts:
-        for r in ranges:
-            if r[3]:
-                names.update(moved_ends(r[3], r[0], r[1], j, shift)[1])
-    params = signature(name)
-    for p, v in names.items():
-        if p in params:
-            args[p] = int(v) + shift
-        else:
-            args["config"] = {**(args.get("config") or {}), p: int(v) + shift}
-    before = call(name, args)
-    after = call(name, {**args, param: put(args[param], j, BADS[bad])})
-    assert before[0] == after[0] == "ok"
-    a, b = series_of(before[1], length)[key], series_of(after[1], length)[key]
-    check_parts(parts, kinds(a[1], b[1], a[2]), j, f"{name} {label} {bad} {names} +{shift}", moved)
+    for label, bad, key, parts in window_statements(name):
+        args = inputs(name, given, 47, 260)
+        param, put, length_of, get = spoiler(label)
+        length = length_of(args[param])
+        j = pick_bars(name, args, param, put, get, length)[0][0]
+        moved = moved_parts(parts, j, shift)
+        names = {}
+        for state, ranges, _ in parts:
+            for r in ranges:
+                if r[3]:
+                    names.update(moved_ends(r[3], r[0], r[1], j, shift)[1])
+        params = signature(name)
+        for p, v in names.items():
+            if p in params:
+                args[p] = int(v) + shift
+            else:
+                args["config"] = {**(args.get("config") or {}), p: int(v) + shift}
+        before = call(name, args)
+        after = call(name, {**args, param: put(args[param], j, BADS[bad])})
+        assert before[0] == after[0] == "ok"
+        a, b = series_of(before[1], length)[key], series_of(after[1], length)[key]
+        check_parts(parts, kinds(a[1], b[1], a[2]), j, f"{name} {label} {bad} `{key}` {names} +{shift}", moved)
 
 
 def moved_parts(parts, j, shift):
