@@ -365,11 +365,11 @@ def function_block(module, name, description, tables, notes, returns=None):
         extra.append(notes[name])
     if ref_effects.warmup_text(module, name):
         extra.append(ref_effects.warmup_text(module, name))
-    non_finite = ref_nonfinite.nonfinite_text(module, name) or non_finite_text(non_finite_policy(module, name))
-    if non_finite:
-        extra.append(non_finite)
     if extra:
         lines += [" ".join(extra), ""]
+    non_finite = ref_nonfinite.nonfinite_text(module, name)
+    if non_finite:
+        lines += [non_finite, ""]
     table = tables.get(name)
     changes = ref_effects.parameter_changes(module, name) or ref_fundamental.key_changes(module, name) or {}
     omitted = [p for p, optional in parameters_of(module, name) if optional and p != "config"]
@@ -655,57 +655,6 @@ def accepted_text(accepted, kind):
         said = "; ".join(f"\"{m}\" ({', '.join(where)})" for m, where in refusals.items())
         text = f"{text}; refused: {said}" if text else f"refused: {said}"
     return text
-
-
-NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
-
-
-def non_finite_policy(module, name):
-    """{"nan": refused, "inf": refused} for an indicator function: whether a
-    call refuses the value at the middle of any one of its input series (the
-    array parameters of a valid call), with the module's non-finite
-    message; None for a function that takes no such series."""
-    import numpy as np
-    if name not in module.get_indicator_registry()["indicators"]:
-        return None
-    try:
-        probe_call(module, name)
-    except (TypeError, ValueError):
-        return None  # no valid call to compare with
-    def spoiled(value, bad):
-        values = np.array(value, dtype=float)
-        values[len(values) // 2] = bad
-        return values
-
-    # Each series as (parameter, key of a dict of series or None).
-    used = _PROBE["last"]
-    series = [(p, None) for p, v in used.items() if isinstance(v, np.ndarray) and v.ndim == 1 and p != "condition"]
-    series += [(p, k) for p, v in used.items() if isinstance(v, dict)
-               for k, line in v.items() if isinstance(line, np.ndarray) and line.ndim == 1]
-    if not series:
-        return None
-    policy = {}
-    for label, bad in (("nan", math.nan), ("inf", math.inf)):
-        refused = False
-        for p, key in series:
-            value = spoiled(used[p], bad) if key is None else {**used[p], key: spoiled(used[p][key], bad)}
-            try:
-                probe_call(module, name, **{p: value})
-            except (TypeError, ValueError) as e:
-                refused = refused or str(e) == NON_FINITE
-        policy[label] = refused
-    return policy
-
-
-def non_finite_text(policy):
-    if policy is None:
-        return None
-    if policy["nan"] and policy["inf"]:
-        return f"NaN or infinity in an input series is refused: ValueError \"{NON_FINITE}\"."
-    if not policy["nan"] and not policy["inf"]:
-        return "NaN and infinity in an input series are accepted and carried as the formula carries them."
-    taken, refused = ("NaN", "infinity") if policy["inf"] else ("infinity", "NaN")
-    return f"{taken} in an input series is accepted; {refused} is refused: ValueError \"{NON_FINITE}\"."
 
 
 def runtime_refusals(module, entry):

@@ -2,8 +2,1383 @@
 result, found by calling it (used by gen_reference.py).
 
     nonfinite_text(module, name) -> text | None
+
+Indicator functions. The function is called on a random walk (every
+parameter at its default), then again with one input series spoiled at one
+bar j well inside it: NaN, +inf and -inf in turn, the other series finite.
+The two results are compared bar by bar: each bar of each result series
+keeps its value (to 1e-12 of the series' largest value: a sum taken again
+rather than carried may differ in its last bits), or becomes NaN (None in a
+list), or becomes infinite, or takes another value. The bars of each kind
+are written relative to j ("NaN at bars j to j+13", "from bar j+14 to the
+end").
+
+The bars j are many: on two walks, bars where the series is read (a finite
+change there changes the result), among them the highest and the lowest
+value near a point (a window's highest value passes over a NaN only where
+the NaN stands for its highest value) and, where the result holds states or
+marks, the bars where one changes and the bars before; on two more walks, a
+bar every few bars. A statement is exact only where every bar j agrees;
+elsewhere it says less: the bars of that kind lie within the range any
+value put at j was seen to change when that range is the same at every bar
+j, else from bar j on (for a function whose value at a bar uses no later
+bar), and "or at none". A result that holds states or marks (a pattern's
+codes, a trend's sign) changes where values cross a threshold, so only the
+less specific form is said of it; a walk on which a result keeps one value
+(a pattern that marks nothing) concludes nothing, and a function whose
+results do that on the plain walks is measured on walks of calm and lively
+stretches, where patterns form. A series read at no bar tried is searched
+bar by bar on one more walk before it is said not to be read.
+
+A range whose ends move with a window parameter is written with it: each
+integer parameter is moved by one and by two, and where an end moves by the
+same steps the end is written as that sum ("j + period - 1 with the default
+period 14").
+
+Factors. A factor over filings is called on made-up filings of one company
+(every figure set, in the proportions of a profitable company), then with
+one figure of one filing j in the middle of the list NaN, +inf, -inf or left
+out; its points are compared filing by filing, on two lists. The other
+numbers of its records (dates, prices, samples) are spoiled the same way.
+
+tests/python/test_reference_nonfinite.py holds each statement on other
+inputs and other bars j.
 """
+import math
+import sys
+from pathlib import Path
+
+import numpy as np
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+BADS = (("nan", math.nan), ("+inf", math.inf), ("-inf", -math.inf))
+
+# (seed, bars, [(where a search for a bar j starts, as a fraction of the
+# bars; the bar it tries first)] or "sweep"): the random walks a function is
+# measured on. A search tries first the highest ("max") or the lowest
+# ("min") value within NEAR bars, or the first bar on where a state or mark
+# of the result rises or falls, or the bar before (FLIPS: a NaN there may
+# keep a state from changing); a swept walk takes a bar every few bars
+# across its middle (SWEEP: from, to, how many), each where a finite change
+# changes the result.
+FLIPS = ("rise", "fall", "before rise", "before fall")
+PROBES = ((6, 200, ((0.5, None), (0.42, "max"), (0.61, "min"), (0.7, None)) + tuple((0.55, f) for f in FLIPS)),
+          (5, 260, ((0.58, None), (0.45, "min"), (0.52, "max"), (0.66, None)) + tuple((0.62, f) for f in FLIPS)),
+          (8, 220, "sweep"), (10, 240, "sweep"))
+NEAR = 8
+SWEEP = (0.3, 0.75, 20)
+
+# A run of bars: (first, last, state); first and last are ("j", k) for bar
+# j+k, FIRST for bar 0 or END for the last bar.
+FIRST = ("first",)
+END = ("end",)
+
+STATE_WORDS = {"nan": "NaN", "none": "None", "inf": "infinite", "changed": "changed"}
+STATES = tuple(STATE_WORDS)
+
+# What one process has found of the one module it measures: declarations,
+# walks, made-up filings, texts.
+_CACHE = {}
+
+
+def _gen():
+    import gen_reference
+    return gen_reference
+
+
+def _tables(module):
+    if "tables" not in _CACHE:
+        G = _gen()
+        declarations = G.load_declarations(module)
+        _CACHE["tables"] = G.function_tables(declarations)
+        _CACHE["ids"] = G.indicator_ids(declarations)
+    return _CACHE["tables"]
+
+
+# ---------------------------------------------------------------------------
+# Inputs.
+
+def _events(n, seed):
+    """A 0/1 series with an event every few bars."""
+    rng = np.random.default_rng(seed + 1000)
+    return (rng.uniform(0.0, 1.0, n) < 0.3).astype(float)
+
+
+# Inputs a parameter of one function takes where the probe's own would say
+# little: `since` counts bars since a non-zero value, `linear_regression`
+# takes x and y interleaved, the pivot points take three prices.
+def _overrides(name, data, seed):
+    series = data["series"]
+    n = len(series)
+    if name == "since":
+        return {"values": _events(n, seed)}
+    if name == "linear_regression":
+        xy = np.empty(2 * n)
+        xy[0::2] = np.arange(n, dtype=float)
+        xy[1::2] = series
+        return {"points": xy}
+    if name in ("pivot_points", "fibonacci_pivot_points", "camarilla_pivot_points"):
+        v = float(series[n // 2])
+        return {"high": v + 2.5, "low": v - 1.5, "close": v + 0.5}
+    return {}
+
+
+def _lively(seed, n):
+    """Probe input on a random walk of n bars, calm (0.15 % a day) and lively
+    (2 % a day) by turns of 30 bars, bars as wide as the day's moves, its opens, highs, lows and volumes apart
+    from the closes, one volume in 20 four times the others: ranges and
+    swings wide enough for the pattern detectors to mark bars."""
+    rng = np.random.default_rng(seed + 900)
+    scale = np.where((np.arange(n) // 30) % 2 == 0, 0.0015, 0.02)
+    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
+    data = _gen().probe_data(closes)
+    arguments = data["arguments"]
+    arguments["opens"] = closes * (1.0 + rng.normal(0.0, 0.4, n) * scale)
+    arguments["highs"] = np.maximum(closes, arguments["opens"]) * (1.0 + rng.uniform(0.05, 0.7, n) * scale)
+    arguments["lows"] = np.minimum(closes, arguments["opens"]) * (1.0 - rng.uniform(0.05, 0.7, n) * scale)
+    arguments["volumes"] = rng.uniform(500.0, 2000.0, n) * np.where(rng.uniform(0.0, 1.0, n) < 0.05, 4.0, 1.0)
+    arguments["values2"] = closes * np.exp(np.cumsum(rng.normal(0.0, 0.005, n)))
+    arguments["advances"] = rng.uniform(100.0, 300.0, n)
+    arguments["declines"] = rng.uniform(100.0, 300.0, n)
+    return data
+
+
+SCALAR_INPUTS = ("high", "low", "close")
+BAR_FIELDS = ("time", "open", "high", "low", "close", "volume")
+
+
+def _arguments(module, name, seed, n):
+    """(data, args) of a valid call on a random walk of n bars, every
+    parameter that takes None at None (its default); None when there is no
+    valid call."""
+    G = _gen()
+    data = _lively(seed[1], n) if isinstance(seed, tuple) else G.varied_probe(seed, n)
+    seed = seed[1] + 500 if isinstance(seed, tuple) else seed
+    data["arguments"]["condition"] = _events(n, seed)
+    given = _overrides(name, data, seed)
+
+    def call(**more):
+        return G.with_probe(data, lambda: (G.probe_call(module, name, **{**given, **more}), dict(G._PROBE["last"])))
+
+    try:
+        _, used = call()
+    except (TypeError, ValueError):
+        return None
+    # A parameter the probe gave a plain number (a pattern's ratio, say) takes
+    # its default where the call takes None for it.
+    for p, v in list(used.items()):
+        if p in given or isinstance(v, (np.ndarray, dict, list)) or v is None:
+            continue
+        try:
+            _, tried = call(**{**{q: used[q] for q in used if q not in given}, p: None})
+            used = tried
+        except (TypeError, ValueError):
+            pass
+    return data, used
+
+
+class Series:
+    """One input series of a call: its label, its length and how to put a
+    value at bar j."""
+
+    def __init__(self, label, param, length, get, put):
+        self.label, self.param, self.length, self._get, self._put = label, param, length, get, put
+
+    def value(self, args, j):
+        return self._get(args[self.param], j)
+
+    def spoiled(self, args, j, value):
+        return {**args, self.param: self._put(args[self.param], j, value)}
+
+
+def _array_put(a, j, value):
+    b = np.array(a, dtype=float)
+    b[j] = value
+    return b
+
+
+def _series_of(name, args):
+    out = []
+    for p, v in args.items():
+        if name == "linear_regression" and p == "points":
+            for label, off in (("x", 0), ("y", 1)):
+                out.append(Series(f"`points` ({label} values)", p, len(v) // 2,
+                                  lambda a, j, off=off: a[2 * j + off],
+                                  lambda a, j, value, off=off: _array_put(a, 2 * j + off, value)))
+        elif isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype.kind == "f":
+            out.append(Series(f"`{p}`", p, len(v), lambda a, j: a[j], _array_put))
+        elif isinstance(v, dict) and v and all(isinstance(x, np.ndarray) for x in v.values()):
+            for band in v:
+                out.append(Series(f"`{p}[\"{band}\"]`", p, len(v[band]), lambda a, j, b=band: a[b][j],
+                                  lambda a, j, value, b=band: {**a, b: _array_put(a[b], j, value)}))
+        elif isinstance(v, list) and v and isinstance(v[0], dict) and "close" in v[0]:
+            for field in BAR_FIELDS:
+                out.append(Series(f"`{field}` of a bar of `{p}`", p, len(v), lambda a, j, f=field: a[j][f],
+                                  lambda a, j, value, f=field: [dict(b, **{f: value}) if i == j else b
+                                                                for i, b in enumerate(a)]))
+        elif p in SCALAR_INPUTS and isinstance(v, float):
+            out.append(Series(f"`{p}`", p, None, lambda a, j: a, lambda a, j, value: value))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Results, bar by bar.
+
+def _as_floats(value):
+    """A result series as floats: NaN for None, 1/-1 for "up"/"down"."""
+    if isinstance(value, np.ndarray):
+        return value.astype(float)
+    codes = {None: math.nan, "up": 1.0, "down": -1.0}
+    return np.array([codes.get(x, x) for x in value], dtype=float)
+
+
+def _normal(result, n):
+    """{key: ("bars", floats) | ("whole", value)}: the result series at least
+    as long as the input (index lists as marks), bar by bar; the other values
+    whole."""
+    items = dict(result) if isinstance(result, dict) else {None: result}
+    out = {}
+    for key, v in items.items():
+        if isinstance(v, np.ndarray) and v.dtype == np.uint32 and n is not None:
+            marks = np.zeros(n)
+            marks[v.astype(np.int64)] = 1.0
+            out[key] = ("bars", marks)
+        elif isinstance(v, (np.ndarray, list)) and n is not None and len(v) >= n and not (
+                isinstance(v, list) and v and isinstance(v[0], (dict, str))):
+            out[key] = ("bars" if isinstance(v, np.ndarray) else "listed", _as_floats(v))
+        else:
+            out[key] = ("whole", v)
+    return out
+
+
+# A value that moves by less than this share of the largest value of its
+# series keeps its value: a sum taken again rather than carried may differ
+# in its last bits.
+RELATIVE = 1e-12
+
+
+def _whole_state(a, b):
+    if isinstance(a, np.ndarray) and isinstance(b, np.ndarray) and a.shape == b.shape and a.dtype.kind == "f":
+        states = _bar_states(a.ravel(), b.ravel())
+        if not states.any():
+            return "same"
+        if np.isnan(b).all():
+            return "nan"
+        return "changed"
+    if isinstance(a, np.ndarray) or isinstance(b, np.ndarray):
+        return "same" if np.array_equal(np.asarray(a), np.asarray(b)) else "changed"
+    if b is None and a is not None:
+        return "none"
+    if isinstance(a, (float, int)) or isinstance(b, (float, int)) or a is None or b is None:
+        fa = math.nan if a is None else a
+        fb = math.nan if b is None else b
+        if isinstance(fa, (float, int)) and isinstance(fb, (float, int)):
+            code = int(_bar_states(np.array([fa], float), np.array([fb], float))[0])
+            return "same" if code == 0 else STATES[code - 1]
+    return "same" if a == b else "changed"
+
+
+_BASES = {}
+
+
+def _base_of(a):
+    """(NaN mask, tolerance) of a series compared against, kept while it is
+    (the array itself is held, so its id stays its own)."""
+    got = _BASES.get(id(a))
+    if got is None or got[0] is not a:
+        finite = np.isfinite(a)
+        scale = float(np.abs(a[finite]).max()) if finite.any() else 0.0
+        got = _BASES[id(a)] = (a, np.isnan(a), RELATIVE * scale)
+    return got[1], got[2]
+
+
+NAN_STATE, INF_STATE, CHANGED_STATE = (STATES.index(s) + 1 for s in ("nan", "inf", "changed"))
+
+
+def _bar_states(a, b):
+    """Per bar: 0 kept, else 1 + the index in STATES of what it became (a:
+    before, b: after)."""
+    nan_a, tol = _base_of(a)
+    with np.errstate(invalid="ignore"):
+        same = np.abs(a - b) <= tol
+    same |= a == b
+    nan_b = np.isnan(b)
+    same |= nan_b & nan_a
+    if same.all():
+        return np.zeros(len(a), dtype=np.int8)
+    states = np.where(nan_b, NAN_STATE, np.where(np.isinf(b), INF_STATE, CHANGED_STATE)).astype(np.int8)
+    states[same] = 0
+    return states
+
+
+def _end(i, j, n, first):
+    if first and i == 0 and j > 0:
+        return FIRST
+    if not first and i == n - 1 and i > j:
+        return END
+    return ("j", i - j)
+
+
+def _runs(mask, j):
+    """The runs of the bars of a mask, as (first, last)."""
+    n = len(mask)
+    idx = np.flatnonzero(mask)
+    if not idx.size:
+        return ()
+    breaks = np.flatnonzero(np.diff(idx) > 1)
+    firsts = np.concatenate([[idx[0]], idx[breaks + 1]]).tolist()
+    lasts = np.concatenate([idx[breaks], [idx[-1]]]).tolist()
+    return tuple((_end(a, j, n, True), _end(b, j, n, False)) for a, b in zip(firsts, lasts))
+
+
+def _by_state(states, j):
+    """{state: runs} of the bars that changed."""
+    if not states.any():
+        return {}
+    return {STATES[i - 1]: _runs(states == i, j) for i in np.unique(states).tolist() if i}
+
+
+def _compare(base, after, j):
+    """{key: {state: runs}} (bars) or {key: state} (whole) of a spoiled call
+    against the base."""
+    out = {}
+    for key, (kind, a) in base.items():
+        other, b = after.get(key, ("whole", None))
+        if kind != "whole" and isinstance(b, np.ndarray) and b.shape == a.shape:
+            states = _bar_states(a, b)
+            if "listed" in (kind, other):  # a list of texts holds None where an array holds NaN
+                states[states == STATES.index("nan") + 1] = STATES.index("none") + 1
+            out[key] = _by_state(states, j)
+        elif kind != "whole":
+            out[key] = {"changed": ((FIRST, END),)}
+        else:
+            out[key] = _whole_state(a, b)
+    return out
+
+
+def _any_change(base, after):
+    """Whether a spoiled call's result differs from the base anywhere."""
+    for key, (kind, a) in base.items():
+        other, b = after.get(key, ("whole", None))
+        if kind != "whole" and isinstance(b, np.ndarray) and b.shape == a.shape:
+            if _bar_states(a, b).any():
+                return True
+        elif kind != "whole" or _whole_state(a, b) != "same":
+            return True
+    return False
+
+
+def _is_code(normal):
+    """Whether a result series holds codes (marks, signs, states): a few
+    whole numbers, not values."""
+    kind, values = normal
+    if kind == "whole":
+        return False
+    finite = values[np.isfinite(values)]
+    return bool(finite.size) and bool((finite == np.round(finite)).all()) and len(np.unique(finite)) <= 5
+
+
+def _dead(normal):
+    """Whether a result series says nothing on a walk: all NaN, or codes
+    that never leave one value (a pattern that marks no bar)."""
+    kind, values = normal
+    if kind == "whole":
+        return False
+    finite = values[np.isfinite(values)]
+    return not finite.size or (_is_code(normal) and len(np.unique(finite)) < 2)
+
+
+def _perturbations(v):
+    big = 1e6 * (1.0 + abs(v))
+    return (v * 1.25 + 1.0, v * 0.75 - 1.0, 1.0 - v, v + big, v - big)
+
+
+# ---------------------------------------------------------------------------
+# One probe.
+
+def _call(module, name, args):
+    try:
+        return ("ok", getattr(module, name)(*args.values()))
+    except (ValueError, TypeError) as e:
+        return ("refused", f"{type(e).__name__} \"{e}\"")
+
+
+def _reads(module, name, args, series, j, base, values=None):
+    """Whether a finite change of the series at bar j (to one of `values`)
+    changes the result."""
+    v = series.value(args, j)
+    for other in values or _perturbations(v):
+        status, result = _call(module, name, series.spoiled(args, j, other))
+        if status == "ok" and _any_change(base, _normal(result, series.length)):
+            return True
+    return False
+
+
+def _influence(module, name, args, series, j, base):
+    """({key: whether a finite change of the series at bar j changes it},
+    {key: (first, last) of every bar that any value put at j changes, or
+    None})."""
+    read = {k: False for k in base}
+    lo, hi = {}, {}
+    v = series.value(args, j)
+    for other in _perturbations(v) + tuple(b for _, b in BADS):
+        status, result = _call(module, name, series.spoiled(args, j, other))
+        if status != "ok":
+            continue
+        after = _normal(result, series.length)
+        for key, (kind, a) in base.items():
+            kind_b, b = after.get(key, ("whole", None))
+            if kind != "whole" and isinstance(b, np.ndarray) and b.shape == a.shape:
+                changed = np.flatnonzero(_bar_states(a, b))
+                if not changed.size:
+                    continue
+                lo[key] = min(lo.get(key, changed[0]), changed[0])
+                hi[key] = max(hi.get(key, changed[-1]), changed[-1])
+            elif kind == "whole" and _whole_state(a, b) == "same":
+                continue
+            if math.isfinite(other):
+                read[key] = True
+    hull = {}
+    for key, (kind, a) in base.items():
+        if key in lo:
+            n = len(a)
+            hull[key] = (_end(int(lo[key]), j, n, True), _end(int(hi[key]), j, n, False))
+        else:
+            hull[key] = None
+    return read, hull
+
+
+# Bars tried, from the start of a search outwards, for one where the series
+# is read.
+SEARCH = 16
+
+
+def _pick_j(module, name, args, series, base, where, taken, search=True):
+    """(j, read, hull) at the first bar from `where` on, outwards, not in
+    `taken`, where a finite change changes the result; read None when none
+    does (or, without `search`, at the first bar tried)."""
+    frac, first = where
+    n = series.length
+    start = int(frac * n)
+    tried = [start]
+    for d in range(1, n // 4):
+        tried += [start + d, start - d]
+    if first in FLIPS:
+        sign = 1 if first.endswith("rise") else -1
+        at = 0 if first in ("rise", "fall") else 1
+        flips = sorted({int(i) + 1 - at for kind, v in base.values() if kind != "whole" and _is_code((kind, v))
+                        for i in np.flatnonzero(sign * np.diff(v) > 0) if start <= i + 1 - at < n})
+        if not flips:
+            return None
+        tried.insert(0, flips[0])
+    elif first:
+        values = [series.value(args, j) for j in range(start - NEAR, start + NEAR + 1)]
+        pick = int(np.argmax(values) if first == "max" else np.argmin(values))
+        tried.insert(0, start - NEAR + pick)
+    tried = list(dict.fromkeys(j for j in tried if j not in taken))
+    for j in tried[:SEARCH if search else 0]:
+        if _reads(module, name, args, series, j, base):
+            return (j,) + _influence(module, name, args, series, j, base)
+    read, hull = _influence(module, name, args, series, tried[0], base)
+    return tried[0], None, hull
+
+
+def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
+    """{series label: [{"j", "read", "hull", bad: ("refused", message) |
+    ("ok", {key: {state: runs} | state})}, one per bar j]} of one random
+    walk; None without a valid call. `parameter` = (param or ("config",
+    key), value) sets one parameter; `at` = {label: [j]} fixes the bars j."""
+    found = _arguments(module, name, seed, n)
+    if found is None:
+        return None
+    _, args = found
+    if parameter is not None:
+        where, value = parameter
+        if isinstance(where, tuple):
+            args = {**args, "config": {where[1]: value}}
+        else:
+            args = {**args, where: value}
+    status, result = _call(module, name, args)
+    if status != "ok":
+        return None
+    out = {}
+    for series in _series_of(name, args):
+        base = _normal(result, series.length)
+        entries = []
+        if series.length is None:
+            places = [(None, {k: True for k in base}, {k: None for k in base})]
+        elif at is not None:
+            places = [(j,) + _influence(module, name, args, series, j, base) for j in at[series.label]]
+        elif fracs == "sweep" and labels is not None and series.label not in labels:
+            places = []  # read at no bar searched: left to _confirm_unread
+        elif fracs == "sweep":
+            first, last, count = SWEEP
+            if any(kind == "whole" for kind, _ in base.values()):
+                first, last = 0.05, 0.95  # a value of the whole input: every other bar
+                count = int((last - first) * series.length) // 2
+            bars = sorted(set(np.linspace(first * series.length, last * series.length, count).astype(int).tolist()))
+            places = [(j, None, {}) for j in bars
+                      if _reads(module, name, args, series, j, base, _perturbations(series.value(args, j))[:2])]
+        elif all(_call(module, name, series.spoiled(args, int(fracs[0][0] * series.length), bad))[0] == "refused"
+                 for _, bad in BADS):
+            # Refused: where the series is read does not matter.
+            places = [(int(frac * series.length), {}, {}) for frac, _ in fracs]
+        else:
+            places = []
+            for frac in fracs:
+                # Once a search finds no bar where the series is read, the
+                # others on this walk start where they are.
+                search = all(p[1] for p in places)
+                place = _pick_j(module, name, args, series, base, frac, [p[0] for p in places], search)
+                if place is not None:
+                    places.append(place)
+        codes = {k: _is_code(v) for k, v in base.items()}
+        dead = {k: _dead(v) for k, v in base.items()}
+        for j, read, hull in places:
+            entry = {"j": j, "read": read, "hull": hull, "codes": codes, "dead": dead, "sweep": fracs == "sweep"}
+            for label, bad in BADS:
+                status, spoiled = _call(module, name, series.spoiled(args, j, bad))
+                entry[label] = ("refused", spoiled) if status != "ok" else (
+                    "ok", _compare(base, _normal(spoiled, series.length), j))
+            entries.append(entry)
+        out[series.label] = entries
+    return out
+
+
+# Walks at 2 % a day, for a function whose marks or states the walks of
+# PROBES leave at one value: the first seeds on which every key of its
+# result says something.
+LIVELY = (500, 120)
+
+
+def _lively_probes(module, name):
+    n, tries = LIVELY
+    seeds = []
+    for seed in range(tries):
+        found = _arguments(module, name, ("lively", seed), n)
+        if found is None:
+            continue
+        status, result = _call(module, name, found[1])
+        if status == "ok" and not any(_dead(v) for v in _normal(result, n).values()):
+            seeds.append(("lively", seed))
+            if len(seeds) == 3:
+                break
+    if not seeds:
+        return None
+    fracs = [p[2] for p in PROBES if p[2] != "sweep"]
+    return tuple((seed, n, fracs[i] if i < len(fracs) and i < len(seeds) - 1 else "sweep")
+                 for i, seed in enumerate(seeds)) if len(seeds) > 1 else ((seeds[0], n, fracs[0]),)
+
+
+def walks_of(module, name):
+    """The walks a function is measured on: PROBES, or lively walks where a
+    key of its result says nothing on every walk of PROBES."""
+    if name not in _CACHE.setdefault("walks", {}):
+        walks = PROBES
+        for seed, n, _ in PROBES:
+            found = _arguments(module, name, seed, n)
+            status, result = _call(module, name, found[1]) if found else ("refused", None)
+            if status == "ok" and any(_dead(v) for v in _normal(result, n).values()):
+                walks = _lively_probes(module, name) or PROBES
+                break
+        _CACHE["walks"][name] = walks
+    return _CACHE["walks"][name]
+
+
+def observe(module, name, probes=None):
+    """{series label: [entry]} over the random walks `probes` (walks_of);
+    None where a walk has no valid call."""
+    out = {}
+    for seed, n, fracs in probes or walks_of(module, name):
+        found = probe(module, name, seed, n, fracs, labels=None if fracs != "sweep" else {
+            label for label, entries in out.items() if any(e["read"] for e in entries)})
+        if not found:
+            return None
+        for label, entries in found.items():
+            out.setdefault(label, []).extend(entries)
+    return out
+
+
+# ---------------------------------------------------------------------------
+# The statements, from every observation.
+
+def _first_offset(runs):
+    return min(-10**9 if r[0] == FIRST else r[0][1] for r in runs)
+
+
+def _key_statement(effects, read, hull, causal, code):
+    """The statement of one result key from its effects at every bar j
+    observed: ("parts", [part]) with part ("exact", state, runs) or ("some",
+    state, range or first bar, None for no bound); ("whole", state);
+    ("passed",) or ("unread",) when it changes nowhere; ("varies",)."""
+    if code and (read or any(effects)):
+        # Marks and states (a pattern's codes, a trend's sign) change where
+        # the values happen to cross a threshold: which bars, and whether
+        # any, depends on the values however often it was seen.
+        states = [s for s in STATES if any(e.get(s) for e in effects)] or ["changed"]
+        return ("parts", [("some", s, 0 if causal else None) for s in states])
+    if any(isinstance(e, str) for e in effects):
+        if len(set(map(str, effects))) == 1 and isinstance(effects[0], str):
+            a = effects[0]
+            if a == "changed":
+                # A value of the whole input (a level picked among bins, say)
+                # may come out the same from other values.
+                return ("varies",)
+            return ("whole", a) if a != "same" else ("passed",) if read else ("unread",)
+        return ("varies",)
+    if not any(effects):
+        return ("passed",) if read else ("unread",)
+    parts = []
+    for state in STATES:
+        seen = [e.get(state, ()) for e in effects]
+        if not any(seen):
+            continue
+        if all(r == seen[0] for r in seen):
+            parts.append(("exact", state, seen[0]))
+        else:
+            # Where the bars that changed differ, the range any value put at
+            # bar j changes where it is the same at every bar j observed;
+            # else bar j on for a function whose value at a bar uses no
+            # later bar, and no range for the others.
+            where = hull if hull is not None else 0 if causal else None
+            parts.append(("some", state, where))
+
+    def first(p):
+        if p[0] == "exact":
+            return _first_offset(p[2])
+        if isinstance(p[2], tuple):
+            return -10**9 if p[2][0] == FIRST else p[2][0][1]
+        return -10**9 if p[2] is None else p[2]
+
+    parts.sort(key=first)
+    return ("parts", parts)
+
+
+def combine(observed, causal=True):
+    """{series label: {bad: ("refused", message) | ("ok", {key: statement})
+    | ("varies",), "read": bool}} from every observation of each series."""
+    out = {}
+    for label, entries in observed.items():
+        # A bar where no finite value changes anything tells nothing of a
+        # NaN there; the others are used where there are any. The swept bars
+        # only ever make a statement less specific.
+        searched = [e for e in entries if not e["sweep"]]
+        entries = [e for e in searched if e["read"]] + [e for e in entries if e["sweep"]] or searched
+        searched = [e for e in entries if not e["sweep"]] or searched
+        said = {}
+        for bad, _ in BADS:
+            kinds = {e[bad][0] for e in entries}
+            if kinds == {"refused"} and len({e[bad][1] for e in entries}) == 1:
+                said[bad] = ("refused", entries[0][bad][1])
+            elif kinds == {"ok"}:
+                keys = {}
+                for key in entries[0][bad][1]:
+                    # A walk on which the key says nothing concludes nothing.
+                    alive = [e for e in entries if not e["dead"][key]]
+                    alive_searched = [e for e in searched if not e["dead"][key]]
+                    if not alive:
+                        keys[key] = ("unmeasured",)
+                        continue
+                    read = bool(alive_searched) and all(e["read"] and e["read"].get(key) for e in alive_searched)
+                    hulls = [e["hull"].get(key) for e in alive_searched]
+                    hull = hulls[0] if hulls and all(h == hulls[0] for h in hulls) else None
+                    code = any(e["codes"].get(key) for e in alive)
+                    keys[key] = _key_statement([e[bad][1].get(key, {}) for e in alive], read, hull, causal, code)
+                said[bad] = ("ok", keys)
+            else:
+                said[bad] = ("varies",)
+        said["read"] = all(e["read"] for e in searched)
+        out[label] = said
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Window parameters: how the ends of the ranges stated move with them.
+
+def _window_parameters(module, name, args):
+    """[(where, text name, value, is_default)]: the integer parameters of a
+    function, where = parameter name or ("config", key), at their defaults
+    or, for a parameter without one, at the value of the call `args`."""
+    G = _gen()
+    table = _tables(module).get(name) or {"positional": {}, "config": None}
+    out = []
+    for p, _ in G.parameters_of(module, name):
+        row = table["positional"].get(p)
+        if args.get(p) is None and row and row["kind"] in ("u32", "i32") and isinstance(row.get("default"), int) \
+                and (name, p) not in G.DEFAULT_RULES:
+            out.append((p, p, row["default"], True))
+        elif isinstance(args.get(p), int) and not isinstance(args.get(p), bool) and p not in SCALAR_INPUTS:
+            out.append((p, p, args[p], False))
+    for row in table["config"] or []:
+        if row["kind"] in ("u32", "i32") and isinstance(row.get("default"), int) and not isinstance(
+                row.get("default"), bool):
+            out.append((("config", row["key"]), row["key"], row["default"], True))
+    return out
+
+
+def given_parameters(module, name):
+    """{parameter: value} of the parameters without a default the calls give
+    a value (the probe's)."""
+    seed, n, _ = walks_of(module, name)[0]
+    found = _arguments(module, name, seed, n)
+    if found is None:
+        return {}
+    _, args = found
+    return {p: v for p, v in args.items() if isinstance(v, (int, float)) and not isinstance(v, bool)
+            and p not in SCALAR_INPUTS}
+
+
+def _ranges(entry, bad, key):
+    """{(state or "hull", index): (first, last)} of one probe's key."""
+    out = {}
+    if entry[bad][0] == "ok" and isinstance(entry[bad][1].get(key), dict):
+        for state, runs in entry[bad][1][key].items():
+            for i, r in enumerate(runs):
+                out[(state, i)] = r
+    if entry["hull"].get(key):
+        out[("hull", 0)] = entry["hull"][key]
+    return out
+
+
+def _coefficients(module, name, first, statements):
+    """{(label, bad, key, state or "hull", index): (first, last) of
+    {parameter: (coefficient, default)} or None}: how each end of the ranges
+    of the first probe moves with each integer parameter."""
+    wanted = []
+    for label, said in statements.items():
+        for bad, _ in BADS:
+            if said[bad][0] != "ok":
+                continue
+            for key, st in said[bad][1].items():
+                if st[0] == "parts":
+                    wanted.append((label, bad, key))
+    if not wanted:
+        return {}
+    at = {label: [entries[0]["j"]] for label, entries in first.items()}
+    seed, n, fracs = walks_of(module, name)[0]
+    _, args = _arguments(module, name, seed, n)
+    variants = {}
+    for where, text, value, is_default in _window_parameters(module, name, args):
+        variants[text] = ((value, is_default), [probe(module, name, seed, n, fracs, parameter=(where, value + step),
+                                                      at=at) for step in (1, 2)])
+    out = {}
+    for label, bad, key in wanted:
+        for path, (lo, hi) in _ranges(first[label][0], bad, key).items():
+            ends = [lo, hi]
+            found = [dict(), dict()]
+            known = True
+            for text, (default, runs) in variants.items():
+                seen = []
+                for v in runs:
+                    other = _ranges(v[label][0], bad, key).get(path) if v and label in v else None
+                    if other is None or [e[0] for e in other] != [e[0] for e in ends]:
+                        known = False
+                        break
+                    seen.append(other)
+                if not known:
+                    break
+                for i, e in enumerate(ends):
+                    if e in (FIRST, END):
+                        continue
+                    d1, d2 = seen[0][i][1] - e[1], seen[1][i][1] - seen[0][i][1]
+                    if d1 != d2:
+                        known = False
+                        break
+                    if d1:
+                        found[i][text] = (d1, default)
+                if not known:
+                    break
+            out[(label, bad, key) + path] = tuple(found) if known else None
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Text.
+
+def _offset(k):
+    return "j" if k == 0 else f"j+{k}" if k > 0 else f"j{k}"
+
+
+def _sum_text(k, coefficients):
+    """ "j + period - 1" for bar j+k where k = period - 1 at the default."""
+    rest = k - sum(c * d for c, (d, _) in coefficients.values())
+    text = "j"
+    for name, (c, _) in coefficients.items():
+        sign = "+" if c > 0 else "-"
+        text += f" {sign} {name}" if abs(c) == 1 else f" {sign} {abs(c)} x {name}"
+    if rest:
+        text += f" {'+' if rest > 0 else '-'} {abs(rest)}"
+    return text
+
+
+def _defaults_text(coefficients):
+    values = {}
+    for c in coefficients:
+        for name, (_, d) in c.items():
+            values[name] = d
+    said = ", ".join(f"{k} {d}" for k, (d, _) in values.items())
+    if all(is_default for _, is_default in values.values()):
+        return f"with the default{'s' if len(values) > 1 else ''} {said}"
+    return f"with {said}"
+
+
+def _range_text(first, last, coefficients=None, some=False):
+    """ "at bars j to j+13 (j + period - 1 with the default period 14)" and
+    the like; `some`: at some bars of the range only."""
+    cf, cl = coefficients or ({}, {})
+    if first == FIRST and last == END:
+        return "at some bars" if some else "at every bar"
+    if last == END:
+        note = f" ({_sum_text(first[1], cf)} {_defaults_text([cf])})" if cf else ""
+        return f"{'at some bars ' if some else ''}from bar {_offset(first[1])}{note} to the end"
+    if first == FIRST:
+        note = f" ({_sum_text(last[1], cl)} {_defaults_text([cl])})" if cl else ""
+        return f"{'at some of' if some else 'at'} bars 0 to {_offset(last[1])}{note}"
+    if first == last and not some:
+        note = f" ({_sum_text(first[1], cf)} {_defaults_text([cf])})" if cf else ""
+        return f"at bar {_offset(first[1])}{note}"
+    note = ""
+    if cf or cl:
+        ends = f"{_sum_text(first[1], cf)} to {_sum_text(last[1], cl)}" if cf else _sum_text(last[1], cl)
+        note = f" ({ends} {_defaults_text([cf, cl])})"
+    return f"{'at some of' if some else 'at'} bars {_offset(first[1])} to {_offset(last[1])}{note}"
+
+
+def _part_text(part, path, coefficients):
+    word = STATE_WORDS[part[1]]
+    if part[0] == "exact":
+        ranges = [_range_text(r[0], r[1], coefficients.get(path + (part[1], i)))
+                  for i, r in enumerate(part[2])]
+        return f"{word} " + " and ".join(ranges)
+    where = part[2]
+    if isinstance(where, tuple) and where[0] == where[1]:
+        text = f"{word} {_range_text(where[0], where[1], coefficients.get(path + ('hull', 0)))}"
+    elif isinstance(where, tuple):
+        text = f"{word} {_range_text(where[0], where[1], coefficients.get(path + ('hull', 0)), some=True)}"
+    elif where is None:
+        text = f"{word} at some bars"
+    else:
+        text = f"{word} at some bars from bar {_offset(where)} on"
+    return text + " or at none"
+
+
+def _statement_text(st, path, coefficients):
+    if st[0] == "parts":
+        text = ", ".join(_part_text(p, path, coefficients) for p in st[1])
+        if any(p[0] == "some" for p in st[1]):
+            text += ", depending on the values"
+        return text
+    if st[0] == "whole":
+        return STATE_WORDS[st[1]]
+    if st[0] == "varies":
+        return "changed, or not, depending on the values"
+    if st[0] == "unmeasured":
+        return "not measured: it keeps one value on every walk tried"
+    return None
+
+
+def _bad_text(said, label, bad, coefficients, single):
+    """The effect of one spoiled value on the result."""
+    kind = said[bad][0]
+    if kind == "refused":
+        return f"refused: {said[bad][1]}"
+    if kind == "varies":
+        return "refused or not, depending on the values"
+    parts, unchanged, passed = [], [], []
+    for key, st in said[bad][1].items():
+        text = _statement_text(st, (label, bad, key), coefficients)
+        if text is None:
+            (passed if st[0] == "passed" else unchanged).append(key)
+        else:
+            parts.append((key, text))
+    if not parts:
+        if passed:
+            return "passed over: no value changes"
+        if not said["read"]:
+            return "no value changes, nor with another finite value there"
+        return "no value changes"
+    if single:
+        return parts[0][1]
+    grouped = {}
+    for key, text in parts:
+        grouped.setdefault(text, []).append(key)
+    pieces = [", ".join(f"`{k}`" for k in ks) + f": {text}" for text, ks in grouped.items()]
+    if passed:
+        pieces.append(", ".join(f"`{k}`" for k in passed) + ": passed over, no value changes")
+    if unchanged:
+        pieces.append(", ".join(f"`{k}`" for k in unchanged) + ": no value changes")
+    return "; ".join(pieces)
+
+
+def _series_text(said, label, coefficients, single):
+    texts = {bad: _bad_text(said, label, bad, coefficients, single) for bad, _ in BADS}
+    if texts["nan"] == texts["+inf"] == texts["-inf"]:
+        return f"a NaN or an infinity: {texts['nan']}."
+    if texts["+inf"] == texts["-inf"]:
+        return f"a NaN: {texts['nan']}. An infinity (+inf or -inf): {texts['+inf']}."
+    return f"a NaN: {texts['nan']}. +inf: {texts['+inf']}. -inf: {texts['-inf']}."
+
+
+def _lead(given):
+    values = "".join(f"`{p}` {_value_text(v)}, " for p, v in given.items())
+    parameters = f"{values}every other parameter at its default" if given else "parameters at their defaults"
+    return (f"NaN and infinity, found by calling the function on random walks ({parameters}) with one input "
+            "series spoiled at one bar j well inside it, the other series finite; each statement names every bar "
+            "whose value changes beyond rounding:")
+
+
+def _value_text(v):
+    return _gen().value_text(float(v) if isinstance(v, float) else v)
+
+
+# A walk searched bar by bar for a bar where a series said not to be read
+# is read after all (a pattern reads a bar only where it finds one).
+ANYWHERE = (9, 300)
+
+
+def _read_anywhere(module, name, label, keys):
+    """The keys among `keys` that a finite change of the series `label` at
+    some bar of the ANYWHERE walk changes."""
+    walks = walks_of(module, name)
+    seed, n = ANYWHERE if walks is PROBES else walks[0][:2]
+    _, args = _arguments(module, name, seed, n)
+    series = next(x for x in _series_of(name, args) if x.label == label)
+    status, result = _call(module, name, args)
+    base = _normal(result, series.length)
+    codes = any(_is_code(v) for v in base.values())
+    found = set()
+    for j in range(5, series.length - 5, 1 if codes else 6):
+        v = series.value(args, j)
+        for other in _perturbations(v)[:2]:
+            status, result = _call(module, name, series.spoiled(args, j, other))
+            if status != "ok":
+                continue
+            after = _normal(result, series.length)
+            found |= {k for k in keys if _any_change({k: base[k]}, {k: after[k]})}
+        if found == set(keys):
+            break
+    return found
+
+
+def _confirm_unread(module, name, statements, causal):
+    """Statements that a key does not change, nor with another finite value,
+    made less specific where a bar of another walk is read after all."""
+    for label, said in statements.items():
+        keys = {k for bad, _ in BADS if said[bad][0] == "ok" for k, st in said[bad][1].items() if st == ("unread",)}
+        if not keys:
+            continue
+        found = _read_anywhere(module, name, label, keys)
+        if not found:
+            continue
+        for bad, _ in BADS:
+            if said[bad][0] == "ok":
+                for k in found:
+                    if said[bad][1].get(k) == ("unread",):
+                        said[bad][1][k] = ("parts", [("some", "changed", 0 if causal else None)])
+        said["read"] = True
+
+
+SCALAR_LEAD = ("NaN and infinity, found by calling the function with one of its prices NaN, +inf or -inf, the "
+               "others finite:")
+
+
+def indicator_text(module, name):
+    _BASES.clear()
+    observed = observe(module, name)
+    if not observed:
+        return None
+    # The window parameters are moved at the first bar j where each series
+    # is read.
+    first = {label: [next((e for e in entries if e["read"] and not e["sweep"]), entries[0])]
+             for label, entries in observed.items()}
+    causal = ("function", name) not in _gen().causality.LOOKS_AHEAD
+    statements = combine(observed, causal)
+    if not statements:
+        return None
+    _confirm_unread(module, name, statements, causal)
+    every = [said[bad] for said in statements.values() for bad, _ in BADS]
+    if all(s[0] == "refused" for s in every) and len({s[1] for s in every}) == 1:
+        return f"A NaN or an infinity in any input series is refused: {every[0][1]}."
+    coefficients = _coefficients(module, name, first, statements)
+    keys = {k for said in statements.values() for bad, _ in BADS if said[bad][0] == "ok" for k in said[bad][1]}
+    single = keys == {None}
+    by_text = {}
+    for label, said in statements.items():
+        by_text.setdefault(_series_text(said, label, coefficients, single), []).append(label)
+    prices_only = all(e[0]["j"] is None for e in observed.values())
+    lines = [SCALAR_LEAD if prices_only else _lead(given_parameters(module, name)), ""]
+    for text, labels in by_text.items():
+        lines.append(f"- {', '.join(labels)}: {text}")
+    return "\n".join(lines)
+
+
+def _same_calls(module, name, other):
+    """Whether two functions of one indicator (a name and its alias) with
+    the same signature give the same results on the first walk, as it is and
+    with each series spoiled at the bars measured."""
+    G = _gen()
+    if G.parameters_of(module, name) != G.parameters_of(module, other):
+        return False
+    seed, n, fracs = walks_of(module, other)[0]
+    found = _arguments(module, name, seed, n)
+    if found is None:
+        return False
+    args = found[1]
+    calls = [args]
+    for series in _series_of(name, args):
+        j = int(0.5 * series.length) if series.length else None
+        calls += [series.spoiled(args, j, bad) for _, bad in BADS]
+    for call in calls:
+        a, b = _call(module, name, call), _call(module, other, call)
+        if a[0] != b[0] or (a[0] == "ok" and _any_change(_normal(a[1], n), _normal(b[1], n))) or (
+                a[0] == "refused" and a[1] != b[1]):
+            return False
+    return True
+
+
+# ---------------------------------------------------------------------------
+# Factors: one number of one record spoiled.
+
+# The figures a filing's `data` holds, in the order of its array form. The
+# module is held to the list: each name is read as a number, and the array
+# form takes exactly this many.
+FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
+           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
+           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
+           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
+           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
+           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
+           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
+DAY = 86400000.0
+QUARTER = 91.3125 * DAY
+
+
+def check_figures(module):
+    """Raises unless every name of FIGURES is a figure the module reads and
+    the array form of `data` takes no more than those."""
+    def refusal(data):
+        record = {"symbol": "AAA", "date": 0.0, "filing_date": 1.0, "period": "Q1", "data": data}
+        try:
+            module.net_margin([record])
+        except ValueError as e:
+            return str(e)
+        return None
+
+    for name in FIGURES:
+        if refusal({name: "x"}) is None:
+            raise RuntimeError(f"{name} is not a figure of a filing")
+    if refusal([1.0] * len(FIGURES)) is not None or refusal([1.0] * (len(FIGURES) + 1)) is None:
+        raise RuntimeError("a filing holds figures FIGURES does not name")
+
+
+def factor_filings(seed, count):
+    """`count` quarterly filings of company AAA, every figure set, growing
+    with noise, in the proportions of a profitable company (every ratio
+    defined and above 0); the filing date 30 days after the period date."""
+    if ("filings", seed, count) not in _CACHE:
+        _CACHE[("filings", seed, count)] = _made_up_filings(seed, count)
+    return _CACHE[("filings", seed, count)]
+
+
+def _made_up_filings(seed, count):
+    rng = np.random.default_rng(seed + 700)
+    out = []
+    for i in range(count):
+        grow = (1.0 + 0.02 * i) * rng.uniform(0.92, 1.08)
+
+        def noisy(x):
+            return float(x * grow * rng.uniform(0.85, 1.15))
+        revenue = noisy(1000.0)
+        assets = noisy(3000.0)
+        shares = float(100.0 * rng.uniform(0.95, 1.05))
+        data = {k: noisy(50.0) for k in FIGURES}
+        data.update(revenue=revenue, cost_of_revenue=0.55 * revenue, net_income=noisy(100.0),
+                    total_assets=assets, current_assets=0.4 * assets, current_liabilities=0.25 * assets,
+                    total_liabilities=0.45 * assets, total_debt=0.3 * assets, shareholders_equity=0.55 * assets,
+                    retained_earnings=0.3 * assets, operating_income=noisy(150.0), cost_and_expenses=0.85 * revenue,
+                    research_and_development_expenses=noisy(60.0), operating_cash_flow=noisy(160.0),
+                    capital_expenditure=noisy(50.0), interest_expense=noisy(12.0), shares_outstanding=shares,
+                    common_stock=noisy(200.0), market_cap=noisy(5000.0), ebitda=noisy(200.0),
+                    dividends_paid=noisy(30.0), share_repurchases=noisy(20.0), cash_and_equivalents=0.1 * assets,
+                    property_plant_equipment=0.35 * assets, rating=float(rng.integers(1, 6)),
+                    asset_turnover=float(rng.uniform(0.2, 0.5)))
+        data["gross_profit"] = revenue - data["cost_of_revenue"]
+        data["eps"] = data["net_income"] / shares
+        data["dividends_per_share"] = 0.3 * data["eps"]
+        data["enterprise_value"] = data["market_cap"] + data["total_debt"] - data["cash_and_equivalents"]
+        price = data["market_cap"] / shares
+        data.update(analyst_target_price=price * float(rng.uniform(0.9, 1.3)), dcf=price * float(rng.uniform(0.8, 1.4)),
+                    ffo_per_share=1.3 * data["eps"], affo_per_share=1.1 * data["eps"],
+                    forward_annual_dividend_rate=4.0 * data["dividends_per_share"])
+        for k in ("payout_ratio_ffo", "dividend_yield", "dividend_growth_3y", "dividend_growth_5y"):
+            data[k] = float(rng.uniform(0.02, 0.09))
+        date = 1.6e12 + QUARTER * i
+        out.append({"symbol": "AAA", "date": date, "filing_date": date + 30.0 * DAY, "period": f"Q{i % 4 + 1}",
+                    "data": data})
+    return out
+
+
+def factor_prices(filings, seed):
+    """Bars of AAA on each filing date and the two days after."""
+    rng = np.random.default_rng(seed + 800)
+    out = []
+    for f in filings:
+        price = f["data"]["market_cap"] / f["data"]["shares_outstanding"] * float(rng.uniform(0.9, 1.1))
+        out += [{"time": f["filing_date"] + d * DAY, "open": price, "high": price * 1.01, "low": price * 0.99,
+                 "close": price, "volume": 1000.0} for d in range(3)]
+    return out
+
+
+def factor_samples(seed):
+    """Other record lists: on-chain samples (every metric the factors read),
+    prediction-market samples, earnings reports."""
+    rng = np.random.default_rng(seed + 600)
+    chain = [{"metric": m, "time": DAY * i, "value": float(100.0 + i + rng.uniform(0, 5))}
+             for i in range(40) for m in ("activeAddresses", "exchangeNetflow", "nvt", "marketCap",
+                                          "transactionVolume", "stakedSupply", "totalSupply")]
+    odds = [{"market_id": "m", "time": DAY * i, "price": float(0.4 + 0.01 * i), "volume": float(10.0 + i)}
+            for i in range(30)]
+    reports = [{"symbol": "AAA", "date": 1.6e12 + QUARTER * i, "eps_actual": float(1.0 + rng.uniform(0, 0.3)),
+                "eps_estimated": 1.0} for i in range(12)]
+    return {"on_chain_data": chain, "prediction_data": odds, "reports": reports}
+
+
+# (seed, filings, the filing j): the made-up filings a factor is measured on;
+# a factor that gives no point on them is measured on the long list.
+FILINGS = ((1, 12, 5), (2, 14, 6))
+LONG_FILINGS = ((3, 100, 50), (4, 104, 55))
+
+
+def _factor_call(module, name, records):
+    G = _gen()
+    args = [records.get(p) for p, _ in G.parameters_of(module, name)]
+    try:
+        return ("ok", getattr(module, name)(*args))
+    except (ValueError, TypeError) as e:
+        return ("refused", f"{type(e).__name__} \"{e}\"")
+
+
+def _points_by_filing(points, filings):
+    """{filing index: value} of a factor's points, by the filing whose filing
+    date (or period date) the point carries."""
+    index = {}
+    for i, f in enumerate(filings):
+        index.setdefault(f["filing_date"], i)
+        index.setdefault(f["date"], i)
+    if isinstance(points, np.ndarray):
+        return {}
+    return {index.get(p["date"], -1): p["value"] for p in points}
+
+
+POINT_STATES = ("left out", "None", "changed", "added")
+
+
+def _point_runs(before, after, count, j):
+    """{state: runs} of the filings whose point changed."""
+    states = np.zeros(count, dtype=np.int8)
+    for i in range(count):
+        a, b = before.get(i, "absent"), after.get(i, "absent")
+        if a == b or (isinstance(a, float) and isinstance(b, float) and abs(a - b) <= RELATIVE * max(abs(a), 1.0)):
+            continue
+        state = ("added" if a == "absent" else "left out" if b == "absent" else "None" if b is None else
+                 "changed")
+        states[i] = POINT_STATES.index(state) + 1
+    return {POINT_STATES[i - 1]: _runs(states == i, j) for i in np.unique(states).tolist() if i}
+
+
+def _spoil_figure(filings, j, figure, value):
+    out = list(filings)
+    data = dict(filings[j]["data"])
+    if value is None:
+        data.pop(figure)
+    else:
+        data[figure] = value
+    out[j] = {**filings[j], "data": data}
+    return out
+
+
+def _spoil_field(records, j, field, value):
+    out = list(records)
+    out[j] = {**records[j], field: value}
+    return out
+
+
+def _figure_effects(module, name, sets):
+    """{figure: ("runs", {state: runs}) agreed on every list of filings, or
+    ("some",)} and whether every non-finite figure gave the points of the
+    figure left out; None when a list gives no point."""
+    observed = {}
+    as_absent = True
+    for seed, count, j in sets:
+        filings = factor_filings(seed, count)
+        records = {"fundamentals": filings, "prices": factor_prices(filings, seed)}
+        status, base = _factor_call(module, name, records)
+        if status != "ok" or not len(base):
+            return None, None
+        before = _points_by_filing(base, filings)
+        for figure in FIGURES:
+            nan = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, j, figure, math.nan)})
+            effect = _point_runs(before, _points_by_filing(nan[1], filings), count, j)
+            if effect or seed == sets[0][0]:
+                # Every value tried of each figure on the first list, and of
+                # each figure that changes a point on the others.
+                absent = _factor_call(module, name, {**records,
+                                                     "fundamentals": _spoil_figure(filings, j, figure, None)})
+                as_absent = as_absent and nan == absent
+                for _, bad in BADS[1:]:
+                    other = _factor_call(module, name, {**records,
+                                                        "fundamentals": _spoil_figure(filings, j, figure, bad)})
+                    as_absent = as_absent and other == absent
+            observed.setdefault(figure, []).append(effect)
+    out = {}
+    for figure, effects in observed.items():
+        if all(e == effects[0] for e in effects):
+            out[figure] = ("runs", effects[0])
+        else:
+            firsts = [_first_offset(runs) for e in effects for runs in e.values()]
+            out[figure] = ("some", min(firsts) >= 0)
+    return out, as_absent
+
+
+def _point_range(first, last):
+    if first == FIRST and last == END:
+        return "every filing"
+    if last == END:
+        return f"from {_offset(first[1])} on"
+    if first == FIRST:
+        return f"0 to {_offset(last[1])}"
+    if first == last:
+        return _offset(first[1])
+    return f"{_offset(first[1])} to {_offset(last[1])}"
+
+
+POINT_VERBS = {"left out": ("is left out", "are left out"), "None": ("is None", "are None"),
+               "changed": ("changes", "change"), "added": ("is added", "are added")}
+
+
+def _points_text(effect):
+    if effect[0] == "some":
+        where = " from j on" if effect[1] else ""
+        return f"the points of some filings{where} change, or none, depending on the values"
+    runs = effect[1]
+    if not runs:
+        return "no point changes"
+    parts = []
+    for state in POINT_STATES:
+        if state in runs:
+            ranges = [_point_range(a, b) for a, b in runs[state]]
+            if ranges == ["every filing"]:
+                parts.append(f"the points of every filing {POINT_VERBS[state][1]}")
+            elif len(ranges) == 1 and " " not in ranges[0]:
+                parts.append(f"the point of filing {ranges[0]} {POINT_VERBS[state][0]}")
+            else:
+                parts.append(f"the points of filings {' and '.join(ranges)} {POINT_VERBS[state][1]}")
+    return ", ".join(parts)
+
+
+FACTOR_RECORDS = {"fundamentals": ("date", "filing_date"), "prices": BAR_FIELDS,
+                  "on_chain_data": ("time", "value"), "prediction_data": ("time", "price", "volume"),
+                  "reports": ("date", "eps_actual", "eps_estimated")}
+
+
+def _field_effects(module, name, records):
+    """{(list, field): text} of the plain numbers of each record list the
+    factor takes, one record spoiled in the middle."""
+    G = _gen()
+    out = {}
+    for p, _ in G.parameters_of(module, name):
+        if p not in FACTOR_RECORDS:
+            continue
+        status, base = _factor_call(module, name, records)
+        for field in FACTOR_RECORDS[p]:
+            j = len(records[p]) // 2
+            said = set()
+            for _, bad in BADS:
+                got = _factor_call(module, name, {**records, p: _spoil_field(records[p], j, field, bad)})
+                if got[0] == "refused":
+                    said.add(f"refused: {got[1]}")
+                elif status == "ok" and len(base):
+                    same = _points_by_filing(got[1], records.get("fundamentals") or []) == \
+                        _points_by_filing(base, records.get("fundamentals") or [])
+                    said.add("no point changes" if same else "the points change")
+                else:
+                    said.add("not measured: no point without it either")
+            out[(p, field)] = " / ".join(sorted(said))
+    return out
+
+
+def factor_text(module, name):
+    if "figures" not in _CACHE:
+        check_figures(module)
+        _CACHE["figures"] = True
+    G = _gen()
+    params = [p for p, _ in G.parameters_of(module, name)]
+    seed, count, j = FILINGS[0]
+    filings = factor_filings(seed, count)
+    records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+    lines = []
+    if "fundamentals" in params:
+        sets = FILINGS
+        effects, as_absent = _figure_effects(module, name, sets)
+        if effects is None:
+            sets = LONG_FILINGS
+            effects, as_absent = _figure_effects(module, name, sets)
+            if effects is not None:
+                seed, count, j = sets[0]
+                filings = factor_filings(seed, count)
+                records = {**records, "fundamentals": filings, "prices": factor_prices(filings, seed)}
+        if effects is None:
+            lines.append("- a figure of `data`: not measured: the function gives no point on the filings tried.")
+        else:
+            by_text = {}
+            for figure in FIGURES:
+                by_text.setdefault(_points_text(effects[figure]), []).append(figure)
+            said = []
+            rest = by_text.pop("no point changes", [])
+            for text, figures in by_text.items():
+                said.append(f"{', '.join(f'`{f}`' for f in figures)}: {text}")
+            if rest:
+                said.append(f"{'any other figure' if said else 'any figure'}: no point changes")
+            if as_absent:
+                lines.append("- a figure of `data`: counts as that figure absent (the same points as leaving it "
+                             f"out); {'; '.join(said)}.")
+            else:
+                lines.append(f"- a NaN as a figure of `data`: {'; '.join(said)}. +inf and -inf: not measured apart.")
+    fields = {}
+    for (p, field), text in _field_effects(module, name, records).items():
+        fields.setdefault((p, text), []).append(field)
+    for (p, text), names in fields.items():
+        lines.append(f"- {', '.join(f'`{n}`' for n in names)} of a record of `{p}`: {text}.")
+    if not lines:
+        return None
+    if "fundamentals" in params:
+        lead = ("NaN and infinity, found by calling the function on made-up filings of one company (every figure "
+                f"set, in the proportions of a profitable company, {len(filings)} quarterly filings; parameters at "
+                "their defaults) with one number of one record j in the middle of its list NaN, +inf or -inf:")
+    else:
+        lead = ("NaN and infinity, found by calling the function on made-up samples with one number of one record "
+                "in the middle of its list NaN, +inf or -inf:")
+    return "\n".join([lead, ""] + lines)
 
 
 def nonfinite_text(module, name):
+    if "indicators" not in _CACHE:
+        _CACHE["indicators"] = set(module.get_indicator_registry()["indicators"])
+    if name in _CACHE["indicators"]:
+        # An alias that calls as its indicator does is measured once.
+        G = _gen()
+        if "ids" not in _CACHE:
+            _CACHE["ids"] = G.indicator_ids(G.load_declarations(module))
+        ids = _CACHE["ids"]
+        texts = _CACHE.setdefault("texts", {})
+        for other, text in texts.items():
+            if ids.get(other) == ids.get(name) and _same_calls(module, name, other):
+                return text
+        texts[name] = indicator_text(module, name)
+        return texts[name]
+    if "factors" not in _CACHE:
+        _CACHE["factors"] = set(module.get_factor_registry()["factors"])
+    if name in _CACHE["factors"]:
+        return factor_text(module, name)
     return None

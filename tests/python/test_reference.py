@@ -558,29 +558,80 @@ def test_indicator_warmup_by_name():
     assert "14 when absent" in entry("calculate_indicator_warmup")
 
 
-NON_FINITE_MARKS = {
-    "refused": 'is refused: ValueError "Input contains a non-finite value (NaN or Infinity)"',
-    "accepted": "are accepted and carried as the formula carries them",
-}
+NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
+REFUSED_ALL = f'A NaN or an infinity in any input series is refused: ValueError "{NON_FINITE}".'
+
+
+def nan_class(name):
+    """What a NaN does to an indicator function, as its entry says: the
+    widest effect a NaN at one bar of any of its input series has."""
+    text = entry(name)
+    if REFUSED_ALL in text:
+        return "refused"
+    if "with one of its prices NaN" in text:
+        return "prices"
+    said = [re.search(r": a NaN(?: or an infinity)?: (.*?)(?:\. An infinity|\. \+inf|\.$)", line)[1]
+            for line in text.split("NaN and infinity, found", 1)[1].split("\n\n")[1].splitlines()]
+    if all(s.startswith("refused") or s.startswith("no value changes") for s in said):
+        return "refused in some" if any(s.startswith("refused") for s in said) else "passed"
+    joined = " | ".join(s.replace("at some bars from bar j to the end", "at some bars") for s in said)
+    if re.search(r"NaN (from bar j\S* (\([^)]*\) )?to the end|at every bar)|(^|\| )NaN( \||$)", joined):
+        return "to the end"
+    if re.search(r"NaN at bars? j", joined):
+        return "bounded"
+    if re.search(r"(NaN|None) at some", joined):
+        return "some"
+    if "changed" in joined:
+        return "changes"
+    if "not measured" in joined:
+        return "not measured"
+    return "passed"
+
+
+README_NAN = {"refused": r"- (\d+) refuse NaN and infinity in every input series",
+              "to the end": r"- in (\d+) a NaN makes every value of a result NaN",
+              "bounded": r"- in (\d+) a NaN gives NaN only at the bars of a fixed range",
+              "some": r"- in (\d+) a NaN gives NaN \(or None\) at some later bars",
+              "changes": r"- in (\d+) a NaN changes values but gives no NaN",
+              "passed": r"- in (\d+) a NaN is passed over",
+              "prices": r"- (\d+) take single prices",
+              "refused in some": r"- (\d+) refuses? a NaN or an infinity in a bar",
+              "not measured": r"- for (\d+) it is not measured"}
 
 
 def test_readme_counts_the_non_finite_marks_of_the_reference():
-    # The README's counts are the reference's marks, and each mark says what
-    # a call does with NaN in the middle of one input series.
+    # The README's counts are those of the reference's entries, each named
+    # example is of its count, and every indicator function is counted once.
     indicators = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
-    counts = {k: sum(mark in entry(n) for n in indicators) for k, mark in NON_FINITE_MARKS.items()}
+    classes = {n: nan_class(n) for n in indicators}
     readme = (ROOT / "README.md").read_text()
-    stated = re.search(r"Of the (\d+) indicator functions \(aliases counted\), (\d+) accept NaN", readme)
-    refused = re.search(r"- (\d+) refuse them with ValueError", readme)
-    assert stated and refused
-    assert (int(stated[1]), int(stated[2]), int(refused[1])) == (
-        len(indicators), counts["accepted"], counts["refused"])
+    section = readme.split("**NaN and infinity.**", 1)[1].split("\n\n**", 1)[0]
+    assert f"Of the {len(indicators)} indicator functions (aliases counted)" in " ".join(section.split())
+    total = 0
+    for kind, pattern in README_NAN.items():
+        m = re.search(pattern, section)
+        assert m, kind
+        members = [n for n, c in classes.items() if c == kind]
+        assert int(m[1]) == len(members), (kind, members)
+        total += int(m[1])
+        bullet = " ".join(section[m.start():].split("\n- ", 1)[0].split("\n  - ", 1)[0].split())
+        for named in re.findall(r"`(\w+)`", bullet):
+            if named in classes:
+                assert classes[named] == kind, (kind, named)
+    assert total == len(indicators)
+    # The factors over filings: every non-finite figure counts as absent.
+    filing_factors = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]
+                      and GENERATOR.parameters_of(velmora, n)[0][0] == "fundamentals"]
+    absent = [n for n in filing_factors if "counts as that figure absent" in entry(n)]
+    m = re.search(r"in (\d+) of the (\d+) factors over filings", " ".join(section.split()))
+    assert m and (int(m[1]), int(m[2])) == (len(absent), len(filing_factors))
 
 
 @pytest.mark.parametrize("name, refuses", [("sma", False), ("rsi", False), ("wma", True),
                                            ("bollinger_bands", True), ("macd", True), ("bbw", False)])
 def test_non_finite_marks_say_what_a_call_does(name, refuses):
-    assert NON_FINITE_MARKS["refused" if refuses else "accepted"] in entry(name)
+    assert (REFUSED_ALL in entry(name)) == refuses
+    assert ("NaN and infinity, found by calling the function on random walks" in entry(name)) != refuses
     x = np.linspace(10.0, 20.0, 200)
     x[100] = np.nan
     call = (lambda: velmora.bbw({"upper": x + 1, "middle": x, "lower": x - 1})) if name == "bbw" else (

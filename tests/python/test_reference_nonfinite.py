@@ -1,0 +1,767 @@
+"""What docs/reference.md says a NaN and an infinity in an input series do
+holds on inputs the reference was not measured on.
+
+Each indicator entry is read as written: per input series and per spoiled
+value (NaN, +inf, -inf), the result keys and the bars (relative to the
+spoiled bar j) that become NaN, None or infinite or take another value. Each
+function is then called here on a random walk of its own, with the series
+spoiled at bars j of its own, and every statement is checked bar by bar: an
+exact range must be exactly the bars of that kind, a range "at some bars"
+must hold every bar of that kind, and no other bar may change. A range
+written with a window parameter ("j + period - 1 with the default period
+14") is checked again with the parameter moved. The factor entries are
+checked the same way on filings of their own."""
+import math
+import re
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import velmora
+
+ROOT = Path(__file__).resolve().parents[2]
+REFERENCE = (ROOT / "docs" / "reference.md").read_text(encoding="utf-8")
+NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
+INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
+FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]
+BADS = {"nan": math.nan, "+inf": math.inf, "-inf": -math.inf}
+
+
+def entry(name):
+    start = REFERENCE.index(f"### `{name}(")
+    end = REFERENCE.find("\n#", start + 1)
+    return REFERENCE[start:end if end >= 0 else len(REFERENCE)]
+
+
+def signature(name):
+    inner = getattr(velmora, name).__text_signature__.strip()[1:-1]
+    return [p.split("=")[0].strip() for p in inner.split(",") if p.strip()]
+
+
+# ---------------------------------------------------------------------------
+# Reading the statements.
+
+LEAD = re.compile(r"^NaN and infinity, found by calling the function (?:on random walks \((.*?)\) with one input "
+                  r"series spoiled at one bar j well inside it, the other series finite; each statement names "
+                  r"every bar whose value changes beyond rounding|with one of its prices NaN, \+inf or -inf, the "
+                  r"others finite):$", re.M)
+REFUSED_ALL = re.compile(r"^A NaN or an infinity in any input series is refused: ValueError \"(.*)\"\.$", re.M)
+OFFSET = r"j(?:[+-]\d+)?|0"
+
+
+def split_outside(text, sep):
+    """text split at each `sep` that stands outside parentheses and quotes."""
+    out, depth, quoted, last = [], 0, False, 0
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            quoted = not quoted
+        elif c == "(" and not quoted:
+            depth += 1
+        elif c == ")" and not quoted:
+            depth -= 1
+        elif depth == 0 and not quoted and text.startswith(sep, i):
+            out.append(text[last:i])
+            last = i + len(sep)
+            i = last
+            continue
+        i += 1
+    out.append(text[last:])
+    return out
+
+
+def by_spoiled_value(text):
+    """{"nan": effect, "+inf": effect, "-inf": effect} of one series' text."""
+    m = re.fullmatch(r"a NaN or an infinity: (.*)\.", text)
+    if m:
+        return dict.fromkeys(BADS, m[1])
+    m = re.fullmatch(r"a NaN: (.*)\. An infinity \(\+inf or -inf\): (.*)\.", text)
+    if m:
+        return {"nan": m[1], "+inf": m[2], "-inf": m[2]}
+    m = re.fullmatch(r"a NaN: (.*)\. \+inf: (.*)\. -inf: (.*)\.", text)
+    assert m, text
+    return {"nan": m[1], "+inf": m[2], "-inf": m[3]}
+
+
+def bar_of(text, j):
+    return 0 if text == "0" else j + int(text[1:] or 0)
+
+
+RANGE = re.compile(rf"(?P<what>at every bar|at some bars from bar (?P<on>{OFFSET}) on|"
+                   rf"(?P<some_end>at some bars )?from bar (?P<from>{OFFSET})(?: \((?P<from_note>[^()]*)\))? to "
+                   rf"the end|at some bars|at (?P<some>some of )?bars (?P<lo>{OFFSET}) to (?P<hi>{OFFSET})|"
+                   rf"at bar (?P<at>{OFFSET}))(?: \((?P<note>[^()]*)\))?$")
+
+
+def parse_range(text):
+    """(kind, first, last, some, note): first and last as texts ("j+3"),
+    None for bar 0 / the end."""
+    m = RANGE.fullmatch(text)
+    assert m, text
+    if m["what"] == "at every bar":
+        return (None, None, False, m["note"])
+    if m["what"] == "at some bars":
+        return (None, None, True, m["note"])
+    if m["on"]:
+        return (m["on"], None, True, m["note"])
+    if m["from"]:
+        return (m["from"], None, bool(m["some_end"]), m["from_note"])
+    if m["lo"]:
+        return (m["lo"], m["hi"], bool(m["some"]), m["note"])
+    return (m["at"], m["at"], False, m["note"])
+
+
+WORDS = {"NaN": "nan", "None": "none", "infinite": "inf", "changed": "changed"}
+
+
+def parse_parts(text):
+    """[(state, [range], some)] of a key's statement ("some": at some of the
+    bars of the ranges or at none), or ("whole", state) for a value that is
+    not a series."""
+    if text == "changed, or not, depending on the values":
+        return "varies"
+    text = text.removesuffix(", depending on the values")
+    if text in WORDS:
+        return ("whole", WORDS[text])
+    parts = []
+    for part in split_outside(text, ", "):
+        m = re.fullmatch(r"(NaN|None|infinite|changed) (.*?)( or at none)?", part)
+        assert m, part
+        ranges = [parse_range(r) for r in split_outside(m[2], " and ")]
+        parts.append((WORDS[m[1]], ranges, any(r[2] for r in ranges) or bool(m[3])))
+    return parts
+
+
+def parse_effect(text):
+    """("refused", message) | ("none", passed_over, unread) | ("keys", {key
+    or None: parts}) | ("skip",)."""
+    m = re.fullmatch(r'refused: ValueError "(.*)"', text)
+    if m:
+        return ("refused", m[1])
+    if text == "passed over: no value changes":
+        return ("none", True, False)
+    if text == "no value changes":
+        return ("none", False, False)
+    if text == "no value changes, nor with another finite value there":
+        return ("none", False, True)
+    if "depending on the values" in text and text.startswith(("refused or not", "changed, or not")) or \
+            text == "not measured: it keeps one value on every walk tried":
+        return ("skip",)
+    if not text.startswith("`"):
+        return ("keys", {None: parse_parts(text)})
+    keys = {}
+    for group in split_outside(text, "; "):
+        names, said = group.split(": ", 1)
+        for name in re.findall(r"`([^`]+)`", names):
+            if said == "passed over, no value changes":
+                keys[name] = "passed"
+            elif said == "no value changes":
+                keys[name] = "kept"
+            elif said == "not measured: it keeps one value on every walk tried":
+                keys[name] = "varies"
+            else:
+                keys[name] = parse_parts(said)
+    return ("keys", keys)
+
+
+def statements(name):
+    """(given parameters, refusal of all, [(labels, {bad: effect})])."""
+    text = entry(name)
+    m = REFUSED_ALL.search(text)
+    if m:
+        return {}, m[1], []
+    lead = LEAD.search(text)
+    assert lead, f"{name}: no NaN and infinity statement"
+    given = {p: float(v) for p, v in re.findall(r"`(\w+)` ([-\d.e+]+)", lead[1] or "")}
+    bullets = []
+    for line in text[lead.end():].split("\n\n", 2)[1].splitlines():
+        assert line.startswith("- "), line
+        labels, said = line[2:].split(": a NaN", 1)
+        bullets.append((split_outside(labels, ", "), by_spoiled_value("a NaN" + said)))
+    return given, None, bullets
+
+
+# ---------------------------------------------------------------------------
+# Inputs of this test's own: another random walk, other bars j.
+
+def walk(seed, n, regimes=False):
+    """Bars of a random walk; with `regimes`, calm and lively stretches by
+    turns and a volume spike now and then, where patterns form."""
+    rng = np.random.default_rng(seed)
+    if regimes:
+        scale = np.where((np.arange(n) // 36) % 2 == 0, 0.08, 1.6)
+        closes = 80.0 * np.exp(np.cumsum(rng.normal(0.0, 0.0125, n) * scale))
+        width = closes * 0.01 * scale
+    else:
+        closes = 80.0 + np.cumsum(rng.normal(0.0, 0.9, n))
+        width = np.ones(n)
+    opens = closes + rng.normal(0.0, 0.4, n) * width
+    highs = np.maximum(opens, closes) + rng.uniform(0.05, 1.2, n) * width
+    lows = np.minimum(opens, closes) - rng.uniform(0.05, 1.2, n) * width
+    volumes = rng.uniform(300.0, 2500.0, n) * np.where(rng.uniform(0, 1, n) < 0.06, 3.5, 1.0)
+    return {"closes": closes, "opens": opens, "highs": highs, "lows": lows,
+            "volumes": volumes, "events": (rng.uniform(0, 1, n) < 0.25).astype(float),
+            "other": closes + np.cumsum(rng.normal(0.0, 0.4, n)), "advances": rng.uniform(50.0, 400.0, n),
+            "declines": rng.uniform(50.0, 400.0, n)}
+
+
+def arguments(name, data, given):
+    w = data
+    n = len(w["closes"])
+    xy = np.empty(2 * n)
+    xy[0::2], xy[1::2] = np.arange(n, dtype=float), w["closes"]
+    named = {"values": w["events"] if name == "since" else w["closes"], "closes": w["closes"],
+             "closings": w["closes"], "source": w["closes"], "prices": w["closes"], "values1": w["closes"],
+             "values2": w["other"], "opens": w["opens"], "highs": w["highs"], "lows": w["lows"],
+             "volumes": w["volumes"], "condition": w["events"], "returns": np.diff(np.log(w["closes"])),
+             "advances": w["advances"], "declines": w["declines"], "points": xy,
+             "bb": {"upper": w["closes"] + 1.0 + w["events"], "middle": w["closes"],
+                    "lower": w["closes"] - 1.0 - w["events"]},
+             "market_data": [{"time": 60000.0 * i, "open": o, "high": h, "low": lo, "close": c, "volume": v}
+                             for i, (o, h, lo, c, v) in enumerate(zip(w["opens"], w["highs"], w["lows"],
+                                                                       w["closes"], w["volumes"]))],
+             "high": float(w["highs"][n // 2]), "low": float(w["lows"][n // 2]),
+             "close": float(w["closes"][n // 2])}
+    out = {}
+    for p in signature(name):
+        if p in given:
+            out[p] = int(given[p]) if given[p] == int(given[p]) else given[p]
+        else:
+            out[p] = named.get(p)
+    # A parameter that takes no None and that the entry gives no value: 5.
+    for p in out:
+        if out[p] is None and p != "config":
+            try:
+                getattr(velmora, name)(*out.values())
+            except TypeError:
+                out[p] = 5
+    return out
+
+
+def spoiler(label):
+    """(parameter, put(args value, j, x), length(args value), get(args value, j)) of a series label."""
+    m = re.fullmatch(r"`(\w+)`", label)
+    if m:
+        return m[1], lambda a, j, x: np.concatenate([a[:j], [x], a[j + 1:]]) if isinstance(a, np.ndarray) else x, \
+            lambda a: len(a) if isinstance(a, np.ndarray) else None, lambda a, j: a[j] if isinstance(a, np.ndarray) \
+            else a
+    m = re.fullmatch(r"`(\w+)\[\"(\w+)\"\]`", label)
+    if m:
+        band = m[2]
+        return m[1], lambda a, j, x: {**a, band: np.concatenate([a[band][:j], [x], a[band][j + 1:]])}, \
+            lambda a: len(a[band]), lambda a, j: a[band][j]
+    m = re.fullmatch(r"`(\w+)` of a bar of `(\w+)`", label)
+    if m:
+        field = m[1]
+        return m[2], lambda a, j, x: [dict(b, **{field: x}) if i == j else b for i, b in enumerate(a)], \
+            lambda a: len(a), lambda a, j: a[j][field]
+    m = re.fullmatch(r"`points` \((x|y) values\)", label)
+    assert m, label
+    off = 0 if m[1] == "x" else 1
+
+    def put(a, j, x):
+        b = a.copy()
+        b[2 * j + off] = x
+        return b
+    return "points", put, lambda a: len(a) // 2, lambda a, j: a[2 * j + off]
+
+
+def call(name, args):
+    try:
+        return ("ok", getattr(velmora, name)(*args.values()))
+    except ValueError as e:
+        return ("refused", str(e))
+
+
+def series_of(result, n):
+    """{key: ("bars", floats, listed) | ("whole", value)}."""
+    items = result if isinstance(result, dict) else {None: result}
+    out = {}
+    for key, v in items.items():
+        if isinstance(v, np.ndarray) and v.dtype == np.uint32:
+            marks = np.zeros(n)
+            marks[v.astype(int)] = 1.0
+            out[key] = ("bars", marks, False)
+        elif isinstance(v, np.ndarray) and n is not None and len(v) >= n:
+            out[key] = ("bars", v.astype(float), False)
+        elif isinstance(v, list) and n is not None and len(v) >= n and not (v and isinstance(v[0], (dict, str))):
+            out[key] = ("bars", np.array([math.nan if x is None else {"up": 1.0, "down": -1.0}[x] for x in v]), True)
+        else:
+            out[key] = ("whole", v)
+    return out
+
+
+def kinds(before, after, listed):
+    """Per bar: "same", "nan"/"none", "inf" or "changed" (beyond 1e-12 of
+    the largest value of the series: rounding)."""
+    finite = np.abs(before[np.isfinite(before)])
+    tol = 1e-12 * (finite.max() if finite.size else 0.0)
+    with np.errstate(invalid="ignore"):
+        same = (before == after) | (np.isnan(before) & np.isnan(after)) | (
+            np.isfinite(before) & np.isfinite(after) & (np.abs(before - after) <= tol))
+    out = np.where(np.isnan(after), "none" if listed else "nan", np.where(np.isinf(after), "inf", "changed"))
+    return np.where(same, "same", out)
+
+
+def whole_kind(before, after):
+    if isinstance(before, np.ndarray):
+        if np.array_equal(before, after, equal_nan=True):
+            return "same"
+        return "nan" if np.isnan(after).all() else "changed"
+    if after is None:
+        return "same" if before is None else "none"
+    if before == after or (isinstance(after, float) and math.isnan(after) and math.isnan(before)):
+        return "same"
+    return "nan" if isinstance(after, float) and math.isnan(after) else "changed"
+
+
+def bars_of(rng, j, length, moved=None):
+    """The bars of a parsed range at bar j of a result `length` long;
+    `moved`: {(index of the end): bar} where a window parameter moved it."""
+    first, last = rng[0], rng[1]
+    lo = 0 if first is None else bar_of(first, j)
+    hi = length - 1 if last is None and first is not None or rng[:2] == (None, None) else \
+        bar_of(last, j) if last is not None else length - 1
+    if moved:
+        lo, hi = moved.get(0, lo), moved.get(1, hi)
+    return set(range(lo, hi + 1))
+
+
+def check_parts(parts, kinds_, j, where, moved=None):
+    """Holds a key's statement against the kinds of its bars."""
+    length = len(kinds_)
+    said = set()
+    for state, ranges, some in parts:
+        stated = set()
+        for i, r in enumerate(ranges):
+            stated |= bars_of(r, j, length, (moved or {}).get((state, i)))
+        actual = set(np.flatnonzero(kinds_ == state).tolist())
+        if some:
+            assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
+        else:
+            assert actual == stated, f"{where}: {state} at {sorted(actual)[:12]}, said {sorted(stated)[:12]}"
+        said |= stated
+    changed = set(np.flatnonzero(kinds_ != "same").tolist())
+    assert changed <= said, f"{where}: bars {sorted(changed - said)[:8]} change unsaid"
+
+
+def read_at(name, args, param, put, get, j):
+    """Whether a finite change at bar j changes the result."""
+    base = call(name, args)
+    v = get(args[param], j)
+    for other in (v * 1.25 + 1.0, v * 0.75 - 1.0, 1.0 - v, v + 1e6 * (1 + abs(v)), v - 1e6 * (1 + abs(v))):
+        got = call(name, {**args, param: put(args[param], j, other)})
+        if got[0] == "ok" and not same_result(base[1], got[1]):
+            return True
+    return False
+
+
+def same_result(a, b):
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same_result(a[k], b[k]) for k in a)
+    if isinstance(a, np.ndarray) and isinstance(b, np.ndarray):
+        if a.shape != b.shape:
+            return False
+        if a.dtype.kind == "f":
+            kinds_ = kinds(a.astype(float), b.astype(float), False)
+            return bool((kinds_ == "same").all())
+        return bool(np.array_equal(a, b))
+    if isinstance(a, float) and isinstance(b, float):
+        return a == b or (math.isnan(a) and math.isnan(b))
+    return type(a) is type(b) and a == b
+
+
+def pick_bars(name, args, param, put, get, length):
+    """(bars j, read): bars well inside the series where it is read, each the
+    first from a start outwards (the first tried near the highest or lowest
+    value there); the middle, unread, when none is read nearby."""
+    out = []
+    for start, first in ((0.55, "max"), (0.38, "min"), (0.47, None)):
+        mid = int(start * length)
+        tried = [mid + (d + 1) // 2 * (1 if d % 2 else -1) for d in range(30)]
+        if first:
+            values = [get(args[param], j) for j in range(mid - 6, mid + 7)]
+            tried.insert(0, mid - 6 + int(np.argmax(values) if first == "max" else np.argmin(values)))
+        j = next((j for j in tried if j not in out and read_at(name, args, param, put, get, j)), None)
+        if j is not None:
+            out.append(j)
+    return (out, True) if out else ([int(0.55 * length)], False)
+
+
+# ---------------------------------------------------------------------------
+# Window parameters written in a range.
+
+def moved_ends(note, first, last, j, shift):
+    """{end index: bar} of a range whose note reads "j + period - 1 with the
+    default period 14" (or "A to B with the defaults p 1, q 2"), each named
+    parameter moved by `shift`."""
+    m = re.fullmatch(r"(.*?) with (?:the defaults? )?(.*)", note)
+    assert m, note
+    values = dict((k, float(v)) for k, v in (x.rsplit(" ", 1) for x in m[2].split(", ")))
+    sums = m[1].split(" to ")
+
+    def bar(expr, moved):
+        total = j
+        for sign, coefficient, term in re.findall(r"([+-]) (?:(\d+) x )?(\w+)", expr):
+            value = values[term] + shift if term in values and moved else values.get(term)
+            k = int(coefficient or 1) * (value if value is not None else int(term))
+            total += k if sign == "+" else -k
+        return int(total)
+
+    ends = {}
+    if len(sums) == 2:
+        ends = {0: (sums[0], first), 1: (sums[1], last)}
+    elif first is not None and (last is None or first == last):
+        ends = {0: (sums[0], first)} if last is None else {0: (sums[0], first), 1: (sums[0], last)}
+    else:
+        ends = {1: (sums[0], last)}
+    out = {}
+    for i, (expr, text) in ends.items():
+        assert bar(expr, False) == bar_of(text, j), f"{note}: {expr} is not {text} at the stated values"
+        out[i] = bar(expr, True)
+    return out, values
+
+
+# ---------------------------------------------------------------------------
+# The indicator functions.
+
+def check_effect(name, args, param, put, length, j, bad, effect, where):
+    before = call(name, args)
+    after = call(name, {**args, param: put(args[param], j, BADS[bad])})
+    if effect[0] == "refused":
+        assert after == ("refused", effect[1]), f"{where}: {after}"
+        return
+    assert before[0] == "ok" and after[0] == "ok", f"{where}: {after}"
+    if effect[0] == "skip":
+        return
+    if effect[0] == "none":
+        assert same_result(before[1], after[1]), f"{where}: a value changes"
+        return
+    a, b = series_of(before[1], length), series_of(after[1], length)
+    for key, parts in effect[1].items():
+        assert key in a, f"{where}: no key {key}"
+        if parts == "varies":
+            continue
+        if parts in ("passed", "kept"):
+            assert same_result(a[key][1], b[key][1]), f"{where} `{key}`: a value changes"
+            continue
+        if parts[0] == "whole":
+            assert whole_kind(a[key][1], b[key][1]) == parts[1], f"{where} `{key}`"
+            continue
+        check_parts(parts, kinds(a[key][1], b[key][1], a[key][2] or b[key][2]), j, f"{where} `{key}`")
+    unsaid = set(a) - set(effect[1])
+    assert not unsaid, f"{where}: keys {unsaid} unsaid"
+
+
+def says_nothing(result, n):
+    """Whether a key of a result is all NaN, or marks or states that keep one
+    value (a pattern that marks no bar): such a walk checks nothing."""
+    for kind, values, *_ in series_of(result, n).values():
+        if kind == "bars":
+            finite = values[np.isfinite(values)]
+            if not finite.size or (len(np.unique(finite)) == 1 and (finite == np.round(finite)).all()):
+                return True
+    return False
+
+
+def inputs(name, given, seed=31, n=230):
+    """Arguments on a walk where every key of the result says something:
+    the plain walk, else the first walk with regimes that does."""
+    args = arguments(name, walk(seed, n), given)
+    length = len(walk(seed, n)["closes"])
+    if call(name, args)[0] != "ok" or not says_nothing(call(name, args)[1], length):
+        return args
+    for s in range(seed + 1000, seed + 1200):
+        tried = arguments(name, walk(s, 520, regimes=True), given)
+        if call(name, tried)[0] == "ok" and not says_nothing(call(name, tried)[1], 520):
+            return tried
+    pytest.fail(f"{name}: no walk where the result says something")
+
+
+@pytest.mark.parametrize("name", INDICATORS)
+def test_nan_and_infinity_statements_hold_on_other_inputs(name):
+    given, refused_all, bullets = statements(name)
+    args = inputs(name, given)
+    assert call(name, args)[0] == "ok"
+    if refused_all:
+        # Each input series refuses each non-finite value.
+        series = [p for p, v in args.items() if isinstance(v, np.ndarray)]
+        assert series
+        for p in series:
+            for bad in BADS.values():
+                j = int(0.55 * len(args[p]))
+                assert call(name, {**args, p: np.concatenate([args[p][:j], [bad], args[p][j + 1:]])}) == (
+                    "refused", refused_all), p
+        return
+    for labels, effects in bullets:
+        for label in labels:
+            param, put, length_of, get = spoiler(label)
+            length = length_of(args[param])
+            for bad, text in effects.items():
+                effect = parse_effect(text)
+                if effect[0] == "none" and effect[2]:
+                    j = int(0.55 * length)
+                    assert not read_at(name, args, param, put, get, j), f"{name} {label}: read at bar {j}"
+                    check_effect(name, args, param, put, length, j, bad, effect, f"{name} {label} {bad}")
+                    continue
+                bars, read = pick_bars(name, args, param, put, get, length) if length else ([None], True)
+                for j in bars:
+                    if effect[0] == "none" and effect[1] and read:
+                        assert read_at(name, args, param, put, get, j), f"{name} {label}: not read at bar {j}"
+                    check_effect(name, args, param, put, length, j, bad, effect, f"{name} {label} {bad} j={j}")
+
+
+def window_statements(name):
+    """[(label, bad, key, parts)] of the statements of a function with a
+    range written with a window parameter."""
+    out = []
+    for labels, effects in statements(name)[2]:
+        for bad, text in effects.items():
+            effect = parse_effect(text)
+            if effect[0] != "keys":
+                continue
+            out += [(labels[0], bad, key, parts) for key, parts in effect[1].items()
+                    if isinstance(parts, list) and any(r[3] for p in parts for r in p[1])]
+    return out
+
+
+@pytest.mark.parametrize("name", [n for n in INDICATORS if window_statements(n)])
+def test_ranges_move_with_the_window_parameter_they_name(name):
+    # Each statement again with the parameters its ranges name moved by 3.
+    given, _, _ = statements(name)
+    shift = 3
+    for label, bad, key, parts in window_statements(name):
+        args = inputs(name, given, 47, 260)
+        param, put, length_of, get = spoiler(label)
+        length = length_of(args[param])
+        j = pick_bars(name, args, param, put, get, length)[0][0]
+        moved = moved_parts(parts, j, shift)
+        names = {}
+        for state, ranges, _ in parts:
+            for r in ranges:
+                if r[3]:
+                    names.update(moved_ends(r[3], r[0], r[1], j, shift)[1])
+        params = signature(name)
+        for p, v in names.items():
+            if p in params:
+                args[p] = int(v) + shift
+            else:
+                args["config"] = {**(args.get("config") or {}), p: int(v) + shift}
+        before = call(name, args)
+        after = call(name, {**args, param: put(args[param], j, BADS[bad])})
+        assert before[0] == after[0] == "ok"
+        a, b = series_of(before[1], length)[key], series_of(after[1], length)[key]
+        check_parts(parts, kinds(a[1], b[1], a[2]), j, f"{name} {label} {bad} `{key}` {names} +{shift}", moved)
+
+
+def moved_parts(parts, j, shift):
+    """{(state, index): {end: bar}} of the ranges written with a window
+    parameter, each such parameter moved by `shift`."""
+    return {(state, i): moved_ends(r[3], r[0], r[1], j, shift)[0]
+            for state, ranges, _ in parts for i, r in enumerate(ranges) if r[3]}
+
+
+def test_highest_of_the_windows_that_hold_a_nan_passes_over_it():
+    x = np.array([1.0, 2.0, 3.0, 9.0, 4.0, 5.0, 6.0, 7.0, 8.0, 2.0])
+    spoiled = x.copy()
+    spoiled[3] = np.nan
+    got = velmora.moving_max(spoiled, 4)
+    assert np.isnan(got[3])
+    assert got[4:7].tolist() == [4.0, 5.0, 6.0] == [np.nanmax(spoiled[i - 3:i + 1]) for i in range(4, 7)]
+    assert got[7:].tolist() == velmora.moving_max(x, 4)[7:].tolist()
+
+
+@pytest.mark.parametrize("name, bad, period, expected", [
+    # One NaN makes every later moving sum NaN; an infinity gives the windows
+    # that hold it an infinite sum and every later one NaN.
+    ("moving_sum", math.nan, None, {"nan": range(5, 20)}),
+    ("moving_sum", math.inf, None, {"inf": range(5, 9), "nan": range(9, 20)}),
+    # A NaN makes only the windows that hold it NaN, an infinity every value
+    # from the bar where it leaves the window on.
+    ("sma", math.nan, 4, {"nan": range(5, 9)}),
+    ("sma", math.inf, 4, {"inf": range(5, 9), "nan": range(9, 20)}),
+    # The highest value of a window passes over a NaN: only its own bar is NaN.
+    ("moving_max", math.nan, None, {"nan": range(5, 6)}),
+])
+def test_hand_checked_cases_and_their_entries(name, bad, period, expected):
+    series = np.arange(1.0, 21.0)
+    spoiled = series.copy()
+    spoiled[5] = bad
+    fn = getattr(velmora, name)
+    kinds_ = kinds(fn(series, period), fn(spoiled, period), False)
+    assert {s: set(np.flatnonzero(kinds_ == s).tolist()) for s in ("nan", "inf", "changed") if (kinds_ == s).any()} \
+        == {s: set(r) for s, r in expected.items()}
+    # The entry says so, its window moved from the default to `period`.
+    parts = parse_effect(statements(name)[2][0][1]["nan" if math.isnan(bad) else "+inf"])[1][None]
+    shift = 0 if period is None else period - int(re.search(r"default period (\d+)", entry(name))[1])
+    check_parts(parts, kinds_, 5, name, moved_parts(parts, 5, shift))
+
+
+# ---------------------------------------------------------------------------
+# The factors.
+
+def load_figures():
+    import importlib.util
+    found = importlib.util.spec_from_file_location("ref_nonfinite_figures", ROOT / "scripts" / "ref_nonfinite.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module.FIGURES
+
+
+FIGURES = load_figures()
+DAY = 86400000.0
+
+
+def filings(seed, count):
+    """Quarterly filings of one company, every figure set, in the
+    proportions of a profitable company (other numbers than the reference's)."""
+    rng = np.random.default_rng(seed)
+    out = []
+    for i in range(count):
+        size = (1.0 + 0.015 * i) * rng.uniform(0.9, 1.1)
+
+        def some(x):
+            return float(x * size * rng.uniform(0.8, 1.2))
+        revenue, assets, shares = some(800.0), some(2600.0), float(rng.uniform(80.0, 90.0))
+        data = {k: some(40.0) for k in FIGURES}
+        data.update(revenue=revenue, cost_of_revenue=0.6 * revenue, gross_profit=0.4 * revenue,
+                    net_income=some(70.0), total_assets=assets, current_assets=0.35 * assets,
+                    current_liabilities=0.2 * assets, total_liabilities=0.5 * assets, total_debt=0.25 * assets,
+                    shareholders_equity=0.5 * assets, retained_earnings=0.2 * assets, operating_income=some(120.0),
+                    cost_and_expenses=0.88 * revenue, operating_cash_flow=some(130.0), capital_expenditure=some(30.0),
+                    interest_expense=some(9.0), shares_outstanding=shares, market_cap=some(4000.0),
+                    ebitda=some(160.0), cash_and_equivalents=0.08 * assets, property_plant_equipment=0.3 * assets,
+                    rating=float(rng.integers(1, 6)), asset_turnover=float(rng.uniform(0.2, 0.4)))
+        data["eps"] = data["net_income"] / shares
+        data["dividends_per_share"] = 0.25 * data["eps"]
+        data["enterprise_value"] = data["market_cap"] + data["total_debt"] - data["cash_and_equivalents"]
+        price = data["market_cap"] / shares
+        data.update(analyst_target_price=1.15 * price, dcf=1.1 * price, ffo_per_share=1.2 * data["eps"],
+                    affo_per_share=data["eps"], forward_annual_dividend_rate=4.2 * data["dividends_per_share"],
+                    payout_ratio_ffo=0.6, dividend_yield=0.04, dividend_growth_3y=0.05, dividend_growth_5y=0.06)
+        date = 1.5e12 + 91.3125 * DAY * i
+        out.append({"symbol": "CCC", "date": date, "filing_date": date + 20.0 * DAY, "period": f"Q{i % 4 + 1}",
+                    "data": data})
+    return out
+
+
+def records(name, count):
+    fundamentals = filings(71, count)
+    prices = [{"time": f["filing_date"] + d * DAY, "open": p, "high": p, "low": p, "close": p, "volume": 10.0}
+              for f in fundamentals for d in range(2)
+              for p in [f["data"]["market_cap"] / f["data"]["shares_outstanding"]]]
+    chain = [{"metric": m, "time": DAY * i, "value": 50.0 + 2 * i} for i in range(30)
+             for m in ("activeAddresses", "exchangeNetflow", "nvt", "stakedSupply", "totalSupply")]
+    odds = [{"market_id": "x", "time": DAY * i, "price": 0.3 + 0.01 * i, "volume": 5.0} for i in range(20)]
+    reports = [{"symbol": "CCC", "date": f["date"], "eps_actual": 1.1, "eps_estimated": 1.0} for f in fundamentals]
+    given = {"fundamentals": fundamentals, "prices": prices, "on_chain_data": chain, "prediction_data": odds,
+             "reports": reports}
+    return {p: given.get(p) for p in signature(name)}
+
+
+def by_filing(points, fundamentals):
+    at = {}
+    for i, f in enumerate(fundamentals):
+        at.setdefault(f["filing_date"], i)
+        at.setdefault(f["date"], i)
+    return {at[p["date"]]: p["value"] for p in points} if isinstance(points, list) else {}
+
+
+def point_kinds(before, after, count):
+    out = {}
+    for i in range(count):
+        a, b = before.get(i, "absent"), after.get(i, "absent")
+        if a == b or (isinstance(a, float) and isinstance(b, float) and abs(a - b) <= 1e-12 * max(abs(a), 1.0)):
+            continue
+        out[i] = "added" if a == "absent" else "left out" if b == "absent" else "None" if b is None else "changed"
+    return out
+
+
+VERBS = {"is left out": "left out", "are left out": "left out", "changes": "changed", "change": "changed",
+         "is None": "None", "are None": "None", "is added": "added", "are added": "added"}
+
+
+def stated_points(text, j, count):
+    """(exact {filing: kind} or None, the filings that may change) of a
+    figure's statement."""
+    if text == "no point changes":
+        return {}, set()
+    m = re.fullmatch(r"the points of some filings( from j on)? change, or none, depending on the values", text)
+    if m:
+        return None, set(range(j if m[1] else 0, count))
+    out = {}
+    for part in text.split(", "):
+        m = re.fullmatch(r"the points? of (?:filings?|every filing) ?(.*?) (" + "|".join(VERBS) + ")", part)
+        assert m, part
+        for r in (m[1].split(" and ") if m[1] else ["every"]):
+            if r == "every":
+                bars = range(count)
+            elif r.startswith("from "):
+                bars = range(bar_of(r.split()[1], j), count)
+            elif " to " in r:
+                lo, hi = r.split(" to ")
+                bars = range(bar_of(lo, j), bar_of(hi, j) + 1)
+            else:
+                bars = [bar_of(r, j)]
+            out.update(dict.fromkeys(bars, VERBS[m[2]]))
+    return out, set(out)
+
+
+def factor_lines(name):
+    text = entry(name)
+    start = text.index("NaN and infinity, found by calling the function on made-up ")
+    return [line[2:] for line in text[start:].split("\n\n")[1].splitlines()]
+
+
+def spoil_figure(fundamentals, j, figure, value):
+    out = list(fundamentals)
+    data = {k: v for k, v in fundamentals[j]["data"].items() if k != figure}
+    if value is not None:
+        data[figure] = value
+    out[j] = {**fundamentals[j], "data": data}
+    return out
+
+
+@pytest.mark.parametrize("name", FACTORS)
+def test_factor_statements_hold_on_other_filings(name):
+    lines = factor_lines(name)
+    count = 104 if "100 quarterly filings" in entry(name) else 16
+    args = records(name, count)
+    for line in lines:
+        if line.startswith("a figure of `data`: not measured"):
+            assert not len(getattr(velmora, name)(*args.values()))
+            continue
+        m = re.fullmatch(r"(.*) of a record of `(\w+)`: refused: ValueError \"(.*)\"\.", line)
+        if m:
+            for field in re.findall(r"`(\w+)`", m[1]):
+                for bad in BADS.values():
+                    rows = list(args[m[2]])
+                    rows[len(rows) // 2] = {**rows[len(rows) // 2], field: bad}
+                    assert call(name, {**args, m[2]: rows}) == ("refused", m[3]), (field, bad)
+            continue
+        m = re.fullmatch(r"a figure of `data`: counts as that figure absent \(the same points as leaving it out\); "
+                         r"(.*)\.", line)
+        assert m, line
+        said = {}
+        for group in split_outside(m[1], "; "):
+            names, text = group.split(": ", 1)
+            for figure in re.findall(r"`(\w+)`", names) or ["other"]:
+                said[figure] = text
+        fundamentals = args["fundamentals"]
+        before = by_filing(getattr(velmora, name)(*args.values()), fundamentals)
+        assert before
+        for j in (count // 2, count // 2 - 1):
+            # Every figure at one filing, the figures named at another.
+            for figure in FIGURES if j == count // 2 else [f for f in said if f != "other"]:
+                absent = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, None)})
+                for bad in BADS.values():
+                    got = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, bad)})
+                    assert got == absent, (figure, bad)
+                kinds_ = point_kinds(before, by_filing(absent[1], fundamentals), count)
+                exact, may = stated_points(said.get(figure, said.get("other")), j, count)
+                if exact is None:
+                    assert set(kinds_) <= may, (figure, j, kinds_)
+                else:
+                    assert kinds_ == exact, (figure, j, kinds_, exact)
