@@ -1252,8 +1252,12 @@ def render(module, declarations):
         "the range may still be refused with the input (a period longer than the series, say). A default of "
         "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
-        "`strategy_metadata`). The technical strategies, run by id through `run_strategy`, are listed "
-        "after the functions.",
+        "`strategy_metadata`). The last column of a table, \"changes\", is what other values of the key were "
+        "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
+        "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
+        "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
+        "input series, what a NaN and an infinity at one bar do, found the same way. The technical "
+        "strategies, run by id through `run_strategy`, are listed after the functions.",
         "",
         "## Contents",
         "",
