@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::args {
@@ -129,6 +130,10 @@ struct RaisedAgain {
 
 PyObject* raise_again(PyObject* self) {
   auto* r = reinterpret_cast<RaisedAgain*>(self);
+  if (r->type == nullptr) {
+    PyErr_SetString(PyExc_SystemError, "no exception to raise again");
+    return nullptr;
+  }
   Py_XINCREF(r->type);
   Py_XINCREF(r->value);
   Py_XINCREF(r->traceback);
@@ -146,33 +151,40 @@ void drop_raised_again(PyObject* self) {
   Py_DECREF(reinterpret_cast<PyObject*>(type));
 }
 
-// A new RaisedAgain that takes over the pending exception; nullptr with an
-// exception set when it cannot be made.
-PyObject* raised_again() {
+// The pending exception, taken out of the interpreter's error state and
+// held (PyErr_Fetch) until it is dropped or handed to a RaisedAgain.
+struct FetchedError {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  FetchedError() { PyErr_Fetch(&type, &value, &traceback); }
+  ~FetchedError() {
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+  }
+  FetchedError(const FetchedError&) = delete;
+  FetchedError& operator=(const FetchedError&) = delete;
+};
+
+// A new RaisedAgain that takes over `error`; nullptr with an exception set
+// when it cannot be made.
+PyObject* raised_again(FetchedError& error) {
   static PyType_Slot slots[] = {{Py_nb_float, reinterpret_cast<void*>(&raise_again)},
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&drop_raised_again)},
                                 {0, nullptr}};
   static PyType_Spec spec = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
   static PyObject* type = nullptr;  // made once, under the interpreter lock, and kept
-  PyObject *exc_type = nullptr, *exc_value = nullptr, *exc_traceback = nullptr;
-  PyErr_Fetch(&exc_type, &exc_value, &exc_traceback);
   if (type == nullptr) type = PyType_FromSpec(&spec);
-  PyObject* made = nullptr;
-  if (type != nullptr) {
-    auto* t = reinterpret_cast<PyTypeObject*>(type);
-    made = reinterpret_cast<allocfunc>(PyType_GetSlot(t, Py_tp_alloc))(t, 0);
-  }
-  if (made == nullptr) {
-    Py_XDECREF(exc_type);
-    Py_XDECREF(exc_value);
-    Py_XDECREF(exc_traceback);
-    return nullptr;
-  }
+  if (type == nullptr) return nullptr;
+  auto* t = reinterpret_cast<PyTypeObject*>(type);
+  PyObject* made = reinterpret_cast<allocfunc>(PyType_GetSlot(t, Py_tp_alloc))(t, 0);
+  if (made == nullptr) return nullptr;
   auto* r = reinterpret_cast<RaisedAgain*>(made);
-  r->type = exc_type;
-  r->value = exc_value;
-  r->traceback = exc_traceback;
+  r->type = std::exchange(error.type, nullptr);
+  r->value = std::exchange(error.value, nullptr);
+  r->traceback = std::exchange(error.traceback, nullptr);
   return made;
 }
 
@@ -198,13 +210,14 @@ struct Converted {
 PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, const Values& values,
                   std::size_t failed, PyObject* failed_item, PyObject* iterator) {
   PyRef raised;
-  const int failed_called = numpy_calls_its_method(failed_item);
-  if (failed_called < 0) return PyRef();
-  if (failed_called == 1) {
-    raised = PyRef(raised_again());
-    if (!raised) return PyRef();
-  } else {
-    PyErr_Clear();
+  {
+    FetchedError failure;  // out of the way of the lookups below
+    const int failed_called = numpy_calls_its_method(failed_item);
+    if (failed_called < 0) return PyRef();
+    if (failed_called == 1) {
+      raised = PyRef(raised_again(failure));
+      if (!raised) return PyRef();
+    }
   }
   std::vector<bool> as_float(converted.size(), false);
   bool rebuild = static_cast<bool>(raised);
