@@ -212,7 +212,8 @@ BIG_CONFIGS = [("bollinger_bands", 1), ("bb", 1), ("percentile_linear_interpolat
                ("tarsel_width_percentile", 3), ("twp", 3), ("volume_surge", 1), ("vs", 1)]
 
 
-BIG_CASES = {(name, position, n): [f"{name}|{n}|{position}|2**63 in an exact dict|{v}" for v in ("rewrite", "resize")]
+BIG_CASES = {(name, position, n): [f"{name}|{n}|{position}|2**63 in an exact dict|{v}"
+                                   for v in ("rewrite", "resize", "resize subclass")]
              for name, position in BIG_CONFIGS for n in (300, RELEASE_BARS - 1)}
 
 
@@ -944,10 +945,10 @@ def test_a_method_that_calls_the_module_again_runs_once_per_level(place, catches
 # The sweep: every function, every argument position given in a form whose
 # conversion runs Python code or allocates tracked objects, with a collector
 # callback armed to fire at the first collection inside the call, which
-# rewrites (or resizes, with refcheck=False) every array passed. The outcome
-# must be the call's on the values passed: the same bits, or the same error.
-# Light calls on 48 bars; the heavy ones also on 4,095 and 4,096 bars, on
-# either side of the release threshold.
+# rewrites (or resizes, with refcheck=False) every array passed, exact or of
+# a subclass. The outcome must be the call's on the values passed: the same
+# bits, or the same error. Light calls on 48 bars; the heavy ones also on
+# 4,095 and 4,096 bars, on either side of the release threshold.
 
 SWEPT = [name for name in velmora.__all__ if hostile_calls.parameters(name)]
 
