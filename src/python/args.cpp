@@ -295,8 +295,9 @@ PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, con
 // The values; nullopt when an element does not convert (a TypeError,
 // ValueError or OverflowError), with `fallback` set to what NumPy converts
 // instead (numpy_input), or when the sequence does not iterate, with
-// `fallback` set to the sequence; py_error for any other exception, which
-// the call raises as it is.
+// `fallback` set to the sequence (which NumPy iterates again when it fails
+// part-way); py_error for any other exception, which the call raises as it
+// is.
 PyResult<std::optional<Values>> sequence_floats(PyObject* object, PyRef& fallback) {
   Values out;
   std::vector<Converted> converted;

@@ -16,12 +16,13 @@
 // is converted (args.hpp): no pointer into its memory, and no view of it, is
 // kept across Python code, and no subclass method runs on what is read.
 //
-// A caller's method (__index__, __float__, __iter__, __array__, ...) is
-// called once per conversion of its object. A failure to convert
-// (TypeError, ValueError, OverflowError) may send a reader on to its next
-// form, as documented at each; any other exception (KeyboardInterrupt,
-// MemoryError, RecursionError, ...) ends the conversion and reaches the
-// caller as it was raised (convert::clear_conversion_failure).
+// A caller's conversion method (__index__, __float__, __array__) is called
+// once per conversion of its object, so that one that calls the module
+// again runs once per level. A failure to convert (TypeError, ValueError,
+// OverflowError) may send a reader on to its next form, as documented at
+// each; any other exception (KeyboardInterrupt, MemoryError,
+// RecursionError, ...) ends the conversion and reaches the caller as it was
+// raised (convert::clear_conversion_failure).
 #pragma once
 
 #include <algorithm>
