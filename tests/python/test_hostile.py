@@ -571,12 +571,21 @@ def by_thread(arrays):
         t.join()
     return attack
 
+class Answers:
+    # __array__ answers the caller's array as it is
+    def __init__(self, array):
+        self.array = array
+
+    def __array__(self, dtype=None, copy=None):
+        return self.array
+
 n = 3000
 c = walk(n, 1)
 TARGETS = {
     # the subclass arrays of a call, and the call given its arrays and its
     # later number
     "sma": (lambda: [sub(c)], lambda a, x: velmora.sma(a[0], x), 5),
+    "sma of an __array__": (lambda: [sub(c)], lambda a, x: velmora.sma(Answers(a[0]), x), 5),
     "acceleration_bands": (lambda: [sub(c + 1), sub(c - 1), sub(c)],
                            lambda a, x: velmora.acceleration_bands(a[0], a[1], a[2], None, x), 2.0),
     "run_strategy": (lambda: [sub(c)],
@@ -588,7 +597,7 @@ TARGETS = {
 
 
 @pytest.mark.parametrize("attack", ["by_method", "by_collector", "by_thread"])
-@pytest.mark.parametrize("target", ["sma", "acceleration_bands", "run_strategy", "bbw"])
+@pytest.mark.parametrize("target", ["sma", "sma of an __array__", "acceleration_bands", "run_strategy", "bbw"])
 def test_a_subclass_array_resized_while_a_later_argument_converts_is_read_as_left(target, attack):
     in_child(_RESIZED, f"""
         make, call, value = TARGETS[{target!r}]
