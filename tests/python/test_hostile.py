@@ -697,9 +697,14 @@ _CHANGES = {
     lambda h, l, c, p: velmora.bbw({"upper": h, "middle": c, "lower": l}, p),
     lambda h, l, c, p: velmora.run_strategy("bollinger_bands", {"closes": c, "highs": h, "lows": l}, {"period": p}),
 ], ids=["atr", "cci", "bbw", "run_strategy"])
-def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change):
+@pytest.mark.parametrize("kind", ["exact", "subclass"])
+def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change, kind):
+    # An array of a subclass is held as it is, and read as left alike: as a
+    # call given it then would read it.
     c = walk(n, 1)
     h, l = c + 1.5, c - 1.5
+    if kind == "subclass":
+        h = h.view(hostile_calls.Plain).copy()
     left = h.copy()
     _CHANGES[change](left)
     want = hostile_calls.outcome(lambda: call(left.copy(), l, c, 14))
