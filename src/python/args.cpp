@@ -90,6 +90,14 @@ PyObject* array_to_hold(PyObject* converted) {
 // calling no method, and whose value NumPy reads alike.
 bool plain_number(PyObject* item) { return PyFloat_CheckExact(item) || PyLong_CheckExact(item) || PyBool_Check(item); }
 
+// The elements NumPy reads by their value, calling no method of theirs that
+// PyFloat_AsDouble calls: the plain numbers, floats of any class (whose
+// value PyFloat_AsDouble reads directly) and NumPy's scalars (which NumPy
+// reads by their dtype).
+bool read_by_value(PyObject* item) {
+  return plain_number(item) || PyFloat_Check(item) || PyArray_IsScalar(item, Generic);
+}
+
 // 1 when PyFloat_AsDouble reads `item` through a method of its type
 // (__float__, or __index__ for a type without one) and NumPy, converting a
 // sequence holding it, takes it for a plain scalar and calls that method
@@ -100,9 +108,8 @@ bool plain_number(PyObject* item) { return PyFloat_CheckExact(item) || PyLong_Ch
 // array interface on the element's type raised anything but an
 // AttributeError.
 int numpy_calls_its_method(PyObject* item) {
-  if (PyFloat_Check(item) || PyLong_CheckExact(item) || PyBool_Check(item) || PyComplex_Check(item) ||
-      PyUnicode_Check(item) || PyBytes_Check(item) || PyArray_Check(item) || PyArray_IsScalar(item, Generic) ||
-      PySequence_Check(item) || PyObject_CheckBuffer(item)) {
+  if (read_by_value(item) || PyComplex_Check(item) || PyUnicode_Check(item) || PyBytes_Check(item) ||
+      PyArray_Check(item) || PySequence_Check(item) || PyObject_CheckBuffer(item)) {
     return 0;
   }
   PyTypeObject* type = Py_TYPE(item);
@@ -188,8 +195,7 @@ PyObject* raised_again(FetchedError& error) {
   return made;
 }
 
-// An element converted by the element-wise reading other than a plain
-// number, and its place.
+// An element the element-wise reading converted, and its place.
 struct Converted {
   std::size_t index;
   PyRef item;
@@ -316,17 +322,33 @@ PyResult<std::optional<Values>> sequence_floats(PyObject* object, PyRef& fallbac
   if (PyList_Check(object) || PyTuple_Check(object)) {
     const bool list = PyList_Check(object);
     const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
-    out.reserve(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < (list ? std::min(n, PyList_Size(object)) : n); ++i) {
+    out.resize(static_cast<std::size_t>(n));  // values unset until written
+    double* const values = out.data();
+    // Whether the elements of the type met last (held) are read by value:
+    // most sequences hold one type.
+    PyRef last_type;
+    bool last_by_value = false;
+    Py_ssize_t i = 0;
+    for (; i < (list ? std::min(n, PyList_Size(object)) : n); ++i) {
       PyObject* item = list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i);
       if (item == nullptr) return itself();
       Py_INCREF(item);
       PyRef hold(item);
       const double d = PyFloat_AsDouble(item);
-      if (d == -1.0 && PyErr_Occurred()) return not_converted(static_cast<std::size_t>(i), item, nullptr);
-      if (!plain_number(item)) converted.push_back({static_cast<std::size_t>(i), std::move(hold)});
-      out.push_back(d);
+      if (d == -1.0 && PyErr_Occurred()) {
+        out.resize(static_cast<std::size_t>(i));
+        return not_converted(static_cast<std::size_t>(i), item, nullptr);
+      }
+      values[i] = d;
+      // The list or tuple is read again if NumPy converts it: only the
+      // elements it may take as their floats are kept.
+      if (reinterpret_cast<PyObject*>(Py_TYPE(item)) != last_type.get()) {
+        last_type = PyRef(Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(item))));
+        last_by_value = read_by_value(item);
+      }
+      if (!last_by_value) converted.push_back({static_cast<std::size_t>(i), std::move(hold)});
     }
+    out.resize(static_cast<std::size_t>(i));
     return out;
   }
   PyRef it(PyObject_GetIter(object));
@@ -337,6 +359,7 @@ PyResult<std::optional<Values>> sequence_floats(PyObject* object, PyRef& fallbac
     PyRef item(raw);
     const double d = PyFloat_AsDouble(item.get());
     if (d == -1.0 && PyErr_Occurred()) return not_converted(i, item.get(), it.get());
+    // Every element but a plain number is kept: NumPy may be given them.
     if (!plain_number(item.get())) converted.push_back({i, std::move(item)});
     out.push_back(d);
   }
