@@ -446,9 +446,10 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
 
 
 # ---------------------------------------------------------------------------
-# Exact arrays only: a subclass's __array_finalize__ never runs on what a
-# call reads, so it can neither re-view the converted values nor keep the
-# conversion from ending.
+# No subclass code on what a call reads: a subclass array is read through
+# NumPy's C macros, and what NumPy makes of one is an exact ndarray, so a
+# subclass's __array_finalize__ can neither re-view the converted values nor
+# keep the conversion from ending.
 
 _SUBCLASSES = """
 from hostile_calls import ReViewed, Swapping
