@@ -306,6 +306,69 @@ def strategy_lookahead(module, strategy_id, config, given):
     return None
 
 
+# The blended strategies over filings and price bars (module functions
+# `name(points, prices, config=None)`) whose indicator over the bars finds
+# swing points, each known only some bars after it, with filing data that
+# passes their filing test from the first bar on. Their cut test cuts the
+# price bars (a list of bar records), the filings whole.
+SWING_BLENDED = {
+    # price to free cash flow 10: under the default threshold
+    "value_momentum_pattern_strategy": {"market_cap": 1000, "operating_cash_flow": 150, "capital_expenditure": 50},
+}
+
+DAY_MS = 86_400_000
+
+
+def price_records(data):
+    """The bars of one input (`bars_of`, `path_bars`) as price records, one a
+    day."""
+    n = len(data["closes"])
+    volumes = data.get("volumes", np.ones(n))
+    return [{"time": float(i * DAY_MS), "open": float(o), "high": float(h), "low": float(lo), "close": float(c),
+             "volume": float(v)}
+            for i, (o, h, lo, c, v) in enumerate(zip(data["opens"], data["highs"], data["lows"], data["closes"],
+                                                     volumes))]
+
+
+def inverse_head_and_shoulders():
+    """40 daily bars, closes 10.5, an inverse head and shoulders drawn twice,
+    the second 20 bars after the first: troughs on the lows at bars 3, 8 (the
+    head) and 13, the highs above the neckline (11) at bars 14 and 15. Each
+    breakout is drawn at bar 14 (34), but its right shoulder is a swing (2
+    bars each side) only once bar 15 (35) is seen. The bars cut after the
+    second breakout's bar hold the first pattern whole: the cut test judges
+    them (see FIXTURES)."""
+    lows = np.full(40, 10.0)
+    lows[[3, 8, 13, 23, 28, 33]] = [8.0, 6.0, 8.0] * 2
+    highs = np.full(40, 11.0)
+    highs[[14, 15, 34, 35]] = 13.0
+    closes = np.full(40, 10.5)
+    return {"closes": closes, "opens": closes, "highs": highs, "lows": lows}
+
+
+def blended_lookahead(module, strategy_id, config=None):
+    """The first look-ahead (input, bar) of a blended strategy of
+    SWING_BLENDED, or None: the first bar at which its signal differs from
+    its signal on the price bars cut after that bar, on every input shape
+    and on `inverse_head_and_shoulders` ("fixture")."""
+    filings = [{"symbol": "ACME", "date": 0, "filing_date": 0, "period": "Q1", "data": SWING_BLENDED[strategy_id]}]
+    fn = getattr(module, strategy_id)
+
+    def call(prices):
+        return fn(filings, prices, config)
+
+    given = [(shape, price_records(data)) for shape, data in inputs()]
+    given.append(("fixture", price_records(inverse_head_and_shoulders())))
+    for shape, prices in given:
+        n = len(prices)
+        full = call(prices)
+        others = [{"prices": other} for name, other in given if name != shape and len(other) == n]
+        bar = first_lookahead(call, {"prices": prices}, n, judged_bars(full, n), others, full)
+        if bar is not None:
+            return shape, bar
+    return None
+
+
 # The module functions are cut on the first two shapes only (random walk and
 # trend), which keep the reference generator quick.
 FUNCTION_SHAPES = 2

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::args {
@@ -66,75 +67,319 @@ PyRef numpy_float64(PyObject* object, int ndim) {
   return arr;
 }
 
-// Try 2: every element through Python's float conversion; nullopt (no
-// exception set) when an element does not convert.
-std::optional<Values> sequence_floats(PyObject* object) {
-  Values out;
-  if (PyList_Check(object) || PyTuple_Check(object)) {
+// The array a series holds for NumPy's conversion `converted` of an object:
+// the converted array itself, except for the plain view NumPy makes of a
+// float64 array of a subclass that an __array__ answered: that array then,
+// held as a subclass passed directly is, so that its data pointer is taken
+// only when the series is pinned.
+PyObject* array_to_hold(PyObject* converted) {
+  auto* view = reinterpret_cast<PyArrayObject*>(converted);
+  PyObject* base = PyArray_BASE(view);
+  if (base == nullptr || PyArray_CHKFLAGS(view, NPY_ARRAY_OWNDATA) || !PyArray_Check(base) ||
+      PyArray_CheckExact(base)) {
+    return converted;
+  }
+  auto* viewed = reinterpret_cast<PyArrayObject*>(base);
+  const bool whole = holdable(viewed) && PyArray_DATA(viewed) == PyArray_DATA(view) &&
+                     PyArray_DIM(viewed, 0) == PyArray_DIM(view, 0) &&
+                     PyArray_STRIDE(viewed, 0) == PyArray_STRIDE(view, 0);
+  return whole ? base : converted;
+}
+
+// The elements of a sequence whose float PyFloat_AsDouble reads by value,
+// calling no method, and whose value NumPy reads alike.
+bool plain_number(PyObject* item) { return PyFloat_CheckExact(item) || PyLong_CheckExact(item) || PyBool_Check(item); }
+
+// The elements NumPy reads by their value, calling no method of theirs that
+// PyFloat_AsDouble calls: the plain numbers, floats of any class (whose
+// value PyFloat_AsDouble reads directly) and NumPy's scalars (which NumPy
+// reads by their dtype).
+bool read_by_value(PyObject* item) {
+  return plain_number(item) || PyFloat_Check(item) || PyArray_IsScalar(item, Generic);
+}
+
+// 1 when PyFloat_AsDouble reads `item` through a method of its type
+// (__float__, or __index__ for a type without one) and NumPy, converting a
+// sequence holding it, takes it for a plain scalar and calls that method
+// again; 0 for every other element (a float, whose value is read directly;
+// NumPy's scalars, strings and bytes, which NumPy reads by their own rules;
+// arrays, sequences and objects of the array or buffer interfaces, which
+// NumPy reads as arrays); -1 with the exception set when looking up the
+// array interface on the element's type raised anything but an
+// AttributeError.
+int numpy_calls_its_method(PyObject* item) {
+  if (read_by_value(item) || PyComplex_Check(item) || PyUnicode_Check(item) || PyBytes_Check(item) ||
+      PyArray_Check(item) || PySequence_Check(item) || PyObject_CheckBuffer(item)) {
+    return 0;
+  }
+  PyTypeObject* type = Py_TYPE(item);
+  if (PyType_GetSlot(type, Py_nb_float) == nullptr && PyType_GetSlot(type, Py_nb_index) == nullptr) return 0;
+  for (const char* name : {"__array__", "__array_interface__", "__array_struct__"}) {
+    PyRef attribute(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), name));
+    if (attribute) return 0;
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+    PyErr_Clear();
+  }
+  return 1;
+}
+
+// An element whose conversion method raised a failure to convert, as NumPy
+// sees it when it converts the sequence in the element's place: a plain
+// object whose float() raises that very exception again. NumPy then reports
+// the element as a second call of the method would have it, without
+// calling it.
+struct RaisedAgain {
+  PyObject_HEAD
+  PyObject* type;
+  PyObject* value;
+  PyObject* traceback;
+};
+
+PyObject* raise_again(PyObject* self) {
+  auto* r = reinterpret_cast<RaisedAgain*>(self);
+  if (r->type == nullptr) {
+    PyErr_SetString(PyExc_SystemError, "no exception to raise again");
+    return nullptr;
+  }
+  Py_XINCREF(r->type);
+  Py_XINCREF(r->value);
+  Py_XINCREF(r->traceback);
+  PyErr_Restore(r->type, r->value, r->traceback);
+  return nullptr;
+}
+
+void drop_raised_again(PyObject* self) {
+  auto* r = reinterpret_cast<RaisedAgain*>(self);
+  Py_CLEAR(r->type);
+  Py_CLEAR(r->value);
+  Py_CLEAR(r->traceback);
+  PyTypeObject* type = Py_TYPE(self);
+  reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free))(self);
+  Py_DECREF(reinterpret_cast<PyObject*>(type));
+}
+
+// The pending exception, taken out of the interpreter's error state and
+// held (PyErr_Fetch) until it is dropped or handed to a RaisedAgain.
+struct FetchedError {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  FetchedError() { PyErr_Fetch(&type, &value, &traceback); }
+  ~FetchedError() {
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+  }
+  FetchedError(const FetchedError&) = delete;
+  FetchedError& operator=(const FetchedError&) = delete;
+};
+
+// A new RaisedAgain that takes over `error`; nullptr with an exception set
+// when it cannot be made.
+PyObject* raised_again(FetchedError& error) {
+  static PyType_Slot slots[] = {{Py_nb_float, reinterpret_cast<void*>(&raise_again)},
+                                {Py_tp_dealloc, reinterpret_cast<void*>(&drop_raised_again)},
+                                {0, nullptr}};
+  static PyType_Spec spec = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
+                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  static PyObject* type = nullptr;  // made once, under the interpreter lock, and kept
+  if (type == nullptr) type = PyType_FromSpec(&spec);
+  if (type == nullptr) return nullptr;
+  auto* t = reinterpret_cast<PyTypeObject*>(type);
+  PyObject* made = reinterpret_cast<allocfunc>(PyType_GetSlot(t, Py_tp_alloc))(t, 0);
+  if (made == nullptr) return nullptr;
+  auto* r = reinterpret_cast<RaisedAgain*>(made);
+  r->type = std::exchange(error.type, nullptr);
+  r->value = std::exchange(error.value, nullptr);
+  r->traceback = std::exchange(error.traceback, nullptr);
+  return made;
+}
+
+// An element the element-wise reading converted, and its place.
+struct Converted {
+  std::size_t index;
+  PyRef item;
+};
+
+// What NumPy converts in place of a sequence whose element `failed_item`
+// (at `failed`) did not convert, the failure to convert pending: the
+// sequence itself, unless NumPy would then call again a method that the
+// element-wise reading already called. Then a list of the elements, each
+// converted one NumPy would call the method of (numpy_calls_its_method) as
+// its float, the failed one, when its method ran, as a RaisedAgain; the
+// other elements as they are: the sequence's current items for a list or a
+// tuple, the items met (a plain number as its float) and then the rest of
+// `iterator` for any other sequence, which NumPy would iterate again, unless
+// it has an array or buffer interface, which NumPy reads instead of its
+// elements. No exception pending after; nullptr with an exception set on
+// failure.
+PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, const Values& values,
+                  std::size_t failed, PyObject* failed_item, PyObject* iterator) {
+  PyRef raised;
+  {
+    FetchedError failure;  // out of the way of the lookups below
+    const int failed_called = numpy_calls_its_method(failed_item);
+    if (failed_called < 0) return PyRef();
+    if (failed_called == 1) {
+      raised = PyRef(raised_again(failure));
+      if (!raised) return PyRef();
+    }
+  }
+  std::vector<bool> as_float(converted.size(), false);
+  bool rebuild = static_cast<bool>(raised);
+  for (std::size_t k = 0; k < converted.size(); ++k) {
+    const int called = numpy_calls_its_method(converted[k].item.get());
+    if (called < 0) return PyRef();
+    as_float[k] = called == 1;
+    rebuild = rebuild || as_float[k];
+  }
+  const auto itself = [&] {
+    Py_INCREF(object);
+    return PyRef(object);
+  };
+  if (!rebuild) return itself();
+  const auto float_at = [&](std::size_t k) { return PyRef(PyFloat_FromDouble(values[converted[k].index])); };
+  if (iterator == nullptr) {
+    // A list or a tuple: its items as they are now, each converted one where
+    // it still is replaced.
     const bool list = PyList_Check(object);
+    PyRef out(PyList_New(0));  // the one allocation that can start the collector, made before the reading
+    if (!out) return PyRef();
     const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
-    out.reserve(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < (list ? std::min(n, PyList_Size(object)) : n); ++i) {
+    for (Py_ssize_t i = 0; i < n; ++i) {
       PyObject* item = list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i);
-      Py_XINCREF(item);
-      PyRef hold(item);
-      const double d = item ? PyFloat_AsDouble(item) : -1.0;
-      if (!item || (d == -1.0 && PyErr_Occurred())) {
-        PyErr_Clear();
-        return std::nullopt;
-      }
-      out.push_back(d);
+      if (item == nullptr || PyList_Append(out.get(), item) < 0) return PyRef();
+    }
+    for (std::size_t k = 0; k < converted.size(); ++k) {
+      const auto i = static_cast<Py_ssize_t>(converted[k].index);
+      if (!as_float[k] || i >= n || PyList_GetItem(out.get(), i) != converted[k].item.get()) continue;
+      PyRef value = float_at(k);
+      if (!value || PyList_SetItem(out.get(), i, value.release()) < 0) return PyRef();
+    }
+    const auto i = static_cast<Py_ssize_t>(failed);
+    if (raised && i < n && PyList_GetItem(out.get(), i) == failed_item) {
+      if (PyList_SetItem(out.get(), i, raised.release()) < 0) return PyRef();
     }
     return out;
   }
-  PyRef it(PyObject_GetIter(object));
-  if (!it) {
+  if (PyArray_Check(object) || PyObject_CheckBuffer(object)) return itself();
+  for (const char* name : {"__array__", "__array_interface__", "__array_struct__"}) {
+    PyRef attribute(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), name));
+    if (attribute) return itself();
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return PyRef();
     PyErr_Clear();
-    return std::nullopt;
   }
-  while (PyObject* raw = PyIter_Next(it.get())) {
+  PyRef out(PyList_New(0));
+  if (!out) return PyRef();
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < failed; ++i) {
+    PyRef value;
+    if (k < converted.size() && converted[k].index == i) {
+      if (as_float[k]) {
+        value = float_at(k);
+      } else {
+        Py_INCREF(converted[k].item.get());
+        value = PyRef(converted[k].item.get());
+      }
+      ++k;
+    } else {
+      value = PyRef(PyFloat_FromDouble(values[i]));
+    }
+    if (!value || PyList_Append(out.get(), value.get()) < 0) return PyRef();
+  }
+  if (PyList_Append(out.get(), raised ? raised.get() : failed_item) < 0) return PyRef();
+  while (PyObject* raw = PyIter_Next(iterator)) {
+    PyRef item(raw);
+    if (PyList_Append(out.get(), item.get()) < 0) return PyRef();
+  }
+  if (PyErr_Occurred()) return PyRef();
+  return out;
+}
+
+// Try 2: every element through Python's float conversion (PyFloat_AsDouble:
+// __float__, or __index__ for a type without one, called once per element).
+// The values; nullopt when an element does not convert (a TypeError,
+// ValueError or OverflowError), with `fallback` set to what NumPy converts
+// instead (numpy_input), or when the sequence does not iterate, with
+// `fallback` set to the sequence (which NumPy iterates again when it fails
+// part-way); py_error for any other exception, which the call raises as it
+// is.
+PyResult<std::optional<Values>> sequence_floats(PyObject* object, PyRef& fallback) {
+  Values out;
+  std::vector<Converted> converted;
+  const auto itself = [&]() -> PyResult<std::optional<Values>> {
+    if (!convert::clear_conversion_failure()) return py_error;
+    Py_INCREF(object);
+    fallback = PyRef(object);
+    return std::optional<Values>();
+  };
+  const auto not_converted = [&](std::size_t i, PyObject* item, PyObject* iterator) -> PyResult<std::optional<Values>> {
+    if (!convert::conversion_failure_pending()) return py_error;
+    fallback = numpy_input(object, converted, out, i, item, iterator);
+    if (!fallback) return py_error;
+    return std::optional<Values>();
+  };
+  if (PyList_Check(object) || PyTuple_Check(object)) {
+    const bool list = PyList_Check(object);
+    const Py_ssize_t n = list ? PyList_Size(object) : PyTuple_Size(object);
+    out.resize(static_cast<std::size_t>(n));  // values unset until written
+    double* const values = out.data();
+    // Whether the elements of the type met last (held) are read by value:
+    // most sequences hold one type.
+    PyRef last_type;
+    bool last_by_value = false;
+    Py_ssize_t i = 0;
+    for (; i < (list ? std::min(n, PyList_Size(object)) : n); ++i) {
+      PyObject* item = list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i);
+      if (item == nullptr) return itself();
+      Py_INCREF(item);
+      PyRef hold(item);
+      const double d = PyFloat_AsDouble(item);
+      if (d == -1.0 && PyErr_Occurred()) {
+        out.resize(static_cast<std::size_t>(i));
+        return not_converted(static_cast<std::size_t>(i), item, nullptr);
+      }
+      values[i] = d;
+      // The list or tuple is read again if NumPy converts it: only the
+      // elements it may take as their floats are kept.
+      if (reinterpret_cast<PyObject*>(Py_TYPE(item)) != last_type.get()) {
+        last_type = PyRef(Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(item))));
+        last_by_value = read_by_value(item);
+      }
+      if (!last_by_value) converted.push_back({static_cast<std::size_t>(i), std::move(hold)});
+    }
+    out.resize(static_cast<std::size_t>(i));
+    return out;
+  }
+  PyRef it(PyObject_GetIter(object));
+  if (!it) return itself();
+  for (std::size_t i = 0;; ++i) {
+    PyObject* raw = PyIter_Next(it.get());
+    if (raw == nullptr) break;
     PyRef item(raw);
     const double d = PyFloat_AsDouble(item.get());
-    if (d == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
+    if (d == -1.0 && PyErr_Occurred()) return not_converted(i, item.get(), it.get());
+    // Every element but a plain number is kept: NumPy may be given them.
+    if (!plain_number(item.get())) converted.push_back({i, std::move(item)});
     out.push_back(d);
   }
-  if (PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
+  if (PyErr_Occurred()) return itself();
   return out;
 }
 
 }  // namespace
 
-PyRef exact_array(PyObject* array) {
-  if (PyArray_CheckExact(array)) {
-    Py_INCREF(array);
-    return PyRef(array);
-  }
-  return PyRef(PyArray_View(reinterpret_cast<PyArrayObject*>(array), nullptr, &PyArray_Type));
-}
-
-PyResult<std::optional<SeriesArg>> hold_float64(PyObject* value) {
-  if (!is_ndarray(value) || !holdable(reinterpret_cast<PyArrayObject*>(value))) return std::optional<SeriesArg>();
-  PyRef exact = exact_array(value);
-  if (!exact) return py_error;
-  return std::optional<SeriesArg>(SeriesArg::held(exact.get()));
+std::optional<SeriesArg> hold_float64(PyObject* value) {
+  if (!is_ndarray(value) || !holdable(reinterpret_cast<PyArrayObject*>(value))) return std::nullopt;
+  return SeriesArg::held(value);
 }
 
 PyResult<SeriesArg> to_series(PyObject* object) {
   if (!ensure_numpy()) return py_error;
   if (PyArray_Check(object)) {
     auto* arr = reinterpret_cast<PyArrayObject*>(object);
-    if (holdable(arr)) {
-      if (PyArray_CheckExact(object)) return SeriesArg::held(object);
-      auto held = hold_float64(object);
-      if (!held) return py_error;
-      return std::move(**held);
-    }
+    // The caller's array itself, of any class: read when pinned.
+    if (holdable(arr)) return SeriesArg::held(object);
     // Other numeric dtypes cast exactly as element-wise float conversion would.
     if (PyArray_NDIM(arr) == 1 && (PyArray_ISBOOL(arr) || PyArray_ISINTEGER(arr) || PyArray_ISFLOAT(arr))) {
       PyRef cast(numpy_float64(object, 1));
@@ -142,35 +387,39 @@ PyResult<SeriesArg> to_series(PyObject* object) {
       return SeriesArg::held(cast.get());
     }
   }
+  PyRef numpy_source;
   if (!PyUnicode_Check(object) && PySequence_Check(object)) {
-    if (auto s = sequence_floats(object)) return SeriesArg(std::move(*s));
+    auto s = sequence_floats(object, numpy_source);
+    if (!s) return py_error;
+    if (*s) return SeriesArg(std::move(**s));
   }
-  PyRef arr = numpy_float64(object, 1);
+  PyRef arr = numpy_float64(numpy_source ? numpy_source.get() : object, 1);
   if (!arr) return py_error;
-  return SeriesArg::held(arr.get());
+  return SeriesArg::held(array_to_hold(arr.get()));
 }
 
 PyResult<Matrix> to_matrix(PyObject* object) {
   if (!ensure_numpy()) return py_error;
-  // A two-dimensional native float64 array is read as it is; anything else
-  // through NumPy's conversion. The array read is checked here, after the
-  // conversion's last Python code, and read before any other runs.
-  PyRef arr;
+  // A two-dimensional native float64 array (of any class) is read as it is;
+  // anything else through NumPy's conversion. The array read is checked
+  // here, after the conversion's last Python code, and read through NumPy's
+  // macros before any other runs.
   const auto readable = [](PyObject* o) {
     auto* a = reinterpret_cast<PyArrayObject*>(o);
     return PyArray_NDIM(a) == 2 && PyArray_TYPE(a) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(a);
   };
-  if (PyArray_Check(object) && readable(object)) {
-    arr = exact_array(object);
-  } else {
-    arr = numpy_float64(object, 2);
+  PyRef converted;
+  PyObject* read = object;
+  if (!PyArray_Check(object) || !readable(object)) {
+    converted = numpy_float64(object, 2);
+    if (!converted) return py_error;
+    read = converted.get();
   }
-  if (!arr) return py_error;
-  if (!PyArray_CheckExact(arr.get()) || !readable(arr.get())) {
+  if (!readable(read)) {
     PyErr_SetString(PyExc_TypeError, "'ndarray' object is not an instance of 'ndarray'");
     return py_error;
   }
-  auto* a = reinterpret_cast<PyArrayObject*>(arr.get());
+  auto* a = reinterpret_cast<PyArrayObject*>(read);
   const npy_intp rows = PyArray_DIM(a, 0);
   const npy_intp cols = PyArray_DIM(a, 1);
   const npy_intp rs = PyArray_STRIDE(a, 0);

@@ -56,20 +56,26 @@ inline thread_local std::uint64_t lock_releases = 0;
 using Values = velmora_core::UnsetVector<double>;
 
 // A float series argument: owned values, or a one-dimensional float64 array
-// of the caller's, held (a reference kept for the whole call) and read once
-// every argument of the call is converted.
+// held (a reference kept for the whole call) and read once every argument
+// of the call is converted: the caller's array itself (an exact ndarray or
+// a subclass alike), or one NumPy made from the argument.
 //
-// A conversion holds such an array without reading it: its values are taken
-// only by pin(), which the dispatcher calls after the last conversion of the
-// call, so that Python code run by any conversion (an __index__, a warning
-// hook, a finalizer or gc callback started by an allocation) may change,
-// reshape or free the array's memory without harm. pin() either keeps a
-// pointer into the array (C-contiguous, aligned, native order: read in place)
-// or copies its values into owned memory (any other layout, and every array
-// of a call that computes without the interpreter lock); the reference is
-// kept in both cases until the series is destroyed, so that no finalizer
-// runs between one pin and the next. Nothing writes through a series; it
-// converts to the span the core functions take.
+// A conversion holds such an array without reading it, and takes no
+// pointer into it and no view of it: its data pointer, dimensions and
+// strides are taken only by pin(), which the dispatcher calls after the
+// last conversion of the call, so that Python code run by any conversion
+// (an __index__, a warning hook, a finalizer or gc callback started by an
+// allocation, another thread while NumPy casts an argument without the
+// lock) may change, reshape, resize or free the array's memory without
+// harm. Everything a series reads of the array goes through NumPy's C
+// macros (plain reads of its fields): no subclass method runs on it. pin()
+// either keeps a pointer into the array (C-contiguous, aligned, native
+// order: read in place) or copies its values into owned memory (any other
+// layout, and every array of a call that computes without the interpreter
+// lock); the reference is kept in both cases until the series is
+// destroyed, so that no finalizer runs between one pin and the next.
+// Nothing writes through a series; it converts to the span the core
+// functions take.
 class SeriesArg {
  public:
   SeriesArg() = default;
@@ -465,15 +471,10 @@ PyResult<Text> to_text(PyObject* object);
 PyResult<Json> to_json(PyObject* object);
 PyResult<Records> to_records(PyObject* object);
 
-// The array itself when `array` (an ndarray) is an exact ndarray, else a
-// view of its memory of the base class, so that no subclass's Python code
-// (__array_finalize__, properties) runs on what a call reads; a new
-// reference, nullptr with the exception set.
-PyRef exact_array(PyObject* array);
-// A series holding `value` when it is a one-dimensional native float64
-// ndarray (held as exact_array has it); nullopt (nothing raised) for any
-// other object. py_error when the view cannot be made.
-PyResult<std::optional<SeriesArg>> hold_float64(PyObject* value);
+// A series holding `value` itself when it is a one-dimensional native
+// float64 ndarray, of any class (SeriesArg::held); nullopt for any other
+// object. Runs no Python code.
+std::optional<SeriesArg> hold_float64(PyObject* value);
 // The most conversions of held arrays that Python code has changed (step 3
 // of convert_slots) one call makes before it gives up with TypeError
 // "array changed while being converted".
@@ -689,10 +690,12 @@ bool releases_lock(const CallPlan& plan, void* const* out);
 // The argument road of every call, in one place:
 //   1. every slot is converted, in parameter order (a kind that asks for it
 //      after the others), into the value at out[i] (note "while processing
-//      '{name}'" on failure). Arrays are only held, as exact ndarrays:
-//      whatever Python code a conversion runs cannot reach memory this call
-//      reads, and every reader takes a reference to (or copies into C++
-//      values) each item it reads before anything that can run Python code;
+//      '{name}'" on failure, whatever the exception: a caller's own
+//      exception, a KeyboardInterrupt say, is raised as it came). Arrays are
+//      only held, no pointer into them taken (SeriesArg): whatever Python
+//      code a conversion runs cannot reach memory this call reads, and
+//      every reader takes a reference to (or copies into C++ values) each
+//      item it reads before anything that can run Python code;
 //   2. the call's policy is decided from the converted values (`owned`:
 //      releases_lock);
 //   3. a held array that Python code has meanwhile turned into something

@@ -30,63 +30,95 @@ class RecursionGuard {
   bool ok_;
 };
 
+// The UTF-8 text of a str; nullopt when it has none, with the exception
+// cleared when the str does not encode, left set for any other failure.
 std::optional<std::string> utf8_of(PyObject* str) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(str, &size);
   if (!data) {
-    PyErr_Clear();
+    convert::clear_conversion_failure();
     return std::nullopt;
   }
   return std::string(data, static_cast<std::size_t>(size));
 }
 
-bool is_numpy_bool(PyObject* object) {
+// 1 when `object` is NumPy's bool scalar (the module of its type is "numpy"
+// and its name "bool_" or "bool"), 0 when it is not, -1 with the exception
+// set when reading those names raised anything but a failure to convert or
+// an AttributeError (a type without a module is not NumPy's). Reading them
+// runs Python code only for a type whose metaclass makes it.
+int is_numpy_bool(PyObject* object) {
   PyTypeObject* type = Py_TYPE(object);
   PyRef module(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
   if (!module) {
-    PyErr_Clear();
-    return false;
+    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+      PyErr_Clear();
+      return 0;
+    }
+    return convert::clear_conversion_failure() ? 0 : -1;
   }
-  if (!PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) return false;
+  if (!PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) return 0;
   PyRef name(PyType_GetName(type));
-  if (!name) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!name) return convert::clear_conversion_failure() ? 0 : -1;
   return PyUnicode_CompareWithASCIIString(name.get(), "bool_") == 0 ||
-         PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0;
+                 PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0
+             ? 1
+             : 0;
 }
 
-std::optional<JsonValue> integer_of(PyObject* object) {
-  PyRef index(PyNumber_Index(object));
-  if (!index) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
+// The int an object stands for through PyNumber_Index (its __index__), into
+// `out` when it fits in 64 bits (signed, or unsigned from 2**63 up); `out`
+// left empty otherwise, with `index` holding the int __index__ gave when it
+// gave one too large, for the float reading (float_of) to take instead of
+// calling __index__ again. False with the exception set when __index__
+// raised anything but a failure to convert.
+bool integer_of(PyObject* object, std::optional<JsonValue>& out, PyRef& index) {
+  index = PyRef(PyNumber_Index(object));
+  if (!index) return convert::clear_conversion_failure();
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
   if (overflow == 0) {
-    if (v == -1 && PyErr_Occurred()) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return JsonValue(static_cast<std::int64_t>(v));
+    if (v == -1 && PyErr_Occurred()) return convert::clear_conversion_failure();
+    out = JsonValue(static_cast<std::int64_t>(v));
+    return true;
   }
   if (overflow > 0) {
     const unsigned long long u = PyLong_AsUnsignedLongLong(index.get());
-    if (!PyErr_Occurred()) return JsonValue(static_cast<std::uint64_t>(u));
-    PyErr_Clear();
+    if (!PyErr_Occurred()) {
+      out = JsonValue(static_cast<std::uint64_t>(u));
+      return true;
+    }
+    if (!convert::clear_conversion_failure()) return false;
   }
-  return std::nullopt;
+  return true;
+}
+
+// The float an object stands for, as float() reads it: its __float__; for
+// a type without one, the int its __index__ gave (`index`, from
+// integer_of: __index__ is not called again); a type with neither is not a
+// float, and nothing is called. Into `out` when it is one; `out` left
+// empty otherwise. False with the exception set when __float__ raised
+// anything but a failure to convert.
+bool float_of(PyObject* object, const PyRef& index, std::optional<double>& out) {
+  double d = -1.0;
+  if (PyFloat_Check(object) || PyType_GetSlot(Py_TYPE(object), Py_nb_float) != nullptr) {
+    d = PyFloat_AsDouble(object);
+  } else if (index) {
+    d = PyLong_AsDouble(index.get());
+  } else {
+    return true;
+  }
+  if (d == -1.0 && PyErr_Occurred()) return convert::clear_conversion_failure();
+  out = d;
+  return true;
 }
 
 std::optional<JsonValue> convert_any(PyObject* object);
 
-std::optional<JsonValue> convert_items(PyObject* iterable) {
-  PyRef it(PyObject_GetIter(iterable));
-  if (!it) return std::nullopt;
+// The values an iterator gives, in order.
+std::optional<JsonValue> convert_items(PyObject* iterator) {
   JsonArray out;
-  while (PyObject* raw = PyIter_Next(it.get())) {
+  while (PyObject* raw = PyIter_Next(iterator)) {
     PyRef item(raw);
     auto v = convert_any(item.get());
     if (!v) return std::nullopt;
@@ -190,7 +222,7 @@ std::optional<JsonValue> convert_any(PyObject* object) {
     if (PyUnicode_Check(object)) {
       auto s = utf8_of(object);
       if (!s) {
-        convert::err(kUnsupported);
+        if (!PyErr_Occurred()) convert::err(kUnsupported);
         return std::nullopt;
       }
       return JsonValue(std::move(*s));
@@ -203,16 +235,25 @@ std::optional<JsonValue> convert_any(PyObject* object) {
       return JsonValue(PyFloat_AsDouble(object));
     }
     if (!is_vector) {
-      if (!PyLong_Check(object) && !PyFloat_Check(object) && is_numpy_bool(object)) {
-        const int truth = PyObject_IsTrue(object);
-        if (truth >= 0) return JsonValue(truth == 1);
-        PyErr_Clear();
+      // A scalar: NumPy's bool, an int (__index__), a float (__float__);
+      // what is none of them is tried as a container below.
+      if (!PyLong_Check(object) && !PyFloat_Check(object)) {
+        const int numpy_bool = is_numpy_bool(object);
+        if (numpy_bool < 0) return std::nullopt;
+        if (numpy_bool == 1) {
+          const int truth = PyObject_IsTrue(object);
+          if (truth >= 0) return JsonValue(truth == 1);
+          if (!convert::clear_conversion_failure()) return std::nullopt;
+        }
       }
-      if (auto i = integer_of(object)) return i;
+      std::optional<JsonValue> integer;
+      PyRef index;
+      if (!integer_of(object, integer, index)) return std::nullopt;
+      if (integer) return integer;
       if (!PyDict_Check(object) && !PyList_Check(object) && !PyTuple_Check(object)) {
-        const double d = PyFloat_AsDouble(object);
-        if (!(d == -1.0 && PyErr_Occurred())) return JsonValue(d);
-        PyErr_Clear();
+        std::optional<double> number;
+        if (!float_of(object, index, number)) return std::nullopt;
+        if (number) return JsonValue(*number);
       }
     }
   }
@@ -253,13 +294,13 @@ std::optional<JsonValue> convert_any(PyObject* object) {
       return JsonValue(std::move(out));
     }
   }
+  // Any other iterable is a list of its values (its __iter__ called once).
   PyRef it(PyObject_GetIter(object));
   if (!it) {
-    PyErr_Clear();
-    convert::err(kUnsupported);
+    if (convert::clear_conversion_failure()) convert::err(kUnsupported);
     return std::nullopt;
   }
-  return convert_items(object);
+  return convert_items(it.get());
 }
 
 // A dict (exact or subclass) as an object, read from a snapshot of its items,
@@ -458,6 +499,18 @@ bool SimpleValue::read_into(velmora_core::FieldKind kind, void* target) const {
     case Kind::text: return kind == FieldKind::text && put(std::string(text_.view()));
   }
   return false;
+}
+
+bool conversion_failure_pending() {
+  return PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_ValueError) ||
+         PyErr_ExceptionMatches(PyExc_OverflowError);
+}
+
+bool clear_conversion_failure() {
+  if (!PyErr_Occurred()) return true;
+  if (!conversion_failure_pending()) return false;
+  PyErr_Clear();
+  return true;
 }
 
 PyObject* err(std::string_view message) {

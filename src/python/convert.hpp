@@ -8,9 +8,21 @@
 // start the collector and with it gc callbacks and finalizers). A reader
 // takes a reference to each key and value (or list item) it reads, or
 // copies it into C++ values, before any such step: that code may change or
-// clear the container and free whatever only it held. Arrays are read only
-// as exact ndarrays (args::exact_array): no subclass's Python code runs on
-// what a call reads.
+// clear the container and free whatever only it held. An array (an exact
+// ndarray or a subclass) is held as the object the caller passed and read
+// through NumPy's C macros only (its data pointer, dimensions, strides and
+// flags, plain reads of the array's fields), either at once, with no Python
+// code between the check of its layout and the read, or once every argument
+// is converted (args.hpp): no pointer into its memory, and no view of it, is
+// kept across Python code, and no subclass method runs on what is read.
+//
+// A caller's conversion method (__index__, __float__, __array__) is called
+// once per conversion of its object, so that one that calls the module
+// again runs once per level. A failure to convert (TypeError, ValueError,
+// OverflowError) may send a reader on to its next form, as documented at
+// each; any other exception (KeyboardInterrupt, MemoryError,
+// RecursionError, ...) ends the conversion and reaches the caller as it was
+// raised (convert::clear_conversion_failure).
 #pragma once
 
 #include <algorithm>
@@ -49,6 +61,17 @@ namespace convert {
 // nullptr so that a binding can `return err(...)`.
 PyObject* err(std::string_view message);
 
+// For a reader that has a next form to try, or a message of its own, when
+// an object does not convert: true, with the pending exception cleared,
+// when it is a failure to convert (a TypeError, ValueError or
+// OverflowError, subclasses included), or when none is set; false, with the
+// exception left set, for any other (KeyboardInterrupt, MemoryError,
+// RecursionError, an AttributeError of a faulty method, ...), which the
+// reader then raises as it is.
+bool clear_conversion_failure();
+// True when the pending exception is a failure to convert (as above).
+bool conversion_failure_pending();
+
 // Python object -> JsonValue. Nullopt with an exception set on failure.
 std::optional<JsonValue> any_to_json(PyObject* object);
 // The same for a strategy's configuration: the values of an exact dict that
@@ -78,7 +101,9 @@ bool each_item(PyObject* dict, Take&& take) {
     Py_ssize_t size = 0;
     if (PyUnicode_Check(key)) text = PyUnicode_AsUTF8AndSize(key, &size);
     if (text == nullptr) {
-      PyErr_Clear();
+      // A str that does not encode is refused as a key of another type;
+      // MemoryError and the like are raised as they are.
+      if (PyErr_Occurred() && !clear_conversion_failure()) return false;
       err("dict keys must be strings");
       return false;
     }

@@ -85,13 +85,11 @@ bool read_input(PyObject* object, StrategyInputArg& out) {
   }
   return convert::each_item(object, [&](std::string_view key, PyObject* value) {
     const std::size_t k = series_index(key);
-    auto held = args::hold_float64(value);
-    if (!held) return false;
-    if (*held) {
+    if (auto held = args::hold_float64(value)) {
       if (k < kSeriesCount) {
         out.sources[k] = StrategyInputArg::Source{};
         out.sources[k].from_array = true;
-        out.sources[k].array = std::move(**held);
+        out.sources[k].array = std::move(*held);
       }
       return true;
     }

@@ -133,10 +133,8 @@ bool read_bands(PyObject* object, BandsArg& out) {
     std::string name(key);  // copied before the value's conversion
     const auto band = static_cast<std::size_t>(std::find(kBandKeys.begin(), kBandKeys.end(), name) - kBandKeys.begin());
     if (band < kBandKeys.size()) {
-      auto array = args::hold_float64(value);
-      if (!array) return false;
-      if (*array) {
-        out.bands[band] = std::move(**array);
+      if (auto array = args::hold_float64(value)) {
+        out.bands[band] = std::move(*array);
         held[band] = true;
         rest.erase(name);
         return true;

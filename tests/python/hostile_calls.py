@@ -12,8 +12,10 @@ a record list as a list subclass. `Armed` makes the call with a collector
 callback armed to fire at the first collection inside it, which rewrites
 (or resizes, with refcheck=False) every array passed to the call.
 
-A sweep case is "name|bars|position|form|variant"; `run_case` answers its
-verdict. Run as a script, this module is the worker of
+A sweep case is "name|bars|position|form|variant", the variant "rewrite",
+"resize", or "resize subclass" (every float64 array passed, in dicts too,
+as an array of a subclass with nothing of its own, which the call holds as
+it is, resized); `run_case` answers its verdict. Run as a script, this module is the worker of
 `sweep_in_subprocesses`: it reads case ids from stdin, one a line, and
 writes "start <id>" before and [verdict, id] as JSON after each case, so
 that a crash marks its case."""
@@ -259,6 +261,22 @@ class List(list):
     pass
 
 
+class Plain(np.ndarray):
+    """A subclass with nothing of its own."""
+
+
+def subclassed(args):
+    """The arguments with every float64 array (in dicts too) as a Plain
+    array owning a copy of its values."""
+    def one(value):
+        if isinstance(value, np.ndarray) and value.dtype == np.float64:
+            return np.array(value).view(Plain).copy()
+        if isinstance(value, dict):
+            return type(value)({k: one(v) for k, v in value.items()})
+        return value
+    return [one(a) for a in args]
+
+
 BIG = 2 ** 63
 
 _BIG_FIELDS = {}
@@ -477,7 +495,7 @@ def cases(names, n):
         args = generic_call(name, n)
         for position in range(len(args)):
             for form in hostile_forms(name, args, position):
-                for variant in ("rewrite", "resize"):
+                for variant in ("rewrite", "resize", "resize subclass"):
                     out.append(f"{name}|{n}|{position}|{form}|{variant}")
     return out
 
@@ -495,12 +513,12 @@ def run_case(case):
     name, n, position, form, variant = case.split("|")
     n, position = int(n), int(position)
     fn = getattr(velmora, name)
-    resize = variant == "resize"
+    resize = variant.startswith("resize")
 
     def arguments():
         args = generic_call(name, n)
         args[position] = hostile_forms(name, args, position)[form]
-        return args
+        return subclassed(args) if variant == "resize subclass" else args
 
     want = outcome(lambda: fn(*arguments()))
     args = arguments()

@@ -9,15 +9,22 @@ __array__ answers an array with a finalizer; integers of 2**63 and more,
 keys of a str subclass (several with one text), ints of 2**63, dict
 subclasses; inputs of 4,095, 4,096 and 4,097 bars; ndarray subclasses
 whose __array_finalize__ re-views every float64 array made of them as
-float32 or swaps its byte order. Around some calls a collector callback
-fires at the first collection inside the call, and a warning hook runs,
-each rewriting or resizing the arrays passed; or a collector callback
-clears or shrinks the call's dicts (a config with a non-ASCII key, whose
-rewrite allocates) at every collection inside it.
+float32 or swaps its byte order, and a plain subclass owning its memory;
+numbers (arguments, series elements, config and record values) whose
+__index__ or __float__ resizes or rewrites the call's arrays, or raises
+KeyboardInterrupt, MemoryError, RecursionError or an exception of the
+caller's own. Around some calls a collector callback fires at the first
+collection inside the call, a warning hook runs, or another thread keeps
+resizing or rewriting the arrays passed (running whenever the call lets
+the interpreter lock go, NumPy's casts of a later argument included); or
+a collector callback clears or shrinks the call's dicts (a config with a
+non-ASCII key, whose rewrite allocates) at every collection inside it.
 
-Only crashes and sanitizer reports matter here (the process dies) and
-exceptions of an unexpected type (a SystemError, say): those make the
-exit status non-zero. The documented errors are fine.
+Only crashes and sanitizer reports matter here (the process dies),
+exceptions of an unexpected type (a SystemError, say), and a caller's
+exception that does not come back: an exception raised by a number's
+method must end the call as it was raised. The documented errors are
+fine.
 
     python hostile_sweep.py [--seed N] [--seconds S] [--verbose] [--skip NAME]...
 """
@@ -27,6 +34,7 @@ import gc
 import math
 import random
 import sys
+import threading
 import time
 import warnings
 
@@ -69,6 +77,58 @@ class Source:
         base = Finalized(self.values.shape)  # owns its memory: a view of it keeps it
         base[...] = self.values
         return base.view(np.ndarray)
+
+
+class Sub(np.ndarray):
+    """A subclass with no method of its own: held as the caller's array."""
+
+
+class Hooked:
+    """A number whose __index__ or __float__ attacks the call's arrays
+    (`victims`, see attack) first."""
+    victims, resize = [], False
+
+    def __init__(self, value):
+        self.value = value
+
+    def _attack(self):
+        attack(Hooked.victims, Hooked.resize)
+
+    def __index__(self):
+        self._attack()
+        return int(self.value)
+
+    def __float__(self):
+        self._attack()
+        return float(self.value)
+
+
+class Raising:
+    """A number whose __index__ and __float__ raise `error`; every instance
+    raised is in `raised` (emptied before each call)."""
+    raised = []
+
+    def __init__(self, error):
+        self.error = error
+
+    def _raise(self):
+        error = self.error()
+        Raising.raised.append(error)
+        raise error
+
+    def __index__(self):
+        self._raise()
+
+    def __float__(self):
+        self._raise()
+
+
+class CallersOwn(Exception):
+    """An exception of the caller's own."""
+
+
+def raising(rng):
+    return Raising(rng.choice([KeyboardInterrupt, MemoryError, RecursionError, CallersOwn]))
 
 
 class DictsArmed(hostile_calls.Armed):
@@ -119,7 +179,14 @@ def attack(arrays, resize):
 
 
 def spoil_series(rng, v):
-    choice = rng.randrange(14)
+    choice = rng.randrange(17)
+    if choice == 14:
+        return np.array(v, dtype=np.float64).view(Sub).copy()  # owns its memory
+    if choice in (15, 16) and v.ndim == 1:
+        values = v.tolist()
+        if values:
+            values[rng.randrange(len(values))] = Hooked(values[0]) if choice == 15 else raising(rng)
+        return values
     if choice == 12:
         return np.round(v).astype(rng.choice([np.int64, np.float32, np.float64])).view(ReViewed)
     if choice == 13:
@@ -156,11 +223,12 @@ def spoil_series(rng, v):
 
 
 def spoil_int(rng, v):
-    return rng.choice([Idx(v), BIG, 2 ** 64 + 1, 4294967295, 0, -1, Idx(BIG), math.nan, 1.5, True])
+    return rng.choice([Idx(v), BIG, 2 ** 64 + 1, 4294967295, 0, -1, Idx(BIG), math.nan, 1.5, True, Hooked(v),
+                       raising(rng)])
 
 
 def spoil_float(rng, v):
-    return rng.choice([Flt(v), math.nan, math.inf, BIG, Idx(3), -0.0, 1e308])
+    return rng.choice([Flt(v), math.nan, math.inf, BIG, Idx(3), -0.0, 1e308, Hooked(v), raising(rng)])
 
 
 def spoil_dict(rng, v, param):
@@ -193,7 +261,10 @@ def spoil_dict(rng, v, param):
             if isinstance(d[key], np.ndarray):
                 d[key] = spoil_series(rng, d[key])
         elif choice == 7:
-            d["stdDev"] = rng.choice([BIG, math.nan, Flt(2.0)])
+            d["stdDev"] = rng.choice([BIG, math.nan, Flt(2.0), Hooked(2.0), raising(rng)])
+        elif choice == 8 and rng.random() < 0.5:
+            # after the arrays, in the dict's order
+            d["later"] = [rng.choice([Hooked(1.0), raising(rng)])]
         else:
             d = Dict(d)
     return d
@@ -208,7 +279,7 @@ def spoil_records(rng, v):
     if choice == 2 and v and isinstance(v[0], dict):
         bad = [dict(r) for r in v]
         key = rng.choice(list(bad[0]))
-        bad[0][key] = rng.choice([math.nan, BIG, "é", None, Flt(1.0)])
+        bad[0][key] = rng.choice([math.nan, BIG, "é", None, Flt(1.0), Hooked(1.0), raising(rng)])
         return bad
     return v[: len(v) // 2]
 
@@ -247,32 +318,72 @@ def arguments(rng, name):
     return args
 
 
+class Churn:
+    """Another thread attacking `arrays` over and over (at most `rounds`
+    times) while the call runs: it runs whenever the call lets the
+    interpreter lock go."""
+
+    def __init__(self, arrays, resize, rounds=50):
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run, args=(arrays, resize, rounds))
+
+    def run(self, arrays, resize, rounds):
+        for _ in range(rounds):
+            if self.stop.is_set():
+                break
+            attack(arrays, resize)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+
+
 def one_call(rng, fn, args):
-    """fn(*args) in a hostile setting; None, or the unexpected exception."""
+    """fn(*args) in a hostile setting; None, or the unexpected outcome (an
+    exception, or a text naming a caller's exception that did not end the
+    call)."""
     arrays = hostile_calls.arrays_in(args)
     resize = rng.random() < 0.5
     Finalized.victims, Finalized.resize = list(arrays), resize
-    setting = rng.randrange(4)
+    Hooked.victims, Hooked.resize = list(arrays), resize
+    Raising.raised = []
+    setting = rng.randrange(5)
+    outcome = None
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore")
             if setting == 0:
-                Armed(arrays, resize).call(fn, args)
-                return None
-            if setting == 3:
-                DictsArmed(dicts_in(args), resize).call(fn, args)
-                return None
-            if setting == 1:
-                warnings.simplefilter("always")
-                warnings.showwarning = lambda *a, **k: attack(arrays, resize)
-            fn(*args)
-        return None
-    except EXPECTED:
-        return None
-    except Exception as e:  # noqa: BLE001 - reported by the caller
-        return e
+                outcome = Armed(arrays, resize).call(fn, args)
+            elif setting == 3:
+                outcome = DictsArmed(dicts_in(args), resize).call(fn, args)
+            elif setting == 4:
+                with Churn(arrays, resize):
+                    fn(*args)
+            else:
+                if setting == 1:
+                    warnings.simplefilter("always")
+                    warnings.showwarning = lambda *a, **k: attack(arrays, resize)
+                fn(*args)
+    except BaseException as e:  # noqa: BLE001 - judged below
+        if any(e is r for r in Raising.raised):
+            return None
+        if Raising.raised:
+            return f"the call raised {type(e).__name__} instead of the caller's {Raising.raised[0]!r}"
+        if not isinstance(e, Exception):
+            raise
+        return None if isinstance(e, EXPECTED) else e
     finally:
-        Finalized.victims = []
+        Finalized.victims, Hooked.victims = [], []
+    if Raising.raised:
+        # Armed and DictsArmed give the error as their outcome
+        if outcome is not None and outcome[0] == "error" and outcome[1] == type(Raising.raised[0]).__name__:
+            return None
+        return f"the caller's {Raising.raised[0]!r} did not end the call"
+    return None
 
 
 def main():
@@ -300,7 +411,8 @@ def main():
             error = one_call(rng, getattr(velmora, name), args)
             calls += 1
             if error is not None:
-                unexpected.append(f"{name}: {type(error).__name__}: {error}")
+                unexpected.append(f"{name}: {error}" if isinstance(error, str) else
+                                  f"{name}: {type(error).__name__}: {error}")
                 print("unexpected:", unexpected[-1], file=sys.stderr, flush=True)
         else:
             rounds += 1

@@ -51,6 +51,19 @@ def test_signal_at_a_bar_uses_bars_up_to_it(strategy_id):
         assert not found, found
 
 
+@pytest.mark.parametrize("strategy_id", sorted(causality.SWING_BLENDED))
+def test_a_blended_strategy_signals_from_bars_up_to_it(strategy_id):
+    """A blended strategy whose indicator finds swing points signals only
+    once they are known: its price bars cut after any bar give the same
+    signal at that bar, on the input shapes and on a pattern whose breakout
+    is drawn before its last swing is known (signalled at that bar)."""
+    assert causality.blended_lookahead(velmora, strategy_id) is None
+    fixture = causality.price_records(causality.inverse_head_and_shoulders())
+    filings = [{"symbol": "ACME", "date": 0, "filing_date": 0, "period": "Q1",
+                "data": causality.SWING_BLENDED[strategy_id]}]
+    assert np.flatnonzero(getattr(velmora, strategy_id)(filings, fixture)).tolist() == [15, 35]
+
+
 def load_generator():
     found = importlib.util.spec_from_file_location("gen_reference", ROOT / "scripts" / "gen_reference.py")
     module = importlib.util.module_from_spec(found)
@@ -155,6 +168,17 @@ def test_classifier_keeps_its_non_finite_close_error(value):
     with pytest.raises(ValueError) as e:
         velmora.classify_market_trend(market(closes))
     assert str(e.value) == "invalid market_data: invalid type: null, expected f64"
+
+
+@pytest.mark.parametrize("n, bad", [(2, 0), (5, 2), (9, 0), (9, 4)])
+def test_classifier_keeps_the_neutral_answer_of_a_short_input_with_a_zero_close(n, bad):
+    # Fewer than 10 bars are too few to judge, whatever their closes: the
+    # neutral answer, not the refusal of a zero close.
+    closes = RISING[:n]
+    closes[bad] = 0.0
+    neutral = velmora.classify_market_trend(market(RISING[:n]))
+    got = velmora.classify_market_trend(market(closes))
+    assert got == neutral and neutral["trend"] == "sideways"
 
 
 @pytest.mark.parametrize("closes", [RISING[:9] + [0.0], RISING[:-1] + [0.0]])

@@ -245,12 +245,34 @@ def test_run_strategy_releases_by_its_longest_series(inp):
     assert probe(lambda: velmora.run_strategy("rsi", inp(c[:RELEASE_BARS - 1])))[0] == 0
 
 
+@pytest.mark.parametrize("first", [True, False], ids=["closes first", "closes last"])
+def test_run_strategy_releases_by_a_long_series_it_does_not_read(first):
+    # rsi reads the closes alone and only checks the volumes, which may be
+    # longer: the call releases by the longest series all the same.
+    b = bar_arrays(5000)
+    closes = b["closes"][:100]
+    for volumes, releases in ((b["volumes"], 1), (b["volumes"][:RELEASE_BARS - 1], 0)):
+        inp = {"closes": closes, "volumes": volumes} if first else {"volumes": volumes, "closes": closes}
+        assert probe(lambda: velmora.run_strategy("rsi", inp))[0] == releases
+        assert velmora.run_strategy("rsi", inp).shape == (100,)
+
+
 def test_bbw_over_arrays_releases_like_a_heavy_function():
     c = bar_arrays(RELEASE_BARS)["closes"]
     for n, releases in ((RELEASE_BARS - 1, 0), (RELEASE_BARS, 1)):
         bands = {"upper": c[:n] + 2, "middle": c[:n], "lower": c[:n] - 2}
         assert probe(lambda: velmora.bbw(bands))[0] == releases
         assert probe(lambda: velmora.bbw({k: v.tolist() for k, v in bands.items()}))[0] == releases
+
+
+@pytest.mark.parametrize("n", [8191, 8192, 50_000])
+def test_each_long_computation_of_a_call_releases_the_lock(n):
+    # bbw computes its lines, then rewrites the non-finite values of lines
+    # of 8,192 values or more in place before handing them over: both
+    # without the lock, the second as the first.
+    c = bar_arrays(n)["closes"]
+    bands = {"upper": c + 2, "middle": c, "lower": c - 2}
+    assert probe(lambda: velmora.bbw(bands))[0] == (1 if n < 8192 else 2)
 
 
 @pytest.mark.parametrize("outer", [

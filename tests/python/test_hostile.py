@@ -212,7 +212,8 @@ BIG_CONFIGS = [("bollinger_bands", 1), ("bb", 1), ("percentile_linear_interpolat
                ("tarsel_width_percentile", 3), ("twp", 3), ("volume_surge", 1), ("vs", 1)]
 
 
-BIG_CASES = {(name, position, n): [f"{name}|{n}|{position}|2**63 in an exact dict|{v}" for v in ("rewrite", "resize")]
+BIG_CASES = {(name, position, n): [f"{name}|{n}|{position}|2**63 in an exact dict|{v}"
+                                   for v in ("rewrite", "resize", "resize subclass")]
              for name, position in BIG_CONFIGS for n in (300, RELEASE_BARS - 1)}
 
 
@@ -384,17 +385,23 @@ def test_run_strategy_on_an_input_whose_length_takes_python_code_releases_the_lo
 # can start the collector): the call reads the dict as it was passed, and
 # never a key or value freed meanwhile.
 
-@pytest.mark.parametrize("action", ["clear", "shrink", "replace"])
+@pytest.mark.parametrize("action", ["clear", "shrink", "replace", "clear and make floats"])
 @pytest.mark.parametrize("call", [
     "velmora.bollinger_bands(c, cfg)",
     "velmora.rsi(c, cfg)",
     "velmora.run_strategy('bollinger_bands', {'closes': c}, cfg)",
 ])
 def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
+    # "clear and make floats": the floats made after the dict is cleared may
+    # take the memory of its values; the period (a float where an integer is
+    # expected, read before the non-ASCII key is refused) is named in the
+    # message by its value.
     in_child(f"""
         c = walk(300, 5)
         cfg = {{}}
         armed = [False]
+        junk = []
+        texts = [str(i + 0.25) for i in range(100)]
         # the callback changes the dict the call was given
         def cb(phase, info):
             if phase == "start" and armed[0]:
@@ -403,9 +410,12 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
                     cfg.clear()
                 elif "{action}" == "shrink":
                     cfg.popitem()
-                else:
+                elif "{action}" == "replace":
                     for k in list(cfg):
                         cfg[k] = [str(k)] * 3
+                else:
+                    cfg.clear()
+                    junk.extend(map(float, texts))  # each a float that stays
         gc.callbacks.append(cb)
         def outcome(f):
             try:
@@ -414,6 +424,8 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
                 return str(e)
         def passed(t):
             # keys and values held by the dict alone
+            if "{action}" == "clear and make floats":
+                return {{"period": float(str(1000.5 + t)), "std_" + chr(0xE9): float("2.0")}}
             return {{"period": int("1000") + t, "std_" + chr(0xE9): float("2.0")}}
         def the_call():
             return {call}
@@ -428,14 +440,16 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
             cfg = passed(t)
             want = outcome(lambda: {call})
             cfg = left
-            assert got in (want, outcome(lambda: {call})), t
+            assert got in (want, outcome(lambda: {call})), (t, got, want)
+            del junk[:]
     """)
 
 
 # ---------------------------------------------------------------------------
-# Exact arrays only: a subclass's __array_finalize__ never runs on what a
-# call reads, so it can neither re-view the converted values nor keep the
-# conversion from ending.
+# No subclass code on what a call reads: a subclass array is read through
+# NumPy's C macros, and what NumPy makes of one is an exact ndarray, so a
+# subclass's __array_finalize__ can neither re-view the converted values nor
+# keep the conversion from ending.
 
 _SUBCLASSES = """
 from hostile_calls import ReViewed, Swapping
@@ -477,6 +491,163 @@ def test_a_series_of_a_subclass_is_read_as_its_values(call, kind, dtype):
         want = hostile_calls.outcome(lambda: call(values))
         assert hostile_calls.outcome(lambda: call(a)) == want
     """, timeout=60)
+
+
+# ---------------------------------------------------------------------------
+# A subclass array is held as the array the caller passed, and read where it
+# is once every argument is converted: Python code run in between (a later
+# argument's __index__ or __float__, a collector callback, another thread)
+# may resize it with refcheck=False, which frees its memory at once; the
+# call then reads the array as that code left it, never the freed memory,
+# nor part of each.
+
+_RESIZED = """
+import threading
+
+class Sub(np.ndarray):
+    pass
+
+def sub(values):
+    # owns its memory, so that it can be resized
+    return np.array(values, dtype=np.float64).view(Sub).copy()
+
+junk = []
+
+def resize(arrays):
+    # each to half its length; arrays of the old length may take the memory
+    for a in arrays:
+        old = a.size
+        a.resize(old // 2, refcheck=False)
+        junk.extend(np.full(old, -7.5e300) for _ in range(3))
+
+class Hook:
+    # the number `value`, whose first conversion runs `attack` first
+    def __init__(self, value, attack):
+        self.value, self.attack = value, attack
+
+    def run(self):
+        attack, self.attack = self.attack, None
+        if attack is not None:
+            attack()
+
+    def __index__(self):
+        self.run()
+        return self.value
+
+    def __float__(self):
+        self.run()
+        return float(self.value)
+
+def by_method(arrays):
+    return lambda: resize(arrays)
+
+def by_collector(arrays):
+    # a collector callback resizes them, at the first collection that the
+    # method's own allocations start
+    def attack():
+        fired = []
+
+        def callback(phase, info):
+            if phase == "start" and not fired:
+                fired.append(True)
+                resize(arrays)
+
+        held = hostile_calls.drain_free_lists()
+        gc.callbacks.append(callback)
+        gc.set_threshold(1)
+        try:
+            while not fired:
+                _ = [[]]
+        finally:
+            gc.set_threshold(700, 10, 10)
+            gc.callbacks.remove(callback)
+            del held
+    return attack
+
+def by_thread(arrays):
+    # another thread resizes them while the method waits without the lock
+    def attack():
+        t = threading.Thread(target=resize, args=(arrays,))
+        t.start()
+        t.join()
+    return attack
+
+class Answers:
+    # __array__ answers the caller's array as it is
+    def __init__(self, array):
+        self.array = array
+
+    def __array__(self, dtype=None, copy=None):
+        return self.array
+
+n = 3000
+c = walk(n, 1)
+TARGETS = {
+    # the subclass arrays of a call, and the call given its arrays and its
+    # later number
+    "sma": (lambda: [sub(c)], lambda a, x: velmora.sma(a[0], x), 5),
+    "sma of an __array__": (lambda: [sub(c)], lambda a, x: velmora.sma(Answers(a[0]), x), 5),
+    "acceleration_bands": (lambda: [sub(c + 1), sub(c - 1), sub(c)],
+                           lambda a, x: velmora.acceleration_bands(a[0], a[1], a[2], None, x), 2.0),
+    "run_strategy": (lambda: [sub(c)],
+                     lambda a, x: velmora.run_strategy("rsi", {"closes": a[0], "later": [x]}), 1),
+    "bbw": (lambda: [sub(c + 2), sub(c), sub(c - 2)],
+            lambda a, x: velmora.bbw({"upper": a[0], "middle": a[1], "lower": a[2]}, x), 5),
+}
+"""
+
+
+@pytest.mark.parametrize("attack", ["by_method", "by_collector", "by_thread"])
+@pytest.mark.parametrize("target", ["sma", "sma of an __array__", "acceleration_bands", "run_strategy", "bbw"])
+def test_a_subclass_array_resized_while_a_later_argument_converts_is_read_as_left(target, attack):
+    in_child(_RESIZED, f"""
+        make, call, value = TARGETS[{target!r}]
+        arrays = make()
+        got = hostile_calls.outcome(lambda: call(arrays, Hook(value, {attack}(arrays))))
+        assert all(a.size == n // 2 for a in arrays), "the attack ran"
+        left = [np.array(a) for a in arrays]
+        want = hostile_calls.outcome(lambda: call(left, value))
+        assert got == want
+        assert want[0] != "error", want  # the call computed on what it read
+    """)
+
+
+def test_a_subclass_array_resized_by_another_thread_while_numpy_casts_a_later_argument():
+    # NumPy casts the float32 lows to float64 without the interpreter lock:
+    # another thread resizes the highs meanwhile, to half their length and
+    # back (the second half then zeros), an array taking the memory freed in
+    # between. Each call reads one whole state of the highs: as passed,
+    # halved (refused: the series differ in length) or halved and grown
+    # again. Whether the resize comes inside a call is up to the threads: a
+    # read of freed memory shows for sure under the sanitizers, the attacks
+    # above show it in any build.
+    in_child(_RESIZED, """
+        n = 1_000_000
+        c = walk(n, 3)
+        h = sub(c + 1)
+        lows32 = (c - 1).astype(np.float32)
+        closes = c.copy()
+        half = np.array(h[: n // 2])
+        states = [np.array(h), half, np.concatenate([half, np.zeros(n - n // 2)])]
+        want = {hostile_calls.outcome(lambda: velmora.true_range(s, lows32, closes)) for s in states}
+        stop = threading.Event()
+
+        def churn():
+            while not stop.is_set():
+                h.resize(n // 2, refcheck=False)
+                junk.append(np.full(n, -7.5e300))
+                h.resize(n, refcheck=False)
+                del junk[:-2]
+
+        t = threading.Thread(target=churn)
+        t.start()
+        try:
+            got = [hostile_calls.outcome(lambda: velmora.true_range(h, lows32, closes)) for _ in range(40)]
+        finally:
+            stop.set()
+            t.join()
+        assert set(got) <= want
+    """)
 
 
 # ---------------------------------------------------------------------------
@@ -527,9 +698,14 @@ _CHANGES = {
     lambda h, l, c, p: velmora.bbw({"upper": h, "middle": c, "lower": l}, p),
     lambda h, l, c, p: velmora.run_strategy("bollinger_bands", {"closes": c, "highs": h, "lows": l}, {"period": p}),
 ], ids=["atr", "cci", "bbw", "run_strategy"])
-def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change):
+@pytest.mark.parametrize("kind", ["exact", "subclass"])
+def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change, kind):
+    # An array of a subclass is held as it is, and read as left alike: as a
+    # call given it then would read it.
     c = walk(n, 1)
     h, l = c + 1.5, c - 1.5
+    if kind == "subclass":
+        h = h.view(hostile_calls.Plain).copy()
     left = h.copy()
     _CHANGES[change](left)
     want = hostile_calls.outcome(lambda: call(left.copy(), l, c, 14))
@@ -568,14 +744,226 @@ def test_converting_a_changed_array_again_starts_the_check_over():
         assert got == want, name
 
 
+def test_the_check_gives_up_on_arrays_changed_by_every_conversion_of_another():
+    # The lows turned complex by the period's __index__ are converted element
+    # by element; the first element's cast warns, and the warning hook turns
+    # the lows back and the highs complex, then fails the element (a
+    # ValueError): NumPy converts the lows as they are now, which holds them
+    # again. The highs go the same way, and so on, each conversion changing
+    # the other array: the call gives up.
+    in_child("""
+        import warnings
+        n = 50
+        c = np.linspace(10, 20, n)
+        h, l = c + 1.5, c - 1.5
+
+        class Changes:
+            def __index__(self):
+                l.dtype = np.complex128
+                return 14
+
+        def hook(*args, **kwargs):
+            first, second = (l, h) if l.dtype == np.complex128 else (h, l)
+            first.dtype, second.dtype = np.float64, np.complex128
+            raise ValueError("from the hook")
+
+        with warnings.catch_warnings():
+            warnings.simplefilter("always")
+            warnings.showwarning = hook
+            try:
+                velmora.atr(h, l, c, {"period": Changes()})
+            except TypeError as e:
+                assert str(e) == "array changed while being converted"
+                assert e.__notes__ == ["while processing 'highs'"]
+            else:
+                raise AssertionError("not refused")
+    """, timeout=60)
+
+
+# ---------------------------------------------------------------------------
+# A caller's exception is the caller's: an exception raised by a caller's
+# __index__ or __float__ that is not a failure to convert (a TypeError,
+# ValueError or OverflowError) reaches the caller as it was raised, with the
+# note "while processing '{name}'" where a conversion error gets one, and
+# the method is called once.
+
+class _Raising:
+    """A number whose conversion raises `error`, counting its calls."""
+
+    def __init__(self, error):
+        self.error, self.calls = error, 0
+
+    def _raise(self):
+        self.calls += 1
+        raise self.error
+
+
+class _RaisingIndex(_Raising):
+    def __index__(self):
+        self._raise()
+
+
+class _RaisingFloat(_Raising):
+    def __float__(self):
+        self._raise()
+
+
+class _Counted:
+    """A float through __float__, counting its calls."""
+
+    def __init__(self, value):
+        self.value, self.calls = value, 0
+
+    def __float__(self):
+        self.calls += 1
+        return self.value
+
+
+class _Sequence:
+    """A sequence of another type than list or tuple."""
+
+    def __init__(self, values):
+        self.values = values
+
+    def __len__(self):
+        return len(self.values)
+
+    def __getitem__(self, i):
+        return self.values[i]
+
+
+_X = (np.linspace(10, 20, 60) + np.sin(np.arange(60))).tolist()
+_BAR = {"time": 0.0, "open": 1.0, "high": 1.0, "low": 1.0, "close": 1.0, "volume": 1.0}
+
+# Where the number goes: the call given it, and the parameter the note names
+# (None: no note, as for every error of run_strategy's input).
+_PLACES = {
+    "integer argument": (lambda r: velmora.sma(_X, r), "period"),
+    "float argument": (lambda r: velmora.acceleration_bands(_X, _X, _X, None, r), "multiplier"),
+    "config value": (lambda r: velmora.rsi(_X, {"period": r}), "config"),
+    "run_strategy's config value": (lambda r: velmora.run_strategy("rsi", {"closes": _X}, {"period": r}), "config"),
+    "run_strategy's input value": (lambda r: velmora.run_strategy("rsi", {"closes": _X, "other": [r]}), None),
+    "bbw's band value": (lambda r: velmora.bbw({"upper": _X + [r], "middle": _X, "lower": _X}), "bb"),
+    "record value": (lambda r: velmora.classify_market_trend([dict(_BAR, close=r)] + [_BAR] * 11), "market_data"),
+    "series element": (lambda r: velmora.sma([r] + _X, 5), "values"),
+    "series element of a tuple": (lambda r: velmora.sma(tuple(_X + [r]), 5), "values"),
+    "series element of a sequence": (lambda r: velmora.sma(_Sequence(_X + [r]), 5), "values"),
+}
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, RecursionError, ZeroDivisionError])
+@pytest.mark.parametrize("place, method", [
+    (place, method) for place in _PLACES for method in (_RaisingIndex, _RaisingFloat)
+    if not (place == "integer argument" and method is _RaisingFloat)  # an integer is read through __index__ alone
+])
+def test_an_exception_of_a_callers_method_reaches_the_caller(place, method, error):
+    call, parameter = _PLACES[place]
+    raised = error("raised by the caller")
+    number = method(raised)
+    with pytest.raises(error) as e:
+        call(number)
+    assert e.value is raised
+    assert getattr(e.value, "__notes__", []) == ([f"while processing '{parameter}'"] if parameter else [])
+    assert number.calls == 1
+
+
+class _Fails:
+    """A float whose __float__ raises a failure to convert, counting its calls."""
+
+    def __init__(self, error):
+        self.error, self.calls = error, 0
+
+    def __float__(self):
+        self.calls += 1
+        raise self.error("does not convert")
+
+
+class _Returns:
+    """__float__ answers a str, counting its calls."""
+    calls = 0
+
+    def __float__(self):
+        self.calls += 1
+        return "1.5"
+
+
+@pytest.mark.parametrize("failing", [
+    lambda: _Fails(ValueError), lambda: _Fails(TypeError), lambda: _Fails(OverflowError), _Returns,
+    lambda: "a word", lambda: None,
+], ids=["ValueError", "TypeError", "OverflowError", "returns a str", "str", "None"])
+@pytest.mark.parametrize("after", [[], [1.0, 2.0], [[1.0, 2.0]]], ids=["last", "numbers after", "a list after"])
+def test_an_element_that_does_not_convert_is_reported_as_numpy_reports_it(failing, after):
+    # The elements before it are read through their own __float__, once:
+    # NumPy, which converts the sequence instead, is given their values, and
+    # the failed element's exception without a second call of its method.
+    before = [_Counted(v) for v in _X]
+    element = failing()
+    got = outcome_of(lambda: velmora.sma(before + [element] + after, 5))
+    numpy = outcome_of(lambda: np.array(_X + [failing()] + after, dtype=np.float64))
+    if numpy[0] == "result":
+        want = outcome_of(lambda: velmora.sma(np.array(_X + [failing()] + after, dtype=np.float64), 5))
+    else:
+        want = (numpy[0], numpy[1], ["while processing 'values'"])
+    assert got == want
+    assert [b.calls for b in before] == [1] * len(before)
+    assert getattr(element, "calls", 1) == 1
+
+
+def outcome_of(call):
+    """("result", the result) or (type, message, notes) of call()."""
+    try:
+        return "result", hostile_calls.bits(call())
+    except Exception as e:  # noqa: BLE001 - the error is the outcome
+        return type(e), str(e), getattr(e, "__notes__", [])
+
+
+@pytest.mark.parametrize("catches", [False, True], ids=["lets it through", "turns it into a ValueError"])
+@pytest.mark.parametrize("place", ["series element", "config value", "integer argument"])
+def test_a_method_that_calls_the_module_again_runs_once_per_level(place, catches):
+    # Each call converts a number whose __index__ calls the module again on
+    # another such number, down to the recursion limit; the RecursionError
+    # there comes back up through every level, or each level turns what it
+    # gets into a ValueError (a failure to convert). Either way the method
+    # runs once per level, not twice (2 ** levels calls).
+    out = in_child(f"""
+        sys.setrecursionlimit(400)
+        x = list(np.linspace(1, 2, 50))
+        calls = [0]
+
+        def nested(number):
+            return {{"series element": lambda: velmora.sma([number] + x, 5),
+                    "config value": lambda: velmora.rsi(x, {{"period": number}}),
+                    "integer argument": lambda: velmora.sma(x, number)}}[{place!r}]()
+
+        class Again:
+            def __index__(self):
+                calls[0] += 1
+                try:
+                    nested(Again())
+                except Exception:
+                    if {catches}:
+                        raise ValueError("the nested call failed")
+                    raise
+                return 5
+
+        try:
+            nested(Again())
+        except (RecursionError, ValueError) as e:
+            print(json.dumps([type(e).__name__, calls[0]]))
+    """, timeout=60)
+    kind, calls = json.loads(out)
+    assert kind == ("ValueError" if catches else "RecursionError")
+    assert 10 < calls <= 400
+
+
 # ---------------------------------------------------------------------------
 # The sweep: every function, every argument position given in a form whose
 # conversion runs Python code or allocates tracked objects, with a collector
 # callback armed to fire at the first collection inside the call, which
-# rewrites (or resizes, with refcheck=False) every array passed. The outcome
-# must be the call's on the values passed: the same bits, or the same error.
-# Light calls on 48 bars; the heavy ones also on 4,095 and 4,096 bars, on
-# either side of the release threshold.
+# rewrites (or resizes, with refcheck=False) every array passed, exact or of
+# a subclass. The outcome must be the call's on the values passed: the same
+# bits, or the same error. Light calls on 48 bars; the heavy ones also on
+# 4,095 and 4,096 bars, on either side of the release threshold.
 
 SWEPT = [name for name in velmora.__all__ if hostile_calls.parameters(name)]
 

@@ -328,6 +328,34 @@ class TestRunStrategyInput:
                 assert np.isnan(spoilable).all()
 
 
+class TestBandsInput:
+    """bbw reads a dict of float64 bands straight, each with its own length;
+    every result and error equals those of the same values given as lists
+    (the JSON form), non-finite values included, on inputs that keep the lock
+    and on long ones that do not."""
+
+    @staticmethod
+    def bands(n, lengths, spoil):
+        c = np.asarray(bars(n, 3)["closes"])
+        out = {"upper": c + 2.0, "middle": c, "lower": c - 2.0}
+        out = {k: v[: n + extra] for (k, v), extra in zip(out.items(), lengths)}
+        if spoil is not None:
+            key, value = spoil
+            out[key] = out[key].copy()
+            out[key][[7, n // 2]] = value
+        return out
+
+    @pytest.mark.parametrize("n", [300, 5000])
+    @pytest.mark.parametrize("lengths", [(0, 0, 0), (0, -7, -3), (-7, 0, 0), (0, 0, -1), (-2, -2, 0)],
+                             ids=["equal", "upper longest", "upper shortest", "lower shorter", "upper and middle"])
+    @pytest.mark.parametrize("spoil", [None, ("upper", math.inf), ("lower", -math.inf), ("middle", math.nan)],
+                             ids=["finite", "upper inf", "lower -inf", "middle nan"])
+    def test_arrays_read_as_their_lists(self, n, lengths, spoil):
+        arrays = self.bands(n, lengths, spoil)
+        lists = {k: v.tolist() for k, v in arrays.items()}
+        assert outcome(lambda: velmora.bbw(arrays, 5)) == outcome(lambda: velmora.bbw(lists, 5))
+
+
 class _Dict(dict):
     """A dict subclass: always converted by the general JSON road."""
 
