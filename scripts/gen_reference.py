@@ -39,6 +39,10 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+# The measurement modules import this one by name; run as a script, it is
+# that module too, so that both share one set of probes and caches.
+if __name__ == "__main__":
+    sys.modules.setdefault("gen_reference", sys.modules["__main__"])
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
@@ -548,15 +552,20 @@ F64_MAX = sys.float_info.max
 
 def value_refusal(call, value):
     """The message of the ValueError `call(value)` raises for the value
-    itself (not for the input's length, say); None when the call takes it."""
+    itself (not for the input's length, say), or "MemoryError: " and the
+    message of a MemoryError for a value the call cannot allocate for; None
+    when the call takes it."""
     try:
         call(value)
     except ValueError as e:
         text = str(e)
-        if (("must be" in text or "out of range" in text) and "secondCloses" not in text
-                and "data points" not in text):
+        if (("must be" in text or "out of range" in text or "cannot allocate" in text)
+                and "secondCloses" not in text and "data points" not in text):
             return text
-    except (TypeError, OverflowError, MemoryError):
+    except MemoryError as e:
+        if "cannot allocate" in str(e):
+            return f"MemoryError: {e}"
+    except (TypeError, OverflowError):
         pass
     return None
 
@@ -578,6 +587,18 @@ def boundary(call, taken, refused, kind):
     to_key, of_key = (f64_order, f64_of_order) if kind == "f64" else (int, int)
     a, b = to_key(taken), to_key(refused)
     message = value_refusal(call, refused)
+    if kind != "f64" and b > a >= 0:
+        # Powers of two from the refused side first: a bound that is one (a
+        # size cap) is then found with a single call just inside it, which
+        # may be the costly one (a call that takes a size works in that size).
+        power = 1 << (b.bit_length() - 1)
+        while power > a:
+            text = value_refusal(call, power) if power < b else message
+            if text is None:
+                a = power
+                break
+            b, message = power, text
+            power >>= 1
     while abs(b - a) > 1:
         mid = (a + b) // 2
         text = value_refusal(call, of_key(mid))
@@ -678,10 +699,20 @@ def pair_config(entry, data):
     return {}
 
 
+_RANGES = {}
+
+
 def runtime_ranges(module, entry):
     """{key: accepted_of(...)} of a technical strategy's numeric keys, each
     given alone (a pair strategy's second closes beside it) over PROBE_BARS
-    bars."""
+    bars; found once per strategy and module (a search near a size cap runs
+    calls that work in that size)."""
+    if (module, entry["id"]) not in _RANGES:
+        _RANGES[(module, entry["id"])] = found_ranges(module, entry)
+    return _RANGES[(module, entry["id"])]
+
+
+def found_ranges(module, entry):
     data = probe_input(entry["reads"])
     base = pair_config(entry, data)
     return {row["key"]: accepted_of(lambda v: module.run_strategy(entry["id"], data, {**base, row["key"]: v}), row)
@@ -1166,6 +1197,9 @@ REFERENCE_NOTES = {
     "cmo": "Here `cmo` is an alias of the Chaikin Oscillator (accumulation/distribution line), not the "
            "Chande Momentum Oscillator the name often stands for.",
     "odds_momentum": "Each point's `date` is the time of the later of the two samples compared.",
+    **{name: "`ssa` and `ssb` hold `medium` values more than the input series: they run `medium` bars past the "
+             "last bar."
+       for name in ("ichimoku", "ichimoku_cloud")},
     "zig_zag_filter": "`deviation` is a fraction of the last swing point, not a percentage: 0.05 asks for moves of "
                       "5 %; at 1 or more no later bar moves far enough, and every value is the first one.",
 }

@@ -25,7 +25,7 @@ import numpy as np
 
 DAY = 86400000.0
 
-# Every figure a filing may carry (the keys of a filing's `data`).
+# Every figure a filing's `data` may carry, in the order of its array form.
 FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
            "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
            "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "

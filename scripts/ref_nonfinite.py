@@ -50,6 +50,8 @@ from pathlib import Path
 
 import numpy as np
 
+import ref_fundamental  # the filing figures
+
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 BADS = (("nan", math.nan), ("+inf", math.inf), ("-inf", -math.inf))
@@ -1043,13 +1045,7 @@ def _same_calls(module, name, other):
 # The figures a filing's `data` holds, in the order of its array form. The
 # module is held to the list: each name is read as a number, and the array
 # form takes exactly this many.
-FIGURES = ("revenue cost_of_revenue gross_profit net_income eps total_assets current_assets current_liabilities "
-           "total_liabilities total_debt shareholders_equity retained_earnings operating_income cost_and_expenses "
-           "research_and_development_expenses operating_cash_flow capital_expenditure interest_expense "
-           "shares_outstanding common_stock market_cap enterprise_value ebitda dividends_per_share dividends_paid "
-           "share_repurchases cash_and_equivalents property_plant_equipment analyst_target_price rating "
-           "asset_turnover dcf ffo_per_share affo_per_share payout_ratio_ffo forward_annual_dividend_rate "
-           "dividend_yield dividend_growth_3y dividend_growth_5y").split()
+FIGURES = ref_fundamental.FIGURES
 DAY = 86400000.0
 QUARTER = 91.3125 * DAY
 

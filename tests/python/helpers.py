@@ -18,6 +18,13 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 import ref_fundamental  # noqa: E402  (the list of filing figures, shared with the reference generator)
 
 
+def generator():
+    """scripts/gen_reference.py, imported once by its name (the measurement
+    modules it uses import it by that name too)."""
+    import gen_reference
+    return gen_reference
+
+
 def same(actual, expected):
     """Exact comparison of float arrays, NaN matching NaN."""
     np.testing.assert_array_equal(np.asarray(actual), np.asarray(expected, dtype=float))

@@ -3,7 +3,6 @@ to the cut test (scripts/causality.py) on several input shapes, at its
 defaults and at each optimisation bound's ends; the functions that look
 ahead are the ones the reference says do. Also the two refusals of inputs
 and settings that would answer from later or meaningless values."""
-import importlib.util
 import math
 import sys
 from pathlib import Path
@@ -12,6 +11,7 @@ import numpy as np
 import pytest
 
 import velmora
+import helpers
 from helpers import error_of, run
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -65,10 +65,7 @@ def test_a_blended_strategy_signals_from_bars_up_to_it(strategy_id):
 
 
 def load_generator():
-    found = importlib.util.spec_from_file_location("gen_reference", ROOT / "scripts" / "gen_reference.py")
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+    return helpers.generator()
 
 
 def test_the_reference_names_exactly_what_looks_ahead():

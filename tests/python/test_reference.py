@@ -1,6 +1,5 @@
 """docs/reference.md is what scripts/gen_reference.py makes of the module and
 the declarations program built beside it, and what it states holds."""
-import importlib.util
 import math
 import re
 from pathlib import Path
@@ -9,16 +8,14 @@ import numpy as np
 import pytest
 
 import velmora
+import helpers
 from helpers import FIGURES, asset_rows, companies, same
 
 ROOT = Path(__file__).resolve().parents[2]
 
 
 def load_generator():
-    found = importlib.util.spec_from_file_location("gen_reference", ROOT / "scripts" / "gen_reference.py")
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+    return helpers.generator()
 
 
 GENERATOR = load_generator()

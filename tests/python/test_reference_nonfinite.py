@@ -18,6 +18,7 @@ from pathlib import Path
 import numpy as np
 import pytest
 
+import helpers
 import velmora
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -602,15 +603,7 @@ def test_hand_checked_cases_and_their_entries(name, bad, period, expected):
 # ---------------------------------------------------------------------------
 # The factors.
 
-def load_figures():
-    import importlib.util
-    found = importlib.util.spec_from_file_location("ref_nonfinite_figures", ROOT / "scripts" / "ref_nonfinite.py")
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module.FIGURES
-
-
-FIGURES = load_figures()
+FIGURES = helpers.FIGURES
 DAY = 86400000.0
 
 

@@ -584,3 +584,13 @@ def test_zig_zag_deviation_is_a_fraction():
         assert (velmora.zig_zag_filter(x, deviation) == 100.0).all()
     assert "is a fraction of the last swing point, not a percentage: 0.05 asks for moves of 5 %" in entry(
         "zig_zag_filter")
+
+
+@pytest.mark.parametrize("name", ["ichimoku", "ichimoku_cloud"])
+def test_ichimoku_spans_run_medium_bars_past_the_input(name):
+    c = np.linspace(100.0, 120.0, 80)
+    for medium in (1, 10, 26, 100):
+        lines = getattr(velmora, name)(c + 1, c - 1, c, {"medium": medium})
+        assert {k: len(v) for k, v in lines.items()} == {"kijun": 80, "lagging_span": 80, "ssa": 80 + medium,
+                                                        "ssb": 80 + medium, "tenkan": 80}
+    assert "`ssa` and `ssb` hold `medium` values more than the input series" in entry(name)
