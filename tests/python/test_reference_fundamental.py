@@ -37,6 +37,12 @@ def entry(name):
     return TEXT[start:end]
 
 
+def meanings(text):
+    """{key: its "meaning" cell} of the key table rows of an entry's text."""
+    return {cells[0].strip("`"): cells[4] for line in text.splitlines() if line.startswith("| `")
+            for cells in [[c.strip() for c in line.strip("|").split(" | ")]]}
+
+
 def changes_cells(name):
     """{config key: its "changes" cell} of a strategy's entry."""
     rows = {}
@@ -501,3 +507,24 @@ def test_changes_cell_holds(name, key, cell):
         for w in trial_values(other_default, other_kind):
             if w not in stated and not (only and only.group(1) == other):
                 assert not changes_under(name, found, key, values, beside={other: w}), (other, w)
+
+
+def test_event_and_on_chain_strategies_read_the_odds_and_flows_their_meanings_name():
+    """event_driven_strategy's odds: the highest so far, not the latest;
+    on_chain_confirmation_strategy's net flow: the latest as of the bar."""
+    bars = [{"time": i * DAY, "open": x, "high": x + 1, "low": x - 1, "close": x, "volume": 1.0}
+            for i, x in enumerate(np.linspace(100.0, 160.0, 60))]
+    odds = [{"market_id": "m", "time": 0.0, "price": 0.8, "volume": 1.0}]
+    odds += [{"market_id": "m", "time": i * DAY, "price": 0.1, "volume": 1.0} for i in range(1, 60)]
+    assert np.flatnonzero(velmora.event_driven_strategy(odds, bars)).tolist() == list(range(20, 60))
+    assert np.flatnonzero(velmora.event_driven_strategy(odds[1:], bars)).tolist() == []
+    meaning = meanings(entry("event_driven_strategy"))["oddsThreshold"]
+    assert meaning.startswith("The highest odds recorded at or before the bar")
+    rising = [{"time": i * DAY, "open": x, "high": x + 1, "low": x - 1, "close": x, "volume": 1.0}
+              for i, x in enumerate(np.r_[np.full(40, 100.0), np.linspace(100.0, 130.0, 20)])]
+    outflow = [{"metric": "exchangeNetflow", "time": 0.0, "value": -1.0}]
+    assert np.flatnonzero(velmora.on_chain_confirmation_strategy(outflow, rising)).tolist() == [41]
+    inflow_later = outflow + [{"metric": "exchangeNetflow", "time": 30 * DAY, "value": 1.0}]
+    assert np.flatnonzero(velmora.on_chain_confirmation_strategy(inflow_later, rising)).tolist() == []
+    assert meanings(entry("on_chain_confirmation_strategy"))["netflowThreshold"].startswith(
+        "Exchange net flow as of the bar")

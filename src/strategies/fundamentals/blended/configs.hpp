@@ -171,7 +171,8 @@ struct EventDrivenConfig {
   static constexpr std::string_view name = "EventDrivenConfig";
   static constexpr auto fields() {
     return std::array{field("oddsThreshold", &EventDrivenConfig::odds_threshold)
-                          .means("Odds as of the bar must exceed this"),
+                          .means("The highest odds recorded at or before the bar, over every market, must exceed this (the "
+                                 "latest odds may be lower)"),
                       field("smaPeriod", &EventDrivenConfig::sma_period)
                           .means("Bars of the SMA the close must be above")};
   }
