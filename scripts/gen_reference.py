@@ -421,6 +421,41 @@ def factor_dates(module, name):
     return None
 
 
+FACTOR_SERIES = ("factors", "value_factors", "quality_factors", "momentum_factors")
+
+
+def factor_point_refusal(module, name):
+    """What a strategy over factor points says of a point whose value is
+    not a number (None, as a factor gives for a value that is not finite,
+    NaN or an infinity), in each such parameter: the sentence, or None for
+    a function that takes no factor points."""
+    import numpy as np
+    params = [p for p, _ in parameters_of(module, name) if p in FACTOR_SERIES]
+    if not params or name in module.get_factor_registry()["factors"]:
+        return None
+    extra = RESULT_PROBE_ARGS.get(name, {})
+    probe_call(module, name, **extra)
+    valid = dict(_PROBE["last"])
+    messages = []
+    for p in params:
+        given = valid[p]
+        said = set()
+        for value in (None, math.nan, math.inf):
+            spoiled = [dict(point) for point in given]
+            spoiled[len(spoiled) // 2]["value"] = value
+            try:
+                probe_call(module, name, **{**extra, p: spoiled})
+                said.add(None)
+            except ValueError as e:
+                said.add(str(e))
+        if len(said) != 1 or None in said:
+            raise AssertionError(f"{name}: {p} takes a point without a number in some form")
+        messages.append(said.pop())
+    quoted = "; ".join(f"`{m}`" for m in dict.fromkeys(messages))
+    return (f"A factor point whose `value` is None (as a factor gives for a value that is not finite), NaN or an "
+            f"infinity is refused with ValueError {quoted}: leave such points out first.")
+
+
 # ---------------------------------------------------------------------------
 # Probes: module functions called on small fixed inputs (no randomness), one
 # valid argument per parameter name.
@@ -1262,6 +1297,9 @@ def render(module, declarations):
             dated = factor_dates(module, name)
             if dated:
                 notes[name] = dated + (" " + notes[name] if name in notes else "")
+            refused = factor_point_refusal(module, name)
+            if refused:
+                notes[name] = (notes[name] + " " if name in notes else "") + refused
     technical = {entry["id"]: entry for entry in declarations["technical_strategies"]}
     ahead = causality.looking_ahead(module, probe_arguments)
     for kind, name in sorted(ahead):

@@ -180,3 +180,21 @@ def test_the_test_script_takes_its_parallel_jobs_from_one_variable():
                              capture_output=True, text=True, timeout=30)
         assert run.returncode == 1 and "JOBS must be a positive integer" in run.stderr, bad
     assert "JOBS=" in README.read_text(encoding="utf-8")
+
+
+def test_strategies_over_factor_points_refuse_a_point_without_a_number():
+    """The README names the strategies that take factor points and the
+    refusal of a point whose value is None."""
+    import velmora
+
+    text = " ".join(README.read_text(encoding="utf-8").split())
+    taking = [n for n in velmora.__all__ if n not in velmora.get_factor_registry()["factors"]
+              and "factors" in (getattr(velmora, n).__text_signature__ or "")]
+    assert len(taking) == 7
+    said = text.split("A factor point whose value is None", 1)[1].split("leave such points out first", 1)[0]
+    assert set(re.findall(r"`(\w+_strategy)`", said)) == {"multi_factor_strategy"}
+    six = text.split("six take a factor series", 1)[1].split("A factor point whose value", 1)[0]
+    assert set(re.findall(r"`(\w+_strategy)`", six)) | {"multi_factor_strategy"} == set(taking)
+    with pytest.raises(ValueError, match="^invalid factors: invalid type: null, expected f64$"):
+        velmora.value_strategy([{"symbol": "ACME", "date": 0.0, "value": None}])
+    assert "`invalid factors: invalid type: null, expected f64`" in said

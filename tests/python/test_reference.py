@@ -651,3 +651,23 @@ def test_generator_tables_name_each_entry_once():
             keys = [ast.literal_eval(k) for k in node.keys if isinstance(k, ast.Constant)]
             repeated += [k for k in set(keys) if keys.count(k) > 1]
     assert repeated == []
+
+
+FACTOR_SERIES = ("factors", "value_factors", "quality_factors", "momentum_factors")
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if n not in velmora.get_factor_registry()["factors"]
+                                  and {p for p, _ in GENERATOR.parameters_of(velmora, n)} & set(FACTOR_SERIES)])
+def test_a_factor_point_without_a_number_is_refused_as_stated(name):
+    params = [p for p, _ in GENERATOR.parameters_of(velmora, name) if p != "config"]
+    points = [{"symbol": "BBB", "date": 86400000.0 * i, "value": 3.0 + i} for i in range(5)]
+    bars = [{"time": 86400000.0 * i, "open": 10.0, "high": 11.0, "low": 9.0, "close": 10.0 + i, "volume": 5.0}
+            for i in range(5)]
+    valid = {p: (points if p in FACTOR_SERIES else bars) for p in params}
+    getattr(velmora, name)(*valid.values())
+    for p in set(params) & set(FACTOR_SERIES):
+        for value in (None, math.nan, -math.inf):
+            spoiled = [dict(q, value=value) if i == 0 else q for i, q in enumerate(points)]
+            with pytest.raises(ValueError) as e:
+                getattr(velmora, name)(*{**valid, p: spoiled}.values())
+            assert "refused with ValueError" in entry(name) and f"`{e.value}`" in entry(name), (p, value)
