@@ -194,14 +194,30 @@ def snake_key(key):
     return "".join("_" + c.lower() if c.isupper() else c for c in key)
 
 
-def default_text(row):
-    """A row's default as the reference writes it; "none" where it declares none."""
+# Keys a config dict that leaves them out (or sets them to None) fills with
+# another value than a call without a config takes (the published default):
+# {(function or technical strategy id, key): that value}; checked by
+# tests/python/test_reference_results.py.
+CONFIG_FILLS = {
+    ("top_quartile_strategy", "metrics"): [],
+    ("wma_confirmation", "period"): 20,
+    ("wma_confirmation", "threshold"): 0.001,
+}
+
+
+def default_text(row, owner=None):
+    """A row's default as the reference writes it; "none" where it declares
+    none; both values where a config fills the key otherwise (CONFIG_FILLS)."""
     value = row.get("default")
     if value is None:
         return "none"
-    if row["kind"] == "f64" and isinstance(value, int) and not isinstance(value, bool):
-        value = float(value)
-    return value_text(value)
+    text = value_text(float(value) if row["kind"] == "f64" and isinstance(value, int)
+                      and not isinstance(value, bool) else value)
+    if (owner, row["key"]) in CONFIG_FILLS:
+        filled = CONFIG_FILLS[(owner, row["key"])]
+        filled = float(filled) if row["kind"] == "f64" else filled
+        text += f" without a config; {value_text(filled)} in a config that leaves it out"
+    return text
 
 
 def range_text(row, name):
@@ -339,7 +355,7 @@ def anchor(title):
     return kept.replace(" ", "-")
 
 
-def key_table(rows, header, name_of):
+def key_table(rows, header, name_of, owner=None):
     """The table of a function's parameters or config keys; the last column,
     "changes", is what giving the key another value was measured to change
     (row["changes"], empty where nothing was measured)."""
@@ -347,7 +363,7 @@ def key_table(rows, header, name_of):
     for row in rows:
         name = name_of(row)
         lines.append(f"| `{row['key'] if header == 'config key' else name}` | {KIND_TEXT[row['kind']]} | "
-                     f"{cell(default_text(row))} | {cell(range_text(row, snake_key(row['key'])))} | "
+                     f"{cell(default_text(row, owner))} | {cell(range_text(row, snake_key(row['key'])))} | "
                      f"{cell(row.get('description') or '')} | {cell(row.get('changes') or '')} |")
     return lines
 
@@ -402,7 +418,7 @@ def function_block(module, name, description, tables, notes, returns=None):
                        changes=changes.get(r["key"]))
                   for r in table["config"]]
         lines += ["Config keys (None or absent: the default):", ""]
-        lines += key_table(config, "config key", lambda r: r["key"])
+        lines += key_table(config, "config key", lambda r: r["key"], name)
         lines.append("")
     return lines
 
@@ -1382,7 +1398,7 @@ def render(module, declarations):
             fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"]),
                            changes=changes.get(r["key"])) for r in fields]
             if fields:
-                lines += key_table(fields, "config key", lambda r: r["key"])
+                lines += key_table(fields, "config key", lambda r: r["key"], strategy_id)
                 lines.append("")
     return "\n".join(lines).rstrip("\n") + "\n"
 

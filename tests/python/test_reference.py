@@ -104,7 +104,17 @@ def test_every_technical_strategy_key_is_stated_with_its_default(strategy_id):
         if value is None:
             assert rows[key][2] == "none", key
         else:
-            assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
+            assert default_cell_holds(strategy_id, key, rows[key], value), key
+
+
+def default_cell_holds(owner, key, row, value):
+    """Whether a key table row states `value` as its default: alone, or
+    before the value a config that leaves the key out fills it with (the
+    cell's second value, checked by tests/python/test_reference_results.py)."""
+    stated = GENERATOR.value_text(float(value) if row[1] == "number" else value)
+    if (owner, key) in GENERATOR.CONFIG_FILLS:
+        return row[2].startswith(stated + " without a config; ")
+    return row[2] == stated
 
 
 def registry_defaults(name):
@@ -362,7 +372,7 @@ def test_stated_strategy_defaults_are_the_published_ones(name):
     published = velmora.strategy_defaults(name)["params"]
     assert sorted(rows) == sorted(published)
     for key, value in published.items():
-        assert rows[key][2] == GENERATOR.value_text(float(value) if rows[key][1] == "number" else value), key
+        assert default_cell_holds(name, key, rows[key], value), key
 
 
 def changed(value):

@@ -419,6 +419,33 @@ def test_only_wma_confirmation_fills_a_partial_config_otherwise():
     assert run({}) == run({"period": 20}) == run({"period": 20, "threshold": 0.001})
     text = strategy_entry("wma_confirmation")
     assert "period 14 and threshold 0.02" in text and "period 20 and threshold 0.001" in text
+    rows = {k: d for k, _, _, d in default_cells(text)}
+    assert rows == {"period": "14 without a config; 20 in a config that leaves it out",
+                    "threshold": "0.02 without a config; 0.001 in a config that leaves it out"}
+    assert {k for (owner, k) in G.CONFIG_FILLS if owner == "wma_confirmation"} == set(rows)
+
+
+def default_cells(text):
+    """(key, kind, accepted, default) of the key table rows of an entry's text."""
+    for line in text.splitlines():
+        if line.startswith("| `"):
+            cells = [c.strip() for c in line.strip("|").split(" | ")]
+            yield cells[0].strip("`"), cells[1], cells[3], cells[2]
+
+
+def test_top_quartile_fills_its_metrics_with_nothing_in_a_config():
+    """A config that leaves `metrics` out, or sets it to None, runs with no
+    names (every filing gives 1); no config runs the published four."""
+    filings = [{"symbol": "A", "date": float(i), "filing_date": float(i), "period": "Q1",
+                "data": {"revenue": -1.0, "net_income": 2.0 - 3 * (i % 2), "operating_cash_flow": -1.0, "eps": 1.0}}
+               for i in range(6)]
+    run = lambda config: velmora.top_quartile_strategy(filings, config).tolist()
+    published = velmora.strategy_defaults("top_quartile_strategy")["params"]["metrics"]
+    assert run(None) == run({"metrics": published}) == [1, 0, 1, 0, 1, 0]
+    assert run({}) == run({"metrics": None}) == run({"metrics": []}) == [1] * 6
+    cell = {k: d for k, _, _, d in default_cells(entry("top_quartile_strategy"))}["metrics"]
+    assert cell == f"[{', '.join(published)}] without a config; [] in a config that leaves it out"
+    assert G.CONFIG_FILLS[("top_quartile_strategy", "metrics")] == []
 
 
 # ---------------------------------------------------------------------------
@@ -594,3 +621,19 @@ def test_ichimoku_spans_run_medium_bars_past_the_input(name):
         assert {k: len(v) for k, v in lines.items()} == {"kijun": 80, "lagging_span": 80, "ssa": 80 + medium,
                                                         "ssb": 80 + medium, "tenkan": 80}
     assert "`ssa` and `ssb` hold `medium` values more than the input series" in entry(name)
+
+
+def test_only_the_stated_keys_take_another_value_in_a_config():
+    """A fundamental, blended or portfolio strategy given `{}` runs as with
+    no config, but for the keys CONFIG_FILLS names (on inputs where it
+    signals at its defaults, with the input's other seeds)."""
+    import ref_fundamental as F
+
+    differ = set()
+    for name in [n for n in velmora.__all__ if n.endswith("_strategy") and n != "run_strategy"]:
+        for seed in (7, 8):
+            inputs = F.probe_inputs(velmora, name, seed)
+            base = F._run(velmora, name, inputs, None)
+            if F.signals(base) and not F._same(base, F._run(velmora, name, inputs, {})):
+                differ.add(name)
+    assert differ == {owner for owner, _ in G.CONFIG_FILLS if owner in velmora.__all__} == {"top_quartile_strategy"}
