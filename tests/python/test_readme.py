@@ -198,3 +198,86 @@ def test_strategies_over_factor_points_refuse_a_point_without_a_number():
     with pytest.raises(ValueError, match="^invalid factors: invalid type: null, expected f64$"):
         velmora.value_strategy([{"symbol": "ACME", "date": 0.0, "value": None}])
     assert "`invalid factors: invalid type: null, expected f64`" in said
+
+
+def test_the_statements_of_the_conventions_and_registries_hold():
+    """Where values start, the unknown-key and OverflowError messages, the
+    metadata keys and the make-up of the indicator registry, as the README
+    states them."""
+    import numpy as np
+    import velmora
+    from test_reference import TEXT
+
+    text = " ".join(README.read_text(encoding="utf-8").split())
+    starts = text.split("**Where values start.**", 1)[1].split("[docs/reference.md]", 1)[0]
+    zero, first = starts.split("some give a value from the first bar on", 1)
+    returns = {}
+    for part in TEXT.split("\n### `")[1:]:
+        name = part.split("(", 1)[0]
+        returns[name] = " ".join(line for line in part.splitlines()
+                                 if line.startswith("Returns:") or line.startswith("- `"))
+    for name in re.findall(r"`(\w+)`", zero):
+        assert "0 before bar" in returns[name], name
+    for name in re.findall(r"`(\w+)`", first):
+        assert "values from bar 0 on" in returns[name], name
+
+    with pytest.raises(ValueError, match="unknown field `StdDev`"):
+        velmora.bollinger_bands(np.arange(30.0), {"Std_dev": 3})
+    assert '`{"Std_dev": 3}` gives ``unknown field `StdDev` ``' in text
+    for big in (2**63, 2**64):
+        for call in (lambda: velmora.sma(np.arange(5.0), big), lambda: velmora.calculate_rsi_warmup(big)):
+            with pytest.raises(OverflowError, match="^int too big to convert"):
+                call()
+    with pytest.raises(OverflowError, match="^out of range integral type conversion attempted"):
+        velmora.sma(np.arange(5.0), 2**63 - 1)
+    assert "(`int too big to convert` from 2**63 on)" in text
+
+    assert set(velmora.strategy_metadata("solvency_strategy")) == {"id", "name", "category", "description",
+                                                                  "default_timeframes"}
+    registry = velmora.get_indicator_registry()["indicators"]
+    others = [k for k in registry if k not in velmora.__all__]
+    aliases = sorted(k for k in others if registry[k]["description"].startswith("Alias for "))
+    assert (len(registry), len(set(registry) & set(velmora.__all__)), len(others) - len(aliases)) == (177, 137, 33)
+    said = text.split("The indicator registry has 177 descriptors", 1)[1].split("The factor registry", 1)[0]
+    assert re.findall(r"`(\w+)`", said) == aliases and f"{len(aliases)} more names" in said
+
+
+def test_atr_and_adx_start_as_the_warm_up_section_says():
+    import numpy as np
+    import velmora
+
+    rng = np.random.default_rng(3)
+    c = 100 + np.cumsum(rng.normal(0, 1, 80))
+    h, lo = c + rng.uniform(0.1, 1, 80), c - rng.uniform(0.1, 1, 80)
+    atr = velmora.atr(h, lo, c)["atr_line"]
+    adx = velmora.adx(h, lo, c)["adx"]
+    assert not np.isnan(atr).any() and atr[0] != 0
+    assert adx[0] == 0 and not np.isnan(adx[1:]).any() and (adx[1:] != 0).all()
+    assert "ADX gives 0 at the first bar and a value from the second on" in " ".join(
+        README.read_text(encoding="utf-8").split())
+
+
+def test_an_exception_of_the_callers_own_method_reaches_the_caller():
+    import numpy as np
+    import velmora
+
+    calls = []
+
+    class Period:
+        def __index__(self):
+            calls.append(1)
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt) as e:
+        velmora.sma(np.arange(10.0), Period())
+    assert e.value.__notes__ == ["while processing 'period'"] and calls == [1]
+
+    class Bad:
+        def __float__(self):
+            calls.append(2)
+            raise TypeError("no number here")
+
+    with pytest.raises(TypeError, match="no number here"):
+        velmora.sma([1.0, Bad(), 3.0], 2)
+    assert calls == [1, 2]
+    assert "reaches you as it was raised" in " ".join(README.read_text(encoding="utf-8").split())
