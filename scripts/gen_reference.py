@@ -1367,8 +1367,8 @@ def render(module, declarations):
         "and the other series of `input` its entry names; `config` overrides its defaults key by key. "
         "A series a strategy reads besides the closes may be left out of `input`: the closes then "
         "stand in for it. The pair strategies (those with the key `secondCloses`) take the second "
-        "series in `config`: left at its default, the empty list, it is refused unless the closes are "
-        "empty too (\"secondCloses must have the same length as closes\").",
+        "series in `config`: left at its default, the empty list, it is refused (\"secondCloses must have the "
+        "same length as closes\"); empty closes are refused first, as too little data.",
         "",
         ref_signals.intro_text(),
         "",

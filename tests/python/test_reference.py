@@ -320,6 +320,10 @@ def test_closes_stand_in_for_a_missing_series(strategy_id):
 def test_pair_strategies_refuse_the_default_second_series(strategy_id):
     with pytest.raises(ValueError, match="secondCloses must have the same length as closes"):
         velmora.run_strategy(strategy_id, {"closes": SERIES})
+    for config in (None, {"secondCloses": []}):
+        with pytest.raises(ValueError, match="^Insufficient data: "):
+            velmora.run_strategy(strategy_id, {"closes": []}, config)
+    assert "empty closes are refused first, as too little data" in TEXT
 
 
 def test_snake_case_keys_are_read_as_their_camel_case():

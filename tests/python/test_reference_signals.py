@@ -349,3 +349,24 @@ def test_what_more_walks_and_settings_give_a_silent_strategy(strategy_id):
         inside = all(config[k] in v for k, v in narrowed.items())
         assert inside or not signalled, config
     assert hits == int(said[4] or said[5] or 0)
+
+
+def test_the_random_walk_is_the_one_the_intro_describes():
+    """The walk of the counts, drawn as the intro of the technical strategies
+    describes it."""
+    n, seed = R.WALK_BARS, R.WALK_SEED
+    rng = np.random.default_rng(seed)
+    closes = 100 * np.exp(np.cumsum(rng.normal(0, 0.02, n)))
+    opens = np.r_[100.0, closes[:-1]] * np.exp(rng.normal(0, 0.005, n))
+    highs = np.maximum(opens, closes) * (1 + rng.uniform(0, 0.01, n))
+    lows = np.minimum(opens, closes) * (1 - rng.uniform(0, 0.01, n))
+    volumes = np.round(rng.lognormal(13, 0.4, n))
+    walk = R.walk_bars(n, seed)
+    for key, values in (("closes", closes), ("opens", opens), ("highs", highs), ("lows", lows),
+                        ("volumes", volumes)):
+        assert np.array_equal(walk[key], values), key
+    intro = TEXT.split("Each technical strategy's", 1)[1].split("\n", 1)[0]
+    for said in (f"`default_rng({seed})`", "100 x exp of the running sum of `normal(0, 0.02)`",
+                 "x exp(`normal(0, 0.005)`)", "(1 + `uniform(0, 0.01)`)", "(1 - `uniform(0, 0.01)`)",
+                 "`lognormal(13, 0.4)`, rounded", f"a random walk of {n:,} bars"):
+        assert said in intro, said
