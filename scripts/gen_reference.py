@@ -372,7 +372,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
     if returns:
         lines += [returns, ""]
-    for said in (computed_text(name), REFERENCE_NOTES.get(name)):
+    for said in (length_text(module, name), computed_text(name), REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
     lines += ref_fundamental.criteria_lines(module, name)
@@ -421,6 +421,64 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += key_table(config, "config key", lambda r: r["key"], name)
         lines.append("")
     return lines
+
+
+def cut_inputs(args, n):
+    """The series and record lists among a probe call's arguments, each cut
+    to its first n items (a dict of series cut series by series)."""
+    import numpy as np
+    out = {}
+    for p, v in args.items():
+        if isinstance(v, np.ndarray) and v.ndim == 1:
+            out[p] = v[:n]
+        elif isinstance(v, dict) and v and all(isinstance(x, np.ndarray) for x in v.values()):
+            out[p] = {k: x[:n] for k, x in v.items()}
+        elif isinstance(v, list) and v and isinstance(v[0], dict):
+            out[p] = v[:n]
+    return out
+
+
+def length_outcome(module, name, args, n):
+    """None when the call takes its inputs cut to n items; else the
+    refusal, as "TypeName: message"."""
+    try:
+        probe_call(module, name, **{**args, **cut_inputs(args, n)})
+    except (TypeError, ValueError) as e:
+        return f"{type(e).__name__} \"{e}\""
+    return None
+
+
+def length_text(module, name):
+    """What an indicator or a factor does with empty inputs (every series or
+    record list empty at once) and, for an indicator, with inputs shorter
+    than the fewest bars it takes (with the probe's settings); None for the
+    other functions and for one with no such input."""
+    indicators = module.get_indicator_registry()["indicators"]
+    if name not in indicators and name not in module.get_factor_registry()["factors"]:
+        return None
+    try:
+        result_shape(module, name)
+    except (TypeError, ValueError):
+        return None
+    args = dict(_PROBE["last"])
+    if not cut_inputs(args, 0):
+        return None
+    refused = length_outcome(module, name, args, 0)
+    text = f"Empty input is refused: {refused}." if refused else None
+    if not refused:
+        empty = probe_call(module, name, **{**args, **cut_inputs(args, 0)})
+        if hasattr(empty, "dtype") and len(empty) == 0:
+            text = f"Empty input gives an empty {empty.dtype} array."
+    if name in indicators:
+        longest = min(len(v) if not isinstance(v, dict) else len(next(iter(v.values())))
+                      for v in cut_inputs(args, None).values())
+        fewest = next((n for n in range(1, longest + 1) if length_outcome(module, name, args, n) is None), None)
+        if fewest is not None and fewest > 1:
+            settings = settings_text(module, name, scalar_settings(module, name)).rstrip(", ")
+            text = (f"{text} " if text else "") + (
+                f"It takes {fewest} bars or more{' ' + settings if settings else ''}; with "
+                f"{fewest - 1}: {length_outcome(module, name, args, fewest - 1)}.")
+    return text
 
 
 def factor_dates(module, name):

@@ -637,3 +637,36 @@ def test_only_the_stated_keys_take_another_value_in_a_config():
             if F.signals(base) and not F._same(base, F._run(velmora, name, inputs, {})):
                 differ.add(name)
     assert differ == {owner for owner, _ in G.CONFIG_FILLS if owner in velmora.__all__} == {"top_quartile_strategy"}
+
+
+LENGTH = re.compile(r'^Empty input (?:is refused: (\w+) "([^"]*)"|gives an empty (\w+) array)\.'
+                    r'(?: It takes (\d+) bars or more[^;]*; with (\d+): (\w+) "([^"]*)"\.)?$', re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if "\nEmpty input " in entry(n)])
+def test_stated_input_lengths_hold_on_another_input(name):
+    """The empty-input and shortest-input statements, on another input than
+    the generator's (a random walk of 150 bars)."""
+    said = LENGTH.search(entry(name))
+    assert said, name
+
+    def run(n):
+        def call():
+            args = {**G.RESULT_PROBE_ARGS.get(name, {})}
+            G.probe_call(velmora, name, **args)
+            args.update(G.cut_inputs(dict(G._PROBE["last"]), n))
+            return G.probe_call(velmora, name, **args)
+        return G.with_probe(THIRD, call)
+
+    if said[1]:
+        with pytest.raises((TypeError, ValueError)) as e:
+            run(0)
+        assert type(e.value).__name__ == said[1] and str(e.value) == said[2]
+    else:
+        assert str(run(0).dtype) == said[3] and len(run(0)) == 0
+    if said[4]:
+        fewest = int(said[4])
+        run(fewest)
+        with pytest.raises(ValueError) as e:
+            run(fewest - 1)
+        assert int(said[5]) == fewest - 1 and str(e.value) == said[7]
