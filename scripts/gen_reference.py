@@ -225,7 +225,8 @@ def range_text(row, name):
     run refuses far out of range; the range a call takes where it was found."""
     kind = row["kind"]
     if row.get("accepted"):
-        return accepted_text(row["accepted"], kind)
+        text = accepted_text(row["accepted"], kind)
+        return text + ("; 0 gives NaN at every bar" if row.get("zero_nan") else "")
     text = ""
     if kind == "u32":
         text = f"0 to {U32_MAX}"
@@ -400,6 +401,7 @@ def function_block(module, name, description, tables, notes, returns=None):
             row["default"] = DEFAULT_RULES[(name, row["key"])]
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
+        row["zero_nan"] = zero_gives_nan(lambda v: probe_call(module, name, **{row["key"]: v}), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
@@ -417,10 +419,32 @@ def function_block(module, name, description, tables, notes, returns=None):
                        accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
                        changes=changes.get(r["key"]))
                   for r in table["config"]]
+        config = [dict(r, zero_nan=zero_gives_nan(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+                  for r in config]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"], name)
         lines.append("")
     return lines
+
+
+def zero_gives_nan(call, row):
+    """Whether an integer the call takes as 0 gives a result all NaN (every
+    float64 series of it, with at least one) on two probe inputs."""
+    import numpy as np
+    accepted = row.get("accepted") or {}
+    if row["kind"] != "u32" or accepted.get("least") not in (None, 0):
+        return False
+
+    def all_nan():
+        try:
+            result = call(0)
+        except (TypeError, ValueError):
+            return False
+        lines = [v for v in (result.values() if isinstance(result, dict) else [result])
+                 if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
+        return bool(lines) and all(np.isnan(v).all() for v in lines)
+
+    return all_nan() and with_probe(varied_probe(4, 150), all_nan)
 
 
 def cut_inputs(args, n):

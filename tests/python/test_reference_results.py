@@ -670,3 +670,26 @@ def test_stated_input_lengths_hold_on_another_input(name):
         with pytest.raises(ValueError) as e:
             run(fewest - 1)
         assert int(said[5]) == fewest - 1 and str(e.value) == said[7]
+
+
+def zero_cases():
+    cases = []
+    for name in [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional"),
+                          ("Parameters to give by position", "positional")):
+            if part in text:
+                section = text.split(part, 1)[1].split("\n\n", 2)[1]
+                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
+                          for key, kind, cell in table_cells(section)
+                          if kind == "integer" and cell.startswith("0 to ")]
+    return cases
+
+
+@pytest.mark.parametrize("name, how, key, cell", zero_cases())
+def test_zero_is_said_to_give_nan_where_it_does(name, how, key, cell):
+    run = caller(("function", name, how), key, "integer")
+    result = G.with_probe(THIRD, lambda: run(0))
+    lines = [v for v in (result.values() if isinstance(result, dict) else [result])
+             if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
+    assert ("0 gives NaN at every bar" in cell) == (bool(lines) and all(np.isnan(v).all() for v in lines))
