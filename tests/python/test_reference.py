@@ -569,8 +569,13 @@ def nan_class(name):
         return "prices"
     said = [re.search(r": a NaN(?: or an infinity)?: (.*?)(?:\. An infinity|\. \+inf|\.$)", line)[1]
             for line in text.split("NaN and infinity, found", 1)[1].split("\n\n")[1].splitlines()]
-    if all(s.startswith("refused") or s.startswith("no value changes") for s in said):
+    nothing = ("no value changes", "no value changes, nor with another finite value there",
+               "passed over: no value changes")
+    if all(s.startswith("refused") or s in nothing for s in said):
         return "refused in some" if any(s.startswith("refused") for s in said) else "passed"
+    # A bracket states the bars j where the result is already NaN later on:
+    # the class is that of the others.
+    said = [re.sub(r" \[where the result is already NaN [^]]*\]", "", s) for s in said]
     joined = " | ".join(s.replace("at some bars from bar j to the end", "at some bars") for s in said)
     if re.search(r"NaN (from bar j\S* (\([^)]*\) )?to the end|at every bar)|(^|\| )NaN( \||$)", joined):
         return "to the end"
@@ -578,7 +583,7 @@ def nan_class(name):
         return "bounded"
     if re.search(r"(NaN|None) at some", joined):
         return "some"
-    if "changed" in joined:
+    if re.search(r"changed|(^|[:,] |value )0 ", joined):
         return "changes"
     if "not measured" in joined:
         return "not measured"
@@ -607,8 +612,11 @@ def test_readme_counts_the_non_finite_marks_of_the_reference():
     total = 0
     for kind, pattern in README_NAN.items():
         m = re.search(pattern, section)
-        assert m, kind
         members = [n for n, c in classes.items() if c == kind]
+        if not m:
+            # A kind no function has needs no bullet.
+            assert not members, (kind, members)
+            continue
         assert int(m[1]) == len(members), (kind, members)
         total += int(m[1])
         bullet = " ".join(section[m.start():].split("\n- ", 1)[0].split("\n  - ", 1)[0].split())
