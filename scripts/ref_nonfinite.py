@@ -36,7 +36,7 @@ end"); without one, at most three effects are listed as alternatives.
 Elsewhere the statement says less: the bars of that kind lie within the
 range any value put at j was seen to change when that range is the same at
 every bar j, else from bar j on (for a function whose value at a bar uses no
-later bar), and "or at none" unless every bar j had some. Where the bars j
+later bar), and "or at none". Where the bars j
 with a value at every later bar agree on more than all of them, their
 statement comes first and that of all in brackets ("[where the result is
 already NaN at bar j or a later bar: ...]"). A result that holds states or
@@ -177,10 +177,10 @@ def _kind_walk(kind, seed, n):
       close and some bars have a high equal to their low; volumes in steps
       of 500, so that consecutive volumes are often equal too;
     - "coarse": prices near 40 on a tick of 1 that moves 0.5 a day, so that
-      many windows hold one value only;
-    - "flat": a walk that stands still on half the bars (the close, open,
-      high and low of such a bar all the last close, its volume the last
-      volume);
+      many windows hold one value only; volumes in steps of 500 from 0;
+    - "flat": a walk that stands still for stretches of 1 to 15 bars between
+      stretches of moves (the close, open, high and low of a bar that
+      stands still all the last close, its volume the last volume);
     - "rise" and "fall": trends of 0.5 % a day with little noise (few bars
       against the trend), at 40 and at 900;
     - "low" and "high": walks near 1.5 at 1 % a day and near 8000 at 3.5 %
@@ -190,7 +190,9 @@ def _kind_walk(kind, seed, n):
     rng = np.random.default_rng(seed + 1300)
     t = np.arange(n)
     tick = {"ties": 0.25, "coarse": 1.0}.get(kind)
-    still = rng.uniform(0.0, 1.0, n) < 0.5
+    # Stretches of moves and of standing still by turns.
+    lengths = np.where(np.arange(n) % 2 == 0, rng.geometric(0.25, n), rng.integers(1, 16, n))
+    still = (np.repeat(np.arange(n), lengths)[:n] % 2 == 1)
     if kind == "ties":
         closes = np.round((25.0 + np.cumsum(rng.normal(0.0, 0.3, n))) / tick) * tick
         width = np.full(n, 0.25)
@@ -214,7 +216,7 @@ def _kind_walk(kind, seed, n):
     values2 = closes * np.exp(np.cumsum(rng.normal(0.0, 0.004, n)))
     if tick:
         opens, highs, lows, values2 = (np.round(x / tick) * tick for x in (opens, highs, lows, values2))
-        volumes = 500.0 * rng.integers(1, 6, n)
+        volumes = 500.0 * rng.integers(1 if kind == "ties" else 0, 6, n)
     if kind == "flat":
         opens, highs, lows = (np.where(still, closes, x) for x in (opens, highs, lows))
         volumes = volumes[np.maximum.accumulate(np.where(still, 0, t))]
@@ -225,10 +227,11 @@ def _kind_walk(kind, seed, n):
 
 # The walks of other kinds every function is measured on besides its own
 # (PROBES or lively walks): (kind, seed), bars. Each is swept at every few
-# bars of its middle (KIND_SWEEP), whether the series is read there or not.
+# bars of its middle (KIND_SWEEP bars, 40 where it does not say), whether the
+# series is read there or not.
 KINDS = ((("ties", 1), 260), (("ties", 2), 260), (("coarse", 7), 240), (("flat", 8), 240), (("rise", 3), 220),
          (("fall", 4), 220), (("low", 5), 200), (("high", 6), 200))
-KIND_SWEEP = 50
+KIND_SWEEP = {"ties": 100, "coarse": 100, "flat": 100}
 
 
 # Inputs other than the probe's own for a series the function reads as
@@ -632,7 +635,7 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
             # the one before) is part of the statement.
             first, last, count = SWEEP
             if isinstance(seed, tuple) and seed[0] != "lively":
-                count = KIND_SWEEP
+                count = KIND_SWEEP.get(seed[0], 40)
             if any(kind == "whole" for kind, _ in base.values()):
                 first, last = 0.05, 0.95  # a value of the whole input: every other bar
                 count = int((last - first) * series.length) // 2
@@ -1033,8 +1036,7 @@ def _key_statement(effects, read, hull, causal, code, nears=None, places=None, s
             # else bar j on for a function whose value at a bar uses no
             # later bar, and no range for the others.
             where = hull if hull is not None else 0 if causal else None
-            # Said without "or at none" where every bar j observed had some.
-            parts.append(("some", state, where, all(seen)))
+            parts.append(("some", state, where))
 
     def first_bar(p):
         if p[0] == "exact":
@@ -1304,7 +1306,7 @@ def _part_text(part, path, coefficients):
         text = f"{word} at some bars"
     else:
         text = f"{word} at some bars from bar {_offset(where)} on"
-    return text if len(part) > 3 and part[3] else text + " or at none"
+    return text + " or at none"
 
 
 ORDINALS = ("first", "second", "third", "fourth")

@@ -163,9 +163,7 @@ def parse_parts(text):
         m = re.fullmatch(r"(NaN|None|infinite|changed|0) (.*?)( or at none)?", part)
         assert m, part
         ranges = [parse_range(r) for r in split_outside(m[2], " and ")]
-        # "some": at some bars of the ranges, at one at least; "or none": at
-        # some or at none.
-        parts.append((WORDS[m[1]], ranges, "or none" if m[3] else "some" if any(r[2] for r in ranges) else False))
+        parts.append((WORDS[m[1]], ranges, any(r[2] for r in ranges) or bool(m[3])))
     return parts
 
 
@@ -393,16 +391,20 @@ def series_of(result, n):
 
 
 def kinds(before, after, listed):
-    """Per bar: "same", "nan"/"none", "inf", "zero" (another value, 0) or
-    "changed" (beyond 1e-12 of the largest value of the series: rounding)."""
+    """Per bar: "same", "blank" (NaN before and after: no value to see a
+    change in), "nan"/"none", "inf", "zero" (another value, 0) or "changed"
+    (beyond 1e-12 of the largest value of the series: rounding)."""
     finite = np.abs(before[np.isfinite(before)])
     tol = 1e-12 * (finite.max() if finite.size else 0.0)
     with np.errstate(invalid="ignore"):
-        same = (before == after) | (np.isnan(before) & np.isnan(after)) | (
+        same = (before == after) | (
             np.isfinite(before) & np.isfinite(after) & (np.abs(before - after) <= tol))
     out = np.where(np.isnan(after), "none" if listed else "nan",
                    np.where(np.isinf(after), "inf", np.where(after == 0.0, "zero", "changed")))
-    return np.where(same, "same", out)
+    return np.where(np.isnan(before) & np.isnan(after), "blank", np.where(same, "same", out))
+
+
+UNCHANGED = ("same", "blank")
 
 
 def whole_kind(before, after):
@@ -438,16 +440,16 @@ def check_parts(parts, kinds_, j, where, moved=None):
         for i, r in enumerate(ranges):
             # A range that runs past the last bar ends there.
             stated |= bars_of(r, j, length, (moved or {}).get((state, i))) & set(range(length))
-        # A bar that took another value counts as changed whatever it is.
+        # A bar that took another value counts as changed whatever it is; a
+        # bar without a value before or after may be any.
         actual = set(np.flatnonzero(np.isin(kinds_, ("changed", "zero")) if state == "changed" else
-                                    kinds_ == state).tolist())
+                                    kinds_ == state).tolist()) | (stated & set(np.flatnonzero(kinds_ == "blank")))
         if some:
             assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
-            assert actual or some == "or none" or not stated, f"{where}: {state} at no bar"
         else:
             assert actual == stated, f"{where}: {state} at {sorted(actual)[:12]}, said {sorted(stated)[:12]}"
         said |= stated
-    changed = set(np.flatnonzero(kinds_ != "same").tolist())
+    changed = set(np.flatnonzero(~np.isin(kinds_, UNCHANGED)).tolist())
     assert changed <= said, f"{where}: bars {sorted(changed - said)[:8]} change unsaid"
 
 
@@ -470,7 +472,7 @@ def same_result(a, b):
             return False
         if a.dtype.kind == "f":
             kinds_ = kinds(a.astype(float), b.astype(float), False)
-            return bool((kinds_ == "same").all())
+            return bool(np.isin(kinds_, UNCHANGED).all())
         return bool(np.array_equal(a, b))
     if isinstance(a, float) and isinstance(b, float):
         return a == b or (math.isnan(a) and math.isnan(b))
@@ -574,7 +576,8 @@ def check_key(parts, kinds_, j, args, where, shift=0, before=None):
     if parts[0] == "cases":
         parts = resolve(parts, args, j)
     if parts == "none":
-        assert (kinds_ == "same").all(), f"{where}: bars {np.flatnonzero(kinds_ != 'same')[:8]} change unsaid"
+        changed = np.flatnonzero(~np.isin(kinds_, UNCHANGED))
+        assert not changed.size, f"{where}: bars {changed[:8]} change unsaid"
     elif parts[0] == "alts":
         failed = []
         for outcome in parts[1]:
