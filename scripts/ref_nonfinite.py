@@ -45,7 +45,8 @@ threshold, so only the less specific form is said of it; a walk on which a
 result keeps one value (a pattern that marks nothing) concludes nothing, and
 a function whose results do that on the plain walks is measured on walks of
 calm and lively stretches, where patterns form; one whose result still says
-nothing is given other values for an input series (SUBSTITUTES: prices for
+nothing is given other values for a parameter without a default (SETTINGS: a
+deviation no move reaches) or for an input series (SUBSTITUTES: prices for
 `returns`), and the entry says so. A series read at no bar tried is searched
 bar by bar on one more walk before it is said not to be read. A whole result
 of a few values (a slope and an intercept) is compared value by value; bars
@@ -246,6 +247,10 @@ def _substitute(name):
     return _CACHE.get("substitutes", {}).get(name)
 
 
+# Values tried, in this order, for a number the probe gives a parameter
+# without a default where the result says nothing with it.
+SETTINGS = (0.05, 0.5, 5, 20)
+
 SCALAR_INPUTS = ("high", "low", "close")
 BAR_FIELDS = ("time", "open", "high", "low", "close", "volume")
 
@@ -262,6 +267,7 @@ def _arguments(module, name, seed, n):
     if _substitute(name):
         param, kind = _substitute(name)
         given[param] = dict(SUBSTITUTES)[kind](data["arguments"])
+    given.update(_CACHE.get("settings", {}).get(name, {}))
 
     def call(**more):
         return G.with_probe(data, lambda: (G.probe_call(module, name, **{**given, **more}), dict(G._PROBE["last"])))
@@ -497,13 +503,14 @@ def _is_code(normal):
 
 
 def _dead(normal):
-    """Whether a result series says nothing on a walk: all NaN, or codes
-    that never leave one value (a pattern that marks no bar)."""
+    """Whether a result series says nothing on a walk: all NaN, or one
+    value at every bar (a pattern that marks no bar, a swing filter whose
+    deviation no move reaches)."""
     kind, values = normal
     if kind == "whole":
         return False
     finite = values[np.isfinite(values)]
-    return not finite.size or (_is_code(normal) and len(np.unique(finite)) < 2)
+    return not finite.size or len(np.unique(finite)) < 2
 
 
 def _perturbations(v):
@@ -660,9 +667,11 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
         # The bars where the result has no value to begin with: what a
         # spoiled value does there is not seen.
         blank = {k: frozenset(np.flatnonzero(np.isnan(v)).tolist()) for k, (kind, v) in base.items() if kind != "whole"}
+        # The bars where it is 0 (a window of one price only, say).
+        zeros = {k: frozenset(np.flatnonzero(v == 0.0).tolist()) for k, (kind, v) in base.items() if kind != "whole"}
         for j, read, hull in places:
             entry = {"j": j, "read": read, "hull": hull, "codes": codes, "dead": dead, "sweep": fracs == "sweep",
-                     "n": lengths, "blank": blank, "near": _near(args, j), "walk": (seed, n, fracs)}
+                     "n": lengths, "blank": blank, "zeros": zeros, "near": _near(args, j), "walk": (seed, n, fracs)}
             for label, bad in BADS:
                 status, spoiled = _call(module, name, series.spoiled(args, j, bad))
                 entry[label] = ("refused", spoiled) if status != "ok" else (
@@ -734,10 +743,10 @@ def _length(args, n):
 def walks_of(module, name):
     """The walks a function is measured on: PROBES, or lively walks where a
     key of its result says nothing on every walk of PROBES; then the walks
-    of other kinds (KINDS). Where a key says nothing on every walk, an input
-    series is given other values (SUBSTITUTES: prices where the function
-    reads its `returns` as prices), the first that makes every key say
-    something."""
+    of other kinds (KINDS). Where a key says nothing on every walk, a
+    parameter without a default is given other values (SETTINGS), else an
+    input series is (SUBSTITUTES: prices where the function reads its
+    `returns` as prices), the first that makes every key say something."""
     if name not in _CACHE.setdefault("walks", {}):
         walks = PROBES
         for seed, n, _ in PROBES:
@@ -746,6 +755,21 @@ def walks_of(module, name):
             if status == "ok" and any(_dead(v) for v in _normal(result, _length(found[1], n)).values()):
                 walks = _lively_probes(module, name) or PROBES
                 break
+        if _says_nothing(module, name, walks):
+            # A number the probe gives a parameter without a default may
+            # leave the result at one value (a deviation no move reaches):
+            # other values are tried.
+            for param, value in given_parameters(module, name, PROBES).items():
+                for other in SETTINGS:
+                    if other == value:
+                        continue
+                    _CACHE.setdefault("settings", {})[name] = {param: type(value)(other) if other >= 1 else other}
+                    if not _says_nothing(module, name, walks):
+                        break
+                    del _CACHE["settings"][name]
+                if name in _CACHE.get("settings", {}):
+                    walks = walks if _says_nothing(module, name, PROBES) else PROBES
+                    break
         if _says_nothing(module, name, walks):
             walks = PROBES
             found = _arguments(module, name, PROBES[0][0], PROBES[0][1])
@@ -821,32 +845,42 @@ def _bars(effect, j, n):
     return out
 
 
-def _completed(effects, places):
+def _completed(effects, places, zeros=False):
     """The effects, each replaced by the most frequent other effect it
-    agrees with wherever it could be seen: on the bars of the result (a range
-    that runs past the last bar is cut there) where the result had a value
-    before the spoiling (a bar without one that has none after it shows no
-    change)."""
-    counts = {}
-    for e, (j, n, blank) in zip(effects, places):
-        # Only an effect seen whole (every bar from j on with a value before,
-        # its ranges short of the last bar) stands for others.
-        if isinstance(e, dict) and e and not _reaches_end(e) and not any(b >= j for b in blank):
-            counts.setdefault(repr(e), [0, e])[0] += 1
-    common = [e for _, e in sorted(counts.values(), key=lambda c: -c[0])]
-    out = []
-    for e, (j, n, blank) in zip(effects, places):
-        if isinstance(e, dict) and n is not None and (_reaches_end(e) or blank):
-            seen = _bars(e, j, n)
-            for other in common:
-                if other == e:
-                    break
-                said = _bars(other, j, n)
-                if all(seen.get(b) == said.get(b) or (b in blank and b not in seen) for b in set(seen) | set(said)):
-                    e = other
-                    break
-        out.append(e)
-    return out
+    agrees with wherever it could be seen: first one whose ranges run past
+    the last bar, by an effect seen short of it (cut there, the same); then
+    one seen where the result had no value at some bar from j on before the
+    spoiling, by an effect seen where it had one at every such bar, on the
+    bars with a value (a bar without one that has none after it shows no
+    change); with `zeros`, where it was 0 as well (a bar that keeps 0)."""
+    places = [(j, n, blank | zero if zeros else blank) for j, n, blank, zero in places]
+
+    def common(whole):
+        counts = {}
+        for e, (j, n, blank) in zip(effects, places):
+            if isinstance(e, dict) and e and whole(e) and not any(b >= j for b in blank):
+                counts.setdefault(repr(e), [0, e])[0] += 1
+        return [e for _, e in sorted(counts.values(), key=lambda c: -c[0])]
+
+    def replaced(candidates, which):
+        out = []
+        for e, (j, n, blank) in zip(effects, places):
+            if isinstance(e, dict) and n is not None and which(e, j, blank):
+                seen = _bars(e, j, n)
+                for other in candidates:
+                    if other == e:
+                        break
+                    said = _bars(other, j, n)
+                    if all(seen.get(b) == said.get(b) or (b in blank and b not in seen)
+                           for b in set(seen) | set(said)):
+                        e = other
+                        break
+            out.append(e)
+        return out
+
+    effects = replaced(common(lambda e: not _reaches_end(e)),
+                       lambda e, j, blank: _reaches_end(e) and not any(b >= j for b in blank))
+    return replaced(common(lambda e: True), lambda e, j, blank: any(b >= j for b in blank))
 
 
 def _without_zero(effect):
@@ -999,19 +1033,29 @@ def _key_statement(effects, read, hull, causal, code, nears=None, places=None, s
     if not any(effects):
         return ("passed",) if read else ("unread",)
     seen = effects
+    kept = False
     if places is not None:
         effects = _completed(effects, places)
     distinct = []
     for e in effects:
         if e not in distinct:
             distinct.append(e)
+    rules = None
+    if 1 < len(distinct) <= MOST_OUTCOMES:
+        distinct.sort(key=lambda e: -effects.count(e))
+        rules = _decision_list([distinct.index(e) for e in effects], nears, spoiled)
+    if len(distinct) > 1 and not rules and places is not None:
+        # Without a condition, a bar that was 0 before and keeps it (a
+        # window of one price only) is said apart where the others then
+        # agree.
+        zeros = _completed(seen, places, zeros=True)
+        if len({repr(e) for e in zeros}) == 1:
+            effects, distinct, kept = zeros, zeros[:1], True
     if 1 < len(distinct) <= MOST_OUTCOMES:
         # A few effects: which one, where a condition on the values around
         # bar j tells; else the effects themselves, most frequent first.
         # Each with the index of an observation where it was seen whole (not
         # cut at the last bar), for the window parameters its ranges move with.
-        distinct.sort(key=lambda e: -effects.count(e))
-        rules = _decision_list([distinct.index(e) for e in effects], nears, spoiled)
         if rules:
             outcomes = [distinct[o] for _, o in rules]
         elif len(distinct) <= 3:
@@ -1046,7 +1090,7 @@ def _key_statement(effects, read, hull, causal, code, nears=None, places=None, s
         return -10**9 if p[2] is None else p[2]
 
     parts.sort(key=first_bar)
-    return ("parts", parts)
+    return ("kept0", ("parts", parts)) if kept else ("parts", parts)
 
 
 def combine(observed, causal=True):
@@ -1083,7 +1127,8 @@ def combine(observed, causal=True):
                     def statement(chosen):
                         st = _key_statement([e[bad][1].get(key, {}) for e in chosen], read, hull, causal, code,
                                             [e["near"] for e in chosen],
-                                            [(e["j"], e["n"].get(key), e["blank"].get(key, ())) for e in chosen],
+                                            [(e["j"], e["n"].get(key), e["blank"].get(key, frozenset()),
+                                              e["zeros"].get(key, frozenset())) for e in chosen],
                                             spoiled)
                         if st[0] in ("cases", "alts"):
                             st = st[:2] + ([(None if i is None else chosen[i], o) for i, o in st[2]],)
@@ -1097,7 +1142,7 @@ def combine(observed, causal=True):
                     clear = [e for e in alive if not any(b >= e["j"] for b in e["blank"].get(key, ()))]
                     if clear and len(clear) < len(alive) and code is False:
                         st_clear = statement(clear)
-                        if st_clear != st and st_clear[0] not in ("passed", "unread"):
+                        if st_clear != st and st_clear[0] not in ("passed", "unread", "kept0"):
                             st = ("blanks", st_clear, st)
                     keys[key] = st
                 said[bad] = ("ok", keys)
@@ -1132,10 +1177,10 @@ def _window_parameters(module, name, args):
     return out
 
 
-def given_parameters(module, name):
+def given_parameters(module, name, walks=None):
     """{parameter: value} of the parameters without a default the calls give
-    a value (the probe's)."""
-    seed, n, _ = walks_of(module, name)[0]
+    a value (the probe's, or one of SETTINGS)."""
+    seed, n, _ = (walks or walks_of(module, name))[0]
     found = _arguments(module, name, seed, n)
     if found is None:
         return {}
@@ -1171,6 +1216,7 @@ def _coefficients(module, name, first, statements):
                 continue
             for key, st in said[bad][1].items():
                 st = st[1] if st[0] == "blanks" else st
+                st = st[1] if st[0] == "kept0" else st
                 if st[0] == "parts":
                     targets.append(((label, bad, key, None), first[label][0], _ranges(first[label][0], bad, key)))
                 elif st[0] in ("cases", "alts"):
@@ -1327,6 +1373,8 @@ def _statement_text(st, path, coefficients):
         return ", or instead ".join(pieces) + ", depending on the values"
     if st[0] == "none":
         return "no value changes"
+    if st[0] == "kept0":
+        return f"{_statement_text(st[1], path, coefficients)} (a bar that was 0 before may keep 0)"
     if st[0] == "blanks":
         # The statement of the bars j with a value at every later bar, and
         # in brackets that of every bar j.

@@ -133,12 +133,15 @@ def parse_parts(text):
     of a few values; ("whole", state) for a value that is not a series;
     ("blanks", statement, statement): the first where the result has a
     value at bar j and every later bar before the spoiling, the second
-    elsewhere."""
+    elsewhere; ("kept0", statement): one whose bars may also keep a value 0
+    they had."""
     if text == "changed, or not, depending on the values":
         return "varies"
     blanks = re.fullmatch(r"(.*) \[where the result is already NaN at bar j or a later bar: (.*)\]", text)
     if blanks:
         return ("blanks", parse_parts(blanks[1]), parse_parts(blanks[2]))
+    if text.endswith(" (a bar that was 0 before may keep 0)"):
+        return ("kept0", parse_parts(text.removesuffix(" (a bar that was 0 before may keep 0)")))
     if ", else " in text:
         cases = []
         for piece in text.split(", else "):
@@ -391,9 +394,10 @@ def series_of(result, n):
 
 
 def kinds(before, after, listed):
-    """Per bar: "same", "blank" (NaN before and after: no value to see a
-    change in), "nan"/"none", "inf", "zero" (another value, 0) or "changed"
-    (beyond 1e-12 of the largest value of the series: rounding)."""
+    """Per bar: "same" ("same0" where it is 0), "blank" (NaN before and
+    after: no value to see a change in), "nan"/"none", "inf", "zero"
+    (another value, 0) or "changed" (beyond 1e-12 of the largest value of
+    the series: rounding)."""
     finite = np.abs(before[np.isfinite(before)])
     tol = 1e-12 * (finite.max() if finite.size else 0.0)
     with np.errstate(invalid="ignore"):
@@ -401,10 +405,11 @@ def kinds(before, after, listed):
             np.isfinite(before) & np.isfinite(after) & (np.abs(before - after) <= tol))
     out = np.where(np.isnan(after), "none" if listed else "nan",
                    np.where(np.isinf(after), "inf", np.where(after == 0.0, "zero", "changed")))
-    return np.where(np.isnan(before) & np.isnan(after), "blank", np.where(same, "same", out))
+    return np.where(np.isnan(before) & np.isnan(after), "blank",
+                    np.where(same, np.where(after == 0.0, "same0", "same"), out))
 
 
-UNCHANGED = ("same", "blank")
+UNCHANGED = ("same", "same0", "blank")
 
 
 def whole_kind(before, after):
@@ -441,9 +446,12 @@ def check_parts(parts, kinds_, j, where, moved=None):
             # A range that runs past the last bar ends there.
             stated |= bars_of(r, j, length, (moved or {}).get((state, i))) & set(range(length))
         # A bar that took another value counts as changed whatever it is; a
-        # bar without a value before or after may be any.
+        # bar without a value before or after may be any, one 0 before and
+        # after is 0.
         actual = set(np.flatnonzero(np.isin(kinds_, ("changed", "zero")) if state == "changed" else
                                     kinds_ == state).tolist()) | (stated & set(np.flatnonzero(kinds_ == "blank")))
+        if state == "zero":
+            actual |= stated & set(np.flatnonzero(kinds_ == "same0"))
         if some:
             assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
         else:
@@ -557,7 +565,7 @@ def check_effect(name, args, param, put, length, j, bad, effect, where):
             assert whole_kind(a[key][1], b[key][1]) == parts[1], f"{where} `{key}`"
             continue
         if parts[0] == "elements":
-            got = kinds(a[key][1], b[key][1], False).tolist()
+            got = [k.removesuffix("0") if k == "same0" else k for k in kinds(a[key][1], b[key][1], False).tolist()]
             assert got == parts[1], f"{where} `{key}`: {got}"
             continue
         check_key(parts, kinds(a[key][1], b[key][1], a[key][2] or b[key][2]), j, args, f"{where} `{key}`",
@@ -573,6 +581,9 @@ def check_key(parts, kinds_, j, args, where, shift=0, before=None):
     before the spoiling."""
     if parts[0] == "blanks":
         parts = parts[2] if np.isnan(before[j:]).any() else parts[1]
+    if parts[0] == "kept0":
+        kinds_ = np.where(kinds_ == "same0", "blank", kinds_)
+        parts = parts[1]
     if parts[0] == "cases":
         parts = resolve(parts, args, j)
     if parts == "none":
@@ -681,7 +692,7 @@ def window_statements(name):
 def noted_outcomes(parts):
     """The lists of exact parts of a statement (itself, or an outcome of its
     cases or alternatives) with a range that names a window parameter."""
-    if isinstance(parts, tuple) and parts[0] == "blanks":
+    if isinstance(parts, tuple) and parts[0] in ("blanks", "kept0"):
         parts = parts[1]
     if isinstance(parts, list):
         lists = [parts]
