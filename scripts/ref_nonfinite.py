@@ -185,7 +185,9 @@ def _kind_walk(kind, seed, n):
     - "rise" and "fall": trends of 0.5 % a day with little noise (few bars
       against the trend), at 40 and at 900;
     - "low" and "high": walks near 1.5 at 1 % a day and near 8000 at 3.5 %
-      a day."""
+      a day;
+    - "zero": a walk about 0, crossing it (for functions of plain values,
+      ZERO_KIND)."""
     if kind == "lively":
         return _lively(seed, n)
     rng = np.random.default_rng(seed + 1300)
@@ -203,18 +205,24 @@ def _kind_walk(kind, seed, n):
     elif kind == "flat":
         closes = 60.0 + np.cumsum(np.where(still, 0.0, rng.normal(0.0, 0.8, n)))
         width = np.full(n, 0.5)
+    elif kind == "zero":
+        closes = np.cumsum(rng.normal(0.0, 1.0, n))
+        closes -= closes.mean()
+        width = np.full(n, 0.5)
     else:
         level, drift, scale = {"rise": (40.0, 0.005, 0.003), "fall": (900.0, -0.005, 0.003),
                                "low": (1.5, 0.0, 0.01), "high": (8000.0, 0.0, 0.035)}[kind]
         closes = level * np.exp(drift * t + np.cumsum(rng.normal(0.0, scale, n)))
         width = closes * scale
-    data = _gen().probe_data(closes)
+    with np.errstate(invalid="ignore"):  # the log changes of a walk about 0
+        data = _gen().probe_data(closes)
     arguments = data["arguments"]
     opens = closes + rng.normal(0.0, 0.5, n) * width
     highs = np.maximum(closes, opens) + rng.uniform(0.0, 1.6, n) * width
     lows = np.minimum(closes, opens) - rng.uniform(0.0, 1.6, n) * width
     volumes = rng.uniform(500.0, 2000.0, n)
-    values2 = closes * np.exp(np.cumsum(rng.normal(0.0, 0.004, n)))
+    values2 = closes * np.exp(np.cumsum(rng.normal(0.0, 0.004, n))) if kind != "zero" else \
+        closes + np.cumsum(rng.normal(0.0, 0.5, n))
     if tick:
         opens, highs, lows, values2 = (np.round(x / tick) * tick for x in (opens, highs, lows, values2))
         volumes = 500.0 * rng.integers(1 if kind == "ties" else 0, 6, n)
@@ -228,11 +236,17 @@ def _kind_walk(kind, seed, n):
 
 # The walks of other kinds every function is measured on besides its own
 # (PROBES or lively walks): (kind, seed), bars. Each is swept at every few
-# bars of its middle (KIND_SWEEP bars, 40 where it does not say), whether the
-# series is read there or not.
-KINDS = ((("ties", 1), 260), (("ties", 2), 260), (("coarse", 7), 240), (("flat", 8), 240), (("rise", 3), 220),
-         (("fall", 4), 220), (("low", 5), 200), (("high", 6), 200))
+# bars from a quarter of it to KIND_ROOM bars before its end (KIND_SWEEP
+# bars, 40 where it does not say), whether the series is read there or not:
+# an effect that reaches the end of the input there is one seen whole.
+KINDS = ((("ties", 1), 260), (("ties", 2), 260), (("coarse", 7), 260), (("flat", 8), 260), (("rise", 3), 260),
+         (("fall", 4), 260), (("low", 5), 260), (("high", 6), 260))
 KIND_SWEEP = {"ties": 100, "coarse": 100, "flat": 100}
+KIND_ROOM = 100
+# A walk about 0 for a function whose input series are all plain values
+# (not prices or volumes, which are above 0).
+ZERO_KIND = (("zero", 9), 260)
+PLAIN_VALUES = ("values", "values1", "values2", "source")
 
 
 # Inputs other than the probe's own for a series the function reads as
@@ -642,7 +656,7 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
             # the one before) is part of the statement.
             first, last, count = SWEEP
             if isinstance(seed, tuple) and seed[0] != "lively":
-                count = KIND_SWEEP.get(seed[0], 40)
+                first, last, count = 0.25, 1.0 - KIND_ROOM / series.length, KIND_SWEEP.get(seed[0], 40)
             if any(kind == "whole" for kind, _ in base.values()):
                 first, last = 0.05, 0.95  # a value of the whole input: every other bar
                 count = int((last - first) * series.length) // 2
@@ -783,7 +797,12 @@ def walks_of(module, name):
                     del _CACHE["substitutes"][name]
                 if _substitute(name):
                     break
-        _CACHE["walks"][name] = tuple(walks) + tuple((seed, n, "sweep") for seed, n in KINDS)
+        kinds = KINDS
+        found = _arguments(module, name, PROBES[0][0], PROBES[0][1])
+        series = [p for p, v in (found[1] if found else {}).items() if isinstance(v, np.ndarray)]
+        if series and all(p in PLAIN_VALUES for p in series) and not _substitute(name):
+            kinds = kinds + (ZERO_KIND,)
+        _CACHE["walks"][name] = tuple(walks) + tuple((seed, n, "sweep") for seed, n in kinds)
     return _CACHE["walks"][name]
 
 
@@ -845,6 +864,24 @@ def _bars(effect, j, n):
     return out
 
 
+# A change this many bars after j or later that stops before the end has
+# faded below rounding (an average that forgets it): it counts as one that
+# lasts to the end.
+FADE = 150
+
+
+def _unfaded(effect):
+    """An effect whose last run of changed bars, FADE bars long at least,
+    stops before the end, as one that lasts to the end."""
+    if not isinstance(effect, dict) or "changed" not in effect:
+        return effect
+    first, last = effect["changed"][-1]
+    if last in (FIRST, END) or last[1] < FADE or any(
+            r[1] not in (FIRST, END) and r[1][1] > last[1] for runs in effect.values() for r in runs):
+        return effect
+    return {**effect, "changed": effect["changed"][:-1] + ((first, END),)}
+
+
 def _completed(effects, places, zeros=False):
     """The effects, each replaced by the most frequent other effect it
     agrees with wherever it could be seen: first one whose ranges run past
@@ -854,6 +891,7 @@ def _completed(effects, places, zeros=False):
     bars with a value (a bar without one that has none after it shows no
     change); with `zeros`, where it was 0 as well (a bar that keeps 0)."""
     places = [(j, n, blank | zero if zeros else blank) for j, n, blank, zero in places]
+    effects = [_unfaded(e) for e in effects]
 
     def common(whole):
         counts = {}
@@ -1448,8 +1486,9 @@ def _lead(given, substitute=None):
     return (f"NaN and infinity, found by calling the function on random walks ({parameters}), plain ones and "
             "ones rounded to a tick (equal consecutive values), trending or at other levels, with one input series "
             "spoiled at one bar j well inside it, the other series finite; each statement names every bar whose "
-            "value changes beyond rounding, and \"where\" compares the input values at bar j and its neighbours "
-            "(before the spoiling):")
+            "value changes beyond rounding (a change an average forgets is said to last to the end, though "
+            f"{FADE} bars or more after j it may be below rounding), and \"where\" compares the input values at "
+            "bar j and its neighbours (before the spoiling):")
 
 
 def _value_text(v):

@@ -32,6 +32,7 @@ NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
 INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
 FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]
 BADS = {"nan": math.nan, "+inf": math.inf, "-inf": -math.inf}
+FADE = 150  # bars after j from which a change said to last to the end may be below rounding
 
 
 def entry(name):
@@ -51,9 +52,10 @@ def signature(name):
 LEAD = re.compile(r"^NaN and infinity, found by calling the function (?:on random walks \((.*?)\), plain ones and "
                   r"ones rounded to a tick \(equal consecutive values\), trending or at other levels, with one "
                   r"input series spoiled at one bar j well inside it, the other series finite; each statement names "
-                  r"every bar whose value changes beyond rounding, and \"where\" compares the input values at bar j "
-                  r"and its neighbours \(before the spoiling\)|with one of its prices NaN, \+inf or -inf, the "
-                  r"others finite):$", re.M)
+                  r"every bar whose value changes beyond rounding \(a change an average forgets is said to last to the "
+                  r"end, though 150 bars or more after j it may be below rounding\), and \"where\" compares the input "
+                  r"values at bar j and its neighbours \(before the spoiling\)|with one of its prices NaN, \+inf or "
+                  r"-inf, the others finite):$", re.M)
 REFUSED_ALL = re.compile(r"^A NaN or an infinity in any input series is refused: ValueError \"(.*)\"\.$", re.M)
 OFFSET = r"j(?:[+-]\d+)?|0"
 
@@ -452,6 +454,10 @@ def check_parts(parts, kinds_, j, where, moved=None):
                                     kinds_ == state).tolist()) | (stated & set(np.flatnonzero(kinds_ == "blank")))
         if state == "zero":
             actual |= stated & set(np.flatnonzero(kinds_ == "same0"))
+        if state == "changed" and any(r[1] is None and r[0] is not None for r in ranges) and actual and \
+                max(actual) >= j + FADE:
+            # A change said to last to the end may fade below rounding.
+            stated -= set(range(max(actual) + 1, length))
         if some:
             assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
         else:
