@@ -473,6 +473,34 @@ def _by_state(states, j):
     return {STATES[i - 1]: _runs(states == i, j) for i in np.unique(states).tolist() if i}
 
 
+# Within runs of changed bars this long at least on both sides, a gap of at
+# most HOLE bars that kept their values (a change passing through 0, a
+# coincidence of rounded prices) counts as changed.
+LONG_RUN, HOLE = 5, 2
+
+
+def _fill_holes(states):
+    """Marks as changed, in place, the short gaps between long runs of
+    changed bars."""
+    changed = states == CHANGED_STATE
+    if not changed.any():
+        return
+    runs = [(int(a), int(b)) for a, b in _run_bounds(changed)]
+    for (a1, b1), (a2, b2) in zip(runs, runs[1:]):
+        gap = states[b1 + 1:a2]
+        if b1 - a1 + 1 >= LONG_RUN and b2 - a2 + 1 >= LONG_RUN and len(gap) <= HOLE and not gap.any():
+            states[b1 + 1:a2] = CHANGED_STATE
+
+
+def _run_bounds(mask):
+    """(first, last) of each run of True in a mask."""
+    idx = np.flatnonzero(mask)
+    if not idx.size:
+        return []
+    breaks = np.flatnonzero(np.diff(idx) > 1)
+    return list(zip(np.concatenate([[idx[0]], idx[breaks + 1]]), np.concatenate([idx[breaks], [idx[-1]]])))
+
+
 def _compare(base, after, j):
     """{key: {state: runs}} (bars) or {key: state} (whole) of a spoiled call
     against the base."""
@@ -483,6 +511,7 @@ def _compare(base, after, j):
             states = _bar_states(a, b)
             if "listed" in (kind, other):  # a list of texts holds None where an array holds NaN
                 states[states == STATES.index("nan") + 1] = STATES.index("none") + 1
+            _fill_holes(states)
             changed = states == CHANGED_STATE
             if changed.any() and (b[changed] == 0.0).all():
                 states[changed] = ZERO_STATE
@@ -864,22 +893,27 @@ def _bars(effect, j, n):
     return out
 
 
-# A change this many bars after j or later that stops before the end has
-# faded below rounding (an average that forgets it): it counts as one that
-# lasts to the end.
+# A change that runs on to this many bars after j and then stops, or
+# flickers about rounding, before the end has faded (an average that forgets
+# it): it counts as one that lasts to the end.
 FADE = 150
 
 
 def _unfaded(effect):
-    """An effect whose last run of changed bars, FADE bars long at least,
-    stops before the end, as one that lasts to the end."""
+    """An effect whose changed bars run on to FADE bars after j at least,
+    then stop, or flicker about rounding, before the end, as one whose
+    change lasts to the end."""
     if not isinstance(effect, dict) or "changed" not in effect:
         return effect
-    first, last = effect["changed"][-1]
-    if last in (FIRST, END) or last[1] < FADE or any(
-            r[1] not in (FIRST, END) and r[1][1] > last[1] for runs in effect.values() for r in runs):
+    runs = effect["changed"]
+    i = next((i for i, (_, last) in enumerate(runs) if last == END or last[1] >= FADE), None)
+    if i is None or runs[i][0] in (FIRST, END) or runs[-1][1] == END:
         return effect
-    return {**effect, "changed": effect["changed"][:-1] + ((first, END),)}
+    start = runs[i][0]
+    if any(last in (FIRST, END) or last[1] > start[1] for state, other in effect.items() if state != "changed"
+           for _, last in other):
+        return effect
+    return {**effect, "changed": runs[:i] + ((start, END),)}
 
 
 def _completed(effects, places, zeros=False):
@@ -1486,9 +1520,10 @@ def _lead(given, substitute=None):
     return (f"NaN and infinity, found by calling the function on random walks ({parameters}), plain ones and "
             "ones rounded to a tick (equal consecutive values), trending or at other levels, with one input series "
             "spoiled at one bar j well inside it, the other series finite; each statement names every bar whose "
-            "value changes beyond rounding (a change an average forgets is said to last to the end, though "
-            f"{FADE} bars or more after j it may be below rounding), and \"where\" compares the input values at "
-            "bar j and its neighbours (before the spoiling):")
+            f"value changes beyond rounding (between runs of {LONG_RUN} changed bars or more, up to {HOLE} may come "
+            "out within rounding of their old values; a change an average forgets is said to last to the end, "
+            f"though {FADE} bars or more after j it may be below rounding), and \"where\" compares the input "
+            "values at bar j and its neighbours (before the spoiling):")
 
 
 def _value_text(v):

@@ -33,6 +33,7 @@ INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry(
 FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]
 BADS = {"nan": math.nan, "+inf": math.inf, "-inf": -math.inf}
 FADE = 150  # bars after j from which a change said to last to the end may be below rounding
+LONG_RUN, HOLE = 5, 2  # between runs of changed bars this long, a gap this short may keep its values
 
 
 def entry(name):
@@ -52,10 +53,11 @@ def signature(name):
 LEAD = re.compile(r"^NaN and infinity, found by calling the function (?:on random walks \((.*?)\), plain ones and "
                   r"ones rounded to a tick \(equal consecutive values\), trending or at other levels, with one "
                   r"input series spoiled at one bar j well inside it, the other series finite; each statement names "
-                  r"every bar whose value changes beyond rounding \(a change an average forgets is said to last to the "
-                  r"end, though 150 bars or more after j it may be below rounding\), and \"where\" compares the input "
-                  r"values at bar j and its neighbours \(before the spoiling\)|with one of its prices NaN, \+inf or "
-                  r"-inf, the others finite):$", re.M)
+                  r"every bar whose value changes beyond rounding \(between runs of 5 changed bars or more, up to 2 "
+                  r"may come out within rounding of their old values; a change an average forgets is said to last to "
+                  r"the end, though 150 bars or more after j it may be below rounding\), and \"where\" compares the "
+                  r"input values at bar j and its neighbours \(before the spoiling\)|with one of its prices NaN, "
+                  r"\+inf or -inf, the others finite):$", re.M)
 REFUSED_ALL = re.compile(r"^A NaN or an infinity in any input series is refused: ValueError \"(.*)\"\.$", re.M)
 OFFSET = r"j(?:[+-]\d+)?|0"
 
@@ -407,8 +409,16 @@ def kinds(before, after, listed):
             np.isfinite(before) & np.isfinite(after) & (np.abs(before - after) <= tol))
     out = np.where(np.isnan(after), "none" if listed else "nan",
                    np.where(np.isinf(after), "inf", np.where(after == 0.0, "zero", "changed")))
-    return np.where(np.isnan(before) & np.isnan(after), "blank",
-                    np.where(same, np.where(after == 0.0, "same0", "same"), out))
+    out = np.where(np.isnan(before) & np.isnan(after), "blank",
+                   np.where(same, np.where(after == 0.0, "same0", "same"), out))
+    # A short gap between long runs of changed bars counts as changed.
+    changed = np.flatnonzero(np.isin(out, ("changed", "zero")))
+    for a, b in zip(changed, changed[1:]):
+        if 1 < b - a <= HOLE + 1 and np.isin(out[a + 1:b], ("same", "same0")).all() and \
+                np.isin(out[max(a - LONG_RUN + 1, 0):a + 1], ("changed", "zero")).all() and a >= LONG_RUN - 1 and \
+                np.isin(out[b:b + LONG_RUN], ("changed", "zero")).all() and b + LONG_RUN <= len(out):
+            out[a + 1:b] = "changed"
+    return out
 
 
 UNCHANGED = ("same", "same0", "blank")
@@ -454,10 +464,10 @@ def check_parts(parts, kinds_, j, where, moved=None):
                                     kinds_ == state).tolist()) | (stated & set(np.flatnonzero(kinds_ == "blank")))
         if state == "zero":
             actual |= stated & set(np.flatnonzero(kinds_ == "same0"))
-        if state == "changed" and any(r[1] is None and r[0] is not None for r in ranges) and actual and \
-                max(actual) >= j + FADE:
-            # A change said to last to the end may fade below rounding.
-            stated -= set(range(max(actual) + 1, length))
+        if state == "changed" and any(r[1] is None and r[0] is not None for r in ranges):
+            # A change said to last to the end may fade below rounding from
+            # FADE bars after j on.
+            stated -= set(range(j + FADE, length)) - actual
         if some:
             assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
         else:
