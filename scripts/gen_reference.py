@@ -1333,6 +1333,9 @@ REFERENCE_NOTES = {
     **{name: "`ssa` and `ssb` hold `medium` values more than the input series: they run `medium` bars past the "
              "last bar."
        for name in ("ichimoku", "ichimoku_cloud")},
+    "annualized_volatility": "`returns` is read as prices p: the value at bar i is the sample standard deviation "
+                             "(ddof 1) of the log changes ln(p[k] / p[k-1]), k = 1 to i, times sqrt(`periods`); 0 at "
+                             "bars 0 and 1, and at every bar from one whose price is not a finite number above 0 on.",
     "zig_zag_filter": "`deviation` is a fraction of the last swing point, not a percentage: 0.05 asks for moves of "
                       "5 %; at 1 or more no later bar moves far enough, and every value is the first one.",
 }
@@ -1428,6 +1431,8 @@ def render(module, declarations):
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
         "input series, what a NaN and an infinity at one bar do, found the same way. The technical "
         "strategies, run by id through `run_strategy`, are listed after the functions.",
+        "",
+        ref_nonfinite.METHOD,
         "",
         "## Contents",
         "",

@@ -17,18 +17,40 @@ The bars j are many: on two walks, bars where the series is read (a finite
 change there changes the result), among them the highest and the lowest
 value near a point (a window's highest value passes over a NaN only where
 the NaN stands for its highest value) and, where the result holds states or
-marks, the bars where one changes and the bars before; on two more walks, a
-bar every few bars. A statement is exact only where every bar j agrees;
-elsewhere it says less: the bars of that kind lie within the range any
-value put at j was seen to change when that range is the same at every bar
-j, else from bar j on (for a function whose value at a bar uses no later
-bar), and "or at none". A result that holds states or marks (a pattern's
-codes, a trend's sign) changes where values cross a threshold, so only the
-less specific form is said of it; a walk on which a result keeps one value
-(a pattern that marks nothing) concludes nothing, and a function whose
-results do that on the plain walks is measured on walks of calm and lively
-stretches, where patterns form. A series read at no bar tried is searched
-bar by bar on one more walk before it is said not to be read.
+marks, the bars where one changes and the bars before; on two more walks
+and on walks of other kinds (KINDS: prices rounded to a tick, with equal
+consecutive values and bars whose high is their low; a walk that stands
+still on half its bars; trends; low and high price levels), a bar every few
+bars, read there or not: what a NaN does where no finite value changes
+anything (a volume on a bar whose close equals the one before) is part of
+the statement.
+
+A statement is exact where every bar j agrees. An effect whose ranges run
+past the last bar counts as the whole effect seen at other bars, and so
+does one that differs only at bars where the result had no value before
+the spoiling. Where the bars j show a few effects (at most MOST_OUTCOMES),
+a condition on the input values at j and its neighbours is looked for that
+tells which one happens (a decision list: "no value changes where
+`closings` at bar j equals the one at bar j-1, else NaN from bar j to the
+end"); without one, at most three effects are listed as alternatives.
+Elsewhere the statement says less: the bars of that kind lie within the
+range any value put at j was seen to change when that range is the same at
+every bar j, else from bar j on (for a function whose value at a bar uses no
+later bar), and "or at none". Where the bars j
+with a value at every later bar agree on more than all of them, their
+statement comes first and that of all in brackets ("[where the result is
+already NaN at bar j or a later bar: ...]"). A result that holds states or
+marks (a pattern's codes, a trend's sign) changes where values cross a
+threshold, so only the less specific form is said of it; a walk on which a
+result keeps one value (a pattern that marks nothing) concludes nothing, and
+a function whose results do that on the plain walks is measured on walks of
+calm and lively stretches, where patterns form; one whose result still says
+nothing is given other values for a parameter without a default (SETTINGS: a
+deviation no move reaches) or for an input series (SUBSTITUTES: prices for
+`returns`), and the entry says so. A series read at no bar tried is searched
+bar by bar on one more walk before it is said not to be read. A whole result
+of a few values (a slope and an intercept) is compared value by value; bars
+that take the value 0 at every bar j are said to be 0.
 
 A range whose ends move with a window parameter is written with it: each
 integer parameter is moved by one and by two, and where an end moves by the
@@ -44,6 +66,7 @@ numbers of its records (dates, prices, samples) are spoiled the same way.
 tests/python/test_reference_nonfinite.py holds each statement on other
 inputs and other bars j.
 """
+import itertools
 import math
 import sys
 from pathlib import Path
@@ -76,7 +99,9 @@ SWEEP = (0.3, 0.75, 20)
 FIRST = ("first",)
 END = ("end",)
 
-STATE_WORDS = {"nan": "NaN", "none": "None", "inf": "infinite", "changed": "changed"}
+# "zero": another value, and that value 0 at every bar that took another
+# value.
+STATE_WORDS = {"nan": "NaN", "none": "None", "inf": "infinite", "changed": "changed", "zero": "0"}
 STATES = tuple(STATE_WORDS)
 
 # What one process has found of the one module it measures: declarations,
@@ -146,6 +171,100 @@ def _lively(seed, n):
     return data
 
 
+def _kind_walk(kind, seed, n):
+    """Probe input on a walk of another kind than the plain ones:
+    - "ties": prices rounded to a tick of 0.25 near 25, so that consecutive
+      closes are often equal, a bar's open, high or low often equals its
+      close and some bars have a high equal to their low; volumes in steps
+      of 500, so that consecutive volumes are often equal too;
+    - "coarse": prices near 40 on a tick of 1 that moves 0.5 a day, so that
+      many windows hold one value only; volumes in steps of 500 from 0;
+    - "flat": a walk that stands still for stretches of 1 to 15 bars between
+      stretches of moves (the close, open, high and low of a bar that
+      stands still all the last close, its volume the last volume);
+    - "rise" and "fall": trends of 0.5 % a day with little noise (few bars
+      against the trend), at 40 and at 900;
+    - "low" and "high": walks near 1.5 at 1 % a day and near 8000 at 3.5 %
+      a day;
+    - "zero": a walk about 0, crossing it (for functions of plain values,
+      ZERO_KIND)."""
+    if kind == "lively":
+        return _lively(seed, n)
+    rng = np.random.default_rng(seed + 1300)
+    t = np.arange(n)
+    tick = {"ties": 0.25, "coarse": 1.0}.get(kind)
+    # Stretches of moves and of standing still by turns.
+    lengths = np.where(np.arange(n) % 2 == 0, rng.geometric(0.25, n), rng.integers(1, 16, n))
+    still = (np.repeat(np.arange(n), lengths)[:n] % 2 == 1)
+    if kind == "ties":
+        closes = np.round((25.0 + np.cumsum(rng.normal(0.0, 0.3, n))) / tick) * tick
+        width = np.full(n, 0.25)
+    elif kind == "coarse":
+        closes = np.round(40.0 + np.cumsum(rng.normal(0.0, 0.5, n)))
+        width = np.full(n, 0.6)
+    elif kind == "flat":
+        closes = 60.0 + np.cumsum(np.where(still, 0.0, rng.normal(0.0, 0.8, n)))
+        width = np.full(n, 0.5)
+    elif kind == "zero":
+        closes = np.cumsum(rng.normal(0.0, 1.0, n))
+        closes -= closes.mean()
+        width = np.full(n, 0.5)
+    else:
+        level, drift, scale = {"rise": (40.0, 0.005, 0.003), "fall": (900.0, -0.005, 0.003),
+                               "low": (1.5, 0.0, 0.01), "high": (8000.0, 0.0, 0.035)}[kind]
+        closes = level * np.exp(drift * t + np.cumsum(rng.normal(0.0, scale, n)))
+        width = closes * scale
+    with np.errstate(invalid="ignore"):  # the log changes of a walk about 0
+        data = _gen().probe_data(closes)
+    arguments = data["arguments"]
+    opens = closes + rng.normal(0.0, 0.5, n) * width
+    highs = np.maximum(closes, opens) + rng.uniform(0.0, 1.6, n) * width
+    lows = np.minimum(closes, opens) - rng.uniform(0.0, 1.6, n) * width
+    volumes = rng.uniform(500.0, 2000.0, n)
+    values2 = closes * np.exp(np.cumsum(rng.normal(0.0, 0.004, n))) if kind != "zero" else \
+        closes + np.cumsum(rng.normal(0.0, 0.5, n))
+    if tick:
+        opens, highs, lows, values2 = (np.round(x / tick) * tick for x in (opens, highs, lows, values2))
+        volumes = 500.0 * rng.integers(1 if kind == "ties" else 0, 6, n)
+    if kind == "flat":
+        opens, highs, lows = (np.where(still, closes, x) for x in (opens, highs, lows))
+        volumes = volumes[np.maximum.accumulate(np.where(still, 0, t))]
+    arguments.update(opens=opens, highs=highs, lows=lows, volumes=volumes.astype(float), values2=values2,
+                     advances=np.round(rng.uniform(100.0, 300.0, n)), declines=np.round(rng.uniform(100.0, 300.0, n)))
+    return data
+
+
+# The walks of other kinds every function is measured on besides its own
+# (PROBES or lively walks): (kind, seed), bars. Each is swept at every few
+# bars from a quarter of it to KIND_ROOM bars before its end (KIND_SWEEP
+# bars, 40 where it does not say), whether the series is read there or not:
+# an effect that reaches the end of the input there is one seen whole.
+KINDS = ((("ties", 1), 260), (("ties", 2), 260), (("coarse", 7), 260), (("flat", 8), 260), (("rise", 3), 260),
+         (("fall", 4), 260), (("low", 5), 260), (("high", 6), 260))
+KIND_SWEEP = {"ties": 100, "coarse": 100, "flat": 100}
+KIND_ROOM = 100
+# A walk about 0 for a function whose input series are all plain values
+# (not prices or volumes, which are above 0).
+ZERO_KIND = (("zero", 9), 260)
+PLAIN_VALUES = ("values", "values1", "values2", "source")
+
+
+# Inputs other than the probe's own for a series the function reads as
+# something else (`returns` read as prices): tried, in this order, where
+# every result says nothing on every walk.
+SUBSTITUTES = (("prices", lambda a: a["closes"]), ("values near 1", lambda a: a["closes"] / a["closes"].mean()),
+               ("positive values", lambda a: np.abs(a["returns"]) if "returns" in a else a["closes"]))
+
+
+def _substitute(name):
+    """(parameter, kind) of the input given in place of the probe's, or None."""
+    return _CACHE.get("substitutes", {}).get(name)
+
+
+# Values tried, in this order, for a number the probe gives a parameter
+# without a default where the result says nothing with it.
+SETTINGS = (0.05, 0.5, 5, 20)
+
 SCALAR_INPUTS = ("high", "low", "close")
 BAR_FIELDS = ("time", "open", "high", "low", "close", "volume")
 
@@ -155,10 +274,14 @@ def _arguments(module, name, seed, n):
     parameter that takes None at None (its default); None when there is no
     valid call."""
     G = _gen()
-    data = _lively(seed[1], n) if isinstance(seed, tuple) else G.varied_probe(seed, n)
+    data = _kind_walk(seed[0], seed[1], n) if isinstance(seed, tuple) else G.varied_probe(seed, n)
     seed = seed[1] + 500 if isinstance(seed, tuple) else seed
     data["arguments"]["condition"] = _events(n, seed)
     given = _overrides(name, data, seed)
+    if _substitute(name):
+        param, kind = _substitute(name)
+        given[param] = dict(SUBSTITUTES)[kind](data["arguments"])
+    given.update(_CACHE.get("settings", {}).get(name, {}))
 
     def call(**more):
         return G.with_probe(data, lambda: (G.probe_call(module, name, **{**given, **more}), dict(G._PROBE["last"])))
@@ -260,6 +383,11 @@ def _normal(result, n):
 RELATIVE = 1e-12
 
 
+# A whole result of at most this many values (a slope and an intercept) is
+# compared value by value.
+FEW = 4
+
+
 def _whole_state(a, b):
     if isinstance(a, np.ndarray) and isinstance(b, np.ndarray) and a.shape == b.shape and a.dtype.kind == "f":
         states = _bar_states(a.ravel(), b.ravel())
@@ -267,6 +395,10 @@ def _whole_state(a, b):
             return "same"
         if np.isnan(b).all():
             return "nan"
+        if a.size <= FEW:
+            # ("same" | state, ...): what each value became.
+            return tuple("same" if c == 0 else "zero" if c == CHANGED_STATE and x == 0.0 else STATES[c - 1]
+                         for c, x in zip(states.tolist(), b.ravel().tolist()))
         return "changed"
     if isinstance(a, np.ndarray) or isinstance(b, np.ndarray):
         return "same" if np.array_equal(np.asarray(a), np.asarray(b)) else "changed"
@@ -295,7 +427,7 @@ def _base_of(a):
     return got[1], got[2]
 
 
-NAN_STATE, INF_STATE, CHANGED_STATE = (STATES.index(s) + 1 for s in ("nan", "inf", "changed"))
+NAN_STATE, INF_STATE, CHANGED_STATE, ZERO_STATE = (STATES.index(s) + 1 for s in ("nan", "inf", "changed", "zero"))
 
 
 def _bar_states(a, b):
@@ -341,6 +473,34 @@ def _by_state(states, j):
     return {STATES[i - 1]: _runs(states == i, j) for i in np.unique(states).tolist() if i}
 
 
+# Within runs of changed bars this long at least on both sides, a gap of at
+# most HOLE bars that kept their values (a change passing through 0, a
+# coincidence of rounded prices) counts as changed.
+LONG_RUN, HOLE = 5, 2
+
+
+def _fill_holes(states):
+    """Marks as changed, in place, the short gaps between long runs of
+    changed bars."""
+    changed = states == CHANGED_STATE
+    if not changed.any():
+        return
+    runs = [(int(a), int(b)) for a, b in _run_bounds(changed)]
+    for (a1, b1), (a2, b2) in zip(runs, runs[1:]):
+        gap = states[b1 + 1:a2]
+        if b1 - a1 + 1 >= LONG_RUN and b2 - a2 + 1 >= LONG_RUN and len(gap) <= HOLE and not gap.any():
+            states[b1 + 1:a2] = CHANGED_STATE
+
+
+def _run_bounds(mask):
+    """(first, last) of each run of True in a mask."""
+    idx = np.flatnonzero(mask)
+    if not idx.size:
+        return []
+    breaks = np.flatnonzero(np.diff(idx) > 1)
+    return list(zip(np.concatenate([[idx[0]], idx[breaks + 1]]), np.concatenate([idx[breaks], [idx[-1]]])))
+
+
 def _compare(base, after, j):
     """{key: {state: runs}} (bars) or {key: state} (whole) of a spoiled call
     against the base."""
@@ -351,6 +511,10 @@ def _compare(base, after, j):
             states = _bar_states(a, b)
             if "listed" in (kind, other):  # a list of texts holds None where an array holds NaN
                 states[states == STATES.index("nan") + 1] = STATES.index("none") + 1
+            _fill_holes(states)
+            changed = states == CHANGED_STATE
+            if changed.any() and (b[changed] == 0.0).all():
+                states[changed] = ZERO_STATE
             out[key] = _by_state(states, j)
         elif kind != "whole":
             out[key] = {"changed": ((FIRST, END),)}
@@ -382,13 +546,14 @@ def _is_code(normal):
 
 
 def _dead(normal):
-    """Whether a result series says nothing on a walk: all NaN, or codes
-    that never leave one value (a pattern that marks no bar)."""
+    """Whether a result series says nothing on a walk: all NaN, or one
+    value at every bar (a pattern that marks no bar, a swing filter whose
+    deviation no move reaches)."""
     kind, values = normal
     if kind == "whole":
         return False
     finite = values[np.isfinite(values)]
-    return not finite.size or (_is_code(normal) and len(np.unique(finite)) < 2)
+    return not finite.size or len(np.unique(finite)) < 2
 
 
 def _perturbations(v):
@@ -515,13 +680,17 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
         elif fracs == "sweep" and labels is not None and series.label not in labels:
             places = []  # read at no bar searched: left to _confirm_unread
         elif fracs == "sweep":
+            # Every bar swept, read or not: what a NaN does where no finite
+            # value changes anything (a volume on a bar whose close equals
+            # the one before) is part of the statement.
             first, last, count = SWEEP
+            if isinstance(seed, tuple) and seed[0] != "lively":
+                first, last, count = 0.25, 1.0 - KIND_ROOM / series.length, KIND_SWEEP.get(seed[0], 40)
             if any(kind == "whole" for kind, _ in base.values()):
                 first, last = 0.05, 0.95  # a value of the whole input: every other bar
                 count = int((last - first) * series.length) // 2
             bars = sorted(set(np.linspace(first * series.length, last * series.length, count).astype(int).tolist()))
-            places = [(j, None, {}) for j in bars
-                      if _reads(module, name, args, series, j, base, _perturbations(series.value(args, j))[:2])]
+            places = [(j, None, {}) for j in bars]
         elif all(_call(module, name, series.spoiled(args, int(fracs[0][0] * series.length), bad))[0] == "refused"
                  for _, bad in BADS):
             # Refused: where the series is read does not matter.
@@ -537,8 +706,15 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
                     places.append(place)
         codes = {k: _is_code(v) for k, v in base.items()}
         dead = {k: _dead(v) for k, v in base.items()}
+        lengths = {k: len(v) for k, (kind, v) in base.items() if kind != "whole"}
+        # The bars where the result has no value to begin with: what a
+        # spoiled value does there is not seen.
+        blank = {k: frozenset(np.flatnonzero(np.isnan(v)).tolist()) for k, (kind, v) in base.items() if kind != "whole"}
+        # The bars where it is 0 (a window of one price only, say).
+        zeros = {k: frozenset(np.flatnonzero(v == 0.0).tolist()) for k, (kind, v) in base.items() if kind != "whole"}
         for j, read, hull in places:
-            entry = {"j": j, "read": read, "hull": hull, "codes": codes, "dead": dead, "sweep": fracs == "sweep"}
+            entry = {"j": j, "read": read, "hull": hull, "codes": codes, "dead": dead, "sweep": fracs == "sweep",
+                     "n": lengths, "blank": blank, "zeros": zeros, "near": _near(args, j), "walk": (seed, n, fracs)}
             for label, bad in BADS:
                 status, spoiled = _call(module, name, series.spoiled(args, j, bad))
                 entry[label] = ("refused", spoiled) if status != "ok" else (
@@ -546,6 +722,17 @@ def probe(module, name, seed, n, fracs, parameter=None, at=None, labels=None):
             entries.append(entry)
         out[series.label] = entries
     return out
+
+
+def _near(args, j):
+    """{parameter: (value at bar j-1, at j, at j+1)} of the input series of a
+    call (as given, before a value is spoiled): what a condition on the
+    bars around j is found from."""
+    if j is None:
+        return {}
+    return {p: tuple(float(x) for x in v[j - 1:j + 2]) for p, v in args.items()
+            if isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype.kind == "f" and 1 <= j < len(v) - 1
+            and p != "points"}
 
 
 # Walks at 2 % a day, for a function whose marks or states the walks of
@@ -562,7 +749,7 @@ def _lively_probes(module, name):
         if found is None:
             continue
         status, result = _call(module, name, found[1])
-        if status == "ok" and not any(_dead(v) for v in _normal(result, n).values()):
+        if status == "ok" and not any(_dead(v) for v in _normal(result, _length(found[1], n)).values()):
             seeds.append(("lively", seed))
             if len(seeds) == 3:
                 break
@@ -573,28 +760,90 @@ def _lively_probes(module, name):
                  for i, seed in enumerate(seeds)) if len(seeds) > 1 else ((seeds[0], n, fracs[0]),)
 
 
+def _says_nothing(module, name, walks):
+    """Whether on every walk of `walks` with a valid call some key of the
+    result says nothing (all NaN, or marks or values that keep one value)
+    past its first quarter, where the bars j lie."""
+    said = []
+    for seed, n, _ in walks:
+        found = _arguments(module, name, seed, n)
+        status, result = _call(module, name, found[1]) if found else ("refused", None)
+        if status == "ok":
+            said.append(any(kind != "whole" and _dead((kind, v[len(v) // 4:])) for kind, v in
+                            _normal(result, _length(found[1], n)).values()))
+    return bool(said) and all(said)
+
+
+def _length(args, n):
+    """The length of the first input series of a call (what its result
+    series are compared over); n where no input is an array."""
+    for v in args.values():
+        if isinstance(v, np.ndarray) and v.ndim == 1:
+            return len(v)
+    return n
+
+
 def walks_of(module, name):
     """The walks a function is measured on: PROBES, or lively walks where a
-    key of its result says nothing on every walk of PROBES."""
+    key of its result says nothing on every walk of PROBES; then the walks
+    of other kinds (KINDS). Where a key says nothing on every walk, a
+    parameter without a default is given other values (SETTINGS), else an
+    input series is (SUBSTITUTES: prices where the function reads its
+    `returns` as prices), the first that makes every key say something."""
     if name not in _CACHE.setdefault("walks", {}):
         walks = PROBES
         for seed, n, _ in PROBES:
             found = _arguments(module, name, seed, n)
             status, result = _call(module, name, found[1]) if found else ("refused", None)
-            if status == "ok" and any(_dead(v) for v in _normal(result, n).values()):
+            if status == "ok" and any(_dead(v) for v in _normal(result, _length(found[1], n)).values()):
                 walks = _lively_probes(module, name) or PROBES
                 break
-        _CACHE["walks"][name] = walks
+        if _says_nothing(module, name, walks):
+            # A number the probe gives a parameter without a default may
+            # leave the result at one value (a deviation no move reaches):
+            # other values are tried.
+            for param, value in given_parameters(module, name, PROBES).items():
+                for other in SETTINGS:
+                    if other == value:
+                        continue
+                    _CACHE.setdefault("settings", {})[name] = {param: type(value)(other) if other >= 1 else other}
+                    if not _says_nothing(module, name, walks):
+                        break
+                    del _CACHE["settings"][name]
+                if name in _CACHE.get("settings", {}):
+                    walks = walks if _says_nothing(module, name, PROBES) else PROBES
+                    break
+        if _says_nothing(module, name, walks):
+            walks = PROBES
+            found = _arguments(module, name, PROBES[0][0], PROBES[0][1])
+            series = [p for p, v in (found[1] if found else {}).items()
+                      if isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype.kind == "f"]
+            for param in series:
+                for kind, _ in SUBSTITUTES:
+                    _CACHE.setdefault("substitutes", {})[name] = (param, kind)
+                    if not _says_nothing(module, name, PROBES):
+                        break
+                    del _CACHE["substitutes"][name]
+                if _substitute(name):
+                    break
+        kinds = KINDS
+        found = _arguments(module, name, PROBES[0][0], PROBES[0][1])
+        series = [p for p, v in (found[1] if found else {}).items() if isinstance(v, np.ndarray)]
+        if series and all(p in PLAIN_VALUES for p in series) and not _substitute(name):
+            kinds = kinds + (ZERO_KIND,)
+        _CACHE["walks"][name] = tuple(walks) + tuple((seed, n, "sweep") for seed, n in kinds)
     return _CACHE["walks"][name]
 
 
 def observe(module, name, probes=None):
     """{series label: [entry]} over the random walks `probes` (walks_of);
-    None where a walk has no valid call."""
+    None where a walk of PROBES (or a lively walk) has no valid call."""
     out = {}
     for seed, n, fracs in probes or walks_of(module, name):
         found = probe(module, name, seed, n, fracs, labels=None if fracs != "sweep" else {
             label for label, entries in out.items() if any(e["read"] for e in entries)})
+        if not found and isinstance(seed, tuple) and seed[0] != "lively":
+            continue  # a walk of another kind the function takes no valid call on
         if not found:
             return None
         for label, entries in found.items():
@@ -609,17 +858,241 @@ def _first_offset(runs):
     return min(-10**9 if r[0] == FIRST else r[0][1] for r in runs)
 
 
-def _key_statement(effects, read, hull, causal, code):
+def _clip(effect, j, n):
+    """An effect of bar j cut at the last bar of a result n bars long: what
+    it would have been had its ranges run past the end."""
+    out = {}
+    for state, runs in effect.items():
+        kept = []
+        for first, last in runs:
+            if first in (FIRST, END) or last in (FIRST, END):
+                kept.append((first, last))
+                continue
+            if j + first[1] > n - 1:
+                continue
+            kept.append((first, END if j + last[1] >= n - 1 and n - 1 > j else last))
+        if kept:
+            out[state] = tuple(kept)
+    return out
+
+
+def _reaches_end(effect):
+    return any(last == END for runs in effect.values() for _, last in runs)
+
+
+def _bars(effect, j, n):
+    """{bar: state} of an effect of bar j in a result n bars long (its
+    ranges cut at the last bar)."""
+    out = {}
+    for state, runs in effect.items():
+        for first, last in runs:
+            lo = 0 if first == FIRST else j + first[1]
+            hi = n - 1 if last == END else j + last[1]
+            for b in range(max(lo, 0), min(hi, n - 1) + 1):
+                out[b] = state
+    return out
+
+
+# A change that runs on to this many bars after j and then stops, or
+# flickers about rounding, before the end has faded (an average that forgets
+# it): it counts as one that lasts to the end.
+FADE = 150
+
+
+def _unfaded(effect):
+    """An effect whose changed bars run on to FADE bars after j at least,
+    then stop, or flicker about rounding, before the end, as one whose
+    change lasts to the end."""
+    if not isinstance(effect, dict) or "changed" not in effect:
+        return effect
+    runs = effect["changed"]
+    i = next((i for i, (_, last) in enumerate(runs) if last == END or last[1] >= FADE), None)
+    if i is None or runs[i][0] in (FIRST, END) or runs[-1][1] == END:
+        return effect
+    start = runs[i][0]
+    if any(last in (FIRST, END) or last[1] > start[1] for state, other in effect.items() if state != "changed"
+           for _, last in other):
+        return effect
+    return {**effect, "changed": runs[:i] + ((start, END),)}
+
+
+def _completed(effects, places, zeros=False):
+    """The effects, each replaced by the most frequent other effect it
+    agrees with wherever it could be seen: first one whose ranges run past
+    the last bar, by an effect seen short of it (cut there, the same); then
+    one seen where the result had no value at some bar from j on before the
+    spoiling, by an effect seen where it had one at every such bar, on the
+    bars with a value (a bar without one that has none after it shows no
+    change); with `zeros`, where it was 0 as well (a bar that keeps 0)."""
+    places = [(j, n, blank | zero if zeros else blank) for j, n, blank, zero in places]
+    effects = [_unfaded(e) for e in effects]
+
+    def common(whole):
+        counts = {}
+        for e, (j, n, blank) in zip(effects, places):
+            if isinstance(e, dict) and e and whole(e) and not any(b >= j for b in blank):
+                counts.setdefault(repr(e), [0, e])[0] += 1
+        return [e for _, e in sorted(counts.values(), key=lambda c: -c[0])]
+
+    def replaced(candidates, which):
+        out = []
+        for e, (j, n, blank) in zip(effects, places):
+            if isinstance(e, dict) and n is not None and which(e, j, blank):
+                seen = _bars(e, j, n)
+                for other in candidates:
+                    if other == e:
+                        break
+                    said = _bars(other, j, n)
+                    if all(seen.get(b) == said.get(b) or (b in blank and b not in seen)
+                           for b in set(seen) | set(said)):
+                        e = other
+                        break
+            out.append(e)
+        return out
+
+    effects = replaced(common(lambda e: not _reaches_end(e)),
+                       lambda e, j, blank: _reaches_end(e) and not any(b >= j for b in blank))
+    return replaced(common(lambda e: True), lambda e, j, blank: any(b >= j for b in blank))
+
+
+def _without_zero(effect):
+    """An effect with its bars of value 0 counted among those that took
+    another value."""
+    if not isinstance(effect, dict) or "zero" not in effect:
+        return effect
+    out = {k: v for k, v in effect.items() if k != "zero"}
+    out["changed"] = out.get("changed", ()) + effect["zero"]
+    return out
+
+
+# What a condition on the bars around j compares: (relation, words).
+RELATIONS = (("eq", "equals"), ("ne", "differs from"), ("lt", "is below"), ("gt", "is above"), ("le", "is at most"),
+             ("ge", "is at least"))
+# A decision list holds at most this many conditions; a condition (one
+# comparison, or two) must hold at this many bars of the observations at
+# least.
+MOST_RULES = 2
+LEAST_COVER = {1: 3, 2: 5}
+MOST_OUTCOMES = 4
+
+
+def _relation(rel, x, y):
+    return {"eq": x == y, "ne": x != y, "lt": x < y, "gt": x > y, "le": x <= y, "ge": x >= y}[rel]
+
+
+def _predicates(nears, spoiled):
+    """[(text, per observation: whether it holds)] of the comparisons of the
+    input values around bar j that are neither always true nor always
+    false over the observations; the spoiled series first."""
+    params = [p for p in nears[0] if all(p in n for n in nears)]
+    params.sort(key=lambda p: p != spoiled)
+    out = []
+    values = {p: np.array([n[p] for n in nears]) for p in params}
+    for p in params:
+        v = values[p]
+        for k in (0, 1):
+            for rel, word in RELATIONS:
+                out.append((f"`{p}` at bar {_offset(k)} {word} the one at bar {_offset(k - 1)}",
+                            _relation(rel, v[:, k + 1], v[:, k])))
+        for k in (0, 1):
+            out.append((f"`{p}` at bar {_offset(k)} is 0", v[:, k + 1] == 0.0))
+    for p, q in itertools.combinations(params, 2):
+        for rel, word in RELATIONS:
+            out.append((f"`{p}` at bar j {word} `{q}` at bar j", _relation(rel, values[p][:, 1], values[q][:, 1])))
+    seen, kept = set(), []
+    for text, holds in out:
+        if holds.all() or not holds.any() or holds.tobytes() in seen:
+            continue
+        seen.add(holds.tobytes())
+        kept.append((text, holds))
+    return kept
+
+
+def _decision_list(outcomes, nears, spoiled):
+    """[(conditions or None, outcome index)]: each outcome where its
+    conditions hold and the conditions before do not, the last one
+    elsewhere; found greedily: a condition that holds at observations of one
+    outcome only, one comparison before two, one that holds at every
+    remaining observation of its outcome before one that does not, the
+    rarer outcome first (the most frequent one is left for "else"), then
+    the one that holds at the most observations. None where no such list of
+    at most MOST_RULES conditions fits every observation."""
+    if not nears or not all(nears):
+        return None
+    predicates = _predicates(nears, spoiled)
+    if not predicates:
+        return None
+    y = np.array(outcomes)
+    table = np.array([holds for _, holds in predicates]).T.astype(np.int64)  # observation x predicate
+    remaining = np.ones(len(y), dtype=bool)
+    rules = []
+    while len(set(y[remaining].tolist())) > 1:
+        if len(rules) == MOST_RULES:
+            return None
+        live = table * remaining[:, None]
+        together = live.T @ live  # observations where both predicates hold
+        best = None
+        for size in (1, 2):
+            for o in sorted(set(y[remaining].tolist())):
+                count = int(((y == o) & remaining).sum())
+                mine = live * (y == o)[:, None]
+                pure = (mine.T @ live) == together
+                ok = pure & (together >= LEAST_COVER[size])
+                if size == 1:
+                    ok &= np.eye(len(predicates), dtype=bool)
+                else:
+                    ok &= np.triu(np.ones_like(ok), 1)
+                if ok.any():
+                    cover = np.where(ok, together, -1)
+                    i, k = np.unravel_index(int(np.argmax(cover)), cover.shape)
+                    score = (int(cover[i, k]) == count, -count, int(cover[i, k]))
+                    if best is None or score > best[0]:
+                        best = (score, sorted({int(i), int(k)}), o)
+            if best:
+                break
+        if best is None:
+            return None
+        _, chosen, o = best
+        holds = np.all(table[:, chosen].astype(bool), axis=1)
+        rules.append(([predicates[c][0] for c in chosen], o))
+        remaining &= ~holds
+    if remaining.any():
+        rules.append((None, int(y[remaining][0])))
+    else:
+        rules[-1] = (None, rules[-1][1])
+    return rules
+
+
+def _outcome(effect):
+    """The exact statement of one effect: ("parts", [("exact", state,
+    runs)]) or ("none",)."""
+    if not effect:
+        return ("none",)
+    parts = [("exact", state, effect[state]) for state in STATES if state in effect]
+    parts.sort(key=lambda p: _first_offset(p[2]))
+    return ("parts", parts)
+
+
+def _key_statement(effects, read, hull, causal, code, nears=None, places=None, spoiled=None):
     """The statement of one result key from its effects at every bar j
     observed: ("parts", [part]) with part ("exact", state, runs) or ("some",
-    state, range or first bar, None for no bound); ("whole", state);
-    ("passed",) or ("unread",) when it changes nowhere; ("varies",)."""
+    state, range or first bar, None for no bound); ("cases", [(conditions
+    or None, outcome)], reps) where a condition on the values around bar j
+    tells which of a few effects happens; ("alts", [outcome], reps) where it
+    is one of a few effects, by no condition found (reps: per outcome, the
+    index of an observation of it and its effect); ("elements", states) of a whole result of a few
+    values; ("whole", state); ("passed",) or ("unread",) when it changes
+    nowhere; ("varies",)."""
+    if code or any(isinstance(e, dict) and "changed" in e for e in effects):
+        effects = [_without_zero(e) for e in effects]
     if code and (read or any(effects)):
         # Marks and states (a pattern's codes, a trend's sign) change where
         # the values happen to cross a threshold: which bars, and whether
         # any, depends on the values however often it was seen.
         states = [s for s in STATES if any(e.get(s) for e in effects)] or ["changed"]
         return ("parts", [("some", s, 0 if causal else None) for s in states])
+    if any(isinstance(e, tuple) for e in effects):
+        return ("elements", effects[0]) if all(e == effects[0] for e in effects) else ("varies",)
     if any(isinstance(e, str) for e in effects):
         if len(set(map(str, effects))) == 1 and isinstance(effects[0], str):
             a = effects[0]
@@ -631,6 +1104,41 @@ def _key_statement(effects, read, hull, causal, code):
         return ("varies",)
     if not any(effects):
         return ("passed",) if read else ("unread",)
+    seen = effects
+    kept = False
+    if places is not None:
+        effects = _completed(effects, places)
+    distinct = []
+    for e in effects:
+        if e not in distinct:
+            distinct.append(e)
+    rules = None
+    if 1 < len(distinct) <= MOST_OUTCOMES:
+        distinct.sort(key=lambda e: -effects.count(e))
+        rules = _decision_list([distinct.index(e) for e in effects], nears, spoiled)
+    if len(distinct) > 1 and not rules and places is not None:
+        # Without a condition, a bar that was 0 before and keeps it (a
+        # window of one price only) is said apart where the others then
+        # agree.
+        zeros = _completed(seen, places, zeros=True)
+        if len({repr(e) for e in zeros}) == 1:
+            effects, distinct, kept = zeros, zeros[:1], True
+    if 1 < len(distinct) <= MOST_OUTCOMES:
+        # A few effects: which one, where a condition on the values around
+        # bar j tells; else the effects themselves, most frequent first.
+        # Each with the index of an observation where it was seen whole (not
+        # cut at the last bar), for the window parameters its ranges move with.
+        if rules:
+            outcomes = [distinct[o] for _, o in rules]
+        elif len(distinct) <= 3:
+            outcomes = distinct
+        else:
+            outcomes = None
+        if outcomes:
+            reps = [(next((i for i, e in enumerate(seen) if e == o), None), o) for o in outcomes]
+            if rules:
+                return ("cases", [(conds, _outcome(distinct[o])) for conds, o in rules], reps)
+            return ("alts", [_outcome(e) for e in distinct], reps)
     parts = []
     for state in STATES:
         seen = [e.get(state, ()) for e in effects]
@@ -646,15 +1154,15 @@ def _key_statement(effects, read, hull, causal, code):
             where = hull if hull is not None else 0 if causal else None
             parts.append(("some", state, where))
 
-    def first(p):
+    def first_bar(p):
         if p[0] == "exact":
             return _first_offset(p[2])
         if isinstance(p[2], tuple):
             return -10**9 if p[2][0] == FIRST else p[2][0][1]
         return -10**9 if p[2] is None else p[2]
 
-    parts.sort(key=first)
-    return ("parts", parts)
+    parts.sort(key=first_bar)
+    return ("kept0", ("parts", parts)) if kept else ("parts", parts)
 
 
 def combine(observed, causal=True):
@@ -664,10 +1172,11 @@ def combine(observed, causal=True):
     for label, entries in observed.items():
         # A bar where no finite value changes anything tells nothing of a
         # NaN there; the others are used where there are any. The swept bars
-        # only ever make a statement less specific.
+        # (read there or not) are used as well.
         searched = [e for e in entries if not e["sweep"]]
         entries = [e for e in searched if e["read"]] + [e for e in entries if e["sweep"]] or searched
         searched = [e for e in entries if not e["sweep"]] or searched
+        spoiled = label.strip("`") if label.count("`") == 2 and label.endswith("`") else None
         said = {}
         for bad, _ in BADS:
             kinds = {e[bad][0] for e in entries}
@@ -686,7 +1195,28 @@ def combine(observed, causal=True):
                     hulls = [e["hull"].get(key) for e in alive_searched]
                     hull = hulls[0] if hulls and all(h == hulls[0] for h in hulls) else None
                     code = any(e["codes"].get(key) for e in alive)
-                    keys[key] = _key_statement([e[bad][1].get(key, {}) for e in alive], read, hull, causal, code)
+
+                    def statement(chosen):
+                        st = _key_statement([e[bad][1].get(key, {}) for e in chosen], read, hull, causal, code,
+                                            [e["near"] for e in chosen],
+                                            [(e["j"], e["n"].get(key), e["blank"].get(key, frozenset()),
+                                              e["zeros"].get(key, frozenset())) for e in chosen],
+                                            spoiled)
+                        if st[0] in ("cases", "alts"):
+                            st = st[:2] + ([(None if i is None else chosen[i], o) for i, o in st[2]],)
+                        return st
+
+                    st = statement(alive)
+                    # Bars j where the result was already NaN at a later bar
+                    # (a stretch of equal prices a ratio cannot be taken
+                    # over, say): what a NaN does there is stated apart when
+                    # the other bars j agree on more.
+                    clear = [e for e in alive if not any(b >= e["j"] for b in e["blank"].get(key, ()))]
+                    if clear and len(clear) < len(alive) and code is False:
+                        st_clear = statement(clear)
+                        if st_clear != st and st_clear[0] not in ("passed", "unread", "kept0"):
+                            st = ("blanks", st_clear, st)
+                    keys[key] = st
                 said[bad] = ("ok", keys)
             else:
                 said[bad] = ("varies",)
@@ -719,10 +1249,10 @@ def _window_parameters(module, name, args):
     return out
 
 
-def given_parameters(module, name):
+def given_parameters(module, name, walks=None):
     """{parameter: value} of the parameters without a default the calls give
-    a value (the probe's)."""
-    seed, n, _ = walks_of(module, name)[0]
+    a value (the probe's, or one of SETTINGS)."""
+    seed, n, _ = (walks or walks_of(module, name))[0]
     found = _arguments(module, name, seed, n)
     if found is None:
         return {}
@@ -744,36 +1274,63 @@ def _ranges(entry, bad, key):
 
 
 def _coefficients(module, name, first, statements):
-    """{(label, bad, key, state or "hull", index): (first, last) of
-    {parameter: (coefficient, default)} or None}: how each end of the ranges
-    of the first probe moves with each integer parameter."""
-    wanted = []
+    """{(label, bad, key, outcome or None, state or "hull", index): (first,
+    last) of {parameter: (coefficient, default)} or None}: how each end of
+    the ranges moves with each integer parameter. A statement's own ranges
+    are those of the first probe (outcome None); each outcome of a statement
+    by cases or alternatives, those of an observation where it was seen,
+    each probed again at its bar j with each parameter moved by one and by
+    two."""
+    targets = []  # (path, entry, ranges)
     for label, said in statements.items():
         for bad, _ in BADS:
             if said[bad][0] != "ok":
                 continue
             for key, st in said[bad][1].items():
+                st = st[1] if st[0] == "blanks" else st
+                st = st[1] if st[0] == "kept0" else st
                 if st[0] == "parts":
-                    wanted.append((label, bad, key))
-    if not wanted:
+                    targets.append(((label, bad, key, None), first[label][0], _ranges(first[label][0], bad, key)))
+                elif st[0] in ("cases", "alts"):
+                    for i, (entry, effect) in enumerate(st[2]):
+                        if entry is not None and effect:
+                            targets.append(((label, bad, key, i), entry, _ranges_of(effect)))
+    if not targets:
         return {}
-    at = {label: [entries[0]["j"]] for label, entries in first.items()}
-    seed, n, fracs = walks_of(module, name)[0]
-    _, args = _arguments(module, name, seed, n)
-    variants = {}
-    for where, text, value, is_default in _window_parameters(module, name, args):
-        variants[text] = ((value, is_default), [probe(module, name, seed, n, fracs, parameter=(where, value + step),
-                                                      at=at) for step in (1, 2)])
+    at = {}  # walk: {label: [j]}
+    for (label, *_), entry, _ in targets:
+        js = at.setdefault(entry["walk"], {k: [] for k in statements}).setdefault(label, [])
+        if entry["j"] not in js:
+            js.append(entry["j"])
+    moved = {}  # walk: {parameter text: ((value, is_default), [probe, probe])}
+    for walk, where_j in at.items():
+        seed, n, fracs = walk
+        _, args = _arguments(module, name, seed, n)
+        moved[walk] = {}
+        for where, text, value, is_default in _window_parameters(module, name, args):
+            moved[walk][text] = ((value, is_default), [
+                probe(module, name, seed, n, fracs, parameter=(where, value + step), at=where_j) for step in (1, 2)])
     out = {}
-    for label, bad, key in wanted:
-        for path, (lo, hi) in _ranges(first[label][0], bad, key).items():
+    for path0, entry, ranges in targets:
+        label, bad, key, outcome = path0
+        index = at[entry["walk"]][label].index(entry["j"])
+        for path, (lo, hi) in ranges.items():
             ends = [lo, hi]
             found = [dict(), dict()]
             known = True
-            for text, (default, runs) in variants.items():
+            for text, (default, runs) in moved[entry["walk"]].items():
                 seen = []
                 for v in runs:
-                    other = _ranges(v[label][0], bad, key).get(path) if v and label in v else None
+                    if not v or label not in v:
+                        known = False
+                        break
+                    got = v[label][index]
+                    if outcome is not None and got[bad][0] == "ok":
+                        effect = got[bad][1].get(key)
+                        effect = _without_zero(effect) if not any(p[0] == "zero" for p in ranges) else effect
+                        other = _ranges_of(effect).get(path) if isinstance(effect, dict) else None
+                    else:
+                        other = _ranges(got, bad, key).get(path)
                     if other is None or [e[0] for e in other] != [e[0] for e in ends]:
                         known = False
                         break
@@ -791,8 +1348,13 @@ def _coefficients(module, name, first, statements):
                         found[i][text] = (d1, default)
                 if not known:
                     break
-            out[(label, bad, key) + path] = tuple(found) if known else None
+            out[path0 + path] = tuple(found) if known else None
     return out
+
+
+def _ranges_of(effect):
+    """{(state, index): (first, last)} of an effect."""
+    return {(state, i): r for state, runs in effect.items() for i, r in enumerate(runs)}
 
 
 # ---------------------------------------------------------------------------
@@ -865,7 +1427,35 @@ def _part_text(part, path, coefficients):
     return text + " or at none"
 
 
+ORDINALS = ("first", "second", "third", "fourth")
+
+
 def _statement_text(st, path, coefficients):
+    """The text of a key's statement; path: (label, bad, key, None), the
+    last an outcome's index within a statement by cases or alternatives."""
+    if st[0] == "cases":
+        # "A where P, else B": the outcome whose conditions hold first.
+        pieces = []
+        for i, (conditions, outcome) in enumerate(st[1]):
+            text = _statement_text(outcome, path[:3] + (i,), coefficients)
+            pieces.append(text if conditions is None else f"{text} where {' and '.join(conditions)}")
+        return ", else ".join(pieces)
+    if st[0] == "alts":
+        pieces = [_statement_text(o, path[:3] + (i,), coefficients) for i, o in enumerate(st[1])]
+        return ", or instead ".join(pieces) + ", depending on the values"
+    if st[0] == "none":
+        return "no value changes"
+    if st[0] == "kept0":
+        return f"{_statement_text(st[1], path, coefficients)} (a bar that was 0 before may keep 0)"
+    if st[0] == "blanks":
+        # The statement of the bars j with a value at every later bar, and
+        # in brackets that of every bar j.
+        return (f"{_statement_text(st[1], path, coefficients)} [where the result is already NaN at bar j or a "
+                f"later bar: {_statement_text(st[2], path, {})}]")
+    if st[0] == "elements":
+        words = ["kept" if e == "same" else STATE_WORDS[e] for e in st[1]]
+        return ", ".join(f"the {ORDINALS[i]} value {w}" if i == 0 else f"the {ORDINALS[i]} {w}"
+                         for i, w in enumerate(words))
     if st[0] == "parts":
         text = ", ".join(_part_text(p, path, coefficients) for p in st[1])
         if any(p[0] == "some" for p in st[1]):
@@ -889,7 +1479,7 @@ def _bad_text(said, label, bad, coefficients, single):
         return "refused or not, depending on the values"
     parts, unchanged, passed = [], [], []
     for key, st in said[bad][1].items():
-        text = _statement_text(st, (label, bad, key), coefficients)
+        text = _statement_text(st, (label, bad, key, None), coefficients)
         if text is None:
             (passed if st[0] == "passed" else unchanged).append(key)
         else:
@@ -922,12 +1512,23 @@ def _series_text(said, label, coefficients, single):
     return f"a NaN: {texts['nan']}. +inf: {texts['+inf']}. -inf: {texts['-inf']}."
 
 
-def _lead(given):
+def _lead(given, substitute=None):
     values = "".join(f"`{p}` {_value_text(v)}, " for p, v in given.items())
     parameters = f"{values}every other parameter at its default" if given else "parameters at their defaults"
-    return (f"NaN and infinity, found by calling the function on random walks ({parameters}) with one input "
-            "series spoiled at one bar j well inside it, the other series finite; each statement names every bar "
-            "whose value changes beyond rounding:")
+    if substitute:
+        parameters = f"`{substitute[0]}` given {substitute[1]}, {parameters}"
+    return f"NaN and infinity (random walks, {parameters}):"
+
+
+# How every walk statement was found, said once in the reference's
+# introduction rather than before each entry.
+METHOD = ("An indicator's paragraph on NaN and infinity was found by calling the function on random walks, plain "
+          "ones and ones rounded to a tick (equal consecutive values), trending or at other levels, with one input "
+          "series spoiled at one bar j well inside it, the other series finite; each statement names every bar "
+          f"whose value changes beyond rounding (between runs of {LONG_RUN} changed bars or more, up to {HOLE} may "
+          "come out within rounding of their old values; a change an average forgets is said to last to the end, "
+          f"though {FADE} bars or more after j it may be below rounding), and \"where\" compares the input values "
+          "at bar j and its neighbours (before the spoiling). A factor's paragraph says how its inputs were made.")
 
 
 def _value_text(v):
@@ -943,7 +1544,7 @@ def _read_anywhere(module, name, label, keys):
     """The keys among `keys` that a finite change of the series `label` at
     some bar of the ANYWHERE walk changes."""
     walks = walks_of(module, name)
-    seed, n = ANYWHERE if walks is PROBES else walks[0][:2]
+    seed, n = ANYWHERE if walks[0] == PROBES[0] else walks[0][:2]
     _, args = _arguments(module, name, seed, n)
     series = next(x for x in _series_of(name, args) if x.label == label)
     status, result = _call(module, name, args)
@@ -981,8 +1582,7 @@ def _confirm_unread(module, name, statements, causal):
         said["read"] = True
 
 
-SCALAR_LEAD = ("NaN and infinity, found by calling the function with one of its prices NaN, +inf or -inf, the "
-               "others finite:")
+SCALAR_LEAD = "NaN and infinity (one of its prices NaN, +inf or -inf, the others finite):"
 
 
 def indicator_text(module, name):
@@ -1009,7 +1609,7 @@ def indicator_text(module, name):
     for label, said in statements.items():
         by_text.setdefault(_series_text(said, label, coefficients, single), []).append(label)
     prices_only = all(e[0]["j"] is None for e in observed.values())
-    lines = [SCALAR_LEAD if prices_only else _lead(given_parameters(module, name)), ""]
+    lines = [SCALAR_LEAD if prices_only else _lead(given_parameters(module, name), _substitute(name)), ""]
     for text, labels in by_text.items():
         lines.append(f"- {', '.join(labels)}: {text}")
     return "\n".join(lines)

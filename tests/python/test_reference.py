@@ -579,12 +579,17 @@ def nan_class(name):
     text = entry(name)
     if REFUSED_ALL in text:
         return "refused"
-    if "with one of its prices NaN" in text:
+    if "(one of its prices NaN" in text:
         return "prices"
     said = [re.search(r": a NaN(?: or an infinity)?: (.*?)(?:\. An infinity|\. \+inf|\.$)", line)[1]
-            for line in text.split("NaN and infinity, found", 1)[1].split("\n\n")[1].splitlines()]
-    if all(s.startswith("refused") or s.startswith("no value changes") for s in said):
+            for line in text.split("NaN and infinity (", 1)[1].split("\n\n")[1].splitlines()]
+    nothing = ("no value changes", "no value changes, nor with another finite value there",
+               "passed over: no value changes")
+    if all(s.startswith("refused") or s in nothing for s in said):
         return "refused in some" if any(s.startswith("refused") for s in said) else "passed"
+    # A bracket states the bars j where the result is already NaN later on:
+    # the class is that of the others.
+    said = [re.sub(r" \[where the result is already NaN [^]]*\]", "", s) for s in said]
     joined = " | ".join(s.replace("at some bars from bar j to the end", "at some bars") for s in said)
     if re.search(r"NaN (from bar j\S* (\([^)]*\) )?to the end|at every bar)|(^|\| )NaN( \||$)", joined):
         return "to the end"
@@ -592,7 +597,7 @@ def nan_class(name):
         return "bounded"
     if re.search(r"(NaN|None) at some", joined):
         return "some"
-    if "changed" in joined:
+    if re.search(r"changed|(^|[:,] |value )0 ", joined):
         return "changes"
     if "not measured" in joined:
         return "not measured"
@@ -621,8 +626,11 @@ def test_readme_counts_the_non_finite_marks_of_the_reference():
     total = 0
     for kind, pattern in README_NAN.items():
         m = re.search(pattern, section)
-        assert m, kind
         members = [n for n, c in classes.items() if c == kind]
+        if not m:
+            # A kind no function has needs no bullet.
+            assert not members, (kind, members)
+            continue
         assert int(m[1]) == len(members), (kind, members)
         total += int(m[1])
         bullet = " ".join(section[m.start():].split("\n- ", 1)[0].split("\n  - ", 1)[0].split())
@@ -642,7 +650,7 @@ def test_readme_counts_the_non_finite_marks_of_the_reference():
                                            ("bollinger_bands", True), ("macd", True), ("bbw", False)])
 def test_non_finite_marks_say_what_a_call_does(name, refuses):
     assert (REFUSED_ALL in entry(name)) == refuses
-    assert ("NaN and infinity, found by calling the function on random walks" in entry(name)) != refuses
+    assert ("NaN and infinity (random walks, " in entry(name)) != refuses
     x = np.linspace(10.0, 20.0, 200)
     x[100] = np.nan
     call = (lambda: velmora.bbw({"upper": x + 1, "middle": x, "lower": x - 1})) if name == "bbw" else (

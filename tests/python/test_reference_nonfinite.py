@@ -3,14 +3,19 @@ holds on inputs the reference was not measured on.
 
 Each indicator entry is read as written: per input series and per spoiled
 value (NaN, +inf, -inf), the result keys and the bars (relative to the
-spoiled bar j) that become NaN, None or infinite or take another value. Each
-function is then called here on a random walk of its own, with the series
-spoiled at bars j of its own, and every statement is checked bar by bar: an
-exact range must be exactly the bars of that kind, a range "at some bars"
-must hold every bar of that kind, and no other bar may change. A range
-written with a window parameter ("j + period - 1 with the default period
-14") is checked again with the parameter moved. The factor entries are
-checked the same way on filings of their own."""
+spoiled bar j) that become NaN, None, infinite or 0 or take another value.
+Each function is then called here on a random walk of its own, with the
+series spoiled at bars j of its own where it is read, and on walks of other
+kinds (prices on a tick with equal consecutive values, a steady trend) at
+bars across the middle whether it is read there or not; every statement is
+checked bar by bar: an exact range must be exactly the bars of that kind, a
+range "at some bars" must hold every bar of that kind (and one of them
+unless "or at none" is said), and no other bar may change. A statement by
+cases is checked against the case its conditions select at that bar, one
+with alternatives against one of them. A range written with a window
+parameter ("j + period - 1 with the default period 14") is checked again
+with the parameter moved. The factor entries are checked the same way on
+filings of their own."""
 import math
 import re
 from pathlib import Path
@@ -27,6 +32,8 @@ NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
 INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
 FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]
 BADS = {"nan": math.nan, "+inf": math.inf, "-inf": -math.inf}
+FADE = 150  # bars after j from which a change said to last to the end may be below rounding
+LONG_RUN, HOLE = 5, 2  # between runs of changed bars this long, a gap this short may keep its values
 
 
 def entry(name):
@@ -43,10 +50,8 @@ def signature(name):
 # ---------------------------------------------------------------------------
 # Reading the statements.
 
-LEAD = re.compile(r"^NaN and infinity, found by calling the function (?:on random walks \((.*?)\) with one input "
-                  r"series spoiled at one bar j well inside it, the other series finite; each statement names "
-                  r"every bar whose value changes beyond rounding|with one of its prices NaN, \+inf or -inf, the "
-                  r"others finite):$", re.M)
+LEAD = re.compile(r"^NaN and infinity \((?:random walks, (.*?)|one of its prices NaN, \+inf or -inf, the others "
+                  r"finite)\):$", re.M)
 REFUSED_ALL = re.compile(r"^A NaN or an infinity in any input series is refused: ValueError \"(.*)\"\.$", re.M)
 OFFSET = r"j(?:[+-]\d+)?|0"
 
@@ -59,9 +64,9 @@ def split_outside(text, sep):
         c = text[i]
         if c == '"':
             quoted = not quoted
-        elif c == "(" and not quoted:
+        elif c in "([" and not quoted:
             depth += 1
-        elif c == ")" and not quoted:
+        elif c in ")]" and not quoted:
             depth -= 1
         elif depth == 0 and not quoted and text.startswith(sep, i):
             out.append(text[last:i])
@@ -114,25 +119,88 @@ def parse_range(text):
     return (m["at"], m["at"], False, m["note"])
 
 
-WORDS = {"NaN": "nan", "None": "none", "infinite": "inf", "changed": "changed"}
+WORDS = {"NaN": "nan", "None": "none", "infinite": "inf", "changed": "changed", "0": "zero"}
+ORDINALS = ("first", "second", "third", "fourth")
 
 
 def parse_parts(text):
-    """[(state, [range], some)] of a key's statement ("some": at some of the
-    bars of the ranges or at none), or ("whole", state) for a value that is
-    not a series."""
+    """A key's statement: [(state, [range], some)] ("some": at some of the
+    bars of the ranges or at none); ("cases", [(conditions or None,
+    outcome)]) and ("alts", [outcome]), an outcome being such a list of
+    exact parts or "none"; ("elements", [state or "same"]) of a whole result
+    of a few values; ("whole", state) for a value that is not a series;
+    ("blanks", statement, statement): the first where the result has a
+    value at bar j and every later bar before the spoiling, the second
+    elsewhere; ("kept0", statement): one whose bars may also keep a value 0
+    they had."""
     if text == "changed, or not, depending on the values":
         return "varies"
+    blanks = re.fullmatch(r"(.*) \[where the result is already NaN at bar j or a later bar: (.*)\]", text)
+    if blanks:
+        return ("blanks", parse_parts(blanks[1]), parse_parts(blanks[2]))
+    if text.endswith(" (a bar that was 0 before may keep 0)"):
+        return ("kept0", parse_parts(text.removesuffix(" (a bar that was 0 before may keep 0)")))
+    if ", else " in text:
+        cases = []
+        for piece in text.split(", else "):
+            outcome, _, conditions = piece.partition(" where ")
+            cases.append((conditions.split(" and ") if conditions else None, parse_outcome(outcome)))
+        assert cases[-1][0] is None and all(c for c, _ in cases[:-1]), text
+        return ("cases", cases)
+    if ", or instead " in text:
+        return ("alts", [parse_outcome(o) for o in text.removesuffix(", depending on the values").split(
+            ", or instead ")])
+    if text.startswith("the first value "):
+        states = []
+        for i, piece in enumerate(text.split(", ")):
+            word = piece.removeprefix(f"the {ORDINALS[i]} value " if i == 0 else f"the {ORDINALS[i]} ")
+            states.append("same" if word == "kept" else WORDS[word])
+        return ("elements", states)
     text = text.removesuffix(", depending on the values")
     if text in WORDS:
         return ("whole", WORDS[text])
     parts = []
     for part in split_outside(text, ", "):
-        m = re.fullmatch(r"(NaN|None|infinite|changed) (.*?)( or at none)?", part)
+        m = re.fullmatch(r"(NaN|None|infinite|changed|0) (.*?)( or at none)?", part)
         assert m, part
         ranges = [parse_range(r) for r in split_outside(m[2], " and ")]
         parts.append((WORDS[m[1]], ranges, any(r[2] for r in ranges) or bool(m[3])))
     return parts
+
+
+def parse_outcome(text):
+    """One outcome of a statement by cases: "none" or exact parts."""
+    if text == "no value changes":
+        return "none"
+    parts = parse_parts(text)
+    assert isinstance(parts, list) and not any(some for _, _, some in parts), text
+    return parts
+
+
+CONDITION = re.compile(r"`(\w+)` at bar (j(?:[+-]\d)?) (?:(equals|differs from|is below|is above|is at most|is at "
+                       r"least) (?:the one at bar (j(?:[+-]\d)?)|`(\w+)` at bar (j))|(is 0))")
+RELATIONS = {"equals": lambda x, y: x == y, "differs from": lambda x, y: x != y, "is below": lambda x, y: x < y,
+             "is above": lambda x, y: x > y, "is at most": lambda x, y: x <= y, "is at least": lambda x, y: x >= y}
+
+
+def condition_holds(text, args, j):
+    """Whether a condition on the input values around bar j holds (on the
+    values as given, before one is spoiled)."""
+    m = CONDITION.fullmatch(text)
+    assert m, text
+    x = float(args[m[1]][bar_of(m[2], j)])
+    if m[7]:
+        return x == 0.0
+    other = args[m[5]][j] if m[5] else args[m[1]][bar_of(m[4], j)]
+    return RELATIONS[m[3]](x, float(other))
+
+
+def resolve(parts, args, j):
+    """The outcome a statement by cases states at bar j: the first whose
+    conditions all hold."""
+    for conditions, outcome in parts[1]:
+        if conditions is None or all(condition_holds(c, args, j) for c in conditions):
+            return outcome
 
 
 def parse_effect(text):
@@ -176,6 +244,8 @@ def statements(name):
     lead = LEAD.search(text)
     assert lead, f"{name}: no NaN and infinity statement"
     given = {p: float(v) for p, v in re.findall(r"`(\w+)` ([-\d.e+]+)", lead[1] or "")}
+    # A series given other values than the probe's ("`returns` given prices").
+    given.update(re.findall(r"`(\w+)` given ([a-z 1]+?),", lead[1] or ""))
     bullets = []
     for line in text[lead.end():].split("\n\n", 2)[1].splitlines():
         assert line.startswith("- "), line
@@ -187,10 +257,33 @@ def statements(name):
 # ---------------------------------------------------------------------------
 # Inputs of this test's own: another random walk, other bars j.
 
-def walk(seed, n, regimes=False):
+def walk(seed, n, regimes=False, kind=None):
     """Bars of a random walk; with `regimes`, calm and lively stretches by
-    turns and a volume spike now and then, where patterns form."""
+    turns and a volume spike now and then, where patterns form. `kind`
+    "ties": prices on a tick of 0.5 and volumes in steps of 400 (equal
+    consecutive values, bars with a high equal to their low); "trend": a
+    fall of 0.6 % a day near 300 with little noise."""
     rng = np.random.default_rng(seed)
+    if kind == "ties":
+        closes = np.round((40.0 + np.cumsum(rng.normal(0.0, 0.55, n))) * 2.0) / 2.0
+        opens = np.round((closes + rng.normal(0.0, 0.25, n)) * 2.0) / 2.0
+        highs = np.maximum(opens, closes) + np.round(rng.uniform(0.0, 0.8, n) * 2.0) / 2.0
+        lows = np.minimum(opens, closes) - np.round(rng.uniform(0.0, 0.8, n) * 2.0) / 2.0
+        volumes = 400.0 * rng.integers(1, 5, n)
+        return {"closes": closes, "opens": opens, "highs": highs, "lows": lows, "volumes": volumes,
+                "events": (rng.uniform(0, 1, n) < 0.25).astype(float),
+                "other": np.round((closes + np.cumsum(rng.normal(0.0, 0.3, n))) * 2.0) / 2.0,
+                "advances": np.round(rng.uniform(50.0, 400.0, n)), "declines": np.round(rng.uniform(50.0, 400.0, n))}
+    if kind == "trend":
+        closes = 300.0 * np.exp(-0.006 * np.arange(n) + np.cumsum(rng.normal(0.0, 0.004, n)))
+        width = closes * 0.004
+        opens = closes * np.exp(rng.normal(0.0, 0.002, n))
+        highs = np.maximum(opens, closes) + rng.uniform(0.05, 1.2, n) * width
+        lows = np.minimum(opens, closes) - rng.uniform(0.05, 1.2, n) * width
+        return {"closes": closes, "opens": opens, "highs": highs, "lows": lows,
+                "volumes": rng.uniform(300.0, 2500.0, n), "events": (rng.uniform(0, 1, n) < 0.25).astype(float),
+                "other": closes * np.exp(np.cumsum(rng.normal(0.0, 0.003, n))),
+                "advances": rng.uniform(50.0, 400.0, n), "declines": rng.uniform(50.0, 400.0, n)}
     if regimes:
         scale = np.where((np.arange(n) // 36) % 2 == 0, 0.08, 1.6)
         closes = 80.0 * np.exp(np.cumsum(rng.normal(0.0, 0.0125, n) * scale))
@@ -225,9 +318,13 @@ def arguments(name, data, given):
                                                                        w["closes"], w["volumes"]))],
              "high": float(w["highs"][n // 2]), "low": float(w["lows"][n // 2]),
              "close": float(w["closes"][n // 2])}
+    other_values = {"prices": w["closes"], "values near 1": w["closes"] / w["closes"].mean(),
+                    "positive values": np.abs(named["returns"])}
     out = {}
     for p in signature(name):
-        if p in given:
+        if isinstance(given.get(p), str):
+            out[p] = other_values[given[p]]
+        elif p in given:
             out[p] = int(given[p]) if given[p] == int(given[p]) else given[p]
         else:
             out[p] = named.get(p)
@@ -295,15 +392,30 @@ def series_of(result, n):
 
 
 def kinds(before, after, listed):
-    """Per bar: "same", "nan"/"none", "inf" or "changed" (beyond 1e-12 of
-    the largest value of the series: rounding)."""
+    """Per bar: "same" ("same0" where it is 0), "blank" (NaN before and
+    after: no value to see a change in), "nan"/"none", "inf", "zero"
+    (another value, 0) or "changed" (beyond 1e-12 of the largest value of
+    the series: rounding)."""
     finite = np.abs(before[np.isfinite(before)])
     tol = 1e-12 * (finite.max() if finite.size else 0.0)
     with np.errstate(invalid="ignore"):
-        same = (before == after) | (np.isnan(before) & np.isnan(after)) | (
+        same = (before == after) | (
             np.isfinite(before) & np.isfinite(after) & (np.abs(before - after) <= tol))
-    out = np.where(np.isnan(after), "none" if listed else "nan", np.where(np.isinf(after), "inf", "changed"))
-    return np.where(same, "same", out)
+    out = np.where(np.isnan(after), "none" if listed else "nan",
+                   np.where(np.isinf(after), "inf", np.where(after == 0.0, "zero", "changed")))
+    out = np.where(np.isnan(before) & np.isnan(after), "blank",
+                   np.where(same, np.where(after == 0.0, "same0", "same"), out))
+    # A short gap between long runs of changed bars counts as changed.
+    changed = np.flatnonzero(np.isin(out, ("changed", "zero")))
+    for a, b in zip(changed, changed[1:]):
+        if 1 < b - a <= HOLE + 1 and np.isin(out[a + 1:b], ("same", "same0")).all() and \
+                np.isin(out[max(a - LONG_RUN + 1, 0):a + 1], ("changed", "zero")).all() and a >= LONG_RUN - 1 and \
+                np.isin(out[b:b + LONG_RUN], ("changed", "zero")).all() and b + LONG_RUN <= len(out):
+            out[a + 1:b] = "changed"
+    return out
+
+
+UNCHANGED = ("same", "same0", "blank")
 
 
 def whole_kind(before, after):
@@ -337,14 +449,25 @@ def check_parts(parts, kinds_, j, where, moved=None):
     for state, ranges, some in parts:
         stated = set()
         for i, r in enumerate(ranges):
-            stated |= bars_of(r, j, length, (moved or {}).get((state, i)))
-        actual = set(np.flatnonzero(kinds_ == state).tolist())
+            # A range that runs past the last bar ends there.
+            stated |= bars_of(r, j, length, (moved or {}).get((state, i))) & set(range(length))
+        # A bar that took another value counts as changed whatever it is; a
+        # bar without a value before or after may be any, one 0 before and
+        # after is 0.
+        actual = set(np.flatnonzero(np.isin(kinds_, ("changed", "zero")) if state == "changed" else
+                                    kinds_ == state).tolist()) | (stated & set(np.flatnonzero(kinds_ == "blank")))
+        if state == "zero":
+            actual |= stated & set(np.flatnonzero(kinds_ == "same0"))
+        if state == "changed" and any(r[1] is None and r[0] is not None for r in ranges):
+            # A change said to last to the end may fade below rounding from
+            # FADE bars after j on.
+            stated -= set(range(j + FADE, length)) - actual
         if some:
             assert actual <= stated, f"{where}: {state} at {sorted(actual - stated)[:8]} outside {sorted(stated)[:3]}.."
         else:
             assert actual == stated, f"{where}: {state} at {sorted(actual)[:12]}, said {sorted(stated)[:12]}"
         said |= stated
-    changed = set(np.flatnonzero(kinds_ != "same").tolist())
+    changed = set(np.flatnonzero(~np.isin(kinds_, UNCHANGED)).tolist())
     assert changed <= said, f"{where}: bars {sorted(changed - said)[:8]} change unsaid"
 
 
@@ -367,7 +490,7 @@ def same_result(a, b):
             return False
         if a.dtype.kind == "f":
             kinds_ = kinds(a.astype(float), b.astype(float), False)
-            return bool((kinds_ == "same").all())
+            return bool(np.isin(kinds_, UNCHANGED).all())
         return bool(np.array_equal(a, b))
     if isinstance(a, float) and isinstance(b, float):
         return a == b or (math.isnan(a) and math.isnan(b))
@@ -451,9 +574,42 @@ def check_effect(name, args, param, put, length, j, bad, effect, where):
         if parts[0] == "whole":
             assert whole_kind(a[key][1], b[key][1]) == parts[1], f"{where} `{key}`"
             continue
-        check_parts(parts, kinds(a[key][1], b[key][1], a[key][2] or b[key][2]), j, f"{where} `{key}`")
+        if parts[0] == "elements":
+            got = [k.removesuffix("0") if k == "same0" else k for k in kinds(a[key][1], b[key][1], False).tolist()]
+            assert got == parts[1], f"{where} `{key}`: {got}"
+            continue
+        check_key(parts, kinds(a[key][1], b[key][1], a[key][2] or b[key][2]), j, args, f"{where} `{key}`",
+                  before=a[key][1])
     unsaid = set(a) - set(effect[1])
     assert not unsaid, f"{where}: keys {unsaid} unsaid"
+
+
+def check_key(parts, kinds_, j, args, where, shift=0, before=None):
+    """Holds a key's statement at bar j: its parts, the outcome its
+    conditions select, or one of its alternatives; `shift`: the window
+    parameters its ranges name moved by that much; `before`: the result
+    before the spoiling."""
+    if parts[0] == "blanks":
+        parts = parts[2] if np.isnan(before[j:]).any() else parts[1]
+    if parts[0] == "kept0":
+        kinds_ = np.where(kinds_ == "same0", "blank", kinds_)
+        parts = parts[1]
+    if parts[0] == "cases":
+        parts = resolve(parts, args, j)
+    if parts == "none":
+        changed = np.flatnonzero(~np.isin(kinds_, UNCHANGED))
+        assert not changed.size, f"{where}: bars {changed[:8]} change unsaid"
+    elif parts[0] == "alts":
+        failed = []
+        for outcome in parts[1]:
+            try:
+                check_key(outcome, kinds_, j, args, where, shift, before)
+                return
+            except AssertionError as e:
+                failed.append(str(e))
+        raise AssertionError(f"{where}: none of the alternatives: {failed}")
+    else:
+        check_parts(parts, kinds_, j, where, moved_parts(parts, j, shift) if shift else None)
 
 
 def says_nothing(result, n):
@@ -512,6 +668,22 @@ def test_nan_and_infinity_statements_hold_on_other_inputs(name):
                     if effect[0] == "none" and effect[1] and read:
                         assert read_at(name, args, param, put, get, j), f"{name} {label}: not read at bar {j}"
                     check_effect(name, args, param, put, length, j, bad, effect, f"{name} {label} {bad} j={j}")
+    # Inputs of other kinds (equal consecutive values, a steady trend), at
+    # bars across the middle whether the series is read there or not.
+    for kind in ("ties", "trend"):
+        args = arguments(name, walk(41, 240, kind=kind), given)
+        got = call(name, args)
+        if got[0] != "ok" or says_nothing(got[1], 240):
+            continue
+        for labels, effects in bullets:
+            for label in labels:
+                param, put, length_of, get = spoiler(label)
+                length = length_of(args[param])
+                bars = np.linspace(0.35 * length, 0.7 * length, 7).astype(int).tolist() if length else [None]
+                for bad, text in effects.items():
+                    for j in bars:
+                        check_effect(name, args, param, put, length, j, bad, parse_effect(text),
+                                     f"{name} {label} {bad} {kind} j={j}")
 
 
 def window_statements(name):
@@ -523,9 +695,22 @@ def window_statements(name):
             effect = parse_effect(text)
             if effect[0] != "keys":
                 continue
-            out += [(labels[0], bad, key, parts) for key, parts in effect[1].items()
-                    if isinstance(parts, list) and any(r[3] for p in parts for r in p[1])]
+            out += [(labels[0], bad, key, parts) for key, parts in effect[1].items() if noted_outcomes(parts)]
     return out
+
+
+def noted_outcomes(parts):
+    """The lists of exact parts of a statement (itself, or an outcome of its
+    cases or alternatives) with a range that names a window parameter."""
+    if isinstance(parts, tuple) and parts[0] in ("blanks", "kept0"):
+        parts = parts[1]
+    if isinstance(parts, list):
+        lists = [parts]
+    elif isinstance(parts, tuple) and parts[0] in ("cases", "alts"):
+        lists = [o for _, o in parts[1]] if parts[0] == "cases" else parts[1]
+    else:
+        lists = []
+    return [o for o in lists if isinstance(o, list) and any(r[3] for p in o for r in p[1])]
 
 
 @pytest.mark.parametrize("name", [n for n in INDICATORS if window_statements(n)])
@@ -538,12 +723,12 @@ def test_ranges_move_with_the_window_parameter_they_name(name):
         param, put, length_of, get = spoiler(label)
         length = length_of(args[param])
         j = pick_bars(name, args, param, put, get, length)[0][0]
-        moved = moved_parts(parts, j, shift)
         names = {}
-        for state, ranges, _ in parts:
-            for r in ranges:
-                if r[3]:
-                    names.update(moved_ends(r[3], r[0], r[1], j, shift)[1])
+        for outcome in noted_outcomes(parts):
+            for state, ranges, _ in outcome:
+                for r in ranges:
+                    if r[3]:
+                        names.update(moved_ends(r[3], r[0], r[1], j, shift)[1])
         params = signature(name)
         for p, v in names.items():
             if p in params:
@@ -554,7 +739,8 @@ def test_ranges_move_with_the_window_parameter_they_name(name):
         after = call(name, {**args, param: put(args[param], j, BADS[bad])})
         assert before[0] == after[0] == "ok"
         a, b = series_of(before[1], length)[key], series_of(after[1], length)[key]
-        check_parts(parts, kinds(a[1], b[1], a[2]), j, f"{name} {label} {bad} `{key}` {names} +{shift}", moved)
+        check_key(parts, kinds(a[1], b[1], a[2]), j, args, f"{name} {label} {bad} `{key}` {names} +{shift}", shift,
+                  a[1])
 
 
 def moved_parts(parts, j, shift):
@@ -598,6 +784,64 @@ def test_hand_checked_cases_and_their_entries(name, bad, period, expected):
     parts = parse_effect(statements(name)[2][0][1]["nan" if math.isnan(bad) else "+inf"])[1][None]
     shift = 0 if period is None else period - int(re.search(r"default period (\d+)", entry(name))[1])
     check_parts(parts, kinds_, 5, name, moved_parts(parts, 5, shift))
+
+
+CLOSES = np.array([10.0, 11.0, 10.5, 12.0, 12.0, 11.0, 13.0, 14.0, 13.5, 15.0, 14.0, 16.0])
+VOLUMES = np.array([500.0, 400.0, 600.0, 600.0, 300.0, 800.0, 900.0, 700.0, 750.0, 800.0, 500.0, 600.0])
+
+
+@pytest.mark.parametrize("name, series, j, expected, said", [
+    # A volume is added or taken away on a bar whose close rose or fell: on
+    # a close equal to the one before it is not read.
+    ("on_balance_volume", "volumes", 4, {}, "`volumes`: a NaN: no value changes where `closings` at bar j equals the "
+                                            "one at bar j-1, else NaN from bar j to the end."),
+    ("on_balance_volume", "volumes", 5, {"nan": range(5, 12)}, None),
+    # The index moves on a bar whose volume is not above the one before: a
+    # NaN close there makes it NaN from that bar, on a bar of rising volume
+    # from the next one where that one's volume does not rise, else nowhere.
+    ("negative_volume_index", "closings", 4, {"nan": range(4, 12)},
+     "`closings`: a NaN: NaN from bar j to the end where `volumes` at bar j is at most the one at bar j-1, else no "
+     "value changes where `volumes` at bar j+1 is above the one at bar j, else NaN from bar j+1 to the end."),
+    ("negative_volume_index", "closings", 6, {"nan": range(7, 12)}, None),
+    ("negative_volume_index", "closings", 8, {}, None),
+])
+def test_effects_that_depend_on_the_bars_around(name, series, j, expected, said):
+    args = {"closings": CLOSES, "volumes": VOLUMES}
+    spoiled = dict(args, **{series: np.concatenate([args[series][:j], [math.nan], args[series][j + 1:]])})
+    fn = getattr(velmora, name)
+    kinds_ = kinds(fn(*args.values()), fn(*spoiled.values()), False)
+    assert {s: set(np.flatnonzero(kinds_ == s).tolist()) for s in ("nan", "changed") if (kinds_ == s).any()} == \
+        {s: set(r) for s, r in expected.items()}
+    if said:
+        assert said in entry(name)
+
+
+def test_slope_and_intercept_with_an_x_value_missing():
+    x = np.arange(20.0)
+    points = np.empty(40)
+    points[0::2], points[1::2] = x, 3.0 * x + 1.0
+    assert velmora.linear_regression(points).tolist() == [3.0, 1.0]
+    for bad in BADS.values():
+        spoiled = points.copy()
+        spoiled[10] = bad
+        got = velmora.linear_regression(spoiled)
+        assert got[0] == 0.0 and math.isnan(got[1])
+    said = "- `points` (x values): a NaN or an infinity: the first value 0, the second NaN."
+    assert said in entry("linear_regression")
+
+
+def test_cointegration_nan_covers_the_hedge_window_then_changes_the_spread_window():
+    rng = np.random.default_rng(3)
+    a = 50.0 + np.cumsum(rng.normal(0.0, 1.0, 240))
+    b = 0.8 * a + np.cumsum(rng.normal(0.0, 0.6, 240))
+    for j in (90, 120):
+        spoiled = a.copy()
+        spoiled[j] = math.nan
+        kinds_ = kinds(velmora.cointegration(a, b), velmora.cointegration(spoiled, b), False)
+        assert np.flatnonzero(kinds_ == "nan").tolist() == list(range(j, j + 61))
+        assert np.flatnonzero(kinds_ == "changed").tolist() == list(range(j + 61, j + 79))
+    assert "NaN at bars j to j+60 (j + betaPeriod with the default betaPeriod 60), changed at bars j+61 to j+78" in \
+        entry("cointegration")
 
 
 # ---------------------------------------------------------------------------

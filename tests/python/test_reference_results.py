@@ -613,6 +613,23 @@ def test_zig_zag_deviation_is_a_fraction():
         "zig_zag_filter")
 
 
+@pytest.mark.parametrize("periods, level, scale", [(None, 100.0, 0.02), (12, 3.0, 0.001), (1, 4000.0, 0.08)])
+def test_annualized_volatility_reads_prices(periods, level, scale):
+    prices = level * np.exp(np.cumsum(np.random.default_rng(11).normal(0.0, scale, 120)))
+    changes = np.diff(np.log(prices))
+    expected = [0.0, 0.0] + [np.std(changes[:i], ddof=1) for i in range(2, 120)]
+    got = velmora.annualized_volatility(prices, periods)
+    np.testing.assert_allclose(got, np.array(expected) * math.sqrt(periods or 252), rtol=1e-9)
+    # A price that is not a finite number above 0 makes it and every later value 0.
+    for bad in (0.0, -2.0, math.nan, math.inf):
+        spoiled = prices.copy()
+        spoiled[60] = bad
+        after = velmora.annualized_volatility(spoiled, periods)
+        assert after[:60].tolist() == got[:60].tolist() and (after[60:] == 0.0).all()
+    assert "`returns` is read as prices p: the value at bar i is the sample standard deviation (ddof 1) of the log " \
+           "changes" in entry("annualized_volatility")
+
+
 @pytest.mark.parametrize("name", ["ichimoku", "ichimoku_cloud"])
 def test_ichimoku_spans_run_medium_bars_past_the_input(name):
     c = np.linspace(100.0, 120.0, 80)
