@@ -677,30 +677,30 @@ def key_text(module, name, key, record, keys):
 def parameter_changes(module, name):
     """{key: text} of what each key of a function's table changes; None for
     a function none of whose keys is measured here."""
-    if name not in own_functions(module):
-        return None
-    if name.startswith("calculate_"):
-        return None
-    record = measured(module, name)
+    record = measured_record(module, name)
     if not record:
         return None
     keys = keys_of(module, name)
     return {key: key_text(module, name, key, record[key], keys) for key, _, _ in keys}
 
 
+def measured_record(module, name):
+    """What each key of a function of the module's own was measured to
+    change; None for a warm-up calculator or a function not measured."""
+    if name not in own_functions(module) or name.startswith("calculate_"):
+        return None
+    return measured(module, name) or None
+
+
 def result_key_sources(module, name):
     """{result key: "changed by: ..."} of a function's dict result, the
     keys of its table (or the parameters of a look-up) that change each key
     of the result."""
-    if name not in own_functions(module):
-        return None
-    if name in LOOKUPS:
+    if name in LOOKUPS and name in own_functions(module):
         return lookup_sources(module, name)
-    if name == "calculate_indicator_warmup":
+    if name == "calculate_indicator_warmup" and name in own_functions(module):
         return dispatch_sources(module)
-    if name.startswith("calculate_"):
-        return None
-    record = measured(module, name)
+    record = measured_record(module, name)
     if not record:
         return None
     keys = keys_of(module, name)
