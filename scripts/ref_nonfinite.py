@@ -1528,7 +1528,10 @@ METHOD = ("An indicator's paragraph on NaN and infinity was found by calling the
           f"whose value changes beyond rounding (between runs of {LONG_RUN} changed bars or more, up to {HOLE} may "
           "come out within rounding of their old values; a change an average forgets is said to last to the end, "
           f"though {FADE} bars or more after j it may be below rounding), and \"where\" compares the input values "
-          "at bar j and its neighbours (before the spoiling). A factor's paragraph says how its inputs were made.")
+          "at bar j and its neighbours (before the spoiling). A factor's paragraph was found by calling it, parameters "
+          "at their defaults, on made-up filings of one company (every figure set, in the proportions of a "
+          "profitable company, quarterly filings, as many as the paragraph says), or on made-up samples, with one "
+          "number of one record j in the middle of its list NaN, +inf or -inf.")
 
 
 def _value_text(v):
@@ -1949,12 +1952,9 @@ def factor_text(module, name):
     if not lines:
         return None
     if "fundamentals" in params:
-        lead = ("NaN and infinity, found by calling the function on made-up filings of one company (every figure "
-                f"set, in the proportions of a profitable company, {len(filings)} quarterly filings; parameters at "
-                "their defaults) with one number of one record j in the middle of its list NaN, +inf or -inf:")
+        lead = f"NaN and infinity (made-up filings, {len(filings)} of them):"
     else:
-        lead = ("NaN and infinity, found by calling the function on made-up samples with one number of one record "
-                "in the middle of its list NaN, +inf or -inf:")
+        lead = "NaN and infinity (made-up samples):"
     return "\n".join([lead, ""] + lines)
 
 

@@ -948,7 +948,7 @@ def stated_points(text, j, count):
 
 def factor_lines(name):
     text = entry(name)
-    start = text.index("NaN and infinity, found by calling the function on made-up ")
+    start = text.index("NaN and infinity (made-up ")
     return [line[2:] for line in text[start:].split("\n\n")[1].splitlines()]
 
 
@@ -964,7 +964,7 @@ def spoil_figure(fundamentals, j, figure, value):
 @pytest.mark.parametrize("name", FACTORS)
 def test_factor_statements_hold_on_other_filings(name):
     lines = factor_lines(name)
-    count = 104 if "100 quarterly filings" in entry(name) else 16
+    count = 104 if "(made-up filings, 100 of them)" in entry(name) else 16
     args = records(name, count)
     for line in lines:
         if line.startswith("a figure of `data`: not measured"):
