@@ -1369,6 +1369,10 @@ STRATEGY_NOTES = {
     "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
                         "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
                         "threshold 0.001 (`{\"period\": 20}` runs with threshold 0.001).",
+    "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "
+                   "from -1 to 1 only: on the sample bars and on the random walk every such pair of levels gives "
+                   "the signals of levels 0 (the force index crossing 0); other levels change signals only where "
+                   "the force index stays near 0, as on inputs with prices and volumes near 1.",
 }
 
 

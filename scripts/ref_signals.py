@@ -537,11 +537,42 @@ def effect(module, entry, key, cases, ranges, seed=0):
     return "signals"
 
 
+# The signals of a side the cases must hold before other values of a key
+# that change none of them are said to leave that side alone.
+ONE_SIDE_SHOWN = 20
+
+
+def one_side(module, entry, key, cases, ranges, seed=0):
+    """"buys" where other values of `key` change the buy signals of the
+    cases but none of their sell signals (ONE_SIDE_SHOWN of them at least),
+    "sells" the other way round; None where they change both, or where the
+    side left alone has too few signals to tell."""
+    row = rows_of(entry)[key]
+    shown = {"buys": sum(int(np.count_nonzero(c["signals"] == 1)) for c in cases),
+             "sells": sum(int(np.count_nonzero(c["signals"] == -1)) for c in cases)}
+    moved = set()
+    for case in cases:
+        base = case["config"].get(key, row.get("default"))
+        for value in other_values(module, entry, row, base, ranges, case, seed):
+            changed = run(module, entry, case["data"], {**case["config"], key: value})
+            if changed is None:
+                continue
+            for side, mark in (("buys", 1), ("sells", -1)):
+                if not np.array_equal(case["signals"] == mark, changed == mark):
+                    moved.add(side)
+            if len(moved) == 2:
+                return None
+    if len(moved) != 1:
+        return None
+    side = moved.pop()
+    return side if shown["sells" if side == "buys" else "buys"] >= ONE_SIDE_SHOWN else None
+
+
 # The signals the runs at the defaults must give between them before a key
 # is said to change nothing there.
 DEFAULT_SIGNALS_SHOWN = 30
 
-CHANGING = ("signals", "warm-up", "length", "warm-up and length")
+CHANGING = ("signals", "buys", "sells", "warm-up", "length", "warm-up and length")
 
 
 def value_name(value):
@@ -581,6 +612,8 @@ def measure_keys(module, entry, inputs, seed=0, wider=None):
     for row in entry["fields"]:
         key = row["key"]
         found = effect(module, entry, key, cases, ranges, seed)
+        if found == "signals":
+            found = one_side(module, entry, key, cases, ranges, seed) or found
         by_mode = {}
         for mode, values in modes.items():
             if mode == key:
@@ -642,6 +675,8 @@ def wider_inputs():
 NOT_MEASURED = "not measured: no input tried made the strategy signal"
 CHANGES_TEXT = {
     "signals": "the signals",
+    "buys": "the buy signals only (no sell signal changes)",
+    "sells": "the sell signals only (no buy signal changes)",
     "warm-up": "the signals, only through the warm-up (the first signal bar)",
     "length": "the signals, only through the bars of input required (a shorter input gives no signal)",
     "warm-up and length": "the signals, only through the warm-up (the first signal bar) and the bars of input "
@@ -865,7 +900,8 @@ def intro_text():
             "near 1, near 5,000, with spikes), a trend then a range, calm ranges broken by bursts, five-wave "
             "impulses and widening, diamond and narrowing swings, and on each of these cut right after its first "
             "signal. There \"the signals\" means that some other value inside the key's accepted range changes a "
-            "signal of such a run; \"nothing\", that none of the values tried changes any; \"only through the "
+            "signal of such a run (\"the buy signals only\": no value tried changes a sell signal, and the other way "
+            "round); \"nothing\", that none of the values tried changes any; \"only through the "
             "warm-up (the first signal bar)\", that the runs differ only before the first signal of one of them "
             "and agree from it on; \"only through the bars of input required\", that a value only silences an "
             "input too short for it; \"only when\", that under the other values of that key no value tried "

@@ -412,7 +412,7 @@ def differing_runs(strategy_id):
 
 def test_only_wma_confirmation_fills_a_partial_config_otherwise():
     differ = [i for i in sorted(TECHNICAL) if differing_runs(i)]
-    assert differ == sorted(G.STRATEGY_NOTES) == ["wma_confirmation"]
+    assert differ == ["wma_confirmation"] and "wma_confirmation" in G.STRATEGY_NOTES
     data = {"closes": G.series_probe(2)["closes"]}
     run = lambda config: velmora.run_strategy("wma_confirmation", data, config).tolist()
     assert run(None) == run({"period": 14, "threshold": 0.02})

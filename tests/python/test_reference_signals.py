@@ -90,6 +90,12 @@ def holds(strategy_id, key, found, overrides=(), at_defaults=False):
     if found == "signals":
         return any(signals is not None and not np.array_equal(signals, case["signals"])
                    for case in runs for _, signals in tried(strategy_id, key, case))
+    if found in ("buys", "sells"):
+        mark, other = (1, -1) if found == "buys" else (-1, 1)
+        moved = [(not np.array_equal(signals == mark, case["signals"] == mark),
+                  not np.array_equal(signals == other, case["signals"] == other))
+                 for case in runs for _, signals in tried(strategy_id, key, case) if signals is not None]
+        return any(side for side, _ in moved) and not any(left for _, left in moved)
     changed = 0
     for case in runs:
         for value, signals in tried(strategy_id, key, case):
@@ -215,6 +221,13 @@ def test_meanings_agree_with_what_keys_change(strategy_id):
             assert (strategy_id, key) in PUBLISHED, key
         elif cell == R.CHANGES_TEXT["warm-up"]:
             pytest.fail(f"{key}: changes only the warm-up, meaning {meaning!r}")
+        # A meaning that names one side names the side the key moves.
+        sells = "sell" in meaning or meaning == "Overbought level"
+        buys = "buy" in meaning or meaning == "Oversold level"
+        if cell == R.CHANGES_TEXT["buys"]:
+            assert buys or not sells, (key, meaning)
+        if cell == R.CHANGES_TEXT["sells"]:
+            assert sells or not buys, (key, meaning)
 
 
 # ---------------------------------------------------------------------------
@@ -303,6 +316,22 @@ def test_signals_at_the_defaults(strategy_id):
               "volumes": SAMPLE["volume"]}
     assert counted(said[0][0]) == defaults_signals(strategy_id, sample)
     assert counted(said[0][1]) == defaults_signals(strategy_id, R.walk_bars(2000, 52))
+
+
+@pytest.mark.parametrize("levels", [(-1.0, 1.0), (-0.1, 0.1), (-0.01, 0.01), (1.0, -1.0), (0.5, 0.5)])
+def test_force_index_levels_act_as_0_at_ordinary_prices_and_volumes(levels):
+    assert "gives the signals of levels 0" in strategy_entry("force_index")
+    sample = {"closes": SAMPLE["close"], "volumes": SAMPLE["volume"]}
+    walk = {k: v for k, v in R.walk_bars(2000, 52).items() if k in ("closes", "volumes")}
+    for data in (sample, walk):
+        at_0 = velmora.run_strategy("force_index", data, {"oversold": 0.0, "overbought": 0.0})
+        assert np.count_nonzero(at_0) > 20
+        config = {"oversold": levels[0], "overbought": levels[1]}
+        assert np.array_equal(velmora.run_strategy("force_index", data, config), at_0)
+    # Near 1 the levels tell apart.
+    near_1 = {"closes": 1.0 + np.cumsum(np.random.default_rng(5).normal(0.0, 0.01, 400)), "volumes": np.ones(400)}
+    assert not np.array_equal(velmora.run_strategy("force_index", near_1, {"oversold": -0.001, "overbought": 0.001}),
+                              velmora.run_strategy("force_index", near_1, {"oversold": -0.02, "overbought": 0.02}))
 
 
 SILENT = sorted(i for i in TECHNICAL if "more random walks of" in strategy_entry(i))

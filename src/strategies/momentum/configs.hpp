@@ -98,8 +98,12 @@ struct MomentumConfig {
   static constexpr std::string_view name = "MomentumConfig";
   static constexpr std::string_view doc = "Momentum Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &MomentumConfig::period), field("overbought", &MomentumConfig::overbought),
-                      field("oversold", &MomentumConfig::oversold)};
+    return std::array{field("period", &MomentumConfig::period)
+                          .means("Bars of the momentum: the close minus the close period - 1 bars back"),
+                      field("overbought", &MomentumConfig::overbought)
+                          .means("Momentum, in price units, rising through which sells"),
+                      field("oversold", &MomentumConfig::oversold)
+                          .means("Momentum, in price units, falling through which buys")};
   }
 };
 

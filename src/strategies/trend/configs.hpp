@@ -53,8 +53,9 @@ struct AroonConfig {
   static constexpr std::string_view name = "AroonConfig";
   static constexpr std::string_view doc = "Aroon Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &AroonConfig::period), field("overbought", &AroonConfig::overbought),
-                      field("oversold", &AroonConfig::oversold)};
+    return std::array{field("period", &AroonConfig::period),
+                      field("overbought", &AroonConfig::overbought).means("Aroon Up rising through this buys"),
+                      field("oversold", &AroonConfig::oversold).means("Aroon Down falling through this sells")};
   }
 };
 

@@ -44,8 +44,11 @@ struct ForceIndexConfig {
   static constexpr std::string_view name = "ForceIndexConfig";
   static constexpr std::string_view doc = "Force Index Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &ForceIndexConfig::period), field("oversold", &ForceIndexConfig::oversold),
-                      field("overbought", &ForceIndexConfig::overbought)};
+    return std::array{field("period", &ForceIndexConfig::period),
+                      field("oversold", &ForceIndexConfig::oversold)
+                          .means("Force index, in price change x volume units, rising through which buys"),
+                      field("overbought", &ForceIndexConfig::overbought)
+                          .means("Force index, in price change x volume units, falling through which sells")};
   }
 };
 
@@ -157,7 +160,8 @@ struct VwapReversionConfig {
                           .means("Only lengthens the warm-up: no signal before bar period (period bars or fewer are "
                                  "refused)"),
                       field("deviationThreshold", &VwapReversionConfig::deviation_threshold)
-                          .means("Fraction away from the VWAP a close must cross")};
+                          .means("Fraction below the VWAP a close must cross to buy (a sell is a cross above the "
+                                 "VWAP itself)")};
   }
 };
 
