@@ -974,10 +974,9 @@ RESULT_NOTES = {
     "get_strategy_registry": "dict `{\"strategies\": {id: descriptor}}`; a descriptor has the keys of "
                              "`get_strategy_by_id`'s result.",
     "get_factor_registry": "dict `{\"factors\": {id: descriptor}}`; a descriptor has the keys of "
-                           "`get_factor_by_id`'s result, and `params` (a JSON schema) where the factor takes one.",
+                           "`get_factor_by_id`'s result.",
     "get_indicator_registry": "dict `{\"indicators\": {id: descriptor}}`; a descriptor has the keys of "
-                              "`get_indicator_by_id`'s result, and `params` (a JSON schema) where the indicator "
-                              "takes one.",
+                              "`get_indicator_by_id`'s result.",
     "get_strategy_defaults": "dict `{id: {\"params\": {...}, \"optimization_bounds\": [...]}}`, the keys of "
                              "`strategy_defaults`'s result for each technical strategy.",
     "linear_regression": "float64 array `[slope, intercept]` of the least-squares line through the points; "
@@ -1243,6 +1242,8 @@ def result_text(module, name, declarations):
                 kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
             said = "; ".join(t for t in (meanings.get(key, ""), sources.get(key)) if t)
             lines.append(f"- `{key}` ({kind}): {said}".rstrip(": "))
+        if name in LOOKUPS_BY_ID:
+            lines += ["", unknown_text(module, name, "id")]
         return "\n".join(lines)
     if isinstance(result, bool):
         return "Returns: bool."
@@ -1256,9 +1257,24 @@ def result_text(module, name, declarations):
         one = {"get_strategies_by_category": "get_strategy_by_id", "get_factors_by_category": "get_factor_by_id",
                "get_indicators_by_category": "get_indicator_by_id"}.get(name)
         if one:
-            return f"Returns: list of descriptors, each a dict with the keys of `{one}`'s result."
+            return (f"Returns: list of descriptors, each a dict with the keys of `{one}`'s result. "
+                    + unknown_text(module, name, "category"))
         return "Returns: list of dicts."
     return None
+
+
+LOOKUPS_BY_ID = ("get_strategy_by_id", "get_factor_by_id", "get_indicator_by_id")
+
+
+def unknown_text(module, name, what):
+    """What a look-up gives for an id or a category it does not know, by
+    calling it."""
+    got = getattr(module, name)("no such " + what)
+    if got is None:
+        return f"An unknown {what} gives None."
+    if type(got).__name__ == "ndarray" and got.size == 0:
+        return f"An unknown {what} gives an empty {got.dtype} array (not a list)."
+    raise AssertionError(f"{name}: unknown {what} gives {got!r}")
 
 
 def strategy_result_text(module, entry):

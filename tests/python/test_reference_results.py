@@ -528,7 +528,7 @@ def test_registry_results_are_as_stated():
                            ("indicators", velmora.get_indicator_registry())):
         assert list(registry) == [kind]
         for descriptor in registry[kind].values():
-            assert set(descriptor) - {"params"} == set(one[kind]), kind
+            assert set(descriptor) == set(one[kind]), kind
     defaults = velmora.get_strategy_defaults()
     assert sorted(defaults) == sorted(TECHNICAL)
     assert all(set(d) == {"params", "optimization_bounds"} for d in defaults.values())
@@ -537,6 +537,16 @@ def test_registry_results_are_as_stated():
                          ("get_all_indicator_categories", velmora.get_all_indicator_categories())):
         assert listed == sorted(listed) and "sorted" in entry(name)
     assert all(set(d) == set(one["strategies"]) for d in velmora.get_strategies_by_category("trend"))
+
+
+@pytest.mark.parametrize("kind, singular", [("strategies", "strategy"), ("factors", "factor"),
+                                            ("indicators", "indicator")])
+def test_lookups_of_what_is_not_there(kind, singular):
+    by_category = velmora.__dict__[f"get_{kind}_by_category"]("no such category")
+    assert isinstance(by_category, np.ndarray) and by_category.dtype == np.float64 and by_category.size == 0
+    assert "An unknown category gives an empty float64 array (not a list)." in entry(f"get_{kind}_by_category")
+    assert velmora.__dict__[f"get_{singular}_by_id"]("no such id") is None
+    assert "An unknown id gives None." in entry(f"get_{singular}_by_id")
 
 
 def test_peak_indices_ascend():
