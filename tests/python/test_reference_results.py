@@ -720,3 +720,13 @@ def test_zero_is_said_to_give_nan_where_it_does(name, how, key, cell):
     lines = [v for v in (result.values() if isinstance(result, dict) else [result])
              if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
     assert ("0 gives NaN at every bar" in cell) == (bool(lines) and all(np.isnan(v).all() for v in lines))
+
+
+@pytest.mark.parametrize("period, weighs", [(0, False), (1, False), (2, True), (59, True), (60, False)])
+def test_risk_parity_period_counts_returns(period, weighs):
+    rng = np.random.default_rng(2)
+    rows = [list(100.0 * np.exp(np.cumsum(rng.normal(0.0, s, 60)))) for s in (0.01, 0.02, 0.03)]
+    weights = velmora.risk_parity_strategy(rows, {"volatilityPeriod": period})
+    assert (weights.sum() > 0.99) == weighs and (not weights.any()) != weighs
+    assert "it needs period + 1 prices and a period of 2 or more, else every weight is 0" in entry(
+        "risk_parity_strategy")

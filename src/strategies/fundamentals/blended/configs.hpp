@@ -227,7 +227,8 @@ struct RiskParityConfig {
   static constexpr std::string_view name = "RiskParityConfig";
   static constexpr auto fields() {
     return std::array{field("volatilityPeriod", &RiskParityConfig::volatility_period)
-                          .means("Latest prices of each row its volatility is measured over"),
+                          .means("Latest simple returns of each row its volatility is measured over: it needs "
+                                 "period + 1 prices and a period of 2 or more, else every weight is 0"),
                       field("riskTarget", &RiskParityConfig::risk_target).means(velmora_core::kNoEffect)};
   }
   static RiskParityConfig defaults() { return {252u, 0.1}; }
