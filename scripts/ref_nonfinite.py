@@ -50,7 +50,12 @@ deviation no move reaches) or for an input series (SUBSTITUTES: prices for
 `returns`), and the entry says so. A series read at no bar tried is searched
 bar by bar on one more walk before it is said not to be read. A whole result
 of a few values (a slope and an intercept) is compared value by value; bars
-that take the value 0 at every bar j are said to be 0.
+that take the value 0 at every bar j are said to be 0. A result of many
+values that are not one per bar (one per price bin) is said by what its
+values became at each bar j: every value NaN, infinite or another value, or
+some of them and the others kept, every outcome seen listed (at most
+three); a single value, by the outcomes seen (None, NaN, infinite, another
+value, kept), another value always possibly the same.
 
 A range whose ends move with a window parameter is written with it: each
 integer parameter is moved by one and by two, and where an end moves by the
