@@ -373,7 +373,8 @@ def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
     if returns:
         lines += [returns, ""]
-    for said in (length_text(module, name), computed_text(name), REFERENCE_NOTES.get(name)):
+    for said in (length_only_text(module, name), length_text(module, name), computed_text(name),
+                 REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
     lines += ref_fundamental.criteria_lines(module, name)
@@ -934,7 +935,8 @@ RESULT_KEYS = {
                                    "level": "(RSI - 50) x 2, clamped",
                                    "combined": "Mean of the components defined at the bar"},
     "volume_profile": {"price_levels": "Lower edge of each price bin", "volumes": "Volume assigned to each bin",
-                       "point_of_control": "Level of the first largest bin above 0",
+                       "point_of_control": "Level of the first largest bin when it holds more than 0; else "
+                                           "the lowest level (`price_levels[0]`)",
                        "high_volume_node": "Level of the first largest bin",
                        "low_volume_node": "Level of the first smallest bin"},
     "calculate_indicator_warmup": {"warmup_period": "The warm-up length in bars"},
@@ -1051,6 +1053,10 @@ def value_start(values):
 
 
 def start_text(start):
+    if start[0] == "first":
+        _, p, nan = start
+        return (f"NaN before the first bar whose `{p}` is not 0{' (a NaN counts as not 0)' if nan else ''}, "
+                f"values from that bar on")
     kind, k = start
     if kind == "nan":
         return f"NaN before bar {k}, values from bar {k} on"
@@ -1093,6 +1099,9 @@ def varied_probe(seed, n):
     arguments["values2"] = series + np.cumsum(rng.normal(0.0, 0.5, n))
     arguments["advances"] = rng.uniform(100.0, 300.0, n)
     arguments["declines"] = rng.uniform(100.0, 300.0, n)
+    # Events at random bars: the first one, where a value taken at an event
+    # starts, lies elsewhere on each walk.
+    arguments["condition"] = (rng.uniform(0.0, 1.0, n) < 0.3).astype(float)
     return data
 
 
@@ -1127,43 +1136,112 @@ def scalar_settings(module, name):
 def settings_text(module, name, settings):
     """How a start depends on the parameters: "with the defaults, " where the
     function has parameters and each has a default; the values of those
-    without one where the probe had to give them; "" for a function with no
-    parameter besides its series."""
-    tunable = [p for p, optional in parameters_of(module, name) if optional or p == "config"]
+    without one where the probe had to give them (a config a call must pass:
+    None, which leaves every key at its default); "" for a function with no parameter
+    besides its series."""
+    params = parameters_of(module, name)
+    tunable = [p for p, optional in params if optional or p == "config"]
+    if any(p == "config" and not optional for p, optional in params):
+        settings = {**settings, "config": None}
     if settings:
-        given = ", ".join(f"`{p}` {value_text(v)}" for p, v in settings.items())
-        return f"with {given}{' and the defaults of the others' if tunable else ''}, "
+        given = ", ".join("`config` None" if p == "config" else f"`{p}` {value_text(v)}" for p, v in settings.items())
+        rest = [p for p in tunable if p not in settings]
+        return f"with {given}{' and the defaults of the others' if rest else ''}, "
     return "with the defaults, " if tunable else ""
 
 
-def starts_of(module, name):
-    """{key or None: start} of the float64 series of a result that start at
-    the same bar on two random-walk inputs of different lengths."""
+# The random walks (seed, bars) a start is found on: it is stated only
+# where all agree. A result that has no value on the first (a warm-up longer
+# than it) is looked at on the longer ones.
+START_PROBES = ((6, 100), (5, 120), (7, 110))
+LONG_START_PROBES = ((6, 400), (5, 460), (7, 430))
+# The bars an input series is held at 0 before, to see whether the values
+# start at its first bar that is not 0.
+EVENT_STARTS = (10, 25, 40)
+
+
+def _series_of_result(result):
     import numpy as np
+    if isinstance(result, np.ndarray):
+        return {None: result}
+    if isinstance(result, dict):
+        return {k: v for k, v in result.items() if isinstance(v, np.ndarray)}
+    return {}
 
-    def series(result):
-        if isinstance(result, np.ndarray):
-            return {None: result}
-        if isinstance(result, dict):
-            return {k: v for k, v in result.items() if isinstance(v, np.ndarray)}
-        return {}
 
+def _probe_results(module, name, walks):
+    """[(series of the result, settings)] of the probe call on each walk."""
+    return [with_probe(varied_probe(seed, n), lambda: (_series_of_result(result_shape(module, name)[0]),
+                                                       scalar_settings(module, name)))
+            for seed, n in walks]
+
+
+def starts_of(module, name):
+    """{key or None: start} of the float64 series of a result: the start
+    (value_start) where it is the same on random walks of different lengths
+    (START_PROBES, or LONG_START_PROBES for a series without a value on the
+    first); else ("first", parameter, nan) where the values start at the
+    first bar whose `parameter` is not 0 (`nan`: a NaN there counts as not
+    0), found with that series held at 0 before several bars."""
+    import numpy as np
     try:
-        first = series(with_probe(varied_probe(6, 100), lambda: result_shape(module, name)[0]))
-        settings = scalar_settings(module, name)
-        other = series(with_probe(second_probe(), lambda: result_shape(module, name)[0]))
+        short = _probe_results(module, name, START_PROBES)
     except (TypeError, ValueError):
         return {}
-    if settings != scalar_settings(module, name):
+    if any(settings != short[0][1] for _, settings in short):
         return {}
     out = {}
-    for key, values in first.items():
-        if values.dtype != np.float64 or key not in other:
+    long = None
+    for key, values in short[0][0].items():
+        if values.dtype != np.float64:
             continue
-        a, b = value_start(values), value_start(other[key])
-        if a is not None and a == b:
-            out[key] = a
+        runs = short
+        if value_start(values) is None and (np.isnan(values).all() or (values == 0.0).all()):
+            if long is None:
+                try:
+                    long = _probe_results(module, name, LONG_START_PROBES)
+                except (TypeError, ValueError):
+                    long = []
+            runs = long
+        starts = [value_start(r[0][key]) if key in r[0] else None for r in runs]
+        if runs and starts[0] is not None and all(s == starts[0] for s in starts):
+            out[key] = starts[0]
+            continue
+        first = event_start(module, name, key)
+        if first is not None:
+            out[key] = first
     return out
+
+
+def event_start(module, name, key):
+    """("first", parameter, nan) where the key's values start, NaN before,
+    at the first bar whose input series `parameter` is not 0 (held at 0
+    before each bar of EVENT_STARTS on a random walk), `nan` whether a NaN
+    at that bar starts them as well; None where no series does that."""
+    import numpy as np
+    data = varied_probe(6, 100)
+    try:
+        args = with_probe(data, lambda: (probe_call(module, name), dict(_PROBE["last"]))[1])
+    except (TypeError, ValueError):
+        return None
+    fn = getattr(module, name)
+
+    def start_with(p, k, value):
+        given = np.array(args[p], dtype=float)
+        given[:k] = 0.0
+        given[k] = value
+        try:
+            result = _series_of_result(fn(*{**args, p: given}.values())).get(key)
+        except (TypeError, ValueError):
+            return None
+        return value_start(result) if result is not None and result.dtype == np.float64 else None
+
+    for p, v in args.items():
+        if not (isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype.kind == "f" and len(v) > max(EVENT_STARTS)):
+            continue
+        if all(start_with(p, k, 1.0) == ("nan", k) for k in EVENT_STARTS):
+            return ("first", p, all(start_with(p, k, math.nan) == ("nan", k) for k in EVENT_STARTS))
+    return None
 
 
 def marked_bars(seed):
@@ -1173,25 +1251,185 @@ def marked_bars(seed):
     return {k: data[k] for k in ("opens", "highs", "lows", "closes")}
 
 
-def opens_length_only(module, name):
-    """Whether a pattern detector's marks ignore the opens: on inputs where
-    it marks bars, other opens of the same length leave every mark."""
+def _says_something(result):
+    """Whether a result holds something to compare: a mark or a state other
+    than 0, or two different finite values, in some key."""
+    import numpy as np
+    parts = result.values() if isinstance(result, dict) else [result]
+    for v in parts:
+        if isinstance(v, np.ndarray) and v.size:
+            if v.dtype.kind == "f":
+                finite = v[np.isfinite(v)]
+                if finite.size and (finite != finite[0]).any():
+                    return True
+            elif v.any():
+                return True
+        elif isinstance(v, list) and any(x is not None for x in v):
+            return True
+    return False
+
+
+def _same_result(a, b):
+    import numpy as np
+    if isinstance(a, dict):
+        return isinstance(b, dict) and list(a) == list(b) and all(_same_result(a[k], b[k]) for k in a)
+    if isinstance(a, np.ndarray):
+        return isinstance(b, np.ndarray) and a.shape == b.shape and np.array_equal(
+            a, b, equal_nan=a.dtype.kind == "f")
+    if isinstance(a, list):
+        return isinstance(b, list) and list(map(repr, a)) == list(map(repr, b))
+    return a == b or (a != a and b != b)
+
+
+def _length_only_inputs(module, name):
+    """[(arguments, {series parameter: another series of the same length})]:
+    the inputs the series an indicator reads are looked for on. A pattern
+    detector's: random walks and the drawn patterns each detector marks
+    (every parameter besides the bars at its default); another
+    indicator's: the probe call on random walks."""
     import numpy as np
     params = [p for p, _ in parameters_of(module, name)]
-    if "opens" not in params:
-        return False
-    detect = getattr(module, name)
-    compared = 0
-    for seed in range(8):
-        bars = marked_bars(seed)
-        marks = detect(*[bars.get(p) for p in params])
-        if not marks.any():
+    own = indicator_ids(_declarations(module)).get(name)
+    out = []
+    if own in PATTERN_CODES:
+        bars = [marked_bars(seed) for seed in range(8)] + [b for _, b in ref_effects.bar_inputs()]
+        for i, b in enumerate(bars):
+            n = len(b["closes"])
+            other = marked_bars(100 + i)
+            out.append(({p: b.get(p) for p in params},
+                        {p: np.resize(other[p], n) for p in params if p in other}))
+        return out
+    for seed in range(6, 12):
+        try:
+            args = with_probe(varied_probe(seed, 150), lambda: (probe_call(module, name), dict(_PROBE["last"]))[1])
+        except (TypeError, ValueError):
             continue
-        other = detect(*[{**bars, "opens": marked_bars(seed + 100)["opens"]}.get(p) for p in params])
-        if not np.array_equal(marks, other):
-            return False
-        compared += 1
-    return compared >= 2
+        others = varied_probe(seed + 50, 150)["arguments"]
+        out.append((args, {p: others[p] for p, v in args.items()
+                           if isinstance(v, np.ndarray) and v.ndim == 1 and isinstance(others.get(p), np.ndarray)
+                           and others[p].shape == v.shape and not np.array_equal(others[p], v)}))
+    return out
+
+
+def length_only_series(module, name):
+    """The input series of an indicator reading several that it checks for
+    length only: on inputs where its result says something (a mark, two
+    different values), each replaced by another series of the same length
+    leaves the whole result as it was, on two such inputs at least, and on
+    every one. [] where none is, or the indicator reads one series."""
+    import numpy as np
+    if name not in module.get_indicator_registry()["indicators"]:
+        return []
+    inputs = _length_only_inputs(module, name)
+    series = [p for p, _ in parameters_of(module, name) if any(p in others for _, others in inputs)]
+    if len(series) < 2:
+        return []
+    detect = getattr(module, name)
+    out = []
+    for p in series:
+        compared, kept = 0, True
+        for args, others in inputs:
+            if p not in others:
+                continue
+            try:
+                base = detect(*args.values())
+            except (TypeError, ValueError):
+                continue
+            if not _says_something(base):
+                continue
+            compared += 1
+            if not _same_result(base, detect(*{**args, p: others[p]}.values())):
+                kept = False
+                break
+        if kept and compared >= 2:
+            out.append(p)
+    return out if len(out) < len(series) else []
+
+
+def length_only_text(module, name):
+    """The sentence naming the series an indicator checks for length only."""
+    said = length_only_series(module, name)
+    if not said:
+        return None
+    own = indicator_ids(_declarations(module)).get(name)
+    what = "marks" if own in PATTERN_CODES else "result"
+    return (f"Checked for length only: {', '.join(f'`{p}`' for p in said)} (any series of that length gives the "
+            f"same {what}).")
+
+
+_DECLARATIONS = {}
+
+
+def _declarations(module):
+    if module not in _DECLARATIONS:
+        _DECLARATIONS[module] = load_declarations(module)
+    return _DECLARATIONS[module]
+
+
+def count_text(module, name, key):
+    """" of `p` values, 50 by default" where the count of a result key's
+    values is an integer parameter's value (measured at the default and at
+    the default + 3), and what a call on highs and lows all of one price
+    gives instead; "" where no parameter sets it."""
+    import numpy as np
+    params = dict(parameters_of(module, name))
+    table = function_tables(_declarations(module)).get(name) or {"positional": {}}
+    base = len(result_shape(module, name)[0][key])
+    for p, row in table["positional"].items():
+        default = row.get("default")
+        if p not in params or row["kind"] != "u32" or not isinstance(default, int) or default != base:
+            continue
+        try:
+            moved = len(probe_call(module, name, **{**RESULT_PROBE_ARGS.get(name, {}), p: default + 3})[key])
+        except (TypeError, ValueError):
+            continue
+        if moved != default + 3:
+            continue
+        text = f" of `{p}` values, {default} by default"
+        if "highs" in params and "lows" in params:
+            flat = np.full(len(_PROBE["series"]), 100.0)
+            m = len(probe_call(module, name, **{**RESULT_PROBE_ARGS.get(name, {}), "highs": flat, "lows": flat})[key])
+            if m != default:
+                text += f"; {m} value{'s' if m != 1 else ''} where every high and low is one same price"
+        return text
+    return ""
+
+
+# A first value this many times the largest later one, on every start probe,
+# is of another size than the others.
+OUTSIZED = 3.0
+
+
+def first_value_note(module, name, start, settings):
+    """Where a float64 result's first value (after its NaN or 0 warm-up) is
+    of another size than the later ones on every start probe, and raising
+    every price series by one amount changes it and no later value: the
+    sentence saying it takes bar 0's move from a price of 0; None
+    elsewhere."""
+    import numpy as np
+    if not start or start[0] not in ("nan", "zero"):
+        return None
+    k = start[1]
+    prices = ("opens", "highs", "lows", "closes", "closings", "values", "source", "prices")
+    for seed, n in START_PROBES:
+        data = varied_probe(seed, n)
+        values, args = with_probe(data, lambda: (result_shape(module, name)[0], dict(_PROBE["last"])))
+        later = np.abs(values[k + 1:])
+        later = later[np.isfinite(later)]
+        if not later.size or not abs(values[k]) > OUTSIZED * later.max():
+            return None
+        raised = {p: v + 1000.0 for p, v in args.items() if p in prices and isinstance(v, np.ndarray)}
+        if not raised:
+            return None
+        moved = getattr(module, name)(*{**args, **raised}.values())
+        if moved[k] == values[k] or not np.allclose(moved[k + 1:], values[k + 1:], rtol=1e-9, atol=0.0,
+                                                     equal_nan=True):
+            return None
+    return (f"The value at bar {k} ({settings.rstrip(', ')}) takes in bar 0's move as measured from a price of 0, "
+            f"so it is of another size than the later ones (raising every price by one amount changes it and no "
+            f"later value).") if settings else (
+            f"The value at bar {k} takes in bar 0's move as measured from a price of 0, so it is of another size "
+            f"than the later ones (raising every price by one amount changes it and no later value).")
 
 
 def result_text(module, name, declarations):
@@ -1216,16 +1454,15 @@ def result_text(module, name, declarations):
         return f"Returns: {text}."
     if own in PATTERN_CODES and isinstance(result, np.ndarray):
         codes = ", ".join(f"{c} {m}" for c, m in sorted(PATTERN_CODES[own].items(), key=lambda kv: -kv[0]))
-        text = f"Returns: {array_text(result, lengths)}, marking {codes}; 0 elsewhere."
-        if opens_length_only(module, name):
-            text += " The opens are checked for length only (any opens of that length give the same marks)."
-        return text
+        return f"Returns: {array_text(result, lengths)}, marking {codes}; 0 elsewhere."
     if isinstance(result, np.ndarray):
         text = array_text(result, lengths)
         if result.dtype == np.int8:
             return f"Returns: {text}, one signal each." if "as long as" in text else f"Returns: {text} of signals."
         start = starts_of(module, name).get(None)
-        return f"Returns: {text}" + (f"; {settings}{start_text(start)}." if start else ".")
+        text = f"Returns: {text}" + (f"; {settings}{start_text(start)}." if start else ".")
+        seed = first_value_note(module, name, start, settings)
+        return f"{text} {seed}" if seed else text
     if isinstance(result, dict):
         meanings = RESULT_KEYS.get(own, {})
         sources = ref_effects.result_key_sources(module, name) or {}
@@ -1234,6 +1471,10 @@ def result_text(module, name, declarations):
         for key, value in result.items():
             if (own, key) in KEY_KINDS:
                 kind = KEY_KINDS[(own, key)]
+            elif isinstance(value, np.ndarray) and not any(n == len(value) for n in lengths.values()) and \
+                    count_text(module, name, key):
+                # One value per bin, not per bar: no start.
+                kind = f"{DTYPE_TEXT.get(str(value.dtype), f'{value.dtype} array')}{count_text(module, name, key)}"
             elif isinstance(value, np.ndarray):
                 kind = array_text(value, lengths)
                 if key in starts and key not in STATE_KEYS.get(own, ()):

@@ -248,6 +248,12 @@ def base_value(row):
     return default if default is not None else REQUIRED_BASE.get(row["key"])
 
 
+# Numbers near the ends of what a number key may take, tried besides the
+# values about its default: the least above 0 a key refusing 0 takes and
+# huge ones (a multiple so small that it rounds away, say).
+F64_ENDS = (1e-300, 1e-20, 1e-12, 1e-09, 1e-06, 1e06, 1e12, 1e300, -1e12)
+
+
 def values_to_try(row, base):
     """Other values of a key, within what a call may take (a refused value is
     skipped when tried)."""
@@ -263,7 +269,7 @@ def values_to_try(row, base):
     if kind == "f64":
         d = float(base) if isinstance(base, (int, float)) else 0.0
         out = [d * f for f in (0.25, 0.5, 0.8, 1.25, 2.0, 4.0, -1.0)] if d else [0.001, 0.01, 0.1, 0.5, 1.0, 3.0, -1.0]
-        return list(dict.fromkeys(v for v in out if v != d))
+        return list(dict.fromkeys(v for v in out + list(F64_ENDS) if v != d))
     return []
 
 
@@ -459,7 +465,8 @@ def measure(module, name, inputs=None):
     marks = mark_parts(module, name)
     out = {}
     for key, row, _ in keys:
-        record = {"effect": {}, "points": {}, "seen": {}, "contexts": {}, "kinds": {}, "codes": set(), "blank": {}}
+        record = {"effect": {}, "points": {}, "seen": {}, "contexts": {}, "kinds": {}, "codes": set(), "blank": {},
+                  "taken": set(), "live": set()}
         base = base_value(row)
         # A key with a default is left out of the first call (the default
         # a call takes may be a rule of the input, not the row's value).
@@ -496,6 +503,10 @@ def measure(module, name, inputs=None):
                                 if e:
                                     record["blank"].setdefault(part, set()).add(value)
                         continue
+                    if context is None and any(holds.values()):
+                        record["taken"].add(value)
+                        if any(effects.values()):
+                            record["live"].add(value)
                     for part, e in effects.items():
                         if e:
                             here["live"] = True
@@ -662,6 +673,7 @@ def key_text(module, name, key, record, keys):
         if blank:
             said.append(f"{joined_or(shown(v) for v in blank)} give the answer for a single bar")
         clause = mode_clause(record, keys)
+        said = ends_only(record, said)
         return "; ".join(said + ([clause] if clause else []))
     if (not any(c["measured"] for c in record["contexts"].values())
             or max(record["seen"].values(), default=0) < MIN_SEEN):
@@ -672,6 +684,24 @@ def key_text(module, name, key, record, keys):
     if silent:
         return f"nothing, except that {silence_text(silent, record['kinds'])}"
     return NOTHING
+
+
+def ends_only(record, said):
+    """The pieces of a cell whose changes only values near the ends of the
+    range (F64_ENDS) make: what they change, at which values, and
+    "nothing" from the nearest value tried that changes nothing on."""
+    live = record["live"]
+    if not live or not live <= set(F64_ENDS):
+        return said
+    quiet = sorted(record["taken"] - live)
+    if not quiet:
+        return said
+    what = said[0]
+    if max(live) < quiet[0]:
+        return [f"{what} at {shown(max(live))} and below", f"nothing from {shown(quiet[0])} up (values tried)"] + said[1:]
+    if min(live) > quiet[-1]:
+        return [f"nothing up to {shown(quiet[-1])} (values tried)", f"{what} at {shown(min(live))} and above"] + said[1:]
+    return [f"{what} only at {joined_or(shown(v) for v in sorted(live))}"] + said[1:]
 
 
 def parameter_changes(module, name):

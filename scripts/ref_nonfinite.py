@@ -50,7 +50,12 @@ deviation no move reaches) or for an input series (SUBSTITUTES: prices for
 `returns`), and the entry says so. A series read at no bar tried is searched
 bar by bar on one more walk before it is said not to be read. A whole result
 of a few values (a slope and an intercept) is compared value by value; bars
-that take the value 0 at every bar j are said to be 0.
+that take the value 0 at every bar j are said to be 0. A result of many
+values that are not one per bar (one per price bin) is said by what its
+values became at each bar j: every value NaN, infinite or another value, or
+some of them and the others kept, every outcome seen listed (at most
+three); a single value, by the outcomes seen (None, NaN, infinite, another
+value, kept), another value always possibly the same.
 
 A range whose ends move with a window parameter is written with it: each
 integer parameter is moved by one and by two, and where an end moves by the
@@ -399,7 +404,15 @@ def _whole_state(a, b):
             # ("same" | state, ...): what each value became.
             return tuple("same" if c == 0 else "zero" if c == CHANGED_STATE and x == 0.0 else STATES[c - 1]
                          for c, x in zip(states.tolist(), b.ravel().tolist()))
-        return "changed"
+        return _values_state(states)
+    if isinstance(a, np.ndarray) and isinstance(b, np.ndarray) and a.dtype.kind == "f" and b.dtype.kind == "f":
+        # Another count of values (one value per bin, where the bins are
+        # fewer): every value of it differs.
+        if np.isnan(b).all():
+            return "nan"
+        return ValuesState(tuple(s for s in ("nan", "inf", "changed")
+                                 if (s == "nan" and np.isnan(b).any()) or (s == "inf" and np.isinf(b).any())
+                                 or (s == "changed" and np.isfinite(b).any())), True)
     if isinstance(a, np.ndarray) or isinstance(b, np.ndarray):
         return "same" if np.array_equal(np.asarray(a), np.asarray(b)) else "changed"
     if b is None and a is not None:
@@ -411,6 +424,22 @@ def _whole_state(a, b):
             code = int(_bar_states(np.array([fa], float), np.array([fb], float))[0])
             return "same" if code == 0 else STATES[code - 1]
     return "same" if a == b else "changed"
+
+
+class ValuesState(tuple):
+    """What a result of many values that are not one per bar (one per price
+    bin, say) became: (the states its changed values took, in STATES order,
+    "changed" for a finite other value; whether every value changed)."""
+
+    def __new__(cls, states, every):
+        return super().__new__(cls, (tuple(states), bool(every)))
+
+
+def _values_state(codes):
+    """The ValuesState of the per-value codes of _bar_states."""
+    taken = [STATES[c - 1] for c in sorted(set(codes.tolist())) if c]
+    taken = ["changed" if t == "zero" else t for t in taken]
+    return ValuesState(tuple(s for s in STATES if s in taken), bool(codes.all()))
 
 
 _BASES = {}
@@ -1091,6 +1120,17 @@ def _key_statement(effects, read, hull, causal, code, nears=None, places=None, s
         # any, depends on the values however often it was seen.
         states = [s for s in STATES if any(e.get(s) for e in effects)] or ["changed"]
         return ("parts", [("some", s, 0 if causal else None) for s in states])
+    if any(isinstance(e, ValuesState) for e in effects):
+        # Many values, not one per bar: what became of them at each bar j,
+        # every outcome seen (at most three), "same" for none changed.
+        outcomes = list(dict.fromkeys(e if isinstance(e, ValuesState) else ValuesState((e,), True)
+                                      if e in ("nan", "inf") else e for e in effects))
+        if outcomes == ["same"]:
+            return ("passed",) if read else ("unread",)
+        if len(outcomes) > 3 or any(not isinstance(o, ValuesState) and o != "same" for o in outcomes):
+            return ("varies",)
+        outcomes.sort(key=lambda o: (o == "same", -effects.count(o)))
+        return ("values", outcomes)
     if any(isinstance(e, tuple) for e in effects):
         return ("elements", effects[0]) if all(e == effects[0] for e in effects) else ("varies",)
     if any(isinstance(e, str) for e in effects):
@@ -1101,6 +1141,10 @@ def _key_statement(effects, read, hull, causal, code, nears=None, places=None, s
                 # may come out the same from other values.
                 return ("varies",)
             return ("whole", a) if a != "same" else ("passed",) if read else ("unread",)
+        # A single value: each outcome seen, a changed one possibly the same.
+        seen = set(effects) | ({"same"} if "changed" in effects else set())
+        if seen <= set(STATES) | {"same"}:
+            return ("some whole", [s for s in ("none", "nan", "inf", "changed", "same") if s in seen])
         return ("varies",)
     if not any(effects):
         return ("passed",) if read else ("unread",)
@@ -1430,6 +1474,16 @@ def _part_text(part, path, coefficients):
 ORDINALS = ("first", "second", "third", "fourth")
 
 
+def _values_text(outcome):
+    """ "every value NaN or infinite", "NaN at some values, the others
+    kept", "no value changes" of one outcome of a result of many values."""
+    if outcome == "same":
+        return "no value changes"
+    states, every = outcome
+    words = " or ".join(STATE_WORDS[s] for s in states)
+    return f"every value {words}" if every else f"{words} at some values, the others kept"
+
+
 def _statement_text(st, path, coefficients):
     """The text of a key's statement; path: (label, bad, key, None), the
     last an outcome's index within a statement by cases or alternatives."""
@@ -1463,6 +1517,12 @@ def _statement_text(st, path, coefficients):
         return text
     if st[0] == "whole":
         return STATE_WORDS[st[1]]
+    if st[0] == "values":
+        return ", or ".join(_values_text(o) for o in st[1]) + (
+            ", depending on the values" if len(st[1]) > 1 else "")
+    if st[0] == "some whole":
+        words = {"same": "kept", **STATE_WORDS}
+        return f"{' or '.join(words[s] for s in st[1])}, depending on the values"
     if st[0] == "varies":
         return "changed, or not, depending on the values"
     if st[0] == "unmeasured":

@@ -308,7 +308,17 @@ def claims(cell):
     """{"nothing", "whole", "start", "changed", "start_of", "mode", "blank"}
     of a "changes" cell."""
     out = {"nothing": cell.startswith("nothing"), "whole": None, "start": False, "changed": [], "start_of": [],
-           "mode": None, "blank": []}
+           "mode": None, "blank": [], "ends": None}
+    # A change only values near an end of the range make: ("below", the
+    # greatest value that changes, the least that changes nothing) or
+    # ("above", the least that changes, the greatest that changes nothing).
+    m = re.fullmatch(r"(.+) at (\S+) and below; nothing from (\S+) up \(values tried\)", cell) or \
+        re.fullmatch(r"nothing up to (\S+) \(values tried\); (.+) at (\S+) and above", cell)
+    if m:
+        below = cell.startswith("nothing") is False
+        out["nothing"] = False
+        out["ends"] = ("below", float(m[2]), float(m[3])) if below else ("above", float(m[3]), float(m[1]))
+        return out
     if out["nothing"]:
         return out
     for piece in cell.split("; "):
@@ -342,6 +352,9 @@ def test_changes_cells_hold_on_other_inputs(name):
     fn = Function(name)
     for key, cell in fn.cell.items():
         said = claims(cell)
+        if said["ends"]:
+            check_ends(fn, key, said["ends"])
+            continue
         mode = said["mode"]
         modes = [{}] if mode is None else [{mode[0]: v} for v in mode[1]]
         seen, changed, beyond, whole, start_ok = 0, set(), set(), False, True
@@ -542,6 +555,48 @@ def test_computed_rules_name_parameters_that_change_the_points():
         for key in re.findall(r"`(\w+)`", rule):
             if fn is not None and key in fn.cell:
                 assert not claims(fn.cell[key])["nothing"], (name, key)
+
+
+def check_ends(fn, key, ends):
+    """A key that changes something only near one end of its range: the
+    value stated changes the result on some input, and values from the one
+    stated to change nothing outwards to the other end (its multiples up to
+    1e300, or down to the least double above 0) change nothing."""
+    side, live, quiet = ends
+    quiet_values = [quiet * f for f in (1.0, 3.0, 1e3, 1e9, 1e100)] if side == "below" else \
+        [quiet / f for f in (1.0, 3.0, 1e3)]
+    for value in fn.values(key):
+        if (side == "below" and value >= quiet) or (side == "above" and 0 < value <= quiet):
+            quiet_values.append(value)
+    changed, compared = False, 0
+    for arguments in fn.inputs:
+        try:
+            first = parts(fn(arguments, {}))
+        except ValueError:
+            continue
+        if not any(gives_values(v, fn.marks) for v in first.values()):
+            continue
+        compared += 1
+        other = parts(fn(arguments, {key: live}))
+        changed = changed or any(not same(first[p], other[p]) for p in first)
+        for value in quiet_values:
+            try:
+                other = parts(fn(arguments, {key: value}))
+            except ValueError:
+                continue
+            assert all(same(first[p], other[p]) for p in first), (key, value)
+    assert compared >= 2 and changed, (key, live)
+
+
+def test_a_multiple_that_rounds_away_changes_the_width_percentile():
+    # The case that shows a change near the end of a range: a multiple of
+    # 1e-20 changes the values, one of 50 does not.
+    bars = SERIES_INPUTS[0]
+    base = velmora.twp(bars["highs"], bars["lows"], bars["closes"], None)
+    tiny = velmora.twp(bars["highs"], bars["lows"], bars["closes"], {"s1Mult": 1e-20})
+    assert not np.array_equal(base, tiny, equal_nan=True)
+    assert np.array_equal(base, velmora.twp(bars["highs"], bars["lows"], bars["closes"], {"s1Mult": 50.0}),
+                          equal_nan=True)
 
 
 @pytest.mark.parametrize("name, key", [(n, k) for n, k in CASES

@@ -230,9 +230,50 @@ def parse_effect(text):
                 keys[name] = "kept"
             elif said == "not measured: it keeps one value on every walk tried":
                 keys[name] = "varies"
+            elif parse_values(said) is not None:
+                keys[name] = parse_values(said)
             else:
                 keys[name] = parse_parts(said)
     return ("keys", keys)
+
+
+VALUE_WORDS = {"None": "none", "NaN": "nan", "infinite": "inf", "changed": "changed", "kept": "same"}
+VALUES_OUTCOME = re.compile(r"every value ((?:\w+)(?: or \w+)*)|((?:\w+)(?: or \w+)*) at some values, the others kept"
+                            r"|no value changes")
+
+
+def parse_values(text):
+    """("single", {outcome}) of a single value ("changed or kept, depending
+    on the values"), or ("values", [(every, {state})] or None for "no value
+    changes") of a result of many values that are not one per bar; None for
+    other texts."""
+    body = text.removesuffix(", depending on the values")
+    words = body.split(" or ")
+    if body != text and all(w in VALUE_WORDS for w in words) and "every value" not in body:
+        return ("single", {VALUE_WORDS[w] for w in words})
+    outcomes = []
+    for piece in body.split(", or "):
+        m = VALUES_OUTCOME.fullmatch(piece)
+        if not m:
+            return None
+        said = m[1] or m[2]
+        outcomes.append(None if said is None else (m[1] is not None, {VALUE_WORDS[w] for w in said.split(" or ")}))
+    return ("values", outcomes)
+
+
+def values_hold(outcomes, before, after):
+    """Whether what became of the values of a result that is not one per
+    bar is one of the outcomes stated."""
+    got = kinds(before, after, False)
+    got = np.where(np.isin(got, ("same0", "blank")), "same", np.where(got == "zero", "changed", got))
+    changed = got != "same"
+    for outcome in outcomes:
+        if outcome is None:
+            if not changed.any():
+                return True
+        elif changed.any() and set(got[changed].tolist()) == outcome[1] and changed.all() == outcome[0]:
+            return True
+    return False
 
 
 def statements(name):
@@ -573,6 +614,13 @@ def check_effect(name, args, param, put, length, j, bad, effect, where):
             continue
         if parts[0] == "whole":
             assert whole_kind(a[key][1], b[key][1]) == parts[1], f"{where} `{key}`"
+            continue
+        if parts[0] == "single":
+            got = whole_kind(a[key][1], b[key][1])
+            assert got in parts[1] or (got == "changed" and "inf" in parts[1]), f"{where} `{key}`: {got}"
+            continue
+        if parts[0] == "values":
+            assert values_hold(parts[1], a[key][1], b[key][1]), f"{where} `{key}`"
             continue
         if parts[0] == "elements":
             got = [k.removesuffix("0") if k == "same0" else k for k in kinds(a[key][1], b[key][1], False).tolist()]

@@ -100,8 +100,10 @@ def assert_settings(name, text, start, required):
     params = G.parameters_of(velmora, name)
     tunable = [p for p, optional in params if optional or p == "config"]
     given = dict(re.findall(r"`(\w+)` ([^,`]+?)(?=, |$)", start.group(1) or ""))
-    assert given == {p: G.value_text(v) for p, v in required.items()}, (name, text)
-    assert ("with the defaults" in start.group(0)) == (bool(tunable) and not required), (name, text)
+    # A config a call must pass is given as None: every key at its default.
+    config = {"config": "None"} if ("config", False) in params else {}
+    assert given == {**{p: G.value_text(v) for p, v in required.items()}, **config}, (name, text)
+    assert ("with the defaults" in start.group(0)) == (bool(tunable) and not required and not config), (name, text)
     if not tunable and not required:
         assert not start.group(0).startswith("with"), (name, text)
 
@@ -578,18 +580,131 @@ def test_year_over_year_growth_compares_the_same_period_label_a_year_back():
     assert len(velmora.epsgrowth(skipped)) == 3
 
 
-@pytest.mark.parametrize("name", [n for n in velmora.__all__ if "opens are checked for length only" in entry(n)])
-def test_pattern_opens_checked_for_length_only_change_no_mark(name):
+LENGTH_ONLY_SERIES = re.compile(r"^Checked for length only: (.*) \(any series of that length gives the same (\w+)\)\.$",
+                         re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if LENGTH_ONLY_SERIES.search(entry(n))])
+def test_series_checked_for_length_only_change_nothing(name):
+    named = re.findall(r"`(\w+)`", LENGTH_ONLY_SERIES.search(entry(name))[1])
     params = [p for p, _ in G.parameters_of(velmora, name)]
-    detect = getattr(velmora, name)
-    marked = 0
-    for seed in (31, 32, 33, 34):
-        bars = random_bars(seed, 500)
-        marks = detect(*[bars.get(p) for p in params])
-        marked += bool(marks.any())
-        shuffled = {**bars, "opens": np.random.default_rng(seed).permutation(bars["opens"])}
-        assert np.array_equal(marks, detect(*[shuffled.get(p) for p in params]))
-    assert marked
+    fn = getattr(velmora, name)
+    if IDS.get(name) in G.PATTERN_CODES:
+        # Random walks, and drawn patterns where the walks mark nothing.
+        bars = [random_bars(seed, 500) for seed in (31, 32, 33, 34)] + [b for _, b in G.ref_effects.pattern_fixtures()]
+        inputs = [{p: b.get(p) for p in params} for b in bars]
+    else:
+        inputs = [G.with_probe(G.varied_probe(seed, 200), lambda: (call(name), dict(G._PROBE["last"]))[1])
+                  for seed in (31, 32)]
+    said = 0
+    for args in inputs:
+        base = fn(*args.values())
+        said += G._says_something(base)
+        rng = np.random.default_rng(len(args[named[0]]))
+        for p in named:
+            assert p in params and isinstance(args[p], np.ndarray), p
+            shuffled = {**args, p: rng.permutation(args[p]) * 1.01}
+            assert G._same_result(base, fn(*shuffled.values())), (name, p)
+    assert said, "no input gives a result to compare"
+    # Each series not named is read: some input changes the result with it.
+    for p in params:
+        if p in named or not isinstance(inputs[0][p], np.ndarray):
+            continue
+        assert any(not G._same_result(fn(*a.values()), fn(*{**a, p: a[p][::-1].copy()}.values()))
+                   for a in inputs), (name, p)
+
+
+def test_head_and_shoulders_reads_highs_and_lows_only():
+    line = LENGTH_ONLY_SERIES.search(entry("head_and_shoulders"))
+    assert line and re.findall(r"`(\w+)`", line[1]) == ["opens", "closes"]
+    bars = random_bars(1, 600)
+    hs = lambda closes: velmora.head_and_shoulders(bars["opens"], bars["highs"], bars["lows"], closes,
+                                                   None, None, None)
+    assert (hs(bars["closes"]) != 0).any()
+    assert np.array_equal(hs(bars["closes"]), hs(np.full(600, 1.0)))
+
+
+EVENT_START = re.compile(r"NaN before the first bar whose `(\w+)` is not 0( \(a NaN counts as not 0\))?, values "
+                         r"from that bar on")
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if EVENT_START.search(entry(n))])
+def test_starts_stated_at_a_first_event_move_with_it(name):
+    param, nan = EVENT_START.search(entry(name)).groups()
+    args = G.with_probe(THIRD, lambda: (call(name), dict(G._PROBE["last"]))[1])
+    fn = getattr(velmora, name)
+    for k in (3, 17, 60):
+        for value, holds in ((2.0, True), (math.nan, nan is not None)):
+            events = np.array(args[param], dtype=float)
+            events[:k] = 0.0
+            events[k] = value
+            result = fn(*{**args, param: events}.values())
+            assert np.isnan(result[:k]).all(), (k, value)
+            assert (not np.isnan(result[k])) == holds, (k, value)
+
+
+def test_value_when_starts_at_its_first_true_condition():
+    source = np.arange(1.0, 101.0)
+    condition = np.zeros(100)
+    condition[50] = 1.0
+    assert np.isnan(velmora.value_when(condition, source)[:50]).all()
+    assert velmora.value_when(condition, source)[50:].tolist() == [51.0] * 50
+    # A NaN condition counts as true.
+    got = velmora.value_when(np.array([np.nan, 0, 1, 0, 0.0]), np.array([1.0, 2, 3, 4, 5]))
+    assert got.tolist() == [1.0, 1.0, 3.0, 3.0, 3.0]
+    assert EVENT_START.search(entry("value_when"))[2]
+
+
+FIRST_OUTSIZED = re.compile(r"The value at bar (\d+) (?:\(([^)]*)\) )?takes in bar 0's move as measured from a "
+                            r"price of 0")
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if FIRST_OUTSIZED.search(entry(n))])
+def test_first_values_stated_to_take_a_move_from_0(name):
+    k = int(FIRST_OUTSIZED.search(entry(name))[1])
+    fn = getattr(velmora, name)
+    for seed in (41, 42):
+        args = G.with_probe(G.varied_probe(seed, 200), lambda: (call(name), dict(G._PROBE["last"]))[1])
+        values = fn(*args.values())
+        assert np.isnan(values[:k]).all() and abs(values[k]) > 3 * np.nanmax(np.abs(values[k + 1:]))
+        raised = {p: v + 500.0 for p, v in args.items() if p in ("highs", "lows", "closes", "opens", "values")}
+        moved = fn(*{**args, **raised}.values())
+        assert moved[k] != values[k]
+        np.testing.assert_allclose(moved[k + 1:], values[k + 1:], rtol=1e-9)
+
+
+def test_ease_of_movement_first_value_as_the_user_saw_it():
+    rng = np.random.default_rng(1)
+    n = 600
+    c = 100 + np.cumsum(rng.normal(0, 1, n))
+    h = c + rng.uniform(0.1, 1, n)
+    lo = c - rng.uniform(0.1, 1, n)
+    rng.uniform(0, 1, n)  # the opens of the setup the values were reported on
+    v = rng.uniform(1e5, 1e6, n)
+    got = velmora.ease_of_movement(h, lo, v)
+    assert np.isnan(got[12]) and got[13] > 100 * np.abs(got[14:]).max() / 10
+    assert FIRST_OUTSIZED.search(entry("emv"))
+
+
+def test_volume_profile_bins_and_levels_on_the_edges():
+    bars = random_bars(3, 300)
+    h, lo = bars["highs"], bars["lows"]
+    v = np.random.default_rng(3).uniform(1e3, 1e4, 300)
+    for bins in (None, 7, 120):
+        got = velmora.volume_profile(h, lo, v, bins)
+        assert len(got["price_levels"]) == len(got["volumes"]) == (bins or 50)
+    # Highs and lows all one price: a single bin holding every volume.
+    flat = velmora.volume_profile(np.full(9, 5.0), np.full(9, 5.0), np.arange(9.0), None)
+    assert flat["price_levels"].tolist() == [5.0] and flat["volumes"].tolist() == [36.0]
+    # No bin above 0: the point of control is the lowest level.
+    none = velmora.volume_profile(h, lo, np.zeros(300), None)
+    assert none["point_of_control"] == none["price_levels"][0]
+    some = velmora.volume_profile(h, lo, v, None)
+    assert some["point_of_control"] == some["price_levels"][int(np.argmax(some["volumes"]))]
+    said = dict((k, (kind, meaning)) for k, kind, meaning in stated_keys(entry("volume_profile")))
+    assert said["price_levels"][0] == said["volumes"][0] == (
+        "float64 array of `bins` values, 50 by default; 1 value where every high and low is one same price")
+    assert "else the lowest level" in said["point_of_control"][1]
 
 
 def longer_lists():
