@@ -1735,6 +1735,9 @@ def render(module, declarations):
             counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
             if counted:
                 lines += [counted, ""]
+            same = ref_signals.same_rule_text(module, technical[strategy_id], list(technical.values()))
+            if same:
+                lines += [same, ""]
             if ("strategy", strategy_id) in ahead:
                 lines += [causality.lookahead_line("strategy", strategy_id), ""]
             if strategy_id in STRATEGY_NOTES:

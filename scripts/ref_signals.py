@@ -545,8 +545,8 @@ ONE_SIDE_SHOWN = 20
 def one_side(module, entry, key, cases, ranges, seed=0):
     """"buys" where other values of `key` change the buy signals of the
     cases but none of their sell signals (ONE_SIDE_SHOWN of them at least),
-    "sells" the other way round; None where they change both, or where the
-    side left alone has too few signals to tell."""
+    "sells" the other way round; None where they change both, "too few"
+    where the side left alone has too few signals to tell."""
     row = rows_of(entry)[key]
     shown = {"buys": sum(int(np.count_nonzero(c["signals"] == 1)) for c in cases),
              "sells": sum(int(np.count_nonzero(c["signals"] == -1)) for c in cases)}
@@ -565,7 +565,7 @@ def one_side(module, entry, key, cases, ranges, seed=0):
     if len(moved) != 1:
         return None
     side = moved.pop()
-    return side if shown["sells" if side == "buys" else "buys"] >= ONE_SIDE_SHOWN else None
+    return side if shown["sells" if side == "buys" else "buys"] >= ONE_SIDE_SHOWN else "too few"
 
 
 # The signals the runs at the defaults must give between them before a key
@@ -613,7 +613,10 @@ def measure_keys(module, entry, inputs, seed=0, wider=None):
         key = row["key"]
         found = effect(module, entry, key, cases, ranges, seed)
         if found == "signals":
-            found = one_side(module, entry, key, cases, ranges, seed) or found
+            side = one_side(module, entry, key, cases, ranges, seed)
+            if side == "too few" and wider:
+                side = one_side(module, entry, key, cases + find_cases(module, entry, wider), ranges, seed)
+            found = side if side in ("buys", "sells") else found
         by_mode = {}
         for mode, values in modes.items():
             if mode == key:
@@ -806,6 +809,35 @@ def defaults_signals_text(module, entry):
                 "random walk.")
     return ("Signals at the defaults: none on the sample bars and none on the random walk: at its defaults it gives "
             "no signal on these inputs. " + silent_walks_text(module, entry))
+
+
+def same_rule(module, entry, other):
+    """Whether two strategies with the same keys and series give the same
+    signals on every measuring input, at the defaults of each and at every
+    candidate setting of either (and signal on some)."""
+    if [r["key"] for r in entry["fields"]] != [r["key"] for r in other["fields"]] or \
+            sorted(entry["reads"]) != sorted(other["reads"]):
+        return False
+    configs = [{}] + candidate_configs(module, entry) + candidate_configs(module, other)
+    signalled = False
+    for _, data in measuring_inputs():
+        for config in configs:
+            a = run(module, entry, data, with_pair(entry, data, dict(config)))
+            b = run(module, other, data, with_pair(other, data, dict(config)))
+            if (a is None) != (b is None) or (a is not None and not np.array_equal(a, b)):
+                return False
+            signalled = signalled or (a is not None and bool(a.any()))
+    return signalled
+
+
+def same_rule_text(module, entry, entries):
+    """A line naming the other strategies that give the same signals, or
+    None."""
+    twins = [e["id"] for e in entries if e["id"] != entry["id"] and same_rule(module, entry, e)]
+    if not twins:
+        return None
+    return (f"Gives the signals of {listed(f'`{t}`' for t in twins)} on every input and setting tried; its "
+            "accepted ranges and error messages are its own.")
 
 
 # The most settings the grid over a silent strategy's optimisation bounds

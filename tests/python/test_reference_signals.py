@@ -334,6 +334,43 @@ def test_force_index_levels_act_as_0_at_ordinary_prices_and_volumes(levels):
                               velmora.run_strategy("force_index", near_1, {"oversold": -0.02, "overbought": 0.02}))
 
 
+SAME = re.compile(r"^Gives the signals of (.*) on every input and setting tried; its accepted ranges and error "
+                  r"messages are its own\.$", re.M)
+
+
+def same_signals(a, b, data, rng):
+    """None where two strategies give the same signals on `data` at the
+    defaults and at settings drawn inside the optimisation bounds of either
+    (and signal at some); else the first setting that tells them apart."""
+    bounds = [d for s in (a, b) for d in velmora.get_strategy_defaults()[s]["optimization_bounds"]]
+    configs = [{}] + [{d["param_name"]: float(rng.choice(np.arange(d["min"], d["max"] + d["step"] / 2, d["step"])))
+                       for d in bounds} for _ in range(8)]
+    signalled = False
+    for config in configs:
+        runs = [run(s, data, R.with_pair(TECHNICAL[s], data, dict(config))) for s in (a, b)]
+        if (runs[0] is None) != (runs[1] is None) or (runs[0] is not None and not np.array_equal(*runs)):
+            return config
+        signalled = signalled or (runs[0] is not None and bool(runs[0].any()))
+    return None if signalled else "no signal"
+
+
+@pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
+def test_strategies_said_to_give_the_same_signals(strategy_id):
+    said = SAME.search(strategy_entry(strategy_id))
+    twins = re.findall(r"`(\w+)`", said[1]) if said else []
+    rng = np.random.default_rng(11)
+    for other in twins:
+        assert [same_signals(strategy_id, other, data, rng) for _, data in INPUTS].count(None) >= 1, other
+        assert all(same_signals(strategy_id, other, data, rng) in (None, "no signal") for _, data in INPUTS), other
+    # The others that share its keys and series are told apart by some input.
+    for other, entry in TECHNICAL.items():
+        if other in twins or other == strategy_id or [r["key"] for r in entry["fields"]] != [
+                r["key"] for r in TECHNICAL[strategy_id]["fields"]] or sorted(entry["reads"]) != sorted(
+                TECHNICAL[strategy_id]["reads"]):
+            continue
+        assert any(same_signals(strategy_id, other, data, rng) not in (None, "no signal") for _, data in INPUTS), other
+
+
 SILENT = sorted(i for i in TECHNICAL if "more random walks of" in strategy_entry(i))
 
 
