@@ -884,19 +884,26 @@ RESULT_KEYS = {
                               "d": "%D: SMA of %K over dPeriod"},
     "adx": {"adx": "Average directional index", "plus_di": "Positive directional indicator",
             "minus_di": "Negative directional indicator"},
-    "aroon": {"up": "Aroon up: 100 x (period - bars since the highest high) / period",
-              "down": "Aroon down: 100 x (period - bars since the lowest low) / period"},
+    "aroon": {"up": "Aroon up: 100 x (period - bars the highest high of the window has kept its value) / period: "
+                    "100 where it changes (a new high, or the old one leaving the window), below 0 once it has "
+                    "kept its value for more than period bars",
+              "down": "Aroon down: 100 x (period - bars the lowest low of the window has kept its value) / "
+                      "period, alike"},
     "parabolic_sar": {"psar_result": "Stop level of each bar (bar 0: the first high)",
                       "trends": "1 rising (stop below), -1 falling (stop above); bar 0 is -1"},
-    "pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
-                     "r3": "Third resistance", "s1": "First support", "s2": "Second support", "s3": "Third support"},
-    "fibonacci_pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
-                               "r3": "Third resistance", "r4": "Fourth resistance", "r5": "Fifth resistance",
-                               "s1": "First support", "s2": "Second support", "s3": "Third support",
-                               "s4": "Fourth support", "s5": "Fifth support"},
-    "camarilla_pivot_points": {"pivot": "Pivot level", "r1": "First resistance", "r2": "Second resistance",
-                               "r3": "Third resistance", "s1": "First support", "s2": "Second support",
-                               "s3": "Third support"},
+    "pivot_points": {"pivot": "(high + low + close) / 3", "r1": "2 x pivot - low", "r2": "pivot + (high - low)",
+                     "r3": "high + 2 x (pivot - low)", "s1": "2 x pivot - high", "s2": "pivot - (high - low)",
+                     "s3": "low - 2 x (high - pivot)"},
+    "fibonacci_pivot_points": {"pivot": "(high + low + close) / 3", "r1": "pivot + 0.382 x (high - low)",
+                               "r2": "pivot + 0.618 x (high - low)", "r3": "pivot + (high - low)",
+                               "r4": "pivot + 1.618 x (high - low)", "r5": "pivot + 2.618 x (high - low)",
+                               "s1": "pivot - 0.382 x (high - low)", "s2": "pivot - 0.618 x (high - low)",
+                               "s3": "pivot - (high - low)", "s4": "pivot - 1.618 x (high - low)",
+                               "s5": "pivot - 2.618 x (high - low)"},
+    "camarilla_pivot_points": {"pivot": "The close itself", "r1": "close + 0.0916 x (high - low)",
+                               "r2": "close + 0.183 x (high - low)", "r3": "close + 0.275 x (high - low)",
+                               "s1": "close - 0.0916 x (high - low)", "s2": "close - 0.183 x (high - low)",
+                               "s3": "close - 0.275 x (high - low)"},
     "random_index": {"k": "K line", "d": "D line: smoothed K", "j": "J line: 3 x K - 2 x D"},
     "super_trend": {"super_trend": "The stop line", "direction": "1 close above the line, -1 otherwise"},
     "classify_market_trend": {"trend": "Direction: \"bullish\", \"bearish\" or \"sideways\"",
@@ -919,17 +926,22 @@ RESULT_KEYS = {
     "keltner_channel": {"upper": "Middle + 2 x ATR(`period`)", "middle": "EMA of the closes over `period`",
                         "lower": "Middle - 2 x ATR(`period`)"},
     "projection_oscillator": {"po_result": "The oscillator: position of the close within the projection bands, "
-                                           "0 to 100",
+                                           "0 at the lower band, 100 at the upper, beyond them outside the bands",
                               "spo_result": "EMA of the oscillator over smooth"},
     "true_range": {"tr_line": "True range of each bar"},
     "ttm_squeeze": {"in_squeeze": "True where the Bollinger bands lie inside the Keltner channel",
-                    "breakout": "The direction the bands leave the channel in, on the bar that ends a squeeze"},
+                    "breakout": "On a bar that ends a squeeze: \"up\" where the upper Bollinger band rises "
+                                "above the upper Keltner band (from at most that band on the bar before), else "
+                                "\"down\" where the lower band falls below the lower Keltner band alike, else "
+                                "None; None on every other bar"},
     "tarsel_ribbons": {"midline": "EMA of the closes", "s1": "Midline - first multiple of the ATR",
                        "r1": "Midline + first multiple of the ATR", "s2": "Midline - second multiple of the ATR",
                        "r2": "Midline + second multiple of the ATR", "s3": "Midline - third multiple of the ATR",
                        "r3": "Midline + third multiple of the ATR", "mid_upper": "(r1 + midline) / 2",
                        "mid_lower": "(midline + s1) / 2"},
-    "tarsel_momentum_oscillator": {"duration": "Bars since the last midline crossing, signed by side",
+    "tarsel_momentum_oscillator": {"duration": "Bars since the close last crossed the midline x 50 / period, at most "
+                                               "100, signed by the side: 0 on a crossing bar (and before the "
+                                               "first), 100 from 2 x period bars after it",
                                    "price_move": "(close - midline) / ATR x 10, clamped",
                                    "separation": "(fast EMA - slow EMA) / ATR x 10, clamped",
                                    "level": "(RSI - 50) x 2, clamped",
@@ -956,7 +968,7 @@ STATE_KEYS = {"larsson": ("signal",), "super_trend": ("direction",), "parabolic_
 # The kind of a dict result's key where it depends on the input: stated
 # here, and checked by tests/python/test_reference_results.py.
 KEY_KINDS = {("ttm_squeeze", "breakout"): "list of \"up\", \"down\" or None, as long as the input series; "
-                                        "a float64 array of NaN when no bar ends a squeeze"}
+                                        "a float64 array of NaN when no bar holds a direction"}
 
 # Extra arguments the result probes need where the default probe gives none.
 RESULT_PROBE_ARGS = {
@@ -986,7 +998,8 @@ RESULT_NOTES = {
                          "fewer than two points give `[0, 0]` (`linear_regression([])` included).",
     "strategy_metadata": "dict with the keys `id`, `name`, `category`, `description`, `default_timeframes`.",
     "strategy_defaults": "dict with the keys `params` (default parameters, by config key) and "
-                         "`optimization_bounds` (list of `{param_name, min, max, step}`).",
+                         "`optimization_bounds` (list of `{param_name, min, max, step}`; an empty float64 array, "
+                         "not a list, for a strategy without bounds).",
     "find_peaks": "uint32 array of bar indices, ascending.",
     "find_troughs": "uint32 array of bar indices, ascending.",
 }
@@ -1626,6 +1639,11 @@ STRATEGY_NOTES = {
     "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
                         "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
                         "threshold 0.001 (`{\"period\": 20}` runs with threshold 0.001).",
+    "donchian_breakout": "It buys at every bar whose close is above the highest close of the `period` bars "
+                         "before it, and sells at every bar whose close is below their lowest: a run of new highs "
+                         "buys at each bar of the run, not only at the first.",
+    "parabolic_sar": "It signals only on the bar where the close changes sides of the stop line: a buy where it "
+                     "moves above it, a sell where it moves below; bars that stay on one side give 0.",
     "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "
                    "from -1 to 1 only: on the sample bars and on the random walk every such pair of levels gives "
                    "the signals of levels 0 (the force index crossing 0); other levels change signals only where "
@@ -1686,7 +1704,8 @@ def render(module, declarations):
         "the range may still be refused with the input (a period longer than the series, say). A default of "
         "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
-        "`strategy_metadata`). The last column of a table, \"changes\", is what other values of the key were "
+        "`strategy_metadata`): they are published texts, and may say less than, or other than, what the function "
+        "does (a strategy's criteria list says what it checks). The last column of a table, \"changes\", is what other values of the key were "
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
@@ -1716,7 +1735,9 @@ def render(module, declarations):
         "A series a strategy reads besides the closes may be left out of `input`: the closes then "
         "stand in for it. The pair strategies (those with the key `secondCloses`) take the second "
         "series in `config`: left at its default, the empty list, it is refused (\"secondCloses must have the "
-        "same length as closes\"); empty closes are refused first, as too little data.",
+        "same length as closes\"); empty closes are refused first, as too little data. An entry opens with "
+        "the strategy's published name and description, as `get_strategy_by_id` gives them: a description may "
+        "say less than the rule does (where it matters, a note after the counts says what the strategy does).",
         "",
         ref_signals.intro_text(),
         "",

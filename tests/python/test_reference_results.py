@@ -845,3 +845,71 @@ def test_risk_parity_period_counts_returns(period, weighs):
     assert (weights.sum() > 0.99) == weighs and (not weights.any()) != weighs
     assert "it needs period + 1 prices and a period of 2 or more, else every weight is 0" in entry(
         "risk_parity_strategy")
+
+
+@pytest.mark.parametrize("name", ["pivot_points", "fibonacci_pivot_points", "camarilla_pivot_points"])
+def test_pivot_level_meanings_are_their_formulas(name):
+    """Each level's meaning, read as a formula of high, low, close and the
+    pivot, gives the level (to rounding)."""
+    for high, low, close in ((110.0, 90.0, 95.0), (52.5, 47.25, 51.0), (3.0, 1.0, 1.5)):
+        levels = getattr(velmora, name)(high, low, close)
+        for key, meaning in G.RESULT_KEYS[name].items():
+            formula = "close" if meaning == "The close itself" else meaning.replace(" x ", " * ")
+            expected = eval(formula, {}, {"high": high, "low": low, "close": close, "pivot": levels["pivot"]})
+            assert levels[key] == pytest.approx(expected, rel=1e-12), (key, meaning)
+            assert f"`{key}` (float): {meaning}" in entry(name)
+
+
+def test_aroon_lines_count_the_bars_the_extreme_keeps_its_value():
+    h = np.arange(20.0, 0.0, -1.0)
+    assert velmora.aroon(h, h - 0.5, {"period": 3})["up"][:5].tolist() == pytest.approx([100, 200 / 3, 100 / 3, 100, 100])
+    flat = np.full(12, 5.0)
+    assert velmora.aroon(flat, flat - 1, {"period": 5})["up"][:8].tolist() == pytest.approx(
+        [100, 80, 60, 40, 20, 0, -20, -40])
+    assert "kept its value" in entry("aroon") and "below 0 once" in entry("aroon")
+
+
+def test_projection_oscillator_leaves_0_to_100_outside_the_bands():
+    bars = random_bars(4)
+    po = velmora.projection_oscillator(bars["highs"], bars["lows"], bars["closes"])["po_result"]
+    assert np.nanmin(po) < 0 and np.nanmax(po) > 100
+    assert "beyond them outside the bands" in entry("projection_oscillator")
+
+
+def test_tmo_duration_grows_by_50_over_period_to_100():
+    closes = 100 + np.cumsum(np.random.default_rng(2).normal(0, 1, 400))
+    bars = {"highs": closes + 0.5, "lows": closes - 0.5, "closes": closes}
+    for period in (10, 20):
+        duration = velmora.tmo(bars["highs"], bars["lows"], bars["closes"], {"period": period})["duration"]
+        size = np.abs(duration[period - 1:])
+        grows = np.diff(size)
+        moving = grows[(grows > 0) & (size[1:] < 100)]  # a crossing sets it back to 0
+        assert moving.size > 50 and np.allclose(moving, 50 / period)
+        rising = np.r_[np.full(30, 100.0), np.linspace(100.0, 200.0, 200)]  # one crossing, then above
+        held = velmora.tmo(rising + 0.5, rising - 0.5, rising, {"period": period})["duration"]
+        assert np.nanmax(held) == 100 and (held[-50:] == 100).all()
+    assert "x 50 / period, at most 100" in entry("tarsel_momentum_oscillator")
+
+
+def test_squeeze_ends_without_a_direction():
+    rng = np.random.default_rng(0)
+    closes = 100 + np.cumsum(rng.normal(0, 1, 500))
+    h, lo = closes + rng.uniform(0.1, 1, 500), closes - rng.uniform(0.1, 1, 500)
+    result = velmora.ttm_squeeze(h, lo, closes, None, None, None)
+    squeeze = np.asarray(result["in_squeeze"])
+    ends = np.flatnonzero(squeeze[:-1] & ~squeeze[1:]) + 1
+    directions = [result["breakout"][i] for i in ends] if isinstance(result["breakout"], list) else []
+    assert None in directions and {"up", "down"} & set(directions)
+    marked = [i for i, d in enumerate(result["breakout"]) if d is not None] if directions else []
+    assert set(marked) <= set(ends)
+    assert "None; None on every other bar" in entry("ttm_squeeze")
+
+
+def test_strategies_without_bounds_give_an_empty_array():
+    names = [n for n in velmora.__all__ if n.endswith("_strategy") and n != "run_strategy"]
+    published = [velmora.strategy_defaults(n)["optimization_bounds"] for n in names]
+    published += [d["optimization_bounds"] for d in velmora.get_strategy_defaults().values()]
+    empty = [b for b in published if isinstance(b, np.ndarray)]
+    assert empty and all(b.dtype == np.float64 and b.size == 0 for b in empty)
+    assert all(isinstance(b, list) and b for b in published if not isinstance(b, np.ndarray))
+    assert "an empty float64 array, not a list, for a strategy without bounds" in entry("strategy_defaults")

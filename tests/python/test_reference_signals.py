@@ -436,3 +436,30 @@ def test_the_random_walk_is_the_one_the_intro_describes():
                  "x exp(`normal(0, 0.005)`)", "(1 + `uniform(0, 0.01)`)", "(1 - `uniform(0, 0.01)`)",
                  "`lognormal(13, 0.4)`, rounded", f"a random walk of {n:,} bars"):
         assert said in intro, said
+
+
+def test_donchian_breakout_buys_at_every_new_high():
+    assert "a run of new highs buys at each bar of the run" in strategy_entry("donchian_breakout")
+    for _, data in INPUTS:
+        closes = data["closes"]
+        signals = run("donchian_breakout", {"closes": closes}, {"period": 20})
+        if signals is None:
+            continue
+        for i in range(21, len(closes)):
+            window = closes[i - 20:i]
+            want = 1 if closes[i] > window.max() else -1 if closes[i] < window.min() else 0
+            assert signals[i] == want, i
+        assert (np.diff(np.flatnonzero(signals == 1)) == 1).any()  # consecutive buys occur
+
+
+def test_parabolic_sar_signals_where_the_close_changes_sides():
+    assert "only on the bar where the close changes sides of the stop line" in strategy_entry("parabolic_sar")
+    for _, data in INPUTS:
+        sar = velmora.parabolic_sar(data["highs"], data["lows"], data["closes"],
+                                    {"step": 0.02, "max": 0.02})["psar_result"]  # the strategy's defaults
+        signals = run("parabolic_sar", data, {})
+        if signals is None:
+            continue
+        above = data["closes"] > sar  # a close at the line, or NaN, counts as below it
+        want = np.r_[0, np.where(above[1:] & ~above[:-1], 1, np.where(~above[1:] & above[:-1], -1, 0))]
+        assert np.array_equal(signals, want)
