@@ -880,7 +880,8 @@ RESULT_KEYS = {
     "percentage_volume_oscillator": {"pvo_result": "(EMA(fast) - EMA(slow)) / EMA(slow) x 100 of the volumes",
                                      "signal_period": "The signal line: EMA of the oscillator over signalPeriod",
                                      "histogram": "Oscillator - signal line"},
-    "stochastic_oscillator": {"k": "%K: position of the close in the kPeriod high-low range, 0 to 100",
+    "stochastic_oscillator": {"k": "%K: position of the close in the kPeriod high-low range, 0 to 100 "
+                                   "where the close lies within it",
                               "d": "%D: SMA of %K over dPeriod"},
     "adx": {"adx": "Average directional index", "plus_di": "Positive directional indicator",
             "minus_di": "Negative directional indicator"},
@@ -905,12 +906,14 @@ RESULT_KEYS = {
                                "s1": "close - 0.0916 x (high - low)", "s2": "close - 0.183 x (high - low)",
                                "s3": "close - 0.275 x (high - low)"},
     "random_index": {"k": "K line", "d": "D line: smoothed K", "j": "J line: 3 x K - 2 x D"},
-    "super_trend": {"super_trend": "The stop line", "direction": "1 close above the line, -1 otherwise"},
+    "super_trend": {"super_trend": "The stop line", "direction": "1 where the close is above the line, -1 otherwise (at the line or "
+                                                             "NaN too); 0 before bar period - 1"},
     "classify_market_trend": {"trend": "Direction: \"bullish\", \"bearish\" or \"sideways\"",
                               "volatility": "Level: \"low\", \"medium\" or \"high\"",
                               "regime": "Direction and level joined, e.g. \"sideways-low\"",
                               "change": "Relative change of the close over the run",
-                              "intensity": "Strength of the move the direction is judged by",
+                              "intensity": "(deviation of the trailing returns / deviation of all returns - 0.1) / "
+                                           "2.9, clamped to 0..1: how lively the recent bars are",
                               "confidence": "Confidence of the classification, 0 to 1"},
     "vortex": {"plus": "Positive vortex line (VI+)", "minus": "Negative vortex line (VI-)"},
     "acceleration_bands": {"upper": "Upper band", "middle": "Middle line", "lower": "Lower band"},

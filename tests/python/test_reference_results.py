@@ -913,3 +913,25 @@ def test_strategies_without_bounds_give_an_empty_array():
     assert empty and all(b.dtype == np.float64 and b.size == 0 for b in empty)
     assert all(isinstance(b, list) and b for b in published if not isinstance(b, np.ndarray))
     assert "an empty float64 array, not a list, for a strategy without bounds" in entry("strategy_defaults")
+
+
+def test_trend_intensity_is_the_clamped_volatility_ratio():
+    rng = np.random.default_rng(5)
+    for calm in (1.0, 1.5, 3.0, 0.2):
+        closes = 100 * np.exp(np.cumsum(rng.normal(0, 0.01, 200) * np.r_[np.ones(150), np.full(50, calm)]))
+        bars = [{"open": x, "high": x, "low": x, "close": x} for x in closes.tolist()]
+        returns, trailing = np.diff(closes) / closes[:-1], np.diff(closes[-50:]) / closes[-50:-1]
+        expected = min(max((trailing.std() / returns.std() - 0.1) / 2.9, 0.0), 1.0)
+        assert velmora.classify_market_trend(bars)["intensity"] == pytest.approx(expected, rel=1e-9)
+    assert "(deviation of the trailing returns / deviation of all returns - 0.1) / 2.9" in entry(
+        "classify_market_trend")
+
+
+@pytest.mark.parametrize("period", [5, 10])
+def test_super_trend_direction_is_the_close_against_the_line(period):
+    bars = random_bars(5)
+    result = velmora.super_trend(bars["highs"], bars["lows"], bars["closes"], period)
+    direction, line = result["direction"], result["super_trend"]
+    assert (direction[:period - 1] == 0).all()
+    assert np.array_equal(direction[period - 1:], np.where(bars["closes"][period - 1:] > line[period - 1:], 1, -1))
+    assert "0 before bar period - 1" in entry("super_trend")
