@@ -356,6 +356,15 @@ def anchor(title):
     return kept.replace(" ", "-")
 
 
+# Meanings that are a registry's or a schema's published text and say less
+# than, or other than, what the key does: the table adds what it does.
+PUBLISHED_MEANINGS = {
+    ("zig_zag_filter", "deviation"): "the registry's text; the value is a fraction, not a percentage, as said above",
+    ("tarsel_ribbons_strategy", "s2Mult"): "the schema's text; no signal reads this pair",
+    ("tarsel_ribbons_strategy", "s3Mult"): "the schema's text; no signal reads this pair",
+}
+
+
 def key_table(rows, header, name_of, owner=None):
     """The table of a function's parameters or config keys; the last column,
     "changes", is what giving the key another value was measured to change
@@ -363,9 +372,12 @@ def key_table(rows, header, name_of, owner=None):
     lines = [f"| {header} | type | default | accepted | meaning | changes |", "|---|---|---|---|---|---|"]
     for row in rows:
         name = name_of(row)
+        meaning = row.get("description") or ""
+        if (owner, row["key"]) in PUBLISHED_MEANINGS:
+            meaning = f"{meaning.rstrip('.')} ({PUBLISHED_MEANINGS[(owner, row['key'])]})"
         lines.append(f"| `{row['key'] if header == 'config key' else name}` | {KIND_TEXT[row['kind']]} | "
                      f"{cell(default_text(row, owner))} | {cell(range_text(row, snake_key(row['key'])))} | "
-                     f"{cell(row.get('description') or '')} | {cell(row.get('changes') or '')} |")
+                     f"{cell(meaning)} | {cell(row.get('changes') or '')} |")
     return lines
 
 
@@ -405,7 +417,7 @@ def function_block(module, name, description, tables, notes, returns=None):
         row["zero_nan"] = zero_gives_nan(lambda v: probe_call(module, name, **{row["key"]: v}), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
-        lines += key_table(positional, "parameter", lambda r: r["key"])
+        lines += key_table(positional, "parameter", lambda r: r["key"], name)
         lines.append("")
     required = [dict(r, changes=changes.get(r["key"])) for r in must_give_rows(module, name, table)]
     for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
@@ -413,7 +425,7 @@ def function_block(module, name, description, tables, notes, returns=None):
         rows = [r for r in required if r["none_taken"] == none_taken]
         if rows:
             lines += [title, ""]
-            lines += key_table(rows, "parameter", lambda r: r["key"])
+            lines += key_table(rows, "parameter", lambda r: r["key"], name)
             lines.append("")
     if table and table["config"]:
         config = [dict(r, refused=refusal_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),

@@ -218,7 +218,7 @@ def test_meanings_agree_with_what_keys_change(strategy_id):
         elif meaning.startswith("Only lengthens the warm-up"):
             assert cell == R.CHANGES_TEXT["warm-up"], key
         elif cell == "nothing":
-            assert (strategy_id, key) in PUBLISHED, key
+            assert (strategy_id, key) in PUBLISHED and "no signal reads this pair" in meaning, key  # said beside the published text
         elif cell == R.CHANGES_TEXT["warm-up"]:
             pytest.fail(f"{key}: changes only the warm-up, meaning {meaning!r}")
         # A meaning that names one side names the side the key moves.
