@@ -226,7 +226,7 @@ def range_text(row, name):
     kind = row["kind"]
     if row.get("accepted"):
         text = accepted_text(row["accepted"], kind)
-        return text + ("; 0 gives NaN at every bar" if row.get("zero_nan") else "")
+        return text + empty_text(row.get("empty") or [])
     text = ""
     if kind == "u32":
         text = f"0 to {U32_MAX}"
@@ -402,12 +402,13 @@ def function_block(module, name, description, tables, notes, returns=None):
             row["default"] = DEFAULT_RULES[(name, row["key"])]
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
-        row["zero_nan"] = zero_gives_nan(lambda v: probe_call(module, name, **{row["key"]: v}), row)
+        row["empty"] = empty_values(positional_call(module, name, row["key"]), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
         lines.append("")
     required = [dict(r, changes=changes.get(r["key"])) for r in must_give_rows(module, name, table)]
+    required = [dict(r, empty=empty_values(positional_call(module, name, r["key"]), r)) for r in required]
     for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
                               (False, "Parameters to give by position (a value is required; None is refused):")):
         rows = [r for r in required if r["none_taken"] == none_taken]
@@ -420,7 +421,8 @@ def function_block(module, name, description, tables, notes, returns=None):
                        accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
                        changes=changes.get(r["key"]))
                   for r in table["config"]]
-        config = [dict(r, zero_nan=zero_gives_nan(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+        config = [dict(r, empty=empty_values(lambda v: probe_call(module, name, config=None if v is None else
+                                                                  {r["key"]: v}), r))
                   for r in config]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"], name)
@@ -428,24 +430,102 @@ def function_block(module, name, description, tables, notes, returns=None):
     return lines
 
 
-def zero_gives_nan(call, row):
-    """Whether an integer the call takes as 0 gives a result all NaN (every
-    float64 series of it, with at least one) on two probe inputs."""
+def joined_and(items):
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
+
+
+def positional_call(module, name, key):
+    """call(value) of a positional parameter for empty_values: the probe
+    call with the value given, or without it (None)."""
+    return lambda v: probe_call(module, name, **({} if v is None else {key: v}))
+
+
+def empty_states(result):
+    """{result key or None: "NaN" | "0" | "no points" | "None" | None} of a
+    result: a float64 series NaN or 0 at every bar (None: it holds values),
+    a factor's result without points or with every value None."""
     import numpy as np
-    accepted = row.get("accepted") or {}
-    if row["kind"] != "u32" or accepted.get("least") not in (None, 0):
-        return False
+    if isinstance(result, list) or (isinstance(result, np.ndarray) and result.dtype == np.float64
+                                    and result.size == 0):
+        if not len(result):
+            return {None: "no points"}
+        if all(isinstance(x, dict) for x in result):
+            return {None: "None" if all(x.get("value") is None for x in result) else None}
+        return {}
+    out = {}
+    for key, v in (result.items() if isinstance(result, dict) else [(None, result)]):
+        if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size:
+            out[key] = "NaN" if np.isnan(v).all() else "0" if (v == 0.0).all() else None
+    return out
 
-    def all_nan():
+
+def empty_values(call, row):
+    """[(value, {result key or None: state}, {result keys with values})]:
+    the integers the row takes (its least accepted value, and 0 and 1 where
+    taken) at which some part of the result holds no values (empty_states)
+    on every probe input where the call with the key at its default holds
+    values there, two inputs at least (call(None): the default)."""
+    if row["kind"] not in ("u32", "i32"):
+        return []
+    accepted = row.get("accepted")
+    if not accepted:
+        return []
+    low = {"u32": 0, "i32": I32_MIN}[row["kind"]]
+    least = low if accepted["least"] is None else accepted["least"]
+    greatest = {"u32": U32_MAX, "i32": I32_MAX}[row["kind"]] if accepted["greatest"] is None else accepted["greatest"]
+    values = sorted({v for v in (least, 0, 1) if least <= v <= greatest})
+
+    def states(value):
         try:
-            result = call(0)
-        except (TypeError, ValueError):
-            return False
-        lines = [v for v in (result.values() if isinstance(result, dict) else [result])
-                 if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
-        return bool(lines) and all(np.isnan(v).all() for v in lines)
+            return empty_states(call(value))
+        except (TypeError, ValueError, MemoryError, OverflowError):
+            return None
 
-    return all_nan() and with_probe(varied_probe(4, 150), all_nan)
+    out = []
+    for value in values:
+        found, parts, seen = None, set(), 0
+        for data in EMPTY_PROBES:
+            base, got = with_probe(data(), lambda: (states(None), states(value)))
+            if base is None or got is None:
+                found = {}
+                break
+            live = {k for k, s in base.items() if s is None}
+            if not live:
+                continue  # no values at the default: no evidence
+            seen += 1
+            here = {k: s for k, s in got.items() if s and k in live}
+            found = here if found is None else {k: s for k, s in found.items() if here.get(k) == s}
+            parts |= live
+        if found and seen >= 2:
+            out.append((value, found, parts))
+    return out
+
+
+# The inputs empty_values calls on: a result with no values at the default
+# on one of them (a window longer than it) is judged on the others.
+EMPTY_PROBES = (lambda: probe_data(), lambda: varied_probe(4, 150), lambda: varied_probe(5, 400))
+
+
+def empty_text(empties):
+    """"; 0 gives NaN at every bar", "; 1 gives NaN at every bar in
+    `level`": what the values of empty_values give."""
+    said = []
+    words = {"NaN": "NaN at every bar", "0": "0 at every bar", "no points": "no points",
+             "None": "None as every point's value"}
+    for value, found, parts in empties:
+        by_state = {}
+        for key, state in found.items():
+            by_state.setdefault(state, []).append(key)
+        pieces = []
+        for state, keys in by_state.items():
+            whole = keys == [None] or set(keys) == parts
+            pieces.append(words[state] + ("" if whole else " in " + ", ".join(f"`{k}`" for k in keys)))
+        said.append((value, " and ".join(pieces)))
+    merged = {}
+    for value, what in said:
+        merged.setdefault(what, []).append(str(value))
+    said = [f"{joined_and(values)} give{'s' if len(values) == 1 else ''} {what}" for what, values in merged.items()]
+    return "".join(f"; {s}" for s in said)
 
 
 def cut_inputs(args, n):

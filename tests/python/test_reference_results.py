@@ -834,7 +834,8 @@ def test_zero_is_said_to_give_nan_where_it_does(name, how, key, cell):
     result = G.with_probe(THIRD, lambda: run(0))
     lines = [v for v in (result.values() if isinstance(result, dict) else [result])
              if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
-    assert ("0 gives NaN at every bar" in cell) == (bool(lines) and all(np.isnan(v).all() for v in lines))
+    said = re.search(r"\b0(?:,| and| gives)[^;]*? NaN at every bar(?:;|$)", cell)
+    assert bool(said) == (bool(lines) and all(np.isnan(v).all() for v in lines))
 
 
 @pytest.mark.parametrize("period, weighs", [(0, False), (1, False), (2, True), (59, True), (60, False)])
@@ -845,3 +846,64 @@ def test_risk_parity_period_counts_returns(period, weighs):
     assert (weights.sum() > 0.99) == weighs and (not weights.any()) != weighs
     assert "it needs period + 1 prices and a period of 2 or more, else every weight is 0" in entry(
         "risk_parity_strategy")
+
+
+# "0 and 1 give 0 at every bar", "1 gives NaN at every bar in `level`", "0
+# gives no points": the integers within the accepted range at which a
+# result holds no values.
+EMPTY_SAID = re.compile(r"; ((?:\d+, )*\d+(?: and \d+)?) gives? ((?:(?:NaN at every bar|0 at every bar|no points|None "
+                        r"as every point's value)(?: in (?:`\w+`(?:, )?)+)?(?: and )?)+)(?=;|$)")
+EMPTY_STATES = {"NaN at every bar": "NaN", "0 at every bar": "0", "no points": "no points",
+                "None as every point's value": "None"}
+
+
+def integer_rows():
+    cases = []
+    for name in velmora.__all__:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional"),
+                          ("Parameters to give by position", "positional")):
+            if part in text:
+                section = text.split(part, 1)[1].split("\n\n", 2)[1]
+                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
+                          for key, kind, cell in table_cells(section) if kind == "integer"]
+    return cases
+
+
+@pytest.mark.parametrize("name, how, key, cell", integer_rows())
+def test_integers_giving_no_values_are_stated(name, how, key, cell):
+    def run(value):
+        given = {} if value is None else {"config": {key: value}} if how == "config" else {key: value}
+        return G.empty_states(G.probe_call(velmora, name, **{**G.RESULT_PROBE_ARGS.get(name, {}), **given}))
+
+    stated = {}
+    for values, what in EMPTY_SAID.findall(cell):
+        for piece in re.findall(r"(NaN at every bar|0 at every bar|no points|None as every point's value)"
+                                r"((?: in (?:`\w+`(?:, )?)+)?)", what):
+            keys = re.findall(r"`(\w+)`", piece[1]) or [None]
+            for v in re.findall(r"\d+", values):
+                stated[int(v)] = {**stated.get(int(v), {}), **{k: EMPTY_STATES[piece[0]] for k in keys}}
+    bounds = re.match(r"(-?\d+) to (-?\d+)", cell)
+    if not bounds:
+        assert not stated
+        return
+    least, greatest = int(bounds[1]), int(bounds[2])
+    for value in sorted({v for v in (least, 0, 1) if least <= v <= greatest}):
+        for data in (THIRD, G.varied_probe(10, 400)):
+            try:
+                base, got = G.with_probe(data, lambda: (run(None), run(value)))
+            except (TypeError, ValueError):
+                assert value not in stated
+                continue
+            said = stated.get(value, {})
+            whole = set(said) == {None}
+            for part, state in base.items():
+                if state is not None:
+                    continue  # no values at the default: nothing to conclude
+                expected = said.get(None if whole else part)
+                if expected:
+                    assert got.get(part) == expected, (value, part)
+                elif got.get(part):
+                    # Not stated: some other input gives values there.
+                    assert any(G.with_probe(probe(), lambda: run(value)).get(part, "") is None
+                               for probe in G.EMPTY_PROBES), (value, part)
