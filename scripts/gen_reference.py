@@ -224,6 +224,8 @@ def range_text(row, name):
     """The values the reader takes for a row, the zero refusal, and what the
     run refuses far out of range; the range a call takes where it was found."""
     kind = row["kind"]
+    if row.get("texts"):
+        return row["texts"]
     if row.get("accepted"):
         text = accepted_text(row["accepted"], kind)
         return text + empty_text(row.get("empty") or [])
@@ -403,6 +405,7 @@ def function_block(module, name, description, tables, notes, returns=None):
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["empty"] = empty_values(positional_call(module, name, row["key"]), row)
+        row["texts"] = text_accepted(positional_call(module, name, row["key"]), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"])
@@ -423,6 +426,9 @@ def function_block(module, name, description, tables, notes, returns=None):
                   for r in table["config"]]
         config = [dict(r, empty=empty_values(lambda v: probe_call(module, name, config=None if v is None else
                                                                   {r["key"]: v}), r))
+                  for r in config]
+        config = [dict(r, texts=text_accepted(lambda v: probe_call(module, name, config=None if v is None else
+                                                                   {r["key"]: v}), r))
                   for r in config]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"], name)
@@ -526,6 +532,63 @@ def empty_text(empties):
         merged.setdefault(what, []).append(str(value))
     said = [f"{joined_and(values)} give{'s' if len(values) == 1 else ''} {what}" for what, values in merged.items()]
     return "".join(f"; {s}" for s in said)
+
+
+# Texts tried for a string key besides the values ref_effects tries: one
+# no reader knows.
+UNKNOWN_TEXT = "typo"
+
+
+def text_accepted(call, row):
+    """The "accepted" cell of a string key, by calling it on two probe inputs
+    (call(None): the default): the values that give results of their own,
+    whether letter case counts, and what any other text does (refused, or
+    as which value); None where no value gives a result to compare."""
+    if row["kind"] != "text":
+        return None
+    default = row.get("default")
+    tried = list(dict.fromkeys([default] + [v for v in ref_effects.TEXT_VALUES.get(row["key"], ())
+                                            if v.lower() == v and v != "anything"]))
+    inputs = (probe_data(), varied_probe(4, 150))
+
+    def results(value):
+        try:
+            return [with_probe(d, lambda: call(value)) for d in inputs]
+        except (TypeError, ValueError) as e:
+            return f"{type(e).__name__} \"{e}\""
+
+    def same(a, b):
+        if isinstance(a, str) or isinstance(b, str):
+            return a == b
+        return all(_same_result(x, y) for x, y in zip(a, b))
+
+    base = results(None)
+    if isinstance(base, str) or not all(_says_something(r) for r in base):
+        return None
+    unknown = results(UNKNOWN_TEXT)
+    if isinstance(unknown, str):
+        own = [v for v in tried if not isinstance(results(v), str)]
+        return f"{ref_effects.joined_or([shown_text(v) for v in own])}; any other text is refused: {unknown}"
+    if all(same(results(v), unknown) for v in tried):
+        return f"any text gives the same result ({', '.join(shown_text(v) for v in tried + [UNKNOWN_TEXT])} tried)"
+    own = [v for v in tried if not same(results(v), unknown)]
+    like = next((v for v in tried if v not in own), None)
+    cased = {v: same(results(v.upper()), results(v)) for v in own}
+    case = ("in any letter case" if all(cased.values()) else "in that letter case" if not any(cased.values())
+            else "; ".join(f"{shown_text(v)} {'in any letter case' if c else 'in that letter case'}"
+                           for v, c in cased.items()))
+    named = [f"{shown_text(v)} (the default)" if v == default else shown_text(v) for v in own]
+    if like is not None:
+        named.insert(0, f"{shown_text(like)} (the default)" if like == default else shown_text(like))
+    others = [shown_text(v) for v in tried if v not in own and v != like]
+    others += [shown_text(v.upper()) for v, c in cased.items() if not c]
+    fallback = f"as {shown_text(like)}" if like is not None else "a result of its own"
+    return (f"{ref_effects.joined_or(named)}, {case}; any other text{' (' + ', '.join(others) + ' tried)' if others else ''}: "
+            f"{fallback}")
+
+
+def shown_text(value):
+    return f"\"{value}\""
 
 
 def cut_inputs(args, n):

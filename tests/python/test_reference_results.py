@@ -907,3 +907,45 @@ def test_integers_giving_no_values_are_stated(name, how, key, cell):
                     # Not stated: some other input gives values there.
                     assert any(G.with_probe(probe(), lambda: run(value)).get(part, "") is None
                                for probe in G.EMPTY_PROBES), (value, part)
+
+
+def text_rows():
+    cases = []
+    for name in velmora.__all__:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional")):
+            if part in text:
+                section = text.split(part, 1)[1].split("\n\n", 2)[1]
+                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
+                          for key, kind, cell in table_cells(section) if kind == "string"]
+    return cases
+
+
+@pytest.mark.parametrize("name, how, key, cell", text_rows())
+def test_string_keys_say_what_any_other_text_does(name, how, key, cell):
+    def run(value):
+        given = {"config": {key: value}} if how == "config" else {key: value}
+        try:
+            return [G.with_probe(d, lambda: G.probe_call(velmora, name, **given))
+                    for d in (THIRD, G.varied_probe(12, 300))]
+        except (TypeError, ValueError) as e:
+            return f"{type(e).__name__} \"{e}\""
+
+    def same(a, b):
+        return a == b if isinstance(a, str) or isinstance(b, str) else all(map(G._same_result, a, b))
+
+    other = run("some other text")
+    if cell.startswith("any text gives the same result"):
+        tried = re.findall(r'"([^"]*)"', cell)
+        assert tried and all(same(run(v), other) for v in tried)
+        assert all(G._says_something(r) for r in other)
+        return
+    said = re.match(r'(.*), (in any letter case|in that letter case); any other text(?: \(.*\))?: as "(\w+)"$', cell)
+    assert said, cell
+    named = re.findall(r'"(\w+)"', said[1])
+    fallback = said[3]
+    assert fallback in named and same(run(fallback), other)
+    for v in named:
+        if v != fallback:
+            assert not same(run(v), other), v
+            assert same(run(v.upper()), run(v) if said[2] == "in any letter case" else other), v
