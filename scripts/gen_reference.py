@@ -1454,16 +1454,17 @@ def _length_only_inputs(module, name):
     return out
 
 
-def length_only_series(module, name):
+def length_only_series(module, name, context=None):
     """The input series of an indicator reading several that it checks for
-    length only: on inputs where its result says something (a mark, two
-    different values), each replaced by another series of the same length
-    leaves the whole result as it was, on two such inputs at least, and on
-    every one. [] where none is, or the indicator reads one series."""
+    length only, with the mode key of `context` ((key, value) or None: every
+    key at its default) set: on inputs where its result says something (a
+    mark, two different values), each replaced by another series of the same
+    length leaves the whole result as it was, on two such inputs at least,
+    and on every one. [] where none is, or the indicator reads one series."""
     import numpy as np
     if name not in module.get_indicator_registry()["indicators"]:
         return []
-    inputs = _length_only_inputs(module, name)
+    inputs = [(with_mode(module, name, args, context), others) for args, others in _length_only_inputs(module, name)]
     series = [p for p, _ in parameters_of(module, name) if any(p in others for _, others in inputs)]
     if len(series) < 2:
         return []
@@ -1489,15 +1490,56 @@ def length_only_series(module, name):
     return out if len(out) < len(series) else []
 
 
-def length_only_text(module, name):
-    """The sentence naming the series an indicator checks for length only."""
+def with_mode(module, name, args, context):
+    """The arguments of a call with the mode key of `context` set (a config
+    key, or a parameter given by position)."""
+    if context is None:
+        return args
+    key, value = context
+    where = {k: w for k, _, w in ref_effects.keys_of(module, name)}
+    if where.get(key) == "config":
+        return {**args, "config": {**(args.get("config") or {}), key: value}}
+    return {**args, key: value}
+
+
+def length_only_modes(module, name):
+    """[(series, [mode contexts in which they are read])]: the series checked
+    for length only with every key at its default, grouped by the other
+    values of the boolean and string keys (each moved alone) with which they
+    are read after all, or not measured."""
     said = length_only_series(module, name)
     if not said:
+        return []
+    keys = ref_effects.keys_of(module, name)
+    contexts = ref_effects.mode_contexts(keys, None)
+    found = {c: set(length_only_series(module, name, c)) for c in contexts}
+    groups = {}
+    for p in said:
+        groups.setdefault(tuple(c for c in contexts if p not in found[c]), []).append(p)
+    return [(ps, list(cs)) for cs, ps in groups.items()]
+
+
+def length_only_text(module, name):
+    """The sentence naming the series an indicator checks for length only,
+    and the values of a mode key with which they are read after all."""
+    groups = length_only_modes(module, name)
+    if not groups:
         return None
     own = indicator_ids(_declarations(module)).get(name)
     what = "marks" if own in PATTERN_CODES else "result"
-    return (f"Checked for length only: {', '.join(f'`{p}`' for p in said)} (any series of that length gives the "
-            f"same {what}).")
+    said = []
+    for series, read in groups:
+        text = ", ".join(f"`{p}`" for p in series)
+        if read:
+            by_key = {}
+            for key, value in read:
+                by_key.setdefault(key, []).append(ref_effects.shown(value))
+            text += ", except with " + " or ".join(f"`{k}` {ref_effects.joined_or(vs)}" for k, vs in by_key.items())
+        said.append(text)
+    moved = ("; each other value of the boolean and string keys tried, one at a time" if any(r for _, r in groups)
+             else "")
+    return (f"Checked for length only: {'; '.join(said)} (any series of that length gives the same {what}"
+            f"{moved}).")
 
 
 _DECLARATIONS = {}

@@ -580,8 +580,9 @@ def test_year_over_year_growth_compares_the_same_period_label_a_year_back():
     assert len(velmora.epsgrowth(skipped)) == 3
 
 
-LENGTH_ONLY_SERIES = re.compile(r"^Checked for length only: (.*) \(any series of that length gives the same (\w+)\)\.$",
-                         re.M)
+LENGTH_ONLY_SERIES = re.compile(r"^Checked for length only: ((?:`\w+`(?:, )?)+)(?:, except with ([^(]*))? \(any series of "
+                                r"that length gives the same (\w+)(; each other value of the boolean and string keys "
+                                r"tried, one at a time)?\)\.$", re.M)
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if LENGTH_ONLY_SERIES.search(entry(n))])
@@ -596,16 +597,29 @@ def test_series_checked_for_length_only_change_nothing(name):
     else:
         inputs = [G.with_probe(G.varied_probe(seed, 200), lambda: (call(name), dict(G._PROBE["last"]))[1])
                   for seed in (31, 32)]
-    said = 0
-    for args in inputs:
-        base = fn(*args.values())
-        said += G._says_something(base)
-        rng = np.random.default_rng(len(args[named[0]]))
-        for p in named:
-            assert p in params and isinstance(args[p], np.ndarray), p
-            shuffled = {**args, p: rng.permutation(args[p]) * 1.01}
-            assert G._same_result(base, fn(*shuffled.values())), (name, p)
-    assert said, "no input gives a result to compare"
+    line = LENGTH_ONLY_SERIES.search(entry(name))
+    # The other values of the mode keys: those named after "except with"
+    # read the series; with every other one they are checked for length only.
+    keys = G.ref_effects.keys_of(velmora, name)
+    excepted = {(m[1], text or flag == "true") for m in re.finditer(r"`(\w+)` ([^`]*)", line[2] or "")
+                for text, flag in re.findall(r'"([^"]*)"|\b(true|false)\b', m[2])}
+    contexts = [None] + G.ref_effects.mode_contexts(keys, None)
+    assert excepted <= set(contexts)
+    for context in contexts:
+        said, read = 0, False
+        for args in inputs:
+            args = G.with_mode(velmora, name, args, context)
+            base = fn(*args.values())
+            said += G._says_something(base)
+            rng = np.random.default_rng(len(args[named[0]]))
+            for p in named:
+                assert p in params and isinstance(args[p], np.ndarray), p
+                shuffled = {**args, p: rng.permutation(args[p]) * 1.01}
+                kept = G._same_result(base, fn(*shuffled.values()))
+                assert kept or context in excepted, (name, p, context)
+                read = read or not kept
+        assert said, ("no input gives a result to compare", context)
+        assert read == (context in excepted), context
     # Each series not named is read: some input changes the result with it.
     for p in params:
         if p in named or not isinstance(inputs[0][p], np.ndarray):
