@@ -1956,6 +1956,29 @@ def _figure_effects(module, name, sets):
     return out, as_absent
 
 
+def _absent_as_zero(module, name, sets):
+    """{figure: whether leaving it out of filing j gives the points of the
+    figure at 0} of each figure whose absence changes the point of filing j
+    (rather than leaving it out or keeping it) on every list of filings."""
+    seen = {}
+    for seed, count, j in sets:
+        filings = factor_filings(seed, count)
+        records = {"fundamentals": filings, "prices": factor_prices(filings, seed)}
+        status, base = _factor_call(module, name, records)
+        if status != "ok":
+            return {}
+        before = _points_by_filing(base, filings)
+        for figure in FIGURES:
+            absent = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, j, figure, None)})
+            after = _points_by_filing(absent[1], filings) if absent[0] == "ok" else {}
+            if j not in before or j not in after or after[j] == before[j]:
+                seen.setdefault(figure, []).append(None)
+                continue
+            zero = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, j, figure, 0.0)})
+            seen.setdefault(figure, []).append(zero == absent)
+    return {f: z[0] for f, z in seen.items() if z[0] is not None and all(x == z[0] for x in z)}
+
+
 def _point_range(first, last):
     if first == FIRST and last == END:
         return "every filing"
@@ -2060,6 +2083,12 @@ def factor_text(module, name):
                              f"out); {'; '.join(said)}.")
             else:
                 lines.append(f"- a NaN as a figure of `data`: {'; '.join(said)}. +inf and -inf: not measured apart.")
+            zero = _absent_as_zero(module, name, sets)
+            if zero:
+                groups = [(as0, [f"`{f}`" for f, z in zero.items() if z == as0]) for as0 in (True, False)]
+                lines.append("- a figure left out of `data`: " + "; ".join(
+                    f"{', '.join(fs)} {('count' if len(fs) > 1 else 'counts') if as0 else 'do not count' if len(fs) > 1 else 'does not count'} as 0"
+                    f"{' (the same points as a 0)' if as0 else ''}" for as0, fs in groups if fs) + ".")
     fields = {}
     for (p, field), text in _field_effects(module, name, records).items():
         fields.setdefault((p, text), []).append(field)

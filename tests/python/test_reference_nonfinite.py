@@ -1034,6 +1034,8 @@ def test_factor_statements_hold_on_other_filings(name):
                     rows[len(rows) // 2] = {**rows[len(rows) // 2], field: bad}
                     assert call(name, {**args, m[2]: rows}) == ("refused", m[3]), (field, bad)
             continue
+        if line.startswith(ABSENT_LINE):
+            continue  # test_figures_said_to_count_as_0_when_absent
         m = re.fullmatch(r"a figure of `data`: counts as that figure absent \(the same points as leaving it out\); "
                          r"(.*)\.", line)
         assert m, line
@@ -1100,3 +1102,36 @@ def test_series_read_nowhere_at_the_defaults_are_read_with_the_mode_values_named
                     other = {**other, param: put(other[param], j, get(args[param], j) * 1.01 + rng.normal())}
                 read = read or not same_result(base[1], call(name, other)[1])
         assert read == (context in named), context
+
+
+ABSENT_LINE = "a figure left out of `data`: "
+
+
+@pytest.mark.parametrize("name", [n for n in FACTORS if "fundamentals" in signature(n)])
+def test_figures_said_to_count_as_0_when_absent(name):
+    """Each figure removed in turn from one filing: where that changes the
+    filing's point (rather than leaving it out or keeping it), the entry says
+    whether it gives the points of the figure at 0, and it does so."""
+    said = {}
+    for line in factor_lines(name):
+        if line.startswith(ABSENT_LINE):
+            for group in line[len(ABSENT_LINE):].rstrip(".").split("; "):
+                for figure in re.findall(r"`(\w+)`", group):
+                    said[figure] = " not " not in group
+    count = 104 if "(made-up filings, 100 of them)" in entry(name) else 16
+    args = records(name, count)
+    fundamentals = args["fundamentals"]
+    before = by_filing(getattr(velmora, name)(*args.values()), fundamentals)
+    if not before:
+        assert not said
+        return
+    j = count // 2
+    for figure in FIGURES:
+        absent = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, None)})
+        after = by_filing(absent[1], fundamentals) if absent[0] == "ok" else {}
+        if j not in before or j not in after or after[j] == before[j]:
+            assert figure not in said, figure
+            continue
+        zero = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, 0.0)})
+        if figure in said:
+            assert (zero == absent) == said[figure], figure
