@@ -375,7 +375,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
     if returns:
         lines += [returns, ""]
-    for said in (length_only_text(module, name), length_text(module, name), computed_text(name),
+    for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
                  REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
@@ -1452,6 +1452,39 @@ def _length_only_inputs(module, name):
                            if isinstance(v, np.ndarray) and v.ndim == 1 and isinstance(others.get(p), np.ndarray)
                            and others[p].shape == v.shape and not np.array_equal(others[p], v)}))
     return out
+
+
+# Parameters that take another function's result, by that function: the
+# starts above hold for an input with values from bar 0; fed the function's
+# own result, with its warm-up, they are stated apart.
+FED_BY = {"bb": "bollinger_bands"}
+
+
+def fed_text(module, name):
+    """Where the values of each key start when each parameter of FED_BY is
+    given its function's result at its defaults (with its own warm-up), the
+    same on every start probe; None for other functions."""
+    fed = [p for p, _ in parameters_of(module, name) if p in FED_BY]
+    if not fed:
+        return None
+    said = []
+    for p in fed:
+        producer = FED_BY[p]
+        found = []
+        for seed, n in LONG_START_PROBES:
+            def run():
+                given = probe_call(module, producer)
+                inner = {k: value_start(v) for k, v in _series_of_result(given).items()}
+                return inner, {k: value_start(v) for k, v in
+                               _series_of_result(probe_call(module, name, **{p: given})).items()}
+            found.append(with_probe(varied_probe(seed, n), run))
+        if any(f != found[0] for f in found) or not all(found[0][0].values()) or not all(found[0][1].values()):
+            continue
+        inner = set(found[0][0].values())
+        inner_text = start_text(inner.pop()) if len(inner) == 1 else "its own starts"
+        keys = "; ".join(f"`{k}`: {start_text(v)}" if k is not None else start_text(v) for k, v in found[0][1].items())
+        said.append(f"Fed `{producer}`'s result at its defaults (its values: {inner_text}): {keys}.")
+    return " ".join(said) or None
 
 
 def length_only_series(module, name, context=None):

@@ -963,3 +963,25 @@ def test_string_keys_say_what_any_other_text_does(name, how, key, cell):
         if v != fallback:
             assert not same(run(v), other), v
             assert same(run(v.upper()), run(v) if said[2] == "in any letter case" else other), v
+
+
+FED = re.compile(r"^Fed `(\w+)`'s result at its defaults \(its values: NaN before bar (\d+), values from bar \2 on\): "
+                 r"(.*)\.$", re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if FED.search(entry(n))])
+def test_starts_stated_for_an_input_with_its_own_warm_up(name):
+    producer, inner, keys = FED.search(entry(name)).groups()
+    rng = np.random.default_rng(44)
+    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 500))
+    given = getattr(velmora, producer)(closes, None)
+    assert all(np.isnan(v[:int(inner)]).all() and not np.isnan(v[int(inner)]) for v in given.values())
+    result = getattr(velmora, name)(given, None)
+    for key, k in re.findall(r"`(\w+)`: NaN before bar (\d+), values from bar \2 on", keys):
+        assert np.isnan(result[key][:int(k)]).all() and not np.isnan(result[key][int(k)]), key
+    # A later NaN in the bands: the width is NaN there alone, its EMA from there on.
+    spoiled = {b: v.copy() for b, v in given.items()}
+    spoiled["upper"][300] = math.nan
+    later = getattr(velmora, name)(spoiled, None)
+    assert np.isnan(later["width"][300]) and not np.isnan(later["width"][301])
+    assert np.isnan(later["width_ema"][300:]).all()
