@@ -224,9 +224,11 @@ def range_text(row, name):
     """The values the reader takes for a row, the zero refusal, and what the
     run refuses far out of range; the range a call takes where it was found."""
     kind = row["kind"]
+    if row.get("texts"):
+        return row["texts"]
     if row.get("accepted"):
         text = accepted_text(row["accepted"], kind)
-        return text + ("; 0 gives NaN at every bar" if row.get("zero_nan") else "")
+        return text + empty_text(row.get("empty") or [])
     text = ""
     if kind == "u32":
         text = f"0 to {U32_MAX}"
@@ -385,7 +387,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
     if returns:
         lines += [returns, ""]
-    for said in (length_only_text(module, name), length_text(module, name), computed_text(name),
+    for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
                  REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
@@ -414,12 +416,14 @@ def function_block(module, name, description, tables, notes, returns=None):
             row["default"] = DEFAULT_RULES[(name, row["key"])]
         row["refused"] = refusal_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
-        row["zero_nan"] = zero_gives_nan(lambda v: probe_call(module, name, **{row["key"]: v}), row)
+        row["empty"] = empty_values(positional_call(module, name, row["key"]), row)
+        row["texts"] = text_accepted(positional_call(module, name, row["key"]), row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"], name)
         lines.append("")
     required = [dict(r, changes=changes.get(r["key"])) for r in must_give_rows(module, name, table)]
+    required = [dict(r, empty=empty_values(positional_call(module, name, r["key"]), r)) for r in required]
     for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
                               (False, "Parameters to give by position (a value is required; None is refused):")):
         rows = [r for r in required if r["none_taken"] == none_taken]
@@ -432,7 +436,11 @@ def function_block(module, name, description, tables, notes, returns=None):
                        accepted=accepted_of(lambda v: probe_call(module, name, config={r["key"]: v}), r),
                        changes=changes.get(r["key"]))
                   for r in table["config"]]
-        config = [dict(r, zero_nan=zero_gives_nan(lambda v: probe_call(module, name, config={r["key"]: v}), r))
+        config = [dict(r, empty=empty_values(lambda v: probe_call(module, name, config=None if v is None else
+                                                                  {r["key"]: v}), r))
+                  for r in config]
+        config = [dict(r, texts=text_accepted(lambda v: probe_call(module, name, config=None if v is None else
+                                                                   {r["key"]: v}), r))
                   for r in config]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"], name)
@@ -440,24 +448,159 @@ def function_block(module, name, description, tables, notes, returns=None):
     return lines
 
 
-def zero_gives_nan(call, row):
-    """Whether an integer the call takes as 0 gives a result all NaN (every
-    float64 series of it, with at least one) on two probe inputs."""
+def joined_and(items):
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
+
+
+def positional_call(module, name, key):
+    """call(value) of a positional parameter for empty_values: the probe
+    call with the value given, or without it (None)."""
+    return lambda v: probe_call(module, name, **({} if v is None else {key: v}))
+
+
+def empty_states(result):
+    """{result key or None: "NaN" | "0" | "no points" | "None" | None} of a
+    result: a float64 series NaN or 0 at every bar (None: it holds values),
+    a factor's result without points or with every value None."""
     import numpy as np
-    accepted = row.get("accepted") or {}
-    if row["kind"] != "u32" or accepted.get("least") not in (None, 0):
-        return False
+    if isinstance(result, list) or (isinstance(result, np.ndarray) and result.dtype == np.float64
+                                    and result.size == 0):
+        if not len(result):
+            return {None: "no points"}
+        if all(isinstance(x, dict) for x in result):
+            return {None: "None" if all(x.get("value") is None for x in result) else None}
+        return {}
+    out = {}
+    for key, v in (result.items() if isinstance(result, dict) else [(None, result)]):
+        if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size:
+            out[key] = "NaN" if np.isnan(v).all() else "0" if (v == 0.0).all() else None
+    return out
 
-    def all_nan():
+
+def empty_values(call, row):
+    """[(value, {result key or None: state}, {result keys with values})]:
+    the integers the row takes (its least accepted value, and 0 and 1 where
+    taken) at which some part of the result holds no values (empty_states)
+    on every probe input where the call with the key at its default holds
+    values there, two inputs at least (call(None): the default)."""
+    if row["kind"] not in ("u32", "i32"):
+        return []
+    accepted = row.get("accepted")
+    if not accepted:
+        return []
+    low = {"u32": 0, "i32": I32_MIN}[row["kind"]]
+    least = low if accepted["least"] is None else accepted["least"]
+    greatest = {"u32": U32_MAX, "i32": I32_MAX}[row["kind"]] if accepted["greatest"] is None else accepted["greatest"]
+    values = sorted({v for v in (least, 0, 1) if least <= v <= greatest})
+
+    def states(value):
         try:
-            result = call(0)
-        except (TypeError, ValueError):
-            return False
-        lines = [v for v in (result.values() if isinstance(result, dict) else [result])
-                 if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
-        return bool(lines) and all(np.isnan(v).all() for v in lines)
+            return empty_states(call(value))
+        except (TypeError, ValueError, MemoryError, OverflowError):
+            return None
 
-    return all_nan() and with_probe(varied_probe(4, 150), all_nan)
+    out = []
+    for value in values:
+        found, parts, seen = None, set(), 0
+        for data in EMPTY_PROBES:
+            base, got = with_probe(data(), lambda: (states(None), states(value)))
+            if base is None or got is None:
+                found = {}
+                break
+            live = {k for k, s in base.items() if s is None}
+            if not live:
+                continue  # no values at the default: no evidence
+            seen += 1
+            here = {k: s for k, s in got.items() if s and k in live}
+            found = here if found is None else {k: s for k, s in found.items() if here.get(k) == s}
+            parts |= live
+        if found and seen >= 2:
+            out.append((value, found, parts))
+    return out
+
+
+# The inputs empty_values calls on: a result with no values at the default
+# on one of them (a window longer than it) is judged on the others.
+EMPTY_PROBES = (lambda: probe_data(), lambda: varied_probe(4, 150), lambda: varied_probe(5, 400))
+
+
+def empty_text(empties):
+    """"; 0 gives NaN at every bar", "; 1 gives NaN at every bar in
+    `level`": what the values of empty_values give."""
+    said = []
+    words = {"NaN": "NaN at every bar", "0": "0 at every bar", "no points": "no points",
+             "None": "None as every point's value"}
+    for value, found, parts in empties:
+        by_state = {}
+        for key, state in found.items():
+            by_state.setdefault(state, []).append(key)
+        pieces = []
+        for state, keys in by_state.items():
+            whole = keys == [None] or set(keys) == parts
+            pieces.append(words[state] + ("" if whole else " in " + ", ".join(f"`{k}`" for k in keys)))
+        said.append((value, " and ".join(pieces)))
+    merged = {}
+    for value, what in said:
+        merged.setdefault(what, []).append(str(value))
+    said = [f"{joined_and(values)} give{'s' if len(values) == 1 else ''} {what}" for what, values in merged.items()]
+    return "".join(f"; {s}" for s in said)
+
+
+# Texts tried for a string key besides the values ref_effects tries: one
+# no reader knows.
+UNKNOWN_TEXT = "typo"
+
+
+def text_accepted(call, row):
+    """The "accepted" cell of a string key, by calling it on two probe inputs
+    (call(None): the default): the values that give results of their own,
+    whether letter case counts, and what any other text does (refused, or
+    as which value); None where no value gives a result to compare."""
+    if row["kind"] != "text":
+        return None
+    default = row.get("default")
+    tried = list(dict.fromkeys([default] + [v for v in ref_effects.TEXT_VALUES.get(row["key"], ())
+                                            if v.lower() == v and v != "anything"]))
+    inputs = (probe_data(), varied_probe(4, 150))
+
+    def results(value):
+        try:
+            return [with_probe(d, lambda: call(value)) for d in inputs]
+        except (TypeError, ValueError) as e:
+            return f"{type(e).__name__} \"{e}\""
+
+    def same(a, b):
+        if isinstance(a, str) or isinstance(b, str):
+            return a == b
+        return all(_same_result(x, y) for x, y in zip(a, b))
+
+    base = results(None)
+    if isinstance(base, str) or not all(_says_something(r) for r in base):
+        return None
+    unknown = results(UNKNOWN_TEXT)
+    if isinstance(unknown, str):
+        own = [v for v in tried if not isinstance(results(v), str)]
+        return f"{ref_effects.joined_or([shown_text(v) for v in own])}; any other text is refused: {unknown}"
+    if all(same(results(v), unknown) for v in tried):
+        return f"any text gives the same result ({', '.join(shown_text(v) for v in tried + [UNKNOWN_TEXT])} tried)"
+    own = [v for v in tried if not same(results(v), unknown)]
+    like = next((v for v in tried if v not in own), None)
+    cased = {v: same(results(v.upper()), results(v)) for v in own}
+    case = ("in any letter case" if all(cased.values()) else "in that letter case" if not any(cased.values())
+            else "; ".join(f"{shown_text(v)} {'in any letter case' if c else 'in that letter case'}"
+                           for v, c in cased.items()))
+    named = [f"{shown_text(v)} (the default)" if v == default else shown_text(v) for v in own]
+    if like is not None:
+        named.insert(0, f"{shown_text(like)} (the default)" if like == default else shown_text(like))
+    others = [shown_text(v) for v in tried if v not in own and v != like]
+    others += [shown_text(v.upper()) for v, c in cased.items() if not c]
+    fallback = f"as {shown_text(like)}" if like is not None else "a result of its own"
+    return (f"{ref_effects.joined_or(named)}, {case}; any other text{' (' + ', '.join(others) + ' tried)' if others else ''}: "
+            f"{fallback}")
+
+
+def shown_text(value):
+    return f"\"{value}\""
 
 
 def cut_inputs(args, n):
@@ -1339,16 +1482,50 @@ def _length_only_inputs(module, name):
     return out
 
 
-def length_only_series(module, name):
+# Parameters that take another function's result, by that function: the
+# starts above hold for an input with values from bar 0; fed the function's
+# own result, with its warm-up, they are stated apart.
+FED_BY = {"bb": "bollinger_bands"}
+
+
+def fed_text(module, name):
+    """Where the values of each key start when each parameter of FED_BY is
+    given its function's result at its defaults (with its own warm-up), the
+    same on every start probe; None for other functions."""
+    fed = [p for p, _ in parameters_of(module, name) if p in FED_BY]
+    if not fed:
+        return None
+    said = []
+    for p in fed:
+        producer = FED_BY[p]
+        found = []
+        for seed, n in LONG_START_PROBES:
+            def run():
+                given = probe_call(module, producer)
+                inner = {k: value_start(v) for k, v in _series_of_result(given).items()}
+                return inner, {k: value_start(v) for k, v in
+                               _series_of_result(probe_call(module, name, **{p: given})).items()}
+            found.append(with_probe(varied_probe(seed, n), run))
+        if any(f != found[0] for f in found) or not all(found[0][0].values()) or not all(found[0][1].values()):
+            continue
+        inner = set(found[0][0].values())
+        inner_text = start_text(inner.pop()) if len(inner) == 1 else "its own starts"
+        keys = "; ".join(f"`{k}`: {start_text(v)}" if k is not None else start_text(v) for k, v in found[0][1].items())
+        said.append(f"Fed `{producer}`'s result at its defaults (its values: {inner_text}): {keys}.")
+    return " ".join(said) or None
+
+
+def length_only_series(module, name, context=None):
     """The input series of an indicator reading several that it checks for
-    length only: on inputs where its result says something (a mark, two
-    different values), each replaced by another series of the same length
-    leaves the whole result as it was, on two such inputs at least, and on
-    every one. [] where none is, or the indicator reads one series."""
+    length only, with the mode key of `context` ((key, value) or None: every
+    key at its default) set: on inputs where its result says something (a
+    mark, two different values), each replaced by another series of the same
+    length leaves the whole result as it was, on two such inputs at least,
+    and on every one. [] where none is, or the indicator reads one series."""
     import numpy as np
     if name not in module.get_indicator_registry()["indicators"]:
         return []
-    inputs = _length_only_inputs(module, name)
+    inputs = [(with_mode(module, name, args, context), others) for args, others in _length_only_inputs(module, name)]
     series = [p for p, _ in parameters_of(module, name) if any(p in others for _, others in inputs)]
     if len(series) < 2:
         return []
@@ -1374,15 +1551,56 @@ def length_only_series(module, name):
     return out if len(out) < len(series) else []
 
 
-def length_only_text(module, name):
-    """The sentence naming the series an indicator checks for length only."""
+def with_mode(module, name, args, context):
+    """The arguments of a call with the mode key of `context` set (a config
+    key, or a parameter given by position)."""
+    if context is None:
+        return args
+    key, value = context
+    where = {k: w for k, _, w in ref_effects.keys_of(module, name)}
+    if where.get(key) == "config":
+        return {**args, "config": {**(args.get("config") or {}), key: value}}
+    return {**args, key: value}
+
+
+def length_only_modes(module, name):
+    """[(series, [mode contexts in which they are read])]: the series checked
+    for length only with every key at its default, grouped by the other
+    values of the boolean and string keys (each moved alone) with which they
+    are read after all, or not measured."""
     said = length_only_series(module, name)
     if not said:
+        return []
+    keys = ref_effects.keys_of(module, name)
+    contexts = ref_effects.mode_contexts(keys, None)
+    found = {c: set(length_only_series(module, name, c)) for c in contexts}
+    groups = {}
+    for p in said:
+        groups.setdefault(tuple(c for c in contexts if p not in found[c]), []).append(p)
+    return [(ps, list(cs)) for cs, ps in groups.items()]
+
+
+def length_only_text(module, name):
+    """The sentence naming the series an indicator checks for length only,
+    and the values of a mode key with which they are read after all."""
+    groups = length_only_modes(module, name)
+    if not groups:
         return None
     own = indicator_ids(_declarations(module)).get(name)
     what = "marks" if own in PATTERN_CODES else "result"
-    return (f"Checked for length only: {', '.join(f'`{p}`' for p in said)} (any series of that length gives the "
-            f"same {what}).")
+    said = []
+    for series, read in groups:
+        text = ", ".join(f"`{p}`" for p in series)
+        if read:
+            by_key = {}
+            for key, value in read:
+                by_key.setdefault(key, []).append(ref_effects.shown(value))
+            text += ", except with " + " or ".join(f"`{k}` {ref_effects.joined_or(vs)}" for k, vs in by_key.items())
+        said.append(text)
+    moved = ("; each other value of the boolean and string keys tried, one at a time" if any(r for _, r in groups)
+             else "")
+    return (f"Checked for length only: {'; '.join(said)} (any series of that length gives the same {what}"
+            f"{moved}).")
 
 
 _DECLARATIONS = {}

@@ -1674,8 +1674,64 @@ def indicator_text(module, name):
     prices_only = all(e[0]["j"] is None for e in observed.values())
     lines = [SCALAR_LEAD if prices_only else _lead(given_parameters(module, name), _substitute(name)), ""]
     for text, labels in by_text.items():
+        if text.endswith(UNREAD):
+            # Series the defaults read nowhere may be read with another value
+            # of a boolean or string key.
+            groups = {}
+            for label in labels:
+                groups.setdefault(tuple(_read_in_modes(module, name, label)), []).append(label)
+            for read, group in groups.items():
+                lines.append(f"- {', '.join(group)}{_mode_condition(read, len(group))}: {text}")
+            continue
         lines.append(f"- {', '.join(labels)}: {text}")
     return "\n".join(lines)
+
+
+UNREAD = "no value changes, nor with another finite value there."
+
+
+def _read_in_modes(module, name, label):
+    """[(key, value)]: the other values of the boolean and string keys (each
+    moved alone) with which another series of the same length in place of
+    the series `label` changes the result, on two walks."""
+    G = _gen()
+    keys = G.ref_effects.keys_of(module, name)
+    contexts = G.ref_effects.mode_contexts(keys, None)
+    if not contexts:
+        return []
+    read = []
+    for context in contexts:
+        for seed, n, _ in PROBES[:2]:
+            found = _arguments(module, name, seed, n)
+            if found is None:
+                continue
+            args = G.with_mode(module, name, found[1], context)
+            series = next((x for x in _series_of(name, args) if x.label == label), None)
+            if series is None or not series.length:
+                continue
+            rng = np.random.default_rng(seed)
+            other = args
+            for j in range(series.length):
+                other = series.spoiled(other, j, series.value(args, j) * 1.01 + rng.normal(0.0, 1.0))
+            a, b = _call(module, name, args), _call(module, name, other)
+            if a[0] == b[0] == "ok" and _any_change(_normal(a[1], series.length), _normal(b[1], series.length)):
+                read.append(context)
+                break
+    return read
+
+
+def _mode_condition(read, count):
+    """" (at `priceSource` "close", the default; with "hlc3" they are read)"
+    for the mode values of _read_in_modes; "" for none."""
+    if not read:
+        return ""
+    G = _gen()
+    by_key = {}
+    for key, value in read:
+        by_key.setdefault(key, []).append(G.ref_effects.shown(value))
+    said = "; ".join(f"with `{k}` {G.ref_effects.joined_or(vs)} {'they are' if count > 1 else 'it is'} read"
+                     for k, vs in by_key.items())
+    return f" (at the defaults; {said})"
 
 
 def _same_calls(module, name, other):
@@ -1900,6 +1956,29 @@ def _figure_effects(module, name, sets):
     return out, as_absent
 
 
+def _absent_as_zero(module, name, sets):
+    """{figure: whether leaving it out of filing j gives the points of the
+    figure at 0} of each figure whose absence changes the point of filing j
+    (rather than leaving it out or keeping it) on every list of filings."""
+    seen = {}
+    for seed, count, j in sets:
+        filings = factor_filings(seed, count)
+        records = {"fundamentals": filings, "prices": factor_prices(filings, seed)}
+        status, base = _factor_call(module, name, records)
+        if status != "ok":
+            return {}
+        before = _points_by_filing(base, filings)
+        for figure in FIGURES:
+            absent = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, j, figure, None)})
+            after = _points_by_filing(absent[1], filings) if absent[0] == "ok" else {}
+            if j not in before or j not in after or after[j] == before[j]:
+                seen.setdefault(figure, []).append(None)
+                continue
+            zero = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, j, figure, 0.0)})
+            seen.setdefault(figure, []).append(zero == absent)
+    return {f: z[0] for f, z in seen.items() if z[0] is not None and all(x == z[0] for x in z)}
+
+
 def _point_range(first, last):
     if first == FIRST and last == END:
         return "every filing"
@@ -2004,6 +2083,12 @@ def factor_text(module, name):
                              f"out); {'; '.join(said)}.")
             else:
                 lines.append(f"- a NaN as a figure of `data`: {'; '.join(said)}. +inf and -inf: not measured apart.")
+            zero = _absent_as_zero(module, name, sets)
+            if zero:
+                groups = [(as0, [f"`{f}`" for f, z in zero.items() if z == as0]) for as0 in (True, False)]
+                lines.append("- a figure left out of `data`: " + "; ".join(
+                    f"{', '.join(fs)} {('count' if len(fs) > 1 else 'counts') if as0 else 'do not count' if len(fs) > 1 else 'does not count'} as 0"
+                    f"{' (the same points as a 0)' if as0 else ''}" for as0, fs in groups if fs) + ".")
     fields = {}
     for (p, field), text in _field_effects(module, name, records).items():
         fields.setdefault((p, text), []).append(field)

@@ -25,6 +25,7 @@ import pytest
 
 import helpers
 import velmora
+from test_reference import GENERATOR as GEN
 
 ROOT = Path(__file__).resolve().parents[2]
 REFERENCE = (ROOT / "docs" / "reference.md").read_text(encoding="utf-8")
@@ -276,6 +277,12 @@ def values_hold(outcomes, before, after):
     return False
 
 
+# " (at the defaults; with `priceSource` "hlc3" they are read)": the values
+# of a boolean or string key with which series read nowhere at the defaults
+# are read.
+MODE_CONDITION = re.compile(r" \(at the defaults; (.*)\)$")
+
+
 def statements(name):
     """(given parameters, refusal of all, [(labels, {bad: effect})])."""
     text = entry(name)
@@ -291,6 +298,7 @@ def statements(name):
     for line in text[lead.end():].split("\n\n", 2)[1].splitlines():
         assert line.startswith("- "), line
         labels, said = line[2:].split(": a NaN", 1)
+        labels = MODE_CONDITION.sub("", labels)
         bullets.append((split_outside(labels, ", "), by_spoiled_value("a NaN" + said)))
     return given, None, bullets
 
@@ -1026,6 +1034,8 @@ def test_factor_statements_hold_on_other_filings(name):
                     rows[len(rows) // 2] = {**rows[len(rows) // 2], field: bad}
                     assert call(name, {**args, m[2]: rows}) == ("refused", m[3]), (field, bad)
             continue
+        if line.startswith(ABSENT_LINE):
+            continue  # test_figures_said_to_count_as_0_when_absent
         m = re.fullmatch(r"a figure of `data`: counts as that figure absent \(the same points as leaving it out\); "
                          r"(.*)\.", line)
         assert m, line
@@ -1050,3 +1060,78 @@ def test_factor_statements_hold_on_other_filings(name):
                     assert set(kinds_) <= may, (figure, j, kinds_)
                 else:
                     assert kinds_ == exact, (figure, j, kinds_, exact)
+
+
+def mode_conditions():
+    cases = []
+    for name in INDICATORS:
+        text = entry(name)
+        lead = LEAD.search(text)
+        if not lead:
+            continue
+        for line in text[lead.end():].split("\n\n", 2)[1].splitlines():
+            labels, said = line[2:].split(": a NaN", 1)
+            if said == " or an infinity: no value changes, nor with another finite value there.":
+                m = MODE_CONDITION.search(labels)
+                cases.append(pytest.param(name, split_outside(MODE_CONDITION.sub("", labels), ", "),
+                                          m[1] if m else "", id=f"{name}-{labels[:20]}"))
+    return cases
+
+
+@pytest.mark.parametrize("name, labels, condition", mode_conditions())
+def test_series_read_nowhere_at_the_defaults_are_read_with_the_mode_values_named(name, labels, condition):
+    """Each other value of a boolean or string key: with those the condition
+    names, another series of the same length in place of the series changes
+    the result on some walk; with the others it changes nothing."""
+    keys = GEN.ref_effects.keys_of(velmora, name)
+    named = {(m[1], text or flag == "true") for m in re.finditer(r"with `(\w+)` ([^`;]*)", condition)
+             for text, flag in re.findall(r'"([^"]*)"|\b(true|false)\b', m[2])}
+    contexts = GEN.ref_effects.mode_contexts(keys, None)
+    assert named <= set(contexts)
+    for context in [None] + contexts:
+        read = False
+        for seed in (31, 32):
+            args = GEN.with_mode(velmora, name, inputs(name, {}, seed=seed), context)
+            base = call(name, args)
+            assert base[0] == "ok"
+            rng = np.random.default_rng(seed)
+            for label in labels:
+                param, put, length_of, get = spoiler(label)
+                other = args
+                for j in range(length_of(args[param])):
+                    other = {**other, param: put(other[param], j, get(args[param], j) * 1.01 + rng.normal())}
+                read = read or not same_result(base[1], call(name, other)[1])
+        assert read == (context in named), context
+
+
+ABSENT_LINE = "a figure left out of `data`: "
+
+
+@pytest.mark.parametrize("name", [n for n in FACTORS if "fundamentals" in signature(n)])
+def test_figures_said_to_count_as_0_when_absent(name):
+    """Each figure removed in turn from one filing: where that changes the
+    filing's point (rather than leaving it out or keeping it), the entry says
+    whether it gives the points of the figure at 0, and it does so."""
+    said = {}
+    for line in factor_lines(name):
+        if line.startswith(ABSENT_LINE):
+            for group in line[len(ABSENT_LINE):].rstrip(".").split("; "):
+                for figure in re.findall(r"`(\w+)`", group):
+                    said[figure] = " not " not in group
+    count = 104 if "(made-up filings, 100 of them)" in entry(name) else 16
+    args = records(name, count)
+    fundamentals = args["fundamentals"]
+    before = by_filing(getattr(velmora, name)(*args.values()), fundamentals)
+    if not before:
+        assert not said
+        return
+    j = count // 2
+    for figure in FIGURES:
+        absent = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, None)})
+        after = by_filing(absent[1], fundamentals) if absent[0] == "ok" else {}
+        if j not in before or j not in after or after[j] == before[j]:
+            assert figure not in said, figure
+            continue
+        zero = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, 0.0)})
+        if figure in said:
+            assert (zero == absent) == said[figure], figure

@@ -580,8 +580,9 @@ def test_year_over_year_growth_compares_the_same_period_label_a_year_back():
     assert len(velmora.epsgrowth(skipped)) == 3
 
 
-LENGTH_ONLY_SERIES = re.compile(r"^Checked for length only: (.*) \(any series of that length gives the same (\w+)\)\.$",
-                         re.M)
+LENGTH_ONLY_SERIES = re.compile(r"^Checked for length only: ((?:`\w+`(?:, )?)+)(?:, except with ([^(]*))? \(any series of "
+                                r"that length gives the same (\w+)(; each other value of the boolean and string keys "
+                                r"tried, one at a time)?\)\.$", re.M)
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if LENGTH_ONLY_SERIES.search(entry(n))])
@@ -596,16 +597,29 @@ def test_series_checked_for_length_only_change_nothing(name):
     else:
         inputs = [G.with_probe(G.varied_probe(seed, 200), lambda: (call(name), dict(G._PROBE["last"]))[1])
                   for seed in (31, 32)]
-    said = 0
-    for args in inputs:
-        base = fn(*args.values())
-        said += G._says_something(base)
-        rng = np.random.default_rng(len(args[named[0]]))
-        for p in named:
-            assert p in params and isinstance(args[p], np.ndarray), p
-            shuffled = {**args, p: rng.permutation(args[p]) * 1.01}
-            assert G._same_result(base, fn(*shuffled.values())), (name, p)
-    assert said, "no input gives a result to compare"
+    line = LENGTH_ONLY_SERIES.search(entry(name))
+    # The other values of the mode keys: those named after "except with"
+    # read the series; with every other one they are checked for length only.
+    keys = G.ref_effects.keys_of(velmora, name)
+    excepted = {(m[1], text or flag == "true") for m in re.finditer(r"`(\w+)` ([^`]*)", line[2] or "")
+                for text, flag in re.findall(r'"([^"]*)"|\b(true|false)\b', m[2])}
+    contexts = [None] + G.ref_effects.mode_contexts(keys, None)
+    assert excepted <= set(contexts)
+    for context in contexts:
+        said, read = 0, False
+        for args in inputs:
+            args = G.with_mode(velmora, name, args, context)
+            base = fn(*args.values())
+            said += G._says_something(base)
+            rng = np.random.default_rng(len(args[named[0]]))
+            for p in named:
+                assert p in params and isinstance(args[p], np.ndarray), p
+                shuffled = {**args, p: rng.permutation(args[p]) * 1.01}
+                kept = G._same_result(base, fn(*shuffled.values()))
+                assert kept or context in excepted, (name, p, context)
+                read = read or not kept
+        assert said, ("no input gives a result to compare", context)
+        assert read == (context in excepted), context
     # Each series not named is read: some input changes the result with it.
     for p in params:
         if p in named or not isinstance(inputs[0][p], np.ndarray):
@@ -834,7 +848,8 @@ def test_zero_is_said_to_give_nan_where_it_does(name, how, key, cell):
     result = G.with_probe(THIRD, lambda: run(0))
     lines = [v for v in (result.values() if isinstance(result, dict) else [result])
              if isinstance(v, np.ndarray) and v.dtype == np.float64 and v.size]
-    assert ("0 gives NaN at every bar" in cell) == (bool(lines) and all(np.isnan(v).all() for v in lines))
+    said = re.search(r"\b0(?:,| and| gives)[^;]*? NaN at every bar(?:;|$)", cell)
+    assert bool(said) == (bool(lines) and all(np.isnan(v).all() for v in lines))
 
 
 @pytest.mark.parametrize("period, weighs", [(0, False), (1, False), (2, True), (59, True), (60, False)])
@@ -935,3 +950,128 @@ def test_super_trend_direction_is_the_close_against_the_line(period):
     assert (direction[:period - 1] == 0).all()
     assert np.array_equal(direction[period - 1:], np.where(bars["closes"][period - 1:] > line[period - 1:], 1, -1))
     assert "0 before bar period - 1" in entry("super_trend")
+
+
+# "0 and 1 give 0 at every bar", "1 gives NaN at every bar in `level`", "0
+# gives no points": the integers within the accepted range at which a
+# result holds no values.
+EMPTY_SAID = re.compile(r"; ((?:\d+, )*\d+(?: and \d+)?) gives? ((?:(?:NaN at every bar|0 at every bar|no points|None "
+                        r"as every point's value)(?: in (?:`\w+`(?:, )?)+)?(?: and )?)+)(?=;|$)")
+EMPTY_STATES = {"NaN at every bar": "NaN", "0 at every bar": "0", "no points": "no points",
+                "None as every point's value": "None"}
+
+
+def integer_rows():
+    cases = []
+    for name in velmora.__all__:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional"),
+                          ("Parameters to give by position", "positional")):
+            if part in text:
+                section = text.split(part, 1)[1].split("\n\n", 2)[1]
+                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
+                          for key, kind, cell in table_cells(section) if kind == "integer"]
+    return cases
+
+
+@pytest.mark.parametrize("name, how, key, cell", integer_rows())
+def test_integers_giving_no_values_are_stated(name, how, key, cell):
+    def run(value):
+        given = {} if value is None else {"config": {key: value}} if how == "config" else {key: value}
+        return G.empty_states(G.probe_call(velmora, name, **{**G.RESULT_PROBE_ARGS.get(name, {}), **given}))
+
+    stated = {}
+    for values, what in EMPTY_SAID.findall(cell):
+        for piece in re.findall(r"(NaN at every bar|0 at every bar|no points|None as every point's value)"
+                                r"((?: in (?:`\w+`(?:, )?)+)?)", what):
+            keys = re.findall(r"`(\w+)`", piece[1]) or [None]
+            for v in re.findall(r"\d+", values):
+                stated[int(v)] = {**stated.get(int(v), {}), **{k: EMPTY_STATES[piece[0]] for k in keys}}
+    bounds = re.match(r"(-?\d+) to (-?\d+)", cell)
+    if not bounds:
+        assert not stated
+        return
+    least, greatest = int(bounds[1]), int(bounds[2])
+    for value in sorted({v for v in (least, 0, 1) if least <= v <= greatest}):
+        for data in (THIRD, G.varied_probe(10, 400)):
+            try:
+                base, got = G.with_probe(data, lambda: (run(None), run(value)))
+            except (TypeError, ValueError):
+                assert value not in stated
+                continue
+            said = stated.get(value, {})
+            whole = set(said) == {None}
+            for part, state in base.items():
+                if state is not None:
+                    continue  # no values at the default: nothing to conclude
+                expected = said.get(None if whole else part)
+                if expected:
+                    assert got.get(part) == expected, (value, part)
+                elif got.get(part):
+                    # Not stated: some other input gives values there.
+                    assert any(G.with_probe(probe(), lambda: run(value)).get(part, "") is None
+                               for probe in G.EMPTY_PROBES), (value, part)
+
+
+def text_rows():
+    cases = []
+    for name in velmora.__all__:
+        text = entry(name)
+        for part, how in (("Config keys", "config"), ("Positional parameters", "positional")):
+            if part in text:
+                section = text.split(part, 1)[1].split("\n\n", 2)[1]
+                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
+                          for key, kind, cell in table_cells(section) if kind == "string"]
+    return cases
+
+
+@pytest.mark.parametrize("name, how, key, cell", text_rows())
+def test_string_keys_say_what_any_other_text_does(name, how, key, cell):
+    def run(value):
+        given = {"config": {key: value}} if how == "config" else {key: value}
+        try:
+            return [G.with_probe(d, lambda: G.probe_call(velmora, name, **given))
+                    for d in (THIRD, G.varied_probe(12, 300))]
+        except (TypeError, ValueError) as e:
+            return f"{type(e).__name__} \"{e}\""
+
+    def same(a, b):
+        return a == b if isinstance(a, str) or isinstance(b, str) else all(map(G._same_result, a, b))
+
+    other = run("some other text")
+    if cell.startswith("any text gives the same result"):
+        tried = re.findall(r'"([^"]*)"', cell)
+        assert tried and all(same(run(v), other) for v in tried)
+        assert all(G._says_something(r) for r in other)
+        return
+    said = re.match(r'(.*), (in any letter case|in that letter case); any other text(?: \(.*\))?: as "(\w+)"$', cell)
+    assert said, cell
+    named = re.findall(r'"(\w+)"', said[1])
+    fallback = said[3]
+    assert fallback in named and same(run(fallback), other)
+    for v in named:
+        if v != fallback:
+            assert not same(run(v), other), v
+            assert same(run(v.upper()), run(v) if said[2] == "in any letter case" else other), v
+
+
+FED = re.compile(r"^Fed `(\w+)`'s result at its defaults \(its values: NaN before bar (\d+), values from bar \2 on\): "
+                 r"(.*)\.$", re.M)
+
+
+@pytest.mark.parametrize("name", [n for n in velmora.__all__ if FED.search(entry(n))])
+def test_starts_stated_for_an_input_with_its_own_warm_up(name):
+    producer, inner, keys = FED.search(entry(name)).groups()
+    rng = np.random.default_rng(44)
+    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 500))
+    given = getattr(velmora, producer)(closes, None)
+    assert all(np.isnan(v[:int(inner)]).all() and not np.isnan(v[int(inner)]) for v in given.values())
+    result = getattr(velmora, name)(given, None)
+    for key, k in re.findall(r"`(\w+)`: NaN before bar (\d+), values from bar \2 on", keys):
+        assert np.isnan(result[key][:int(k)]).all() and not np.isnan(result[key][int(k)]), key
+    # A later NaN in the bands: the width is NaN there alone, its EMA from there on.
+    spoiled = {b: v.copy() for b, v in given.items()}
+    spoiled["upper"][300] = math.nan
+    later = getattr(velmora, name)(spoiled, None)
+    assert np.isnan(later["width"][300]) and not np.isnan(later["width"][301])
+    assert np.isnan(later["width_ema"][300:]).all()
