@@ -961,17 +961,23 @@ EMPTY_STATES = {"NaN at every bar": "NaN", "0 at every bar": "0", "no points": "
                 "None as every point's value": "None"}
 
 
-def integer_rows():
+def rows_of_kind(wanted, parts=(("Config keys", "config"), ("Positional parameters", "positional"),
+                                  ("Parameters to give by position", "positional"))):
+    """pytest params (function, "config" or "positional", key, accepted
+    cell) of every table row of type `wanted`."""
     cases = []
     for name in velmora.__all__:
         text = entry(name)
-        for part, how in (("Config keys", "config"), ("Positional parameters", "positional"),
-                          ("Parameters to give by position", "positional")):
+        for part, how in parts:
             if part in text:
                 section = text.split(part, 1)[1].split("\n\n", 2)[1]
                 cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
-                          for key, kind, cell in table_cells(section) if kind == "integer"]
+                          for key, kind, cell in table_cells(section) if kind == wanted]
     return cases
+
+
+def integer_rows():
+    return rows_of_kind("integer")
 
 
 @pytest.mark.parametrize("name, how, key, cell", integer_rows())
@@ -1014,15 +1020,7 @@ def test_integers_giving_no_values_are_stated(name, how, key, cell):
 
 
 def text_rows():
-    cases = []
-    for name in velmora.__all__:
-        text = entry(name)
-        for part, how in (("Config keys", "config"), ("Positional parameters", "positional")):
-            if part in text:
-                section = text.split(part, 1)[1].split("\n\n", 2)[1]
-                cases += [pytest.param(name, how, key, cell, id=f"{name}-{key}")
-                          for key, kind, cell in table_cells(section) if kind == "string"]
-    return cases
+    return rows_of_kind("string", (("Config keys", "config"), ("Positional parameters", "positional")))
 
 
 @pytest.mark.parametrize("name, how, key, cell", text_rows())
