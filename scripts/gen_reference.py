@@ -1830,6 +1830,16 @@ FACTOR_COMPUTED = {
 # Statements of a function's entry that its registry text leaves out; each is
 # checked by tests/python/test_reference_results.py.
 REFERENCE_NOTES = {
+    "mass_index": "From its first value (bar 2 x (ema_period - 1), 16 with the defaults) up to bar "
+                  "2 x (ema_period - 1) + mi_period - 2 (39), the sum holds only the ratios from that first bar on, "
+                  "fewer than `mi_period`: a constant ratio of 1 gives 1, 2, 3, ... there, and `mi_period` from "
+                  "then on.",
+    "force_index": "Bar 0's force is its close x its volume, as if the close before it were 0: it enters the first "
+                   "average (the value at bar period - 1, the mean of the forces of bars 0 to period - 1) and "
+                   "fades from there; with `period` 1 it is the value at bar 0.",
+    "fi": "Bar 0's force is its close x its volume, as if the close before it were 0: it enters the first "
+                   "average (the value at bar period - 1, the mean of the forces of bars 0 to period - 1) and "
+                   "fades from there; with `period` 1 it is the value at bar 0.",
     "cmo": "Here `cmo` is an alias of the Chaikin Oscillator (accumulation/distribution line), not the "
            "Chande Momentum Oscillator the name often stands for.",
     "odds_momentum": "Each point's `date` is the time of the later of the two samples compared.",
@@ -1875,6 +1885,9 @@ STRATEGY_NOTES = {
     "donchian_breakout": "It buys at every bar whose close is above the highest close of the `period` bars "
                          "before it, and sells at every bar whose close is below their lowest: a run of new highs "
                          "buys at each bar of the run, not only at the first.",
+    "mad_reversion": "Its deviation is the population standard deviation of the `period` closes, not their mean "
+                     "absolute deviation: no close lies more than sqrt(period - 1) of them from the mean (4.36 with "
+                     "the default period 20), so a `deviationMultiplier` above that gives no signal.",
     "parabolic_sar": "It signals only on the bar where the close changes sides of the stop line: a buy where it "
                      "moves above it, a sell where it moves below; bars that stay on one side give 0.",
     "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "

@@ -498,7 +498,7 @@ CHECKLISTS = {
     "interest_coverage_buffer_strategy": [
         crit("`operating_income` / `interest_expense` above `minInterestCoverage` (`interest_expense` not 0)",
              "operating_income", "interest_expense", points=2),
-        crit("`operating_income` / `interest_expense` above 1.5 x `minInterestCoverage`",
+        crit("`operating_income` / `interest_expense` above 1.5 x `minInterestCoverage` (`interest_expense` not 0)",
              "operating_income", "interest_expense"),
     ],
     "net_cash_position_toggle_strategy": [
@@ -740,8 +740,8 @@ CHECKLISTS = {
         crit("`operating_cash_flow` above 0", "operating_cash_flow"),
     ],
     "revenue_growth_analysis_strategy": [
-        crit("`revenue` above `yoyThreshold` millions", zero=["revenue"]),
-        crit("`operating_income` above `cagrThreshold` millions", zero=["operating_income"]),
+        crit("`revenue` above `yoyThreshold` x 1,000,000 (in the figure's own units)", zero=["revenue"]),
+        crit("`operating_income` above `cagrThreshold` x 1,000,000 (in the figure's own units)", zero=["operating_income"]),
         crit("`net_income` above 0", "net_income"),
     ],
     "sustainable_growth_rate_strategy": [
@@ -758,17 +758,17 @@ CHECKLISTS = {
         crit("`operating_income` above 0", "operating_income"),
     ],
     "qoq_revenue_momentum_strategy": [
-        crit("`revenue` above `minQtrGrowth` millions", zero=["revenue"]),
+        crit("`revenue` above `minQtrGrowth` x 1,000,000 (in the figure's own units)", zero=["revenue"]),
         crit("`operating_income` above 0", "operating_income"),
         crit("`market_cap` above 0", "market_cap"),
     ],
     "revenue_growth_vs_competitors_strategy": [
-        crit("`revenue` above `growthPremium` millions", zero=["revenue"]),
+        crit("`revenue` above `growthPremium` x 1,000,000 (in the figure's own units)", zero=["revenue"]),
         crit("`market_cap` above 0", "market_cap"),
         crit("`enterprise_value` above 0", "enterprise_value"),
     ],
     "revenue_growth_vs_competition_strategy": [
-        crit("`revenue` above `growthPremium` millions", zero=["revenue"]),
+        crit("`revenue` above `growthPremium` x 1,000,000 (in the figure's own units)", zero=["revenue"]),
         crit("`operating_income` / `revenue` above 0 (`revenue` not 0)", "operating_income", "revenue"),
         crit("`operating_income` above 0", "operating_income"),
     ],
@@ -778,19 +778,19 @@ CHECKLISTS = {
         crit("`net_income` above 0", "net_income"),
     ],
     "seasonality_index_revenue_strategy": [
-        crit("`revenue` above `maxSeasonalityIndex` millions", zero=["revenue"]),
+        crit("`revenue` above `maxSeasonalityIndex` x 1,000,000 (in the figure's own units)", zero=["revenue"]),
         crit("`gross_profit` above 0", "gross_profit"),
         crit("`operating_income` above 0", "operating_income"),
     ],
     "management_earnings_call_tone_analysis_strategy": [
-        crit("`operating_cash_flow` above `toneThreshold` millions", "operating_cash_flow"),
+        crit("`operating_cash_flow` above `toneThreshold` x 1,000,000 (in the figure's own units)", "operating_cash_flow"),
         crit("`net_income` above 0", "net_income"),
         crit("`revenue` above 0", "revenue"),
         crit("`operating_income` above 0", "operating_income"),
     ],
     "earnings_call_revenue_analysis_strategy": [
         crit("`revenue` above 0", "revenue"),
-        crit("`net_income` above `revenueSentimentThreshold` millions", "net_income"),
+        crit("`net_income` above `revenueSentimentThreshold` x 1,000,000 (in the figure's own units)", "net_income"),
         crit("`rating` above 0", "rating"),
     ],
     "dividend_growth_consistency_strategy": [

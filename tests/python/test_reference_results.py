@@ -1073,3 +1073,19 @@ def test_starts_stated_for_an_input_with_its_own_warm_up(name):
     later = getattr(velmora, name)(spoiled, None)
     assert np.isnan(later["width"][300]) and not np.isnan(later["width"][301])
     assert np.isnan(later["width_ema"][300:]).all()
+
+
+def test_mass_index_sums_fewer_ratios_before_its_window_fills():
+    highs = np.tile([11.0, 12.0], 30)
+    index = velmora.mass_index(highs, highs - 1.0)  # a constant range: every ratio is 1
+    assert np.isnan(index[:16]).all() and index[16:41].tolist() == pytest.approx(list(range(1, 25)) + [25.0])
+    assert index[40:].tolist() == pytest.approx([25.0] * 20)
+    assert "a constant ratio of 1 gives 1, 2, 3, ... there" in entry("mass_index")
+
+
+@pytest.mark.parametrize("name", ["force_index", "fi"])
+def test_force_index_takes_bar_0_as_close_times_volume(name):
+    closes, volumes = np.array([10.0, 11.0, 10.5]), np.array([100.0, 200.0, 300.0])
+    assert getattr(velmora, name)(closes, volumes, {"period": 1}).tolist() == pytest.approx([1000.0, 200.0, -150.0])
+    assert getattr(velmora, name)(closes, volumes, {"period": 2})[1] == pytest.approx((1000.0 + 200.0) / 2)
+    assert "as if the close before it were 0" in entry(name)

@@ -463,3 +463,13 @@ def test_parabolic_sar_signals_where_the_close_changes_sides():
         above = data["closes"] > sar  # a close at the line, or NaN, counts as below it
         want = np.r_[0, np.where(above[1:] & ~above[:-1], 1, np.where(~above[1:] & above[:-1], -1, 0))]
         assert np.array_equal(signals, want)
+
+
+def test_mad_reversion_measures_the_standard_deviation():
+    assert "population standard deviation of the `period` closes" in strategy_entry("mad_reversion")
+    closes = R.walk_bars(2000, 52)["closes"]
+    signals = run("mad_reversion", {"closes": closes}, {})
+    windows = np.lib.stride_tricks.sliding_window_view(closes, 20)
+    below = closes[19:] < windows.mean(axis=1) - 2.0 * windows.std(axis=1)
+    assert (signals[19:] == 1).sum() == below.sum() > 20
+    assert not run("mad_reversion", {"closes": closes}, {"deviationMultiplier": 4.4}).any()
