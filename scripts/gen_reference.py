@@ -228,6 +228,9 @@ def range_text(row, name):
         return row["texts"]
     if row.get("accepted"):
         text = accepted_text(row["accepted"], kind)
+        if row.get("silent"):
+            values = [str(v) for v in row["silent"]]
+            text += f"; {joined_and(values)} give{'s' if len(values) == 1 else ''} no signal"
         return text + empty_text(row.get("empty") or [])
     text = ""
     if kind == "u32":
@@ -2013,8 +2016,9 @@ def render(module, declarations):
             refusals = runtime_refusals(module, technical[strategy_id])
             ranges = runtime_ranges(module, technical[strategy_id])
             changes = ref_signals.key_changes(module, technical[strategy_id]) or {}
+            silent = ref_signals.silencing_values(module, technical[strategy_id], ranges)
             fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"]),
-                           changes=changes.get(r["key"])) for r in fields]
+                           changes=changes.get(r["key"]), silent=silent.get(r["key"])) for r in fields]
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"], strategy_id)
                 lines.append("")

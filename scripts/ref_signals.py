@@ -811,6 +811,39 @@ def defaults_signals_text(module, entry):
             "no signal on these inputs. " + silent_walks_text(module, entry))
 
 
+def silencing_values(module, entry, ranges):
+    """{integer key: [values]}: the least accepted value, 0 and 1 (where
+    accepted) that give no signal on every measuring input where the
+    defaults give some (two such inputs at least), the other keys at their
+    defaults."""
+    signalling = []
+    for _, data in measuring_inputs():
+        base = run(module, entry, data, with_pair(entry, data, {}))
+        if base is not None and base.any():
+            signalling.append(data)
+    if len(signalling) < 2:
+        return {}
+    out = {}
+    for row in entry["fields"]:
+        if row["kind"] not in ("u32", "i32"):
+            continue
+        bounds = ranges.get(row["key"]) or {}
+        least = bounds.get("least")
+        if least is None:  # the kind's own extreme is taken
+            least = 0 if row["kind"] == "u32" else -2 ** 31
+        greatest = bounds.get("greatest")
+        values = sorted({int(v) for v in (least, 0, 1) if v >= least and (greatest is None or v <= greatest)
+                         and v != row.get("default")})
+        silent = []
+        for value in values:
+            runs = [run(module, entry, data, with_pair(entry, data, {row["key"]: value})) for data in signalling]
+            if all(r is not None and not r.any() for r in runs):
+                silent.append(value)
+        if silent:
+            out[row["key"]] = silent
+    return out
+
+
 def same_rule(module, entry, other):
     """Whether two strategies with the same keys and series give the same
     signals on every measuring input, at the defaults of each and at every
@@ -937,4 +970,5 @@ def intro_text():
             "warm-up (the first signal bar)\", that the runs differ only before the first signal of one of them "
             "and agree from it on; \"only through the bars of input required\", that a value only silences an "
             "input too short for it; \"only when\", that under the other values of that key no value tried "
-            "changes any signal.")
+            "changes any signal. Beside a key's accepted range, \"1 gives no signal\" says that the value, the "
+            "other keys at their defaults, gives none on every one of those inputs where the defaults give some.")

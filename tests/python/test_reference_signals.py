@@ -473,3 +473,24 @@ def test_mad_reversion_measures_the_standard_deviation():
     below = closes[19:] < windows.mean(axis=1) - 2.0 * windows.std(axis=1)
     assert (signals[19:] == 1).sum() == below.sum() > 20
     assert not run("mad_reversion", {"closes": closes}, {"deviationMultiplier": 4.4}).any()
+
+
+SILENCING = re.compile(r"; ((?:-?\d+, )*-?\d+(?: and -?\d+)?) gives? no signal")
+
+
+@pytest.mark.parametrize("strategy_id", sorted(i for i in TECHNICAL if "give" in strategy_entry(i)))
+def test_values_said_to_give_no_signal(strategy_id):
+    """Each value said to give no signal gives none on the test inputs where
+    the defaults signal, and is not refused there."""
+    for key, cells in table_rows(strategy_entry(strategy_id)).items():
+        said = SILENCING.search(cells[3])
+        if not said:
+            continue
+        signalling = [data for _, data in INPUTS
+                      if (run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})) is not None)
+                      and run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})).any()]
+        assert signalling, key
+        for value in map(int, re.findall(r"-?\d+", said[1])):
+            for data in signalling:
+                signals = run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {key: value}))
+                assert signals is not None and not signals.any(), (key, value)
