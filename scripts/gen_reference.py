@@ -391,7 +391,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
-                 REFERENCE_NOTES.get(name)):
+                 ref_nonfinite.point_order_text(module, name), REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
     lines += ref_fundamental.criteria_lines(module, name)

@@ -2123,3 +2123,33 @@ def nonfinite_text(module, name):
     if name in _CACHE["factors"]:
         return factor_text(module, name)
     return None
+
+
+def point_order_text(module, name):
+    """A sentence on the order of a factor's points where, on filings given
+    in date order, they do not come in date order; None where they do (or
+    where the function gives fewer than two points)."""
+    G = _gen()
+    if name not in module.get_factor_registry()["factors"] or "fundamentals" not in [
+            p for p, _ in G.parameters_of(module, name)]:
+        return None
+    grouped = True
+    for seed, count, _ in FILINGS + LONG_FILINGS:
+        filings = factor_filings(seed, count)
+        records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+        status, points = _factor_call(module, name, records)
+        if status != "ok" or len(points) < 2:
+            continue
+        dates = [p["date"] for p in points]
+        if dates == sorted(dates):
+            return None
+        label = {f[key]: f["period"] for f in filings for key in ("date", "filing_date")}
+        labels = [label.get(d) for d in dates]
+        runs = [lab for i, lab in enumerate(labels) if i == 0 or lab != labels[i - 1]]
+        grouped = grouped and None not in labels and len(runs) == len(set(runs)) and all(
+            dates[i] < dates[i + 1] for i in range(len(dates) - 1) if labels[i] == labels[i + 1])
+        if not grouped:
+            return "Points do not come in date order: sort them by `date` where order matters."
+        return ("Points come grouped by the filing's `period` label, each "
+                "group in date order, not in date order overall: sort them by `date` where order matters.")
+    return None

@@ -1135,3 +1135,25 @@ def test_figures_said_to_count_as_0_when_absent(name):
         zero = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, 0.0)})
         if figure in said:
             assert (zero == absent) == said[figure], figure
+
+
+GROUPED = "Points come grouped by the filing's `period` label, each group in date order, not in date order overall"
+
+
+@pytest.mark.parametrize("name", FACTORS)
+def test_point_order_is_as_stated(name):
+    args = records(name, 16)
+    if "fundamentals" not in args:
+        return
+    points = getattr(velmora, name)(*args.values())
+    if len(points) < 2:
+        return
+    dates = [p["date"] for p in points]
+    if GROUPED not in entry(name):
+        assert dates == sorted(dates)
+        return
+    label = {f[k]: f["period"] for f in args["fundamentals"] for k in ("date", "filing_date")}
+    labels = [label[d] for d in dates]
+    runs = [lab for i, lab in enumerate(labels) if i == 0 or lab != labels[i - 1]]
+    assert dates != sorted(dates) and len(runs) == len(set(runs)) == 4
+    assert all(dates[i] < dates[i + 1] for i in range(len(dates) - 1) if labels[i] == labels[i + 1])
