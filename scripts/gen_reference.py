@@ -391,7 +391,8 @@ def function_block(module, name, description, tables, notes, returns=None):
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
-                 ref_nonfinite.point_order_text(module, name), REFERENCE_NOTES.get(name)):
+                 ref_nonfinite.point_order_text(module, name), ref_nonfinite.no_point_text(module, name),
+                 REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
     lines += ref_fundamental.criteria_lines(module, name)
@@ -652,6 +653,17 @@ def length_text(module, name):
         empty = probe_call(module, name, **{**args, **cut_inputs(args, 0)})
         if hasattr(empty, "dtype") and len(empty) == 0:
             text = f"Empty input gives an empty {empty.dtype} array."
+    if name not in indicators and len(cut_inputs(args, 0)) > 1:
+        # A factor over several record lists: each list empty alone.
+        for p, emptied in cut_inputs(args, 0).items():
+            try:
+                got = probe_call(module, name, **{**args, p: emptied})
+            except (TypeError, ValueError) as e:
+                alone = f"is refused: {type(e).__name__} \"{e}\""
+            else:
+                alone = "gives no points (an empty float64 array)" if len(got) == 0 else None
+            if alone and alone != f"is refused: {refused}":
+                text = (f"{text} " if text else "") + f"An empty `{p}` alone {alone}."
     if name in indicators:
         longest = min(len(v) if not isinstance(v, dict) else len(next(iter(v.values())))
                       for v in cut_inputs(args, None).values())

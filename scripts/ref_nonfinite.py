@@ -2153,3 +2153,40 @@ def point_order_text(module, name):
         return ("Points come grouped by the filing's `period` label, each "
                 "group in date order, not in date order overall: sort them by `date` where order matters.")
     return None
+
+
+def no_point_text(module, name):
+    """A sentence naming the figures that, at 0 or below 0 in one filing
+    (the others as in a profitable company), leave that filing without a
+    point, where both sets of made-up filings agree; None where no figure
+    does."""
+    G = _gen()
+    if name not in module.get_factor_registry()["factors"] or "fundamentals" not in [
+            p for p, _ in G.parameters_of(module, name)]:
+        return None
+    found = None
+    for seed, count, j in FILINGS:
+        filings = factor_filings(seed, count)
+        records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+        status, points = _factor_call(module, name, records)
+        if status != "ok" or j not in _points_by_filing(points, filings):
+            return None
+        here = {}
+        for figure in FIGURES:
+            value = filings[j]["data"].get(figure)
+            if not value:
+                continue
+            drops = []
+            for tried, word in ((0.0, "0"), (-abs(value), "negative")):
+                spoiled = {**records, "fundamentals": _spoil_figure(filings, j, figure, tried)}
+                status, got = _factor_call(module, name, spoiled)
+                if status == "ok" and j not in _points_by_filing(got, spoiled["fundamentals"]):
+                    drops.append(word)
+            if drops:
+                here[figure] = " or ".join(drops)
+        found = here if found is None else {f: w for f, w in found.items() if here.get(f) == w}
+    if not found:
+        return None
+    said = ", or ".join(f"whose `{f}` is {w}" for f, w in found.items())
+    return (f"A filing {said} gives no point (each figure tried alone at 0 and at a negative value, the others as "
+            "in a profitable company).")

@@ -1157,3 +1157,27 @@ def test_point_order_is_as_stated(name):
     runs = [lab for i, lab in enumerate(labels) if i == 0 or lab != labels[i - 1]]
     assert dates != sorted(dates) and len(runs) == len(set(runs)) == 4
     assert all(dates[i] < dates[i + 1] for i in range(len(dates) - 1) if labels[i] == labels[i + 1])
+
+
+NO_POINT = re.compile(r"^A filing (.*) gives no point \(each figure tried alone at 0 and at a negative value, the "
+                      r"others as in a profitable company\)\.$", re.M)
+
+
+@pytest.mark.parametrize("name", FACTORS)
+def test_figures_that_leave_a_filing_without_a_point(name):
+    said = NO_POINT.search(entry(name))
+    args = records(name, 16)
+    if "fundamentals" not in args:
+        assert not said
+        return
+    stated = dict(re.findall(r"whose `(\w+)` is (0 or negative|0|negative)", said[1])) if said else {}
+    fundamentals = args["fundamentals"]
+    for j in (8, 7):
+        if j not in by_filing(getattr(velmora, name)(*args.values()), fundamentals):
+            continue
+        for figure, how in stated.items():
+            value = fundamentals[j]["data"][figure]
+            for tried in {"0": [0.0], "negative": [-abs(value)], "0 or negative": [0.0, -abs(value)]}[how]:
+                spoiled = spoil_figure(fundamentals, j, figure, tried)
+                assert j not in by_filing(getattr(velmora, name)(*{**args, "fundamentals": spoiled}.values()),
+                                          spoiled), (figure, tried)

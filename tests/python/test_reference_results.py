@@ -796,7 +796,9 @@ def test_only_the_stated_keys_take_another_value_in_a_config():
 
 
 LENGTH = re.compile(r'^Empty input (?:is refused: (\w+) "([^"]*)"|gives an empty (\w+) array)\.'
+                    r'((?: An empty `\w+` alone [^.]*\.)*)'
                     r'(?: It takes (\d+) bars or more[^;]*; with (\d+): (\w+) "([^"]*)"\.)?$', re.M)
+ALONE = re.compile(r'An empty `(\w+)` alone (?:is refused: (\w+) "([^"]*)"|(gives no points))')
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if "\nEmpty input " in entry(n)])
@@ -820,12 +822,24 @@ def test_stated_input_lengths_hold_on_another_input(name):
         assert type(e.value).__name__ == said[1] and str(e.value) == said[2]
     else:
         assert str(run(0).dtype) == said[3] and len(run(0)) == 0
-    if said[4]:
-        fewest = int(said[4])
+    for p, kind, message, nothing in ALONE.findall(said[4]):
+        def alone():
+            args = {**G.RESULT_PROBE_ARGS.get(name, {})}
+            G.probe_call(velmora, name, **args)
+            args[p] = G.cut_inputs(dict(G._PROBE["last"]), 0)[p]
+            return G.probe_call(velmora, name, **args)
+        if nothing:
+            assert len(G.with_probe(THIRD, alone)) == 0
+        else:
+            with pytest.raises((TypeError, ValueError)) as e:
+                G.with_probe(THIRD, alone)
+            assert type(e.value).__name__ == kind and str(e.value) == message
+    if said[5]:
+        fewest = int(said[5])
         run(fewest)
         with pytest.raises(ValueError) as e:
             run(fewest - 1)
-        assert int(said[5]) == fewest - 1 and str(e.value) == said[7]
+        assert int(said[6]) == fewest - 1 and str(e.value) == said[8]
 
 
 def zero_cases():
