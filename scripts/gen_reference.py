@@ -229,8 +229,9 @@ def range_text(row, name):
     if row.get("accepted"):
         text = accepted_text(row["accepted"], kind)
         if row.get("silent"):
-            values = [str(v) for v in row["silent"]]
-            text += f"; {joined_and(values)} give{'s' if len(values) == 1 else ''} no signal"
+            values = row["silent"]
+            one = len(values) == 1 and " to " not in values[0]
+            text += f"; {joined_and(values)} give{'s' if one else ''} no signal"
         return text + empty_text(row.get("empty") or [])
     text = ""
     if kind == "u32":
@@ -1903,6 +1904,9 @@ STRATEGY_NOTES = {
     "mad_reversion": "Its deviation is the population standard deviation of the `period` closes, not their mean "
                      "absolute deviation: no close lies more than sqrt(period - 1) of them from the mean (4.36 with "
                      "the default period 20), so a `deviationMultiplier` above that gives no signal.",
+    "z_score_reversion": "Its z-score divides by the population standard deviation of the `period` closes: it "
+                         "never exceeds sqrt(period - 1) in size, so a `threshold` above that gives no signal (at "
+                         "the default threshold 2, periods 2 to 5 give none).",
     "parabolic_sar": "It signals only on the bar where the close changes sides of the stop line: a buy where it "
                      "moves above it, a sell where it moves below; bars that stay on one side give 0.",
     "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "

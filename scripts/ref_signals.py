@@ -812,35 +812,49 @@ def defaults_signals_text(module, entry):
 
 
 def silencing_values(module, entry, ranges):
-    """{integer key: [values]}: the least accepted value, 0 and 1 (where
-    accepted) that give no signal on every measuring input where the
+    """{key: [texts]}: the values inside the accepted range that give no
+    signal on every measuring input, and every wider one, where the
     defaults give some (two such inputs at least), the other keys at their
-    defaults."""
+    defaults. Tried: for an
+    integer key, 0, 1 and the least accepted value; for a number key, the
+    least and the greatest accepted values."""
     signalling = []
-    for _, data in measuring_inputs():
+    for _, data in measuring_inputs() + wider_inputs():
         base = run(module, entry, data, with_pair(entry, data, {}))
         if base is not None and base.any():
             signalling.append(data)
     if len(signalling) < 2:
         return {}
+
+    def silent(key, value):
+        runs = [run(module, entry, data, with_pair(entry, data, {key: value})) for data in signalling]
+        return all(r is not None and not r.any() for r in runs)
+
     out = {}
     for row in entry["fields"]:
-        if row["kind"] not in ("u32", "i32"):
-            continue
-        bounds = ranges.get(row["key"]) or {}
-        least = bounds.get("least")
-        if least is None:  # the kind's own extreme is taken
-            least = 0 if row["kind"] == "u32" else -2 ** 31
-        greatest = bounds.get("greatest")
-        values = sorted({int(v) for v in (least, 0, 1) if v >= least and (greatest is None or v <= greatest)
-                         and v != row.get("default")})
-        silent = []
-        for value in values:
-            runs = [run(module, entry, data, with_pair(entry, data, {row["key"]: value})) for data in signalling]
-            if all(r is not None and not r.any() for r in runs):
-                silent.append(value)
-        if silent:
-            out[row["key"]] = silent
+        key, kind, default = row["key"], row["kind"], row.get("default")
+        bounds = ranges.get(key) or {}
+        least, greatest = bounds.get("least"), bounds.get("greatest")
+        said = []
+        if kind in ("u32", "i32"):
+            if least is None:  # the kind's own extreme is taken
+                least = 0 if kind == "u32" else -2 ** 31
+            inside = lambda v: v >= least and (greatest is None or v <= greatest) and v != default  # noqa: E731
+            found = sorted(int(v) for v in {least, 0, 1} if inside(v) and silent(key, int(v)))
+            runs = []
+            for v in found:
+                if runs and v == runs[-1][1] + 1:
+                    runs[-1][1] = v
+                else:
+                    runs.append([v, v])
+            for a, b in runs:
+                said += [str(a)] if a == b else [str(a), str(b)] if b == a + 1 else [f"{a} to {b}"]
+        elif kind == "f64":
+            for v in (least, greatest):
+                if v is not None and v != default and silent(key, float(v)):
+                    said.append(value_name(float(v)))
+        if said:
+            out[key] = said
     return out
 
 

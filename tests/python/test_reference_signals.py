@@ -475,7 +475,23 @@ def test_mad_reversion_measures_the_standard_deviation():
     assert not run("mad_reversion", {"closes": closes}, {"deviationMultiplier": 4.4}).any()
 
 
-SILENCING = re.compile(r"; ((?:-?\d+, )*-?\d+(?: and -?\d+)?) gives? no signal")
+NUMBER = r"-?[\d.]+(?: to -?\d+)?"
+# Longer inputs besides INPUTS, for strategies that signal rarely at their
+# defaults (seeds the reference does not take).
+MORE_INPUTS = R.measuring_inputs(seed=300, n=900)[1:]
+SILENCING = re.compile(rf"; ((?:{NUMBER}, )*{NUMBER}(?: and {NUMBER})?) gives? no signal")
+
+
+def said_values(text):
+    """The values of "2 to 5, 7 and 10.0"."""
+    out = []
+    for piece in re.split(r", | and ", text):
+        if " to " in piece:
+            a, b = map(int, piece.split(" to "))
+            out += list(range(a, b + 1))
+        else:
+            out.append(float(piece) if "." in piece else int(piece))
+    return out
 
 
 @pytest.mark.parametrize("strategy_id", sorted(i for i in TECHNICAL if "give" in strategy_entry(i)))
@@ -486,11 +502,29 @@ def test_values_said_to_give_no_signal(strategy_id):
         said = SILENCING.search(cells[3])
         if not said:
             continue
-        signalling = [data for _, data in INPUTS
-                      if (run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})) is not None)
-                      and run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})).any()]
+        def signalling_among(inputs):
+            return [data for _, data in inputs
+                    if (run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})) is not None)
+                    and run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})).any()]
+        # A strategy that rarely signals at its defaults: the inputs the
+        # statement was made on.
+        signalling = signalling_among(INPUTS + MORE_INPUTS) or signalling_among(R.wider_inputs())
         assert signalling, key
-        for value in map(int, re.findall(r"-?\d+", said[1])):
+        for value in said_values(said[1]):
             for data in signalling:
                 signals = run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {key: value}))
                 assert signals is not None and not signals.any(), (key, value)
+
+
+def test_z_score_reversion_is_bounded_by_its_window():
+    assert "never exceeds sqrt(period - 1) in size" in strategy_entry("z_score_reversion")
+    for _, data in INPUTS + MORE_INPUTS:
+        closes = {"closes": data["closes"]}
+        if not run("z_score_reversion", closes, {}).any():
+            continue
+        assert all(not run("z_score_reversion", closes, {"period": p}).any() for p in (2, 3, 4, 5))
+        assert not run("z_score_reversion", closes, {"threshold": 4.4}).any()  # sqrt(19) < 4.4
+    closes = R.walk_bars(2000, 52)["closes"]
+    windows = np.lib.stride_tricks.sliding_window_view(closes, 20)
+    z = (closes[19:] - windows.mean(axis=1)) / windows.std(axis=1)
+    assert np.abs(z).max() <= np.sqrt(19) and run("z_score_reversion", {"closes": closes}, {}).any()
