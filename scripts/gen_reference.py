@@ -1846,6 +1846,8 @@ FACTOR_COMPUTED = {
 # Statements of a function's entry that its registry text leaves out; each is
 # checked by tests/python/test_reference_results.py.
 REFERENCE_NOTES = {
+    "moving_sum": "Bars 0 to period - 2 sum the values up to them, fewer than `period`: the sums of 1, 2, 3, ... "
+                  "values; from bar period - 1 on, each sums the last `period` values.",
     "mass_index": "From its first value (bar 2 x (ema_period - 1), 16 with the defaults) up to bar "
                   "2 x (ema_period - 1) + mi_period - 2 (39), the sum holds only the ratios from that first bar on, "
                   "fewer than `mi_period`: a constant ratio of 1 gives 1, 2, 3, ... there, and `mi_period` from "

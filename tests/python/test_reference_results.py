@@ -1103,3 +1103,11 @@ def test_force_index_takes_bar_0_as_close_times_volume(name):
     assert getattr(velmora, name)(closes, volumes, {"period": 1}).tolist() == pytest.approx([1000.0, 200.0, -150.0])
     assert getattr(velmora, name)(closes, volumes, {"period": 2})[1] == pytest.approx((1000.0 + 200.0) / 2)
     assert "as if the close before it were 0" in entry(name)
+
+
+@pytest.mark.parametrize("period", [1, 4, 7])
+def test_moving_sum_starts_with_partial_sums(period):
+    values = np.arange(1.0, 21.0)
+    expected = [values[max(0, i - period + 1):i + 1].sum() for i in range(20)]
+    assert velmora.moving_sum(values, period).tolist() == pytest.approx(expected)
+    assert "the sums of 1, 2, 3, ... values" in entry("moving_sum")
