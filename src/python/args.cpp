@@ -180,10 +180,10 @@ PyObject* raised_again(FetchedError& error) {
   static PyType_Slot slots[] = {{Py_nb_float, reinterpret_cast<void*>(&raise_again)},
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&drop_raised_again)},
                                 {0, nullptr}};
-  static PyType_Spec spec = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
+  static PyType_Spec type_shape = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
   static PyObject* type = nullptr;  // made once, under the interpreter lock, and kept
-  if (type == nullptr) type = PyType_FromSpec(&spec);
+  if (type == nullptr) type = PyType_FromSpec(&type_shape);
   if (type == nullptr) return nullptr;
   auto* t = reinterpret_cast<PyTypeObject*>(type);
   PyObject* made = reinterpret_cast<allocfunc>(PyType_GetSlot(t, Py_tp_alloc))(t, 0);
