@@ -181,7 +181,7 @@ PyObject* raised_again(FetchedError& error) {
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&drop_raised_again)},
                                 {0, nullptr}};
   static PyType_Spec type_shape = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
-                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
   static PyObject* type = nullptr;  // made once, under the interpreter lock, and kept
   if (type == nullptr) type = PyType_FromSpec(&type_shape);
   if (type == nullptr) return nullptr;
