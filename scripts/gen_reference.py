@@ -1745,7 +1745,7 @@ def result_text(module, name, declarations):
                 kind = {bool: "bool", int: "int", float: "float", str: "str"}.get(type(value), type(value).__name__)
             said = "; ".join(t for t in (meanings.get(key, ""), sources.get(key)) if t)
             lines.append(f"- `{key}` ({kind}): {said}".rstrip(": "))
-        if name in LOOKUPS_BY_ID:
+        if name in ref_effects.LOOKUPS:
             lines += ["", unknown_text(module, name, "id")]
         return "\n".join(lines)
     if isinstance(result, bool):
@@ -1764,9 +1764,6 @@ def result_text(module, name, declarations):
                     + unknown_text(module, name, "category"))
         return "Returns: list of dicts."
     return None
-
-
-LOOKUPS_BY_ID = ("get_strategy_by_id", "get_factor_by_id", "get_indicator_by_id")
 
 
 def unknown_text(module, name, what):

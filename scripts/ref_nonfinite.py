@@ -2054,7 +2054,7 @@ def factor_text(module, name):
     params = [p for p, _ in G.parameters_of(module, name)]
     seed, count, j = FILINGS[0]
     filings = factor_filings(seed, count)
-    records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+    records = _factor_records(filings, seed)
     lines = []
     if "fundamentals" in params:
         sets = FILINGS
@@ -2125,18 +2125,26 @@ def nonfinite_text(module, name):
     return None
 
 
+def _over_filings(module, name):
+    """Whether a function is a factor that takes filings."""
+    return name in module.get_factor_registry()["factors"] and "fundamentals" in [
+        p for p, _ in _gen().parameters_of(module, name)]
+
+
+def _factor_records(filings, seed):
+    """Every record list a factor may take, around `filings`."""
+    return {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+
+
 def point_order_text(module, name):
     """A sentence on the order of a factor's points where, on filings given
     in date order, they do not come in date order; None where they do (or
     where the function gives fewer than two points)."""
-    G = _gen()
-    if name not in module.get_factor_registry()["factors"] or "fundamentals" not in [
-            p for p, _ in G.parameters_of(module, name)]:
+    if not _over_filings(module, name):
         return None
-    grouped = True
     for seed, count, _ in FILINGS + LONG_FILINGS:
         filings = factor_filings(seed, count)
-        records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+        records = _factor_records(filings, seed)
         status, points = _factor_call(module, name, records)
         if status != "ok" or len(points) < 2:
             continue
@@ -2146,7 +2154,7 @@ def point_order_text(module, name):
         label = {f[key]: f["period"] for f in filings for key in ("date", "filing_date")}
         labels = [label.get(d) for d in dates]
         runs = [lab for i, lab in enumerate(labels) if i == 0 or lab != labels[i - 1]]
-        grouped = grouped and None not in labels and len(runs) == len(set(runs)) and all(
+        grouped = None not in labels and len(runs) == len(set(runs)) and all(
             dates[i] < dates[i + 1] for i in range(len(dates) - 1) if labels[i] == labels[i + 1])
         if not grouped:
             return "Points do not come in date order: sort them by `date` where order matters."
@@ -2160,14 +2168,12 @@ def no_point_text(module, name):
     (the others as in a profitable company), leave that filing without a
     point, where both sets of made-up filings agree; None where no figure
     does."""
-    G = _gen()
-    if name not in module.get_factor_registry()["factors"] or "fundamentals" not in [
-            p for p, _ in G.parameters_of(module, name)]:
+    if not _over_filings(module, name):
         return None
     found = None
     for seed, count, j in FILINGS:
         filings = factor_filings(seed, count)
-        records = {"fundamentals": filings, "prices": factor_prices(filings, seed), **factor_samples(seed)}
+        records = _factor_records(filings, seed)
         status, points = _factor_call(module, name, records)
         if status != "ok" or j not in _points_by_filing(points, filings):
             return None

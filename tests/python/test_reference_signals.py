@@ -503,9 +503,9 @@ def test_values_said_to_give_no_signal(strategy_id):
         if not said:
             continue
         def signalling_among(inputs):
-            return [data for _, data in inputs
-                    if (run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})) is not None)
-                    and run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})).any()]
+            runs = [(data, run(strategy_id, data, R.with_pair(TECHNICAL[strategy_id], data, {})))
+                    for _, data in inputs]
+            return [data for data, signals in runs if signals is not None and signals.any()]
         # A strategy that rarely signals at its defaults: the inputs the
         # statement was made on.
         signalling = signalling_among(INPUTS + MORE_INPUTS) or signalling_among(R.wider_inputs())
