@@ -35,11 +35,13 @@ key is also measured with each mode key at each of its other values; a key
 that changes something in some modes and nothing in others is said to
 change it only in those.
 
-Only NumPy and the module are needed; the module is passed in.
+Only NumPy, the module (passed in) and ref_common are needed.
 """
 import math
 
 import numpy as np
+
+import ref_common  # declarations, parameter tables and probes
 
 # Comparisons with values a "nothing" needs.
 MIN_SEEN = 4
@@ -209,16 +211,8 @@ def cached(key, make):
     return _CACHE[key]
 
 
-def generator():
-    """The reference generator (imported when first needed: it imports this
-    module)."""
-    import gen_reference
-    return gen_reference
-
-
 def tables(module):
-    g = generator()
-    return cached(("tables", module), lambda: g.function_tables(g.load_declarations(module)))
+    return cached(("tables", module), lambda: ref_common.function_tables(ref_common.load_declarations(module)))
 
 
 def keys_of(module, name):
@@ -228,12 +222,11 @@ def keys_of(module, name):
 
 
 def find_keys(module, name):
-    g = generator()
     table = tables(module).get(name)
     if not table:
         return []
-    params = [p for p, _ in g.parameters_of(module, name)]
-    refused = {r["key"] for r in g.must_give_rows(module, name, table) if not r["none_taken"]}
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
+    refused = {r["key"] for r in ref_common.must_give_rows(module, name, table) if not r["none_taken"]}
     out = [(p, dict(table["positional"][p], key=p, required=p in refused), "positional")
            for p in params if p in table["positional"]]
     if "config" in params:
@@ -273,6 +266,18 @@ def values_to_try(row, base):
     return []
 
 
+def with_mode(module, name, args, context):
+    """The arguments of a call with the mode key of `context` set (a config
+    key, or a parameter given by position)."""
+    if context is None:
+        return args
+    key, value = context
+    where = {k: w for k, _, w in keys_of(module, name)}
+    if where.get(key) == "config":
+        return {**args, "config": {**(args.get("config") or {}), key: value}}
+    return {**args, key: value}
+
+
 def mode_contexts(keys, key):
     """[(mode key, value)]: each other value of each boolean or string key
     besides `key`, the contexts a key is measured in beside the defaults."""
@@ -287,8 +292,7 @@ def caller(module, name):
     """call(arguments, {key: value}) -> result (a ValueError or TypeError
     propagates): the function with its per-bar or record parameters from
     `arguments`, the given keys set, the others at their defaults."""
-    g = generator()
-    params = [p for p, _ in g.parameters_of(module, name)]
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
     keys = keys_of(module, name)
     where = {k: w for k, _, w in keys}
     required = {k: base_value(r) for k, r, w in keys if w == "positional" and r.get("required")}
@@ -433,8 +437,7 @@ def point_effect(a, b):
 
 def inputs_of(module, name):
     """[arguments] a function is measured on."""
-    g = generator()
-    params = [p for p, _ in g.parameters_of(module, name)]
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
     if {"fundamentals", "on_chain_data", "prediction_data"} & set(params):
         return [factor_arguments()]
     return [series_arguments(bars) for _, bars in bar_inputs()]
@@ -534,14 +537,12 @@ def blank_answer(call, arguments, given, kinds):
 def mark_parts(module, name):
     """The keys of a function's result that hold codes or states per bar,
     not values (None: the whole result of a pattern detector)."""
-    g = generator()
     own = indicator_ids(module).get(name, name)
-    return set(g.STATE_KEYS.get(own, ())) | ({None} if own in g.PATTERN_CODES else set())
+    return set(ref_common.STATE_KEYS.get(own, ())) | ({None} if own in ref_common.PATTERN_CODES else set())
 
 
 def indicator_ids(module):
-    g = generator()
-    return cached(("ids", module), lambda: g.indicator_ids(g.load_declarations(module)))
+    return cached(("ids", module), lambda: ref_common.indicator_ids(ref_common.load_declarations(module)))
 
 
 def measured(module, name):
@@ -646,7 +647,7 @@ def marks_complete(module, name, record):
     """Whether the calls at the key's default marked every code the pattern
     detector marks (True for other functions)."""
     own = indicator_ids(module).get(name, name)
-    codes = generator().PATTERN_CODES.get(own)
+    codes = ref_common.PATTERN_CODES.get(own)
     return not codes or set(map(float, codes)) <= record["codes"]
 
 
@@ -771,8 +772,7 @@ def warmup_changes(module, name):
     """{parameter: text} of a warm-up calculator: whether every other value
     of the parameter, at each of several settings of the others, gives
     another number, some do, or none does; None without parameters."""
-    g = generator()
-    params = [p for p, _ in g.parameters_of(module, name)]
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
     if (not params or not (name.startswith("calculate_") and name.endswith("warmup"))
             or name == "calculate_indicator_warmup"):
         return None
@@ -800,9 +800,8 @@ DISPATCH_NAMES = ("ad", "accumulation", "psar", "parabolic", "rsi", "adx", "ema"
 def dispatch_keys(module):
     """The `params` keys tried: the camelCase names of every warm-up
     calculator's parameters."""
-    g = generator()
     keys = {p for n in module.__all__ if n.startswith("calculate_") and n.endswith("warmup")
-            and n != "calculate_indicator_warmup" for p, _ in g.parameters_of(module, n)}
+            and n != "calculate_indicator_warmup" for p, _ in ref_common.parameters_of(module, n)}
     return sorted({"".join(w.capitalize() if i else w for i, w in enumerate(p.split("_"))) for p in keys})
 
 

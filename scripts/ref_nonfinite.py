@@ -78,6 +78,9 @@ from pathlib import Path
 
 import numpy as np
 
+import causality  # which functions look ahead
+import ref_common  # declarations, probes, parameter tables
+import ref_effects  # the keys of each function and their mode values
 import ref_fundamental  # the filing figures
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -114,17 +117,11 @@ STATES = tuple(STATE_WORDS)
 _CACHE = {}
 
 
-def _gen():
-    import gen_reference
-    return gen_reference
-
-
 def _tables(module):
     if "tables" not in _CACHE:
-        G = _gen()
-        declarations = G.load_declarations(module)
-        _CACHE["tables"] = G.function_tables(declarations)
-        _CACHE["ids"] = G.indicator_ids(declarations)
+        declarations = ref_common.load_declarations(module)
+        _CACHE["tables"] = ref_common.function_tables(declarations)
+        _CACHE["ids"] = ref_common.indicator_ids(declarations)
     return _CACHE["tables"]
 
 
@@ -164,7 +161,7 @@ def _lively(seed, n):
     rng = np.random.default_rng(seed + 900)
     scale = np.where((np.arange(n) // 30) % 2 == 0, 0.0015, 0.02)
     closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
-    data = _gen().probe_data(closes)
+    data = ref_common.probe_data(closes)
     arguments = data["arguments"]
     arguments["opens"] = closes * (1.0 + rng.normal(0.0, 0.4, n) * scale)
     arguments["highs"] = np.maximum(closes, arguments["opens"]) * (1.0 + rng.uniform(0.05, 0.7, n) * scale)
@@ -220,7 +217,7 @@ def _kind_walk(kind, seed, n):
         closes = level * np.exp(drift * t + np.cumsum(rng.normal(0.0, scale, n)))
         width = closes * scale
     with np.errstate(invalid="ignore"):  # the log changes of a walk about 0
-        data = _gen().probe_data(closes)
+        data = ref_common.probe_data(closes)
     arguments = data["arguments"]
     opens = closes + rng.normal(0.0, 0.5, n) * width
     highs = np.maximum(closes, opens) + rng.uniform(0.0, 1.6, n) * width
@@ -278,8 +275,7 @@ def _arguments(module, name, seed, n):
     """(data, args) of a valid call on a random walk of n bars, every
     parameter that takes None at None (its default); None when there is no
     valid call."""
-    G = _gen()
-    data = _kind_walk(seed[0], seed[1], n) if isinstance(seed, tuple) else G.varied_probe(seed, n)
+    data = _kind_walk(seed[0], seed[1], n) if isinstance(seed, tuple) else ref_common.varied_probe(seed, n)
     seed = seed[1] + 500 if isinstance(seed, tuple) else seed
     data["arguments"]["condition"] = _events(n, seed)
     given = _overrides(name, data, seed)
@@ -289,7 +285,7 @@ def _arguments(module, name, seed, n):
     given.update(_CACHE.get("settings", {}).get(name, {}))
 
     def call(**more):
-        return G.with_probe(data, lambda: (G.probe_call(module, name, **{**given, **more}), dict(G._PROBE["last"])))
+        return ref_common.with_probe(data, lambda: (ref_common.probe_call(module, name, **{**given, **more}), dict(ref_common._PROBE["last"])))
 
     try:
         _, used = call()
@@ -1276,13 +1272,12 @@ def _window_parameters(module, name, args):
     """[(where, text name, value, is_default)]: the integer parameters of a
     function, where = parameter name or ("config", key), at their defaults
     or, for a parameter without one, at the value of the call `args`."""
-    G = _gen()
     table = _tables(module).get(name) or {"positional": {}, "config": None}
     out = []
-    for p, _ in G.parameters_of(module, name):
+    for p, _ in ref_common.parameters_of(module, name):
         row = table["positional"].get(p)
         if args.get(p) is None and row and row["kind"] in ("u32", "i32") and isinstance(row.get("default"), int) \
-                and (name, p) not in G.DEFAULT_RULES:
+                and (name, p) not in ref_common.DEFAULT_RULES:
             out.append((p, p, row["default"], True))
         elif isinstance(args.get(p), int) and not isinstance(args.get(p), bool) and p not in SCALAR_INPUTS:
             out.append((p, p, args[p], False))
@@ -1595,7 +1590,7 @@ METHOD = ("An indicator's paragraph on NaN and infinity was found by calling the
 
 
 def _value_text(v):
-    return _gen().value_text(float(v) if isinstance(v, float) else v)
+    return ref_common.value_text(float(v) if isinstance(v, float) else v)
 
 
 # A walk searched bar by bar for a bar where a series said not to be read
@@ -1657,7 +1652,7 @@ def indicator_text(module, name):
     # is read.
     first = {label: [next((e for e in entries if e["read"] and not e["sweep"]), entries[0])]
              for label, entries in observed.items()}
-    causal = ("function", name) not in _gen().causality.LOOKS_AHEAD
+    causal = ("function", name) not in causality.LOOKS_AHEAD
     statements = combine(observed, causal)
     if not statements:
         return None
@@ -1694,9 +1689,8 @@ def _read_in_modes(module, name, label):
     """[(key, value)]: the other values of the boolean and string keys (each
     moved alone) with which another series of the same length in place of
     the series `label` changes the result, on two walks."""
-    G = _gen()
-    keys = G.ref_effects.keys_of(module, name)
-    contexts = G.ref_effects.mode_contexts(keys, None)
+    keys = ref_effects.keys_of(module, name)
+    contexts = ref_effects.mode_contexts(keys, None)
     if not contexts:
         return []
     read = []
@@ -1705,7 +1699,7 @@ def _read_in_modes(module, name, label):
             found = _arguments(module, name, seed, n)
             if found is None:
                 continue
-            args = G.with_mode(module, name, found[1], context)
+            args = ref_common.with_mode(module, name, found[1], context)
             series = next((x for x in _series_of(name, args) if x.label == label), None)
             if series is None or not series.length:
                 continue
@@ -1725,11 +1719,10 @@ def _mode_condition(read, count):
     for the mode values of _read_in_modes; "" for none."""
     if not read:
         return ""
-    G = _gen()
     by_key = {}
     for key, value in read:
-        by_key.setdefault(key, []).append(G.ref_effects.shown(value))
-    said = "; ".join(f"with `{k}` {G.ref_effects.joined_or(vs)} {'they are' if count > 1 else 'it is'} read"
+        by_key.setdefault(key, []).append(ref_effects.shown(value))
+    said = "; ".join(f"with `{k}` {ref_effects.joined_or(vs)} {'they are' if count > 1 else 'it is'} read"
                      for k, vs in by_key.items())
     return f" (at the defaults; {said})"
 
@@ -1738,8 +1731,7 @@ def _same_calls(module, name, other):
     """Whether two functions of one indicator (a name and its alias) with
     the same signature give the same results on the first walk, as it is and
     with each series spoiled at the bars measured."""
-    G = _gen()
-    if G.parameters_of(module, name) != G.parameters_of(module, other):
+    if ref_common.parameters_of(module, name) != ref_common.parameters_of(module, other):
         return False
     seed, n, fracs = walks_of(module, other)[0]
     found = _arguments(module, name, seed, n)
@@ -1866,8 +1858,7 @@ LONG_FILINGS = ((3, 100, 50), (4, 104, 55))
 
 
 def _factor_call(module, name, records):
-    G = _gen()
-    args = [records.get(p) for p, _ in G.parameters_of(module, name)]
+    args = [records.get(p) for p, _ in ref_common.parameters_of(module, name)]
     try:
         return ("ok", getattr(module, name)(*args))
     except (ValueError, TypeError) as e:
@@ -2023,9 +2014,8 @@ FACTOR_RECORDS = {"fundamentals": ("date", "filing_date"), "prices": BAR_FIELDS,
 def _field_effects(module, name, records):
     """{(list, field): text} of the plain numbers of each record list the
     factor takes, one record spoiled in the middle."""
-    G = _gen()
     out = {}
-    for p, _ in G.parameters_of(module, name):
+    for p, _ in ref_common.parameters_of(module, name):
         if p not in FACTOR_RECORDS:
             continue
         status, base = _factor_call(module, name, records)
@@ -2050,8 +2040,7 @@ def factor_text(module, name):
     if "figures" not in _CACHE:
         check_figures(module)
         _CACHE["figures"] = True
-    G = _gen()
-    params = [p for p, _ in G.parameters_of(module, name)]
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
     seed, count, j = FILINGS[0]
     filings = factor_filings(seed, count)
     records = _factor_records(filings, seed)
@@ -2108,9 +2097,8 @@ def nonfinite_text(module, name):
         _CACHE["indicators"] = set(module.get_indicator_registry()["indicators"])
     if name in _CACHE["indicators"]:
         # An alias that calls as its indicator does is measured once.
-        G = _gen()
         if "ids" not in _CACHE:
-            _CACHE["ids"] = G.indicator_ids(G.load_declarations(module))
+            _CACHE["ids"] = ref_common.indicator_ids(ref_common.load_declarations(module))
         ids = _CACHE["ids"]
         texts = _CACHE.setdefault("texts", {})
         for other, text in texts.items():
@@ -2128,7 +2116,7 @@ def nonfinite_text(module, name):
 def _over_filings(module, name):
     """Whether a function is a factor that takes filings."""
     return name in module.get_factor_registry()["factors"] and "fundamentals" in [
-        p for p, _ in _gen().parameters_of(module, name)]
+        p for p, _ in ref_common.parameters_of(module, name)]
 
 
 def _factor_records(filings, seed):

@@ -26,6 +26,8 @@ from pathlib import Path
 
 import numpy as np
 
+import ref_common  # the accepted range of each key
+
 ROOT = Path(__file__).resolve().parent.parent
 SAMPLE = ROOT / "examples" / "data" / "sample_ohlcv.csv"
 SAMPLE_NAME = "examples/data/sample_ohlcv.csv"
@@ -599,11 +601,10 @@ def measure_keys(module, entry, inputs, seed=0, wider=None):
     inputs and the `wider` ones), measured where it might differ: when it
     is "nothing", "moved" lists the other keys that, moved alone to an end
     of their bounds, make the key change the signals."""
-    import gen_reference as G  # noqa: PLC0415 (gen_reference imports this module)
     cases = find_cases(module, entry, inputs)
     if not cases:
         return None
-    ranges = G.runtime_ranges(module, entry)
+    ranges = ref_common.runtime_ranges(module, entry)
     modes = mode_keys(module, entry)
     under = {(mode, v): find_cases(module, entry, inputs, {mode: v}) for mode, values in modes.items()
              for v in values}

@@ -19,8 +19,8 @@ import ref_fundamental  # noqa: E402  (the list of filing figures, shared with t
 
 
 def generator():
-    """scripts/gen_reference.py, imported once by its name (the measurement
-    modules it uses import it by that name too)."""
+    """scripts/gen_reference.py, imported once by its name (which puts
+    scripts/ on the path for the measuring modules it uses)."""
     import gen_reference
     return gen_reference
 

@@ -19,6 +19,7 @@ def load_generator():
 
 
 GENERATOR = load_generator()
+import ref_common  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 DECLARATIONS = GENERATOR.load_declarations(velmora)
 TEXT = GENERATOR.render(velmora, DECLARATIONS)
 
@@ -64,7 +65,7 @@ def test_reference_lists_every_function_and_strategy_once():
 
 PROBE = GENERATOR.probe_data()
 SERIES, BARS, MATRIX, ARGUMENTS = PROBE["series"], PROBE["bars"], PROBE["matrix"], PROBE["arguments"]
-filing = GENERATOR.probe_filing
+filing = ref_common.probe_filing
 
 
 def call(name, **given):

@@ -10,6 +10,7 @@ import pytest
 import velmora
 from test_reference import DECLARATIONS, entry, strategy_entry
 from test_reference import GENERATOR as G
+import ref_common  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 
 TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 IDS = G.indicator_ids(DECLARATIONS)
@@ -360,8 +361,8 @@ def caller(target, key, kind):
 @pytest.mark.parametrize("target, key, kind, inside, outside, said", range_cases())
 def test_stated_bounds_are_the_ones_a_call_enforces(target, key, kind, inside, outside, said):
     run = caller(target, key, kind)
-    assert G.value_refusal(run, inside) is None
-    assert said is not None and G.value_refusal(run, outside) == said
+    assert ref_common.value_refusal(run, inside) is None
+    assert said is not None and ref_common.value_refusal(run, outside) == said
 
 
 def test_ranges_the_issue_names():
