@@ -1,5 +1,6 @@
 """Fundamental, blended and portfolio strategies: the criteria of each
-checklist and what each config key changes (used by gen_reference.py).
+checklist (what the others compute is kept in ref_computation) and what each
+config key changes (used by gen_reference.py).
 
     key_changes(module, name) -> {config key: text} | None
     criteria_lines(module, name) -> [markdown line]
@@ -22,6 +23,8 @@ tests/python/test_reference_fundamental.py holds them against the module.
 import functools
 
 import numpy as np
+
+import ref_computation
 
 DAY = 86400000.0
 
@@ -932,6 +935,12 @@ PAIRED_NOTE = ("The close is that of the bar at the filing's position in `prices
 
 
 def criteria_lines(module, name):
+    """The criteria of a checklist strategy, or what another strategy
+    computes, as markdown lines."""
+    return checklist_lines(module, name) + ref_computation.computation_lines(name)
+
+
+def checklist_lines(module, name):
     """The criteria of a checklist strategy, as markdown lines ([] for the
     others)."""
     if name == "top_quartile_strategy":
