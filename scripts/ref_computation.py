@@ -1,7 +1,9 @@
 """What each fundamental, blended and portfolio strategy that is not a
-checklist computes (used by ref_fundamental.criteria_lines).
+checklist computes, and what a strategy's published description says other
+than what it does (used by ref_fundamental.criteria_lines).
 
     computation_lines(name) -> [markdown line]
+    description_lines(name) -> [markdown line]
 
 Each paragraph opens with "Gives": the figures (keys of a filing's `data`)
 or records it reads, how it combines them, what an absent figure does and
@@ -137,8 +139,68 @@ COMPUTATIONS = {
         "`riskFreeRate` is."],
 }
 
+# Claims of a checklist's description that its judgement of one filing on
+# its own figures cannot make: growth, trends, peers, consistency.
+NOT_MEASURED = {
+    "free_cash_flow_analysis_strategy": "consistent positive FCF",
+    "ev_revenue_multiples_strategy": "with growth support",
+    "ev_sales_fair_value_strategy": "with growing sales",
+    "price_sales_fair_value_strategy": "with growing sales",
+    "normal_pe_future_fair_value_strategy": "forward P/E below threshold, with earnings growth support",
+    "operating_margin_strategy": "Operating margin quality and trend",
+    "gross_profit_analysis_strategy": "Gross margin threshold and stability",
+    "operating_cashflow_analysis_strategy": "OCF margin, growth, positivity",
+    "five_year_margin_expansion_strategy": "Net margin expansion over 5 years",
+    "ebitda_growth_vs_competition_strategy": "EBITDA growth exceeds peers",
+    "earnings_growth_vs_competition_strategy": "EPS growth exceeds peers",
+    "revenue_growth_analysis_strategy": "YoY growth, CAGR, accelerating momentum",
+    "qoq_revenue_momentum_strategy": "Positive QoQ growth, accelerating trend",
+    "revenue_growth_vs_competitors_strategy": "YoY revenue exceeds peer average",
+    "revenue_growth_vs_competition_strategy": "Revenue CAGR exceeds industry peers",
+    "revenue_volatility_score_strategy": "Low volatility in revenue growth",
+    "seasonality_index_revenue_strategy": "Low seasonality, stable quarterly revenue",
+    "roic_durability_sweep_strategy": "ROIC consistency and trend",
+    "management_earnings_call_tone_analysis_strategy": "Sentiment analysis from earnings calls",
+    "earnings_call_revenue_analysis_strategy": "Revenue guidance, sentiment, earnings beat",
+    "expense_surprise_detector_strategy": "Expense beat expectations",
+    "top_quartile_strategy": "Growth metrics in top quartile",
+}
+
+# Where a description says other than what the function does: the function's
+# own rule beside the published text (which is kept as published).
+DESCRIPTION_NOTES = {
+    "value_strategy": "The description's \"P/E ratio is below a threshold\" leaves out the floor: a P/E of 0 or "
+                      "below is below every positive threshold and gives 0.",
+    "peg_strategy": "The description's \"PEG ratio below threshold\" leaves out the floor: a PEG of 0 or below "
+                    "gives 0.",
+    "classic_value_strategy": "The description's \"cheapest quartile\" is wider: at `quartile` 1, floor(n / 4) + 1 "
+                              "of n positive values give 1 (2 of 4, 26 of 100).",
+    "solvency_strategy": "The description's \"debt-to-assets\" is `total_liabilities` / `total_assets`: "
+                         "`total_debt` is not read.",
+    "dividend_strategy": "The description's \"shareholder yields\" are dividend yields: `share_repurchases` is not "
+                         "read.",
+    "multi_factor_suite_strategy": "The description's \"growth\" factor is the operating margin G of one filing: "
+                                   "no growth is measured.",
+    "multi_factor_value_strategy": "The description's \"requiredFactors:1-3\" is not a bound the call keeps: at 0 "
+                                   "every bar from `superTrendPeriod` on where the SuperTrend direction is up gives "
+                                   "1, and from 4 on no bar does.",
+    "event_driven_strategy": "The description's \"prediction market odds>0.7\" are the highest odds recorded so "
+                             "far, not the latest.",
+    **{name: f"The description's \"{claim}\" is not measured: each filing is judged on its own figures, with no "
+             "earlier filing and no other company read." for name, claim in NOT_MEASURED.items()},
+    "margin_of_safety_target_price_strategy": "The description's \"positive rating momentum\" is not measured: "
+                                              "each filing is judged on its own figures and its bar's close, with no "
+                                              "earlier filing read.",
+}
+
+
 def computation_lines(name):
     """The computation paragraph of a strategy that lists no criteria ([]
     for the others)."""
     return [*COMPUTATIONS[name], ""] if name in COMPUTATIONS else []
 
+
+def description_lines(name):
+    """What the strategy does where its description says otherwise ([] where
+    nothing is to be said)."""
+    return [DESCRIPTION_NOTES[name], ""] if name in DESCRIPTION_NOTES else []

@@ -936,8 +936,10 @@ PAIRED_NOTE = ("The close is that of the bar at the filing's position in `prices
 
 def criteria_lines(module, name):
     """The criteria of a checklist strategy, or what another strategy
-    computes, as markdown lines."""
-    return checklist_lines(module, name) + ref_computation.computation_lines(name)
+    computes, as markdown lines, followed by what it does where its
+    description says otherwise."""
+    return checklist_lines(module, name) + ref_computation.computation_lines(name) + \
+        ref_computation.description_lines(name)
 
 
 def checklist_lines(module, name):

@@ -1,6 +1,6 @@
 """What docs/reference.md states each fundamental, blended and portfolio
-strategy without a list of criteria computes holds when the strategies are
-called. The
+strategy without a list of criteria computes, and what it says beside a
+description that says otherwise, holds when the strategies are called. The
 statements are read from the committed reference; the inputs are these
 tests' own."""
 import math
@@ -57,6 +57,7 @@ def test_factor_screens_compare_each_value_with_the_key(name, key, bound, floor)
     signals = run(factors(*values), {key: bound}).tolist()
     if floor:  # inside (0, bound): below the key and above 0
         assert signals == [1, 0, 0, 0, 0, 0, 1]
+        assert "P/E of 0 or below" in entry(name) or "PEG of 0 or below" in entry(name)
     else:  # above the key, whatever the sign
         assert signals == [0, 0, 1, 0, 0, 0, 0]
         assert run(factors(-2.0, -0.5), {key: -1.0}).tolist() == [0, 1]
@@ -90,10 +91,12 @@ def test_classic_value_cutoff(quartile, n):
     assert "floor(n / 4) at `quartile` 0 or 1" in gives("classic_value_strategy")
 
 
-def test_classic_value_passes_every_value_equal_to_the_cutoff():
+def test_classic_value_passes_every_value_equal_to_the_cutoff_and_more_than_a_quarter():
     run = velmora.classic_value_strategy
     assert run(factors(4.0, 1.0, 2.0, 3.0), {"quartile": 1}).tolist() == [0, 1, 1, 0]
     assert run(factors(1.0, 2.0, 2.0, 2.0, 5.0), {"quartile": 1}).tolist() == [1, 1, 1, 1, 0]
+    assert int(run(factors(*range(1, 101)), {"quartile": 1}).sum()) == 26
+    assert "(2 of 4, 26 of 100)" in entry("classic_value_strategy")
 
 
 # ---------------------------------------------------------------------------
@@ -445,6 +448,7 @@ def test_event_driven_reads_the_highest_odds_so_far_of_every_market():
     assert velmora.event_driven_strategy(late, prices, {"oddsThreshold": -1e-9}).tolist() == above.astype(int).tolist()
     assert not velmora.event_driven_strategy(late, prices, {"oddsThreshold": 0.0}).any()
     assert "highest `price`" in gives("event_driven_strategy")
+    assert "highest odds recorded so far, not the latest" in entry("event_driven_strategy")
 
 
 def test_on_chain_confirmation_reads_the_latest_netflow_record():
@@ -541,6 +545,52 @@ def test_dual_momentum_picks_the_best_positive_return(rows, period, expected):
     assert "The hurdle is 0 whatever `riskFreeRate` is" in gives("dual_momentum_strategy")
 
 
+# ---------------------------------------------------------------------------
+# Descriptions that say other than the function does.
+
+NOT_MEASURED_NOTE = re.compile(r"^The description's \"(.+)\" is not measured: each filing is judged on its own "
+                               r"figures( and its bar's close)?, with no earlier filing", flags=re.M)
+ANNOTATED = [n for n in STRATEGIES if NOT_MEASURED_NOTE.search(entry(n))]
+
+
+def test_not_measured_claims_quote_the_description():
+    assert len(ANNOTATED) == 23
+    for name in ANNOTATED:
+        assert NOT_MEASURED_NOTE.search(entry(name)).group(1) in velmora.strategy_metadata(name)["description"]
+
+
+@pytest.mark.parametrize("name", ANNOTATED)
+def test_each_filing_is_judged_on_its_own(name):
+    """The signal of each filing is that of the filing run alone (with its
+    own close, for a strategy that pairs filings with bars)."""
+    filings = companies(60, 95) + companies(60, 96, share=0.4)
+    rng = np.random.default_rng(97)
+    rng.shuffle(filings)
+    run = getattr(velmora, name)
+    paired = "prices" in run.__text_signature__
+    closes = [[float(i), c, c, c, c, 1.0] for i, c in enumerate(rng.uniform(1.0, 50.0, len(filings)).tolist())]
+    configs = [None, {"minCriteriaMet": 1}] if "minCriteriaMet" in velmora.strategy_defaults(name)["params"] else [None]
+    for config in configs:
+        whole = run(filings, closes, config) if paired else run(filings, config)
+        alone = [int((run([f], [b], config) if paired else run([f], config))[0]) for f, b in zip(filings, closes)]
+        assert whole.tolist() == alone and 0 < sum(alone) < len(alone)
+
+
+@pytest.mark.parametrize("name, text", [
+    ("value_strategy", "a P/E of 0 or below is below every positive threshold and gives 0"),
+    ("peg_strategy", "a PEG of 0 or below gives 0"),
+    ("solvency_strategy", "`total_debt` is not read"),
+    ("dividend_strategy", "`share_repurchases` is not read"),
+    ("multi_factor_suite_strategy", "is the operating margin G of one filing"),
+])
+def test_description_notes_are_in_their_entries(name, text):
+    """Each is proven above: the floor by the factor screens, the figures not
+    read by taking each figure out, the score by its formula."""
+    assert text in entry(name)
+    quoted = re.search(r"The description's \"([^\"]+)\"", entry(name)).group(1)
+    assert quoted in velmora.strategy_metadata(name)["description"]
+
+
 # The numbers the blended strategies' descriptions give are their defaults,
 # compared the way the text says (the comparisons are held above, against
 # the module's factor and indicator functions).
@@ -570,6 +620,21 @@ def test_described_numbers_are_the_defaults(name, claim, defaults):
 
 def test_piotroski_buys_at_the_threshold_itself():
     assert velmora.piotroski_strategy(factors(6.999, 7.0, 7.5, 9.0)).tolist() == [0, 1, 1, 1]
+
+
+def test_multi_factor_value_takes_required_factors_beyond_one_to_three():
+    points, prices = blended_inputs(85)
+    run = velmora.multi_factor_value_strategy
+    highs, lows, closes = (np.array([b[k] for b in prices]) for k in (2, 3, 4))
+    up = (velmora.super_trend(highs, lows, closes)["direction"] > 0) & (np.arange(len(prices)) >= 14)
+    assert up.any() and not up.all()
+    assert run(points, prices, {"requiredFactors": 0}).tolist() == up.astype(int).tolist()
+    loose = {"pfcfThreshold": 1e300, "peThreshold": 1e300, "pbThreshold": 1e300}
+    assert run(points, prices, dict(loose, requiredFactors=3)).any()
+    for required in (4, 100):
+        assert not run(points, prices, dict(loose, requiredFactors=required)).any()
+    assert "requiredFactors:1-3" in velmora.strategy_metadata("multi_factor_value_strategy")["description"]
+    assert "at 0 every bar from `superTrendPeriod` on" in entry("multi_factor_value_strategy")
 
 
 @pytest.mark.parametrize("name", BLENDED)
