@@ -1172,7 +1172,8 @@ def length_only_series(module, name, context=None):
     and on every one. [] where none is, or the indicator reads one series."""
     if name not in module.get_indicator_registry()["indicators"]:
         return []
-    inputs = [(ref_effects.with_mode(module, name, args, context), others) for args, others in _length_only_inputs(module, name)]
+    inputs = [(ref_effects.with_mode(module, name, args, context), others)
+              for args, others in _length_only_inputs(module, name)]
     series = [p for p, _ in parameters_of(module, name) if any(p in others for _, others in inputs)]
     if len(series) < 2:
         return []

@@ -1699,7 +1699,7 @@ def _read_in_modes(module, name, label):
             found = _arguments(module, name, seed, n)
             if found is None:
                 continue
-            args = ref_common.with_mode(module, name, found[1], context)
+            args = ref_effects.with_mode(module, name, found[1], context)
             series = next((x for x in _series_of(name, args) if x.label == label), None)
             if series is None or not series.length:
                 continue

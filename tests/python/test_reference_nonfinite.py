@@ -1091,7 +1091,7 @@ def test_series_read_nowhere_at_the_defaults_are_read_with_the_mode_values_named
     for context in [None] + contexts:
         read = False
         for seed in (31, 32):
-            args = GEN.with_mode(velmora, name, inputs(name, {}, seed=seed), context)
+            args = GEN.ref_effects.with_mode(velmora, name, inputs(name, {}, seed=seed), context)
             base = call(name, args)
             assert base[0] == "ok"
             rng = np.random.default_rng(seed)

@@ -609,7 +609,7 @@ def test_series_checked_for_length_only_change_nothing(name):
     for context in contexts:
         said, read = 0, False
         for args in inputs:
-            args = G.with_mode(velmora, name, args, context)
+            args = G.ref_effects.with_mode(velmora, name, args, context)
             base = fn(*args.values())
             said += G._says_something(base)
             rng = np.random.default_rng(len(args[named[0]]))
