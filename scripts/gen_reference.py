@@ -39,6 +39,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
+import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
+import ref_claims_strategies  # noqa: E402  (probes of the technical strategies' published descriptions)
 import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
 import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
 from ref_common import (  # noqa: E402  (declarations, probes and key ranges, shared with the measuring modules)
@@ -305,8 +307,22 @@ def key_table(rows, header, name_of, owner=None):
     return lines
 
 
+def probed_text(module, probes, name):
+    """The "Probed:" line of a description probe, from running it; a probe
+    that fails stops the generator."""
+    if name not in probes:
+        return None
+    text, probe = probes[name]
+    if not probe(module):
+        raise AssertionError(f"{name}: its description probe fails: {text}")
+    return f"Probed: {text}."
+
+
 def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
+    probed = probed_text(module, ref_claims_factors.PROBES, name)
+    if probed:
+        lines += [probed, ""]
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
@@ -1569,7 +1585,9 @@ def render(module, declarations):
         "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`): they are published texts, and may say less than, or other than, what the function "
-        "does (a strategy's criteria list says what it checks). The last column of a table, \"changes\", is what other values of the key were "
+        "does (a strategy's criteria list says what it checks). A \"Probed:\" line after a factor's or a technical "
+        "strategy's description says what calling it on made-up inputs where the description's rule matters (filings, "
+        "random walks and swinging series of 600 bars, drawn shapes for the patterns) showed it to do. The last column of a table, \"changes\", is what other values of the key were "
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
@@ -1615,8 +1633,11 @@ def render(module, declarations):
             entry = strategies[strategy_id]
             reads = ref_signals.reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
-                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
-                      strategy_result_text(module, technical[strategy_id]), ""]
+                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", ""]
+            probed = probed_text(module, ref_claims_strategies.PROBES, strategy_id)
+            if probed:
+                lines += [probed, ""]
+            lines += [strategy_result_text(module, technical[strategy_id]), ""]
             counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
             if counted:
                 lines += [counted, ""]
