@@ -1475,7 +1475,8 @@ FACTOR_COMPUTED = {
     "active_address_growth": "(value - previous value) / previous value of the `activeAddresses` samples, where "
                              "the previous sample lies at most `period` days back and is above 0",
     "exchange_flow_momentum": "(value - previous value) / |previous value| of the `exchangeNetflow` samples, where "
-                              "the previous sample lies at most `period` days back and is not 0",
+                              "the previous sample lies at most `period` days back and is not 0; its sign is that of "
+                              "the change, not of the flow: a netflow rising from -10 to -5 (an outflow) gives +0.5",
 }
 
 # Statements of a function's entry that its registry text leaves out; each is
@@ -1508,7 +1509,8 @@ REFERENCE_NOTES = {
 
 
 # Statements of a technical strategy's entry beside its registry text; each
-# is checked by tests/python/test_reference_results.py.
+# is checked by tests/python/test_reference_results.py or, for a rule its
+# registry text gets wrong, by tests/python/test_reference_claims_more.py.
 STRATEGY_NOTES = {
     "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
                         "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
@@ -1524,6 +1526,27 @@ STRATEGY_NOTES = {
                          "the default threshold 2, periods 2 to 5 give none).",
     "parabolic_sar": "It signals only on the bar where the close changes sides of the stop line: a buy where it "
                      "moves above it, a sell where it moves below; bars that stay on one side give 0.",
+    "bollinger_bands_mean_reversion": "It buys where the close crosses back above the lower band (from at or below "
+                                      "it) and sells where it crosses back below the upper band: not where the "
+                                      "close falls below the lower band or rises above the upper one.",
+    "vwap_reversion": "It sells where the close crosses above the bar's VWAP itself: `deviationThreshold` lowers "
+                      "only the buy level, to the VWAP x (1 - deviationThreshold), and never raises the sell level.",
+    "volume_price_trend": "At the default `minCriteriaMet` 1 the crossing alone signals, whatever the volume; the "
+                          "volume above the mean of the 49 bars before is required only with `minCriteriaMet` 2.",
+    "elliott_wave_pattern": "The direction of a wave count decides its signal, not its kind: a rising impulse or "
+                            "correction-continuation buys, and a falling one of either kind sells.",
+    "opening_range_breakout": "It signals on every bar: a sell where the range of the last `lookback` bars is "
+                              "within `thresholdPct` of the close, a buy on every other bar (the first `lookback` "
+                              "bars included), not only where a consolidation breaks.",
+    "fibonacci_retracement": "Its level is `fibLevel` itself, in price units, not a retracement of the price range: "
+                             "from bar `period` on a close above 0.618 buys and one below sells, so closes above 1 "
+                             "buy on every bar.",
+    "lin_reg_channel": "With the default `offset` 0 its line is the regression of the last `period` closes read "
+                       "at the oldest of them, not at the current bar: with `period` 2 that is the close before, so "
+                       "a rise after a fall buys.",
+    "bb_rsi_breakout": "It buys where the close crosses back above the lower band with the RSI at most "
+                       "`rsiOversold` and sells where it crosses back below the upper band with the RSI at least "
+                       "`rsiOverbought`: a return into the bands, not a break out of them.",
     "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "
                    "from -1 to 1 only: on the sample bars and on the random walk every such pair of levels gives "
                    "the signals of levels 0 (the force index crossing 0); other levels change signals only where "
