@@ -39,6 +39,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
+import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
+import ref_claims_strategies  # noqa: E402  (probes of the technical strategies' published descriptions)
 import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
 import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
 from ref_common import (  # noqa: E402  (declarations, probes and key ranges, shared with the measuring modules)
@@ -305,8 +307,22 @@ def key_table(rows, header, name_of, owner=None):
     return lines
 
 
+def probed_text(module, probes, name):
+    """The "Probed:" line of a description probe, from running it; a probe
+    that fails stops the generator."""
+    if name not in probes:
+        return None
+    text, probe = probes[name]
+    if not probe(module):
+        raise AssertionError(f"{name}: its description probe fails: {text}")
+    return f"Probed: {text}."
+
+
 def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
+    probed = probed_text(module, ref_claims_factors.PROBES, name)
+    if probed:
+        lines += [probed, ""]
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
@@ -1459,7 +1475,8 @@ FACTOR_COMPUTED = {
     "active_address_growth": "(value - previous value) / previous value of the `activeAddresses` samples, where "
                              "the previous sample lies at most `period` days back and is above 0",
     "exchange_flow_momentum": "(value - previous value) / |previous value| of the `exchangeNetflow` samples, where "
-                              "the previous sample lies at most `period` days back and is not 0",
+                              "the previous sample lies at most `period` days back and is not 0; its sign is that of "
+                              "the change, not of the flow: a netflow rising from -10 to -5 (an outflow) gives +0.5",
 }
 
 # Statements of a function's entry that its registry text leaves out; each is
@@ -1492,7 +1509,8 @@ REFERENCE_NOTES = {
 
 
 # Statements of a technical strategy's entry beside its registry text; each
-# is checked by tests/python/test_reference_results.py.
+# is checked by tests/python/test_reference_results.py or, for a rule its
+# registry text gets wrong, by tests/python/test_reference_claims_more.py.
 STRATEGY_NOTES = {
     "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
                         "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
@@ -1508,6 +1526,27 @@ STRATEGY_NOTES = {
                          "the default threshold 2, periods 2 to 5 give none).",
     "parabolic_sar": "It signals only on the bar where the close changes sides of the stop line: a buy where it "
                      "moves above it, a sell where it moves below; bars that stay on one side give 0.",
+    "bollinger_bands_mean_reversion": "It buys where the close crosses back above the lower band (from at or below "
+                                      "it) and sells where it crosses back below the upper band: not where the "
+                                      "close falls below the lower band or rises above the upper one.",
+    "vwap_reversion": "It sells where the close crosses above the bar's VWAP itself: `deviationThreshold` lowers "
+                      "only the buy level, to the VWAP x (1 - deviationThreshold), and never raises the sell level.",
+    "volume_price_trend": "At the default `minCriteriaMet` 1 the crossing alone signals, whatever the volume; the "
+                          "volume above the mean of the 49 bars before is required only with `minCriteriaMet` 2.",
+    "elliott_wave_pattern": "The direction of a wave count decides its signal, not its kind: a rising impulse or "
+                            "correction-continuation buys, and a falling one of either kind sells.",
+    "opening_range_breakout": "It signals on every bar: a sell where the range of the last `lookback` bars is "
+                              "within `thresholdPct` of the close, a buy on every other bar (the first `lookback` "
+                              "bars included), not only where a consolidation breaks.",
+    "fibonacci_retracement": "Its level is `fibLevel` itself, in price units, not a retracement of the price range: "
+                             "from bar `period` on a close above 0.618 buys and one below sells, so closes above 1 "
+                             "buy on every bar.",
+    "lin_reg_channel": "With the default `offset` 0 its line is the regression of the last `period` closes read "
+                       "at the oldest of them, not at the current bar: with `period` 2 that is the close before, so "
+                       "a rise after a fall buys.",
+    "bb_rsi_breakout": "It buys where the close crosses back above the lower band with the RSI at most "
+                       "`rsiOversold` and sells where it crosses back below the upper band with the RSI at least "
+                       "`rsiOverbought`: a return into the bands, not a break out of them.",
     "force_index": "Its levels are in the force index's own units, price change x volume, and are accepted "
                    "from -1 to 1 only: on the sample bars and on the random walk every such pair of levels gives "
                    "the signals of levels 0 (the force index crossing 0); other levels change signals only where "
@@ -1569,8 +1608,10 @@ def render(module, declarations):
         "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`): they are published texts, and may say less than, or other than, what the function "
-        "does (a strategy's criteria list, or its paragraph \"Gives ...\", says what it computes). The last "
-        "column of a table, \"changes\", is what other values of the key were "
+        "does (a strategy's criteria list, or its paragraph \"Gives ...\", says what it computes). A \"Probed:\" "
+        "line after a factor's or a technical strategy's description says what calling it on made-up inputs where "
+        "the description's rule matters (filings, random walks and swinging series of 600 bars, drawn shapes for "
+        "the patterns) showed it to do. The last column of a table, \"changes\", is what other values of the key were "
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
@@ -1616,8 +1657,11 @@ def render(module, declarations):
             entry = strategies[strategy_id]
             reads = ref_signals.reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
-                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", "",
-                      strategy_result_text(module, technical[strategy_id]), ""]
+                      f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", ""]
+            probed = probed_text(module, ref_claims_strategies.PROBES, strategy_id)
+            if probed:
+                lines += [probed, ""]
+            lines += [strategy_result_text(module, technical[strategy_id]), ""]
             counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
             if counted:
                 lines += [counted, ""]
