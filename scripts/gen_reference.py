@@ -39,6 +39,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
+import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
 import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
 import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
 from ref_common import (  # noqa: E402  (declarations, probes and key ranges, shared with the measuring modules)
@@ -91,6 +92,7 @@ NOTES = {
                                      "refused) and returns no points (an empty float64 array).",
     "run_strategy": "`config` takes the keys of the chosen strategy (see the technical strategies below); "
                     "unset keys take their defaults.",
+    "rsi": "Over a window without a loss it gives 99.00990099009901 (100 - 100 / 101), not 100.",
     "calculate_indicator_warmup": "Answers `{{\"warmup_period\": n}}`. The name is matched after lower-casing; "
                                   "`params` holds the indicator's parameters under camelCase keys, and a "
                                   "parameter that is not a non-negative integer, or is absent, takes its default. "
@@ -305,8 +307,27 @@ def key_table(rows, header, name_of, owner=None):
     return lines
 
 
+# The tables of description probes, each {function name: (text, probe)}:
+# probe(module) calls the function where its description's claim matters.
+CLAIM_TABLES = (ref_claims_indicators.PROBES,)
+
+
+def probed_text(module, name):
+    """The line "Probed: {text}." of a function whose description a probe holds."""
+    for table in CLAIM_TABLES:
+        if name in table:
+            text, probe = table[name]
+            if not probe(module):
+                raise AssertionError(f"{name}: the description probe fails: {text}")
+            return f"Probed: {text}."
+    return None
+
+
 def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
+    probed = probed_text(module, name)
+    if probed:
+        lines += [probed, ""]
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
