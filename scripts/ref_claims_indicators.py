@@ -722,8 +722,21 @@ def p_vwap(name):
     return probe
 
 
-VWAP_TEXT = ("equals sum(price x volume) / sum(volume) over the last `period` bars, of the closes or, with "
-             "`priceSource` \"hlc3\", the typical prices")
+# Functions that compute the same measure under two names (neither an
+# alias of the other in the registry): one text, one probe each.
+TWINS = {
+    ("correlation", "pearson_correlation"): ("equals the Pearson coefficient of the last `period` pairs",
+                                             p_correlation),
+    ("rma", "smoothed_moving_average"): ("starts at the mean of the first `period` values, then "
+                                         "r = (r x (period - 1) + value) / period", p_rma),
+    ("bb", "bollinger_bands"): ("SMA with bands at `stdDev` population standard deviations", p_bollinger),
+    ("variance", "rolling_variance"): ("equals the population variance of the last `period` values", p_variance),
+    ("obv", "on_balance_volume"): ("adds the volume on a higher close, subtracts it on a lower one, keeps on an "
+                                   "equal one", p_obv),
+    ("vwap", "volume_weighted_average_price"): (
+        "equals sum(price x volume) / sum(volume) over the last `period` bars, of the closes or, with "
+        "`priceSource` \"hlc3\", the typical prices", p_vwap),
+}
 
 ALIASES = {
     "cmo": "chaikin_oscillator", "ichimoku": "ichimoku_cloud", "pvo": "percentage_volume_oscillator",
@@ -738,9 +751,6 @@ ALIASES = {
 
 _PROBES = {
     "cointegration": ("the z-score of the spread has the sign of the spread against its recent mean", p_cointegration),
-    "correlation": ("equals the Pearson coefficient of the last `period` pairs", p_correlation("correlation")),
-    "pearson_correlation": ("equals the Pearson coefficient of the last `period` pairs",
-                            p_correlation("pearson_correlation")),
     "percent_rank": ("the percentage of the `period` values before a bar that are at most its value, equal values "
                      "counted", p_percent_rank),
     "percentile_linear_interpolation": (
@@ -822,12 +832,8 @@ _PROBES = {
     "fibonacci_pivot_points": ("levels at 0.382 and 0.618 of the range from the pivot", p_fibonacci_pivots),
     "camarilla_pivot_points": ("resistances rise above and supports fall below the pivot", p_camarilla_pivots),
     "random_index": ("answers K, D and J with J = 3K - 2D", p_random_index),
-    "rma": ("starts at the mean of the first `period` values, then r = (r x (period - 1) + value) / period",
-            p_rma("rma")),
     "since": ("counts the equal values just before each bar", p_since),
     "sma": ("equals the mean of the last `period` values", p_sma),
-    "smoothed_moving_average": ("starts at the mean of the first `period` values, then "
-                                "r = (r x (period - 1) + value) / period", p_rma("smoothed_moving_average")),
     "super_trend": ("from bar period - 1 on the direction is 1 where the close is above the line, else -1",
                     p_super_trend),
     "tema": ("equals 3 x EMA - 3 x EMA of EMA + EMA of EMA of EMA", p_tema),
@@ -844,9 +850,6 @@ _PROBES = {
                               "bar x sqrt(periods)",
                               p_annualized_volatility),
     "average_true_range": ("equals the RMA of the true range", p_atr),
-    "bb": ("SMA with bands at `stdDev` population standard deviations", p_bollinger("bb")),
-    "bollinger_bands": ("SMA with bands at `stdDev` population standard deviations",
-                        p_bollinger("bollinger_bands")),
     "bollinger_bands_width": ("width is (upper - lower) / middle; its EMA the second line", p_bollinger_width),
     "chandelier_exit": ("stops at the highest high - 3 ATRs and the lowest low + 3 ATRs", p_chandelier),
     "mean_absolute_deviation": ("equals the mean |value - window mean| over `period`", p_mean_absolute_deviation),
@@ -860,9 +863,6 @@ _PROBES = {
     "true_range": ("equals the greatest of high - low and the gaps to the previous close", p_true_range),
     "ttm_squeeze": ("marks exactly the bars whose Bollinger Bands lie within the Keltner Channel", p_ttm_squeeze),
     "ulcer_index": ("equals the RMS of the percentage drawdowns from the window's peak", p_ulcer),
-    "variance": ("equals the population variance of the last `period` values", p_variance("variance")),
-    "rolling_variance": ("equals the population variance of the last `period` values",
-                         p_variance("rolling_variance")),
     "z_score": ("equals (value - SMA) / population standard deviation over `period`", p_z_score),
     "tarsel_ribbons": ("answers a midline and three band pairs, resistances at or above it", p_tarsel_ribbons),
     "tarsel_width_percentile": ("stays from 0 to 100", p_tarsel_width_percentile),
@@ -878,19 +878,14 @@ _PROBES = {
     "negative_volume_index": ("moves by the close's relative change on a bar whose volume is at most the previous "
                               "bar's, an equal volume included, and on no other bar",
                               p_negative_volume_index),
-    "obv": ("adds the volume on a higher close, subtracts it on a lower one, keeps on an equal one",
-            p_obv("obv")),
-    "on_balance_volume": ("adds the volume on a higher close, subtracts it on a lower one, keeps on an equal one",
-                          p_obv("on_balance_volume")),
     "volume_price_trend": ("equals the running sum of volume x relative close change", p_volume_price_trend),
     "volume_profile": ("the bins hold all the volume; the point of control is the fullest bin's price",
                        p_volume_profile),
     "volume_surge": ("marks a volume strictly above `multiplier` x the mean of the last `period` volumes",
                      p_volume_surge("volume_surge")),
-    "vwap": (VWAP_TEXT, p_vwap("vwap")),
-    "volume_weighted_average_price": (VWAP_TEXT, p_vwap("volume_weighted_average_price")),
 }
 
 
+_PROBES.update({name: (text, probe_of(name)) for names, (text, probe_of) in TWINS.items() for name in names})
 PROBES = {name: (text, lambda m, probe=probe: bool(probe(m))) for name, (text, probe) in _PROBES.items()}
 PROBES.update({name: (f"gives what `{target}` gives", alias_probe(name, target)) for name, target in ALIASES.items()})
