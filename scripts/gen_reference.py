@@ -92,6 +92,9 @@ NOTES = {
                                      "refused) and returns no points (an empty float64 array).",
     "run_strategy": "`config` takes the keys of the chosen strategy (see the technical strategies below); "
                     "unset keys take their defaults.",
+    "stars": "Here 1 (morning star) needs the star's body above the falling first candle's high x (1 - gapThreshold) "
+             "and -1 (evening star) below the rising first candle's low x (1 + gapThreshold): a star gapping down "
+             "after a fall, or up after a rise, is not marked.",
     "rsi": "Over a window without a loss it gives 99.00990099009901 (100 - 100 / 101), not 100.",
     "calculate_indicator_warmup": "Answers `{{\"warmup_period\": n}}`. The name is matched after lower-casing; "
                                   "`params` holds the indicator's parameters under camelCase keys, and a "

@@ -277,6 +277,23 @@ def p_power_of_three(m):
             and same(m.power_of_three(h, lo, outside, 5, 0.015, 0.005, 2), np.zeros(9)))
 
 
+def p_stars(m):
+    # First candle 10 -> 8 (or 8 -> 10), a small star, a third candle the other way.
+    def marks(o, c):
+        h, lo = [max(a, b) + 0.1 for a, b in zip(o, c)], [min(a, b) - 0.1 for a, b in zip(o, c)]
+        return list(m.stars(o, h, lo, c, 0.3, 0.0))
+    return (marks([10.0, 10.5, 7.6], [8.0, 10.6, 9.5]) == [0, 0, 1]
+            and marks([8.0, 7.5, 10.4], [10.0, 7.4, 8.5]) == [0, 0, -1]
+            and marks([10.0, 7.5, 7.6], [8.0, 7.4, 9.5]) == [0, 0, 0]
+            and marks([8.0, 10.5, 10.4], [10.0, 10.6, 8.5]) == [0, 0, 0])
+
+
+def p_break_of_structure(m):
+    h, lo, c = walk()
+    return all(set(m.break_of_structure(h, lo, c, None, mode, None)) == {-2.0, -1.0, 0.0, 1.0, 2.0}
+               for mode in ("horizontal", "trendline", "either"))
+
+
 def p_find_extrema(name, sign):
     def probe(m):
         x = sign * np.array([1.0, 2, 2, 1, 3, 1, 0, 2, 1])
@@ -797,6 +814,10 @@ _PROBES = {
                            "three troughs with a lower middle one", p_head_and_shoulders),
     "power_of_three": ("marks 1 at a close above a tight range after a dip below it and a close back inside, -1 at "
                        "the mirror, nothing when the close before stays outside", p_power_of_three),
+    "stars": ("marks the third candle of each star the note below describes, a star tried on both sides of the "
+              "first candle", p_stars),
+    "break_of_structure": ("in each mode answers 1 and -1 (BOS), 2 and -2 (CHoCH) and 0 elsewhere, all on a random "
+                           "walk", p_break_of_structure),
     "find_peaks": ("gives the bars strictly above every value within `lookaround` bars; a plateau gives none",
                    p_find_extrema("find_peaks", 1)),
     "find_troughs": ("gives the bars strictly below every value within `lookaround` bars; a plateau gives none",

@@ -31,8 +31,7 @@ def test_every_indicator_function_is_probed_or_listed_as_a_pattern_shape():
     """The functions without a probe are the chart patterns whose shapes
     take long series to draw."""
     functions = {n for n in velmora.__all__ if n in INDICATORS}
-    assert functions - set(C.PROBES) == {"cup_and_handle", "elliott_wave", "flags_pennants", "stars", "triangles",
-                                         "wedges", "break_of_structure"}
+    assert functions - set(C.PROBES) == {"cup_and_handle", "elliott_wave", "flags_pennants", "triangles", "wedges"}
     assert set(C.PROBES) <= functions
 
 
@@ -85,8 +84,17 @@ def test_former_descriptions_were_false():
     assert velmora.kaufman_efficiency_ratio([2.0, 1, 0], 2)[2] == 1.0
 
 
-def test_rsi_note_holds():
-    """The fixed description stays; the note beside it says what a window without a loss gives."""
+def test_notes_beside_fixed_descriptions_hold():
+    """The descriptions stay as published; the notes beside them say what the function does."""
     got = velmora.rsi([1.0, 2, 3, 4, 5], {"period": 2})
     assert math.isnan(got[0]) and list(got[1:]) == [100 - 100 / 101] * 4
     assert "Over a window without a loss it gives 99.00990099009901 (100 - 100 / 101), not 100." in REFERENCE
+
+    # First candle 10 -> 8 (high 10.1): a star of body 10.09 to 10.2 lies above 10.1 x (1 - 0.001) and marks 1;
+    # with gapThreshold 0 it lies within the first candle's range and marks nothing.
+    o, c = [10.0, 10.09, 7.6], [8.0, 10.2, 9.5]
+    h, lo = [10.1, 10.3, 9.6], [7.9, 10.0, 7.5]
+    assert list(velmora.stars(o, h, lo, c, 0.3, 0.001)) == [0, 0, 1]
+    assert list(velmora.stars(o, h, lo, c, 0.3, 0.0)) == [0, 0, 0]
+    assert "Here 1 (morning star) needs the star's body above the falling first candle's high x (1 - gapThreshold)" \
+        in REFERENCE
