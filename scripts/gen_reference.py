@@ -40,6 +40,7 @@ import causality  # noqa: E402  (the cut test, shared with tests/python/test_cau
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
 import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
+import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
 import ref_claims_strategies  # noqa: E402  (probes of the technical strategies' published descriptions)
 import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
 import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
@@ -93,6 +94,10 @@ NOTES = {
                                      "refused) and returns no points (an empty float64 array).",
     "run_strategy": "`config` takes the keys of the chosen strategy (see the technical strategies below); "
                     "unset keys take their defaults.",
+    "stars": "Here 1 (morning star) needs the star's body above the falling first candle's high x (1 - gapThreshold) "
+             "and -1 (evening star) below the rising first candle's low x (1 + gapThreshold): a star gapping down "
+             "after a fall, or up after a rise, is not marked.",
+    "rsi": "Over a window without a loss it gives 99.00990099009901 (100 - 100 / 101), not 100.",
     "calculate_indicator_warmup": "Answers `{{\"warmup_period\": n}}`. The name is matched after lower-casing; "
                                   "`params` holds the indicator's parameters under camelCase keys, and a "
                                   "parameter that is not a non-negative integer, or is absent, takes its default. "
@@ -307,20 +312,29 @@ def key_table(rows, header, name_of, owner=None):
     return lines
 
 
-def probed_text(module, probes, name):
-    """The "Probed:" line of a description probe, from running it; a probe
-    that fails stops the generator."""
-    if name not in probes:
-        return None
-    text, probe = probes[name]
-    if not probe(module):
-        raise AssertionError(f"{name}: its description probe fails: {text}")
-    return f"Probed: {text}."
+# The tables of description probes of the module functions, each {function
+# name: (text, probe)}: probe(module) calls the function where its
+# description's claim matters. The technical strategies' table is keyed by
+# strategy id (an id may also name a function).
+CLAIM_TABLES = (ref_claims_indicators.PROBES, ref_claims_factors.PROBES)
+
+
+def probed_text(module, name, tables=CLAIM_TABLES):
+    """The line "Probed: {text}." of a function (or, given the strategies'
+    table, a strategy) whose description a probe holds; a probe that fails
+    stops the generator."""
+    for table in tables:
+        if name in table:
+            text, probe = table[name]
+            if not probe(module):
+                raise AssertionError(f"{name}: the description probe fails: {text}")
+            return f"Probed: {text}."
+    return None
 
 
 def function_block(module, name, description, tables, notes, returns=None):
     lines = [f"### `{signature(module, name)}`", "", description.rstrip(".") + ".", ""]
-    probed = probed_text(module, ref_claims_factors.PROBES, name)
+    probed = probed_text(module, name)
     if probed:
         lines += [probed, ""]
     if returns:
@@ -1609,9 +1623,10 @@ def render(module, declarations):
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`): they are published texts, and may say less than, or other than, what the function "
         "does (a strategy's criteria list, or its paragraph \"Gives ...\", says what it computes). A \"Probed:\" "
-        "line after a factor's or a technical strategy's description says what calling it on made-up inputs where "
-        "the description's rule matters (filings, random walks and swinging series of 600 bars, drawn shapes for "
-        "the patterns) showed it to do. The last column of a table, \"changes\", is what other values of the key were "
+        "line after an indicator's, a factor's or a technical strategy's description says what calling it on "
+        "made-up inputs where the description's claim matters (small series with ties and flat stretches, "
+        "filings, random walks and swinging series of 600 bars, drawn shapes for the patterns) showed it to do. "
+        "The last column of a table, \"changes\", is what other values of the key were "
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
@@ -1658,7 +1673,7 @@ def render(module, declarations):
             reads = ref_signals.reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", ""]
-            probed = probed_text(module, ref_claims_strategies.PROBES, strategy_id)
+            probed = probed_text(module, strategy_id, (ref_claims_strategies.PROBES,))
             if probed:
                 lines += [probed, ""]
             lines += [strategy_result_text(module, technical[strategy_id]), ""]

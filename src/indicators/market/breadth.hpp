@@ -39,7 +39,8 @@ std::optional<IndicatorError> mcclellan_oscillator_into(SeriesView advances, Ser
 struct AdvanceDeclineLine {
   static constexpr std::string_view id = "advance_decline_line";
   static constexpr std::string_view name = "Advance/Decline Line";
-  static constexpr std::string_view description = "Cumulative difference of advancing and declining issues";
+  static constexpr std::string_view description =
+      "Running count of bars with more advancing than declining issues, less those with fewer";
   static constexpr std::array<std::string_view, 2> inputs{"advances", "declines"};
   static constexpr auto compute_into = &advance_decline_line_into;
 };

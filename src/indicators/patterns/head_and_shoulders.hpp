@@ -55,7 +55,8 @@ namespace indicators_core::patterns {
 struct HeadAndShoulders {
   static constexpr std::string_view id = "head_and_shoulders";
   static constexpr std::string_view name = "Head and Shoulders";
-  static constexpr std::string_view description = "Three peaks with a higher middle one and a neckline break";
+  static constexpr std::string_view description =
+      "Three peaks with a higher middle one, or three troughs with a lower one, and a neckline break";
   static constexpr const auto& params = head_and_shoulders::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;

@@ -110,7 +110,8 @@ struct LinearRegression {
 struct ZigZagFilter {
   static constexpr std::string_view id = "zig_zag_filter";
   static constexpr std::string_view name = "Zig Zag Filter";
-  static constexpr std::string_view description = "Swing points that differ by at least a percentage deviation";
+  static constexpr std::string_view description =
+      "Values kept where they move a fraction deviation or more from the last kept value, repeated in between";
   static constexpr const auto& params = helpers::zig_zag_filter_params;
   static constexpr declare::Body body = declare::Body::custom;
 };

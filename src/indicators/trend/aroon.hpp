@@ -48,7 +48,8 @@ namespace indicators_core::trend {
 struct Aroon {
   static constexpr std::string_view id = "aroon";
   static constexpr std::string_view name = "Aroon";
-  static constexpr std::string_view description = "Aroon up and down: bars since the highest high and lowest low";
+  static constexpr std::string_view description =
+      "Aroon up and down: 100 x (period - bars the highest high and lowest low of the window stood unchanged) / period";
   static constexpr std::array<std::string_view, 2> inputs{"highs", "lows"};
   using Config = aroon::AroonConfig;
   static constexpr auto compute_into = &aroon::aroon_into;

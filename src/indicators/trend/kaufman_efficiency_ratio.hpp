@@ -29,7 +29,7 @@ struct KaufmanEfficiencyRatio {
   static constexpr std::string_view id = "kaufman_efficiency_ratio";
   static constexpr std::string_view name = "Kaufman Efficiency Ratio";
   static constexpr std::string_view description =
-      "Net price change divided by the sum of absolute changes over a period";
+      "Absolute net price change divided by the sum of absolute changes over a period";
   static constexpr const auto& params = kaufman_efficiency_ratio::params;
   static constexpr declare::Body body = declare::Body::custom;
   // The path of each window is summed afresh.

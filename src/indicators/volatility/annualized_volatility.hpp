@@ -32,7 +32,8 @@ namespace indicators_core::volatility {
 struct AnnualizedVolatility {
   static constexpr std::string_view id = "annualized_volatility";
   static constexpr std::string_view name = "Annualized Volatility";
-  static constexpr std::string_view description = "Standard deviation of returns scaled to a year";
+  static constexpr std::string_view description =
+      "Standard deviation of the log price changes since the first bar, scaled to a year";
   static constexpr const auto& params = annualized_volatility::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr bool heavy = true;

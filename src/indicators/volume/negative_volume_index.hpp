@@ -32,7 +32,8 @@ namespace indicators_core::volume {
 struct NegativeVolumeIndex {
   static constexpr std::string_view id = "negative_volume_index";
   static constexpr std::string_view name = "Negative Volume Index";
-  static constexpr std::string_view description = "Index that changes only on bars of falling volume";
+  static constexpr std::string_view description =
+      "Index that moves with the close only on bars whose volume is not above the previous bar's";
   static constexpr const auto& params = negative_volume_index::params;
   static constexpr declare::Body body = declare::Body::custom;
   static constexpr std::array<declare::Alias, 1> aliases{
