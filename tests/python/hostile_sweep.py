@@ -150,16 +150,23 @@ class DictsArmed(hostile_calls.Armed):
                     d.clear()
 
 
-def dicts_in(value, out=None):
+def found_in(value, wanted, out=None):
+    """Every object in `value` (arguments, the dicts, lists and tuples in
+    them) for which wanted(object) holds, each once."""
     out = [] if out is None else out
-    if isinstance(value, dict):
+    if wanted(value) and not any(value is o for o in out):
         out.append(value)
+    if isinstance(value, dict):
         for v in list(value.values()):
-            dicts_in(v, out)
+            found_in(v, wanted, out)
     elif isinstance(value, (list, tuple)):
         for v in value:
-            dicts_in(v, out)
+            found_in(v, wanted, out)
     return out
+
+
+def dicts_in(value):
+    return found_in(value, lambda v: isinstance(v, dict))
 
 
 _JUNK = []
@@ -179,29 +186,13 @@ def attack(arrays, resize):
             pass
 
 
-def every_array_in(value, out=None):
-    """Every ndarray in `value` (arguments, containers), views included, each
-    once."""
-    out = [] if out is None else out
-    if isinstance(value, np.ndarray):
-        if not any(value is a for a in out):
-            out.append(value)
-    elif isinstance(value, dict):
-        for v in list(value.values()):
-            every_array_in(v, out)
-    elif isinstance(value, (list, tuple)):
-        for v in value:
-            every_array_in(v, out)
-    return out
-
-
 def resizable(arrays, args):
     """The arrays of `arrays` whose memory no other array of the call's
     arguments shares. Resizing an array with refcheck=False frees the memory
     that every view of it points into, and reading such a view is then a
     use of freed memory in NumPy itself, whoever holds it: a caller may do
     it only to an array no other argument views."""
-    everything = every_array_in(args)
+    everything = found_in(args, lambda v: isinstance(v, np.ndarray))  # views included
     return [a for a in arrays if not any(b is not a and np.may_share_memory(a, b) for b in everything)]
 
 
