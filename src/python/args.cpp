@@ -362,7 +362,9 @@ PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, con
     for (std::size_t k = 0; k < converted.size(); ++k) {
       if (as_float[k] && !replace(converted[k].index, converted[k].item.get(), float_at(k))) return PyRef();
     }
-    if (raised && !replace(failed, failed_item, std::move(raised))) return PyRef();
+    // `raised` itself is let go only on return, with the copy whole: the
+    // exception it may hold last can run finalizers when it goes.
+    if (raised && !replace(failed, failed_item, PyRef(Py_NewRef(raised.get())))) return PyRef();
     return copy;
   }
   if (PyArray_Check(object) || PyObject_CheckBuffer(object)) return itself();
