@@ -742,7 +742,8 @@ def test_an_input_series_changed_by_a_later_input_value_is_read_as_left(n, chang
     left = c.copy()
     change(left)
     want = hostile_calls.outcome(lambda: velmora.run_strategy("rsi", {"closes": left.copy()}))
-    got = hostile_calls.outcome(lambda: velmora.run_strategy("rsi", {"closes": c, "later": [_ChangesAsFloat(c, change, 1)]}))
+    later = _ChangesAsFloat(c, change, 1)
+    got = hostile_calls.outcome(lambda: velmora.run_strategy("rsi", {"closes": c, "later": [later]}))
     assert got == want
     assert "internal" not in str(got)
 
