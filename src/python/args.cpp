@@ -98,36 +98,72 @@ bool read_by_value(PyObject* item) {
   return plain_number(item) || PyFloat_Check(item) || PyArray_IsScalar(item, Generic);
 }
 
-// 1 when PyFloat_AsDouble reads `item` through a method of its type
-// (__float__, or __index__ for a type without one) and NumPy, converting a
-// sequence holding it, takes it for a plain scalar and calls that method
-// again; 0 for every other element (a float, whose value is read directly;
-// NumPy's scalars, strings and bytes, which NumPy reads by their own rules;
-// arrays, sequences and objects of the array or buffer interfaces, which
-// NumPy reads as arrays); -1 with the exception set when looking up the
-// array interface on the element's type raised anything but an
-// AttributeError.
-int numpy_calls_its_method(PyObject* item) {
-  if (read_by_value(item) || PyComplex_Check(item) || PyUnicode_Check(item) || PyBytes_Check(item) ||
-      PyArray_Check(item) || PySequence_Check(item) || PyObject_CheckBuffer(item)) {
-    return 0;
+// 1 when `type` defines __array__, __array_interface__ or __array_struct__
+// where NumPy looks for them on an instance: in the dicts of the classes of
+// the type's __mro__ (an attribute its metaclass answers is not one); 0
+// when it does not; -1 with the exception set when reading those dicts
+// raised.
+int defines_array_interface(PyTypeObject* type) {
+  PyRef mro(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__mro__"));
+  if (!mro) return -1;
+  if (!PyTuple_Check(mro.get())) return 0;
+  for (Py_ssize_t i = 0; i < PyTuple_Size(mro.get()); ++i) {
+    PyRef dict(PyObject_GetAttrString(PyTuple_GetItem(mro.get(), i), "__dict__"));
+    if (!dict) return -1;
+    for (const char* name : {"__array__", "__array_interface__", "__array_struct__"}) {
+      PyRef key(PyUnicode_FromString(name));
+      const int found = key ? PySequence_Contains(dict.get(), key.get()) : -1;
+      if (found != 0) return found;
+    }
   }
+  return 0;
+}
+
+// True when PyFloat_AsDouble reads `item` through a method of its type
+// (__float__, or __index__ for a type without one): an element that has one
+// and is not read by value.
+bool read_by_its_method(PyObject* item) {
   PyTypeObject* type = Py_TYPE(item);
-  if (PyType_GetSlot(type, Py_nb_float) == nullptr && PyType_GetSlot(type, Py_nb_index) == nullptr) return 0;
-  for (const char* name : {"__array__", "__array_interface__", "__array_struct__"}) {
-    PyRef attribute(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), name));
-    if (attribute) return 0;
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
-    PyErr_Clear();
-  }
-  return 1;
+  return !read_by_value(item) &&
+         (PyType_GetSlot(type, Py_nb_float) != nullptr || PyType_GetSlot(type, Py_nb_index) != nullptr);
+}
+
+// 1 when PyFloat_AsDouble reads `item` through a method of its type
+// (read_by_its_method) and NumPy, converting a sequence holding it, takes
+// it for a plain scalar and calls that method again (float() of the
+// element): an int, complex, str or bytes of a subclass, which NumPy takes
+// for a scalar whatever else it defines, and any other element but an
+// array, a sequence, an object of the buffer interface or one whose type
+// defines the array interface (defines_array_interface), which NumPy reads
+// as arrays; 0 for every other element (floats, whose value is read
+// directly, NumPy's scalars, read by their dtype); -1 with the exception
+// set when looking up the array interface raised.
+int numpy_calls_its_method(PyObject* item) {
+  if (!read_by_its_method(item)) return 0;
+  if (PyLong_Check(item) || PyComplex_Check(item) || PyUnicode_Check(item) || PyBytes_Check(item)) return 1;
+  if (PyArray_Check(item) || PySequence_Check(item) || PyObject_CheckBuffer(item)) return 0;
+  const int defines = defines_array_interface(Py_TYPE(item));
+  return defines < 0 ? -1 : 1 - defines;
+}
+
+// The same for an element of a one-dimensional object array, which NumPy
+// converts as float() converts it, wrapping the error of a sequence (other
+// than a str or bytes) in an error of its own: 1 when NumPy calls again the
+// method that PyFloat_AsDouble called, and reports its failure as it was
+// raised (`failed`: the method raised); 0 for every other element, arrays
+// included. Runs no Python code.
+bool cast_calls_its_method(PyObject* item, bool failed) {
+  if (!read_by_its_method(item) || PyArray_Check(item)) return false;
+  return !failed || !PySequence_Check(item) || PyUnicode_Check(item) || PyBytes_Check(item);
 }
 
 // An element whose conversion method raised a failure to convert, as NumPy
 // sees it when it converts the sequence in the element's place: a plain
 // object whose float() raises that very exception again. NumPy then reports
 // the element as a second call of the method would have it, without
-// calling it.
+// calling it. It takes part in garbage collection: the exception and its
+// traceback (through it, the frames of the method and its callers) may lead
+// back to it.
 struct RaisedAgain {
   PyObject_HEAD
   PyObject* type;
@@ -148,11 +184,26 @@ PyObject* raise_again(PyObject* self) {
   return nullptr;
 }
 
-void drop_raised_again(PyObject* self) {
+int visit_raised_again(PyObject* self, visitproc visit, void* arg) {
+  auto* r = reinterpret_cast<RaisedAgain*>(self);
+  Py_VISIT(reinterpret_cast<PyObject*>(Py_TYPE(self)));  // an instance of a heap type holds its type
+  Py_VISIT(r->type);
+  Py_VISIT(r->value);
+  Py_VISIT(r->traceback);
+  return 0;
+}
+
+int clear_raised_again(PyObject* self) {
   auto* r = reinterpret_cast<RaisedAgain*>(self);
   Py_CLEAR(r->type);
   Py_CLEAR(r->value);
   Py_CLEAR(r->traceback);
+  return 0;
+}
+
+void drop_raised_again(PyObject* self) {
+  PyObject_GC_UnTrack(self);
+  clear_raised_again(self);
   PyTypeObject* type = Py_TYPE(self);
   reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free))(self);
   Py_DECREF(reinterpret_cast<PyObject*>(type));
@@ -179,9 +230,11 @@ struct FetchedError {
 PyObject* raised_again(FetchedError& error) {
   static PyType_Slot slots[] = {{Py_nb_float, reinterpret_cast<void*>(&raise_again)},
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&drop_raised_again)},
+                                {Py_tp_traverse, reinterpret_cast<void*>(&visit_raised_again)},
+                                {Py_tp_clear, reinterpret_cast<void*>(&clear_raised_again)},
                                 {0, nullptr}};
   static PyType_Spec type_shape = {"velmora.RaisedAgain", static_cast<int>(sizeof(RaisedAgain)), 0,
-                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_HAVE_GC, slots};
   static PyObject* type = nullptr;  // made once, under the interpreter lock, and kept
   if (type == nullptr) type = PyType_FromSpec(&type_shape);
   if (type == nullptr) return nullptr;
@@ -204,21 +257,44 @@ struct Converted {
 // What NumPy converts in place of a sequence whose element `failed_item`
 // (at `failed`) did not convert, the failure to convert pending: the
 // sequence itself, unless NumPy would then call again a method that the
-// element-wise reading already called. Then a list of the elements, each
-// converted one NumPy would call the method of (numpy_calls_its_method) as
-// its float, the failed one, when its method ran, as a RaisedAgain; the
-// other elements as they are: the sequence's current items for a list or a
-// tuple, the items met (a plain number as its float) and then the rest of
-// `iterator` for any other sequence, which NumPy would iterate again, unless
-// it has an array or buffer interface, which NumPy reads instead of its
-// elements. No exception pending after; nullptr with an exception set on
-// failure.
+// element-wise reading already called. Then the elements, each converted
+// one NumPy would call the method of again as its float, the failed one,
+// when NumPy would call its method again and report its failure as raised,
+// as a RaisedAgain, the other elements as they are:
+//   - a list or a tuple: a list of its current items (NumPy's rule:
+//     numpy_calls_its_method);
+//   - a one-dimensional object array, which NumPy casts element by element
+//     (cast_calls_its_method): an exact copy of the array as it is now;
+//   - any other array, and a sequence with an array or buffer interface,
+//     which NumPy reads instead of its elements: the sequence itself;
+//   - any other sequence, which NumPy would iterate again: a list of the
+//     items met (a plain number as its float), then the rest of `iterator`.
+// No exception pending after; nullptr with an exception set on failure.
 PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, const Values& values,
                   std::size_t failed, PyObject* failed_item, PyObject* iterator) {
+  const auto is_object_vector = [](PyObject* o) {
+    auto* arr = reinterpret_cast<PyArrayObject*>(o);
+    return PyArray_Check(o) && PyArray_NDIM(arr) == 1 && PyArray_TYPE(arr) == NPY_OBJECT;
+  };
+  const bool object_vector = is_object_vector(object);
+  // NumPy's rule for one element, the answer for the type met last kept:
+  // most sequences hold one type.
+  PyRef last_type;
+  int last_calls = 0;
+  const auto calls_again = [&](PyObject* item, bool failed_one) -> int {
+    if (object_vector) return cast_calls_its_method(item, failed_one) ? 1 : 0;
+    auto* type = reinterpret_cast<PyObject*>(Py_TYPE(item));
+    if (type != last_type.get()) {
+      last_calls = numpy_calls_its_method(item);
+      if (last_calls < 0) return -1;
+      last_type = PyRef(Py_NewRef(type));
+    }
+    return last_calls;
+  };
   PyRef raised;
   {
     FetchedError failure;  // out of the way of the lookups below
-    const int failed_called = numpy_calls_its_method(failed_item);
+    const int failed_called = calls_again(failed_item, true);
     if (failed_called < 0) return PyRef();
     if (failed_called == 1) {
       raised = PyRef(raised_again(failure));
@@ -228,7 +304,7 @@ PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, con
   std::vector<bool> as_float(converted.size(), false);
   bool rebuild = static_cast<bool>(raised);
   for (std::size_t k = 0; k < converted.size(); ++k) {
-    const int called = numpy_calls_its_method(converted[k].item.get());
+    const int called = calls_again(converted[k].item.get(), false);
     if (called < 0) return PyRef();
     as_float[k] = called == 1;
     rebuild = rebuild || as_float[k];
@@ -262,13 +338,38 @@ PyRef numpy_input(PyObject* object, const std::vector<Converted>& converted, con
     }
     return out;
   }
-  if (PyArray_Check(object) || PyObject_CheckBuffer(object)) return itself();
-  for (const char* name : {"__array__", "__array_interface__", "__array_struct__"}) {
-    PyRef attribute(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), name));
-    if (attribute) return itself();
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return PyRef();
-    PyErr_Clear();
+  if (object_vector) {
+    // The stand-in's allocation above can run Python code (the collector):
+    // the array is taken as it is now, and an array that is no longer an
+    // object vector is NumPy's to convert. The copy is this call's alone,
+    // and nothing from here runs Python code: a replaced element is still
+    // held (by `converted`, or the caller's reference to the failed one),
+    // and a float's allocation does not start the collector.
+    if (!is_object_vector(object)) return itself();
+    PyRef copy(PyArray_FromArray(reinterpret_cast<PyArrayObject*>(object), PyArray_DescrFromType(NPY_OBJECT),
+                                 NPY_ARRAY_ENSURECOPY | NPY_ARRAY_ENSUREARRAY | NPY_ARRAY_CARRAY));
+    if (!copy) return PyRef();
+    auto* const items = static_cast<PyObject**>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(copy.get())));
+    const auto n = static_cast<std::size_t>(PyArray_DIM(reinterpret_cast<PyArrayObject*>(copy.get()), 0));
+    const auto replace = [&](std::size_t i, PyObject* was, PyRef value) {
+      if (!value) return false;
+      if (i < n && items[i] == was) {
+        PyObject* replaced = std::exchange(items[i], value.release());
+        Py_DECREF(replaced);
+      }
+      return true;
+    };
+    for (std::size_t k = 0; k < converted.size(); ++k) {
+      if (as_float[k] && !replace(converted[k].index, converted[k].item.get(), float_at(k))) return PyRef();
+    }
+    // `raised` itself is let go only on return, with the copy whole: the
+    // exception it may hold last can run finalizers when it goes.
+    if (raised && !replace(failed, failed_item, PyRef(Py_NewRef(raised.get())))) return PyRef();
+    return copy;
   }
+  if (PyArray_Check(object) || PyObject_CheckBuffer(object)) return itself();
+  const int defines = defines_array_interface(Py_TYPE(object));
+  if (defines != 0) return defines < 0 ? PyRef() : itself();
   PyRef out(PyList_New(0));
   if (!out) return PyRef();
   std::size_t k = 0;

@@ -18,7 +18,9 @@
 //
 // A caller's conversion method (__index__, __float__, __array__) is called
 // once per conversion of its object, so that one that calls the module
-// again runs once per level. A failure to convert (TypeError, ValueError,
+// again runs once per level; the few series elements NumPy reads again when
+// it converts a series in place of the element-wise reading are named in
+// the README. A failure to convert (TypeError, ValueError,
 // OverflowError) may send a reader on to its next form, as documented at
 // each; any other exception (KeyboardInterrupt, MemoryError,
 // RecursionError, ...) ends the conversion and reaches the caller as it was

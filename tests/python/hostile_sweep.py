@@ -11,7 +11,8 @@ subclasses; inputs of 4,095, 4,096 and 4,097 bars; ndarray subclasses
 whose __array_finalize__ re-views every float64 array made of them as
 float32 or swaps its byte order, and a plain subclass owning its memory;
 numbers (arguments, series elements, config and record values) whose
-__index__ or __float__ resizes or rewrites the call's arrays, or raises
+__index__ or __float__ resizes or rewrites the call's arrays (resizes only
+those whose memory no other argument shares: see resizable), or raises
 KeyboardInterrupt, MemoryError, RecursionError or an exception of the
 caller's own. Around some calls a collector callback fires at the first
 collection inside the call, a warning hook runs, or another thread keeps
@@ -149,16 +150,23 @@ class DictsArmed(hostile_calls.Armed):
                     d.clear()
 
 
-def dicts_in(value, out=None):
+def found_in(value, wanted, out=None):
+    """Every object in `value` (arguments, the dicts, lists and tuples in
+    them) for which wanted(object) holds, each once."""
     out = [] if out is None else out
-    if isinstance(value, dict):
+    if wanted(value) and not any(value is o for o in out):
         out.append(value)
+    if isinstance(value, dict):
         for v in list(value.values()):
-            dicts_in(v, out)
+            found_in(v, wanted, out)
     elif isinstance(value, (list, tuple)):
         for v in value:
-            dicts_in(v, out)
+            found_in(v, wanted, out)
     return out
+
+
+def dicts_in(value):
+    return found_in(value, lambda v: isinstance(v, dict))
 
 
 _JUNK = []
@@ -176,6 +184,16 @@ def attack(arrays, resize):
                 a[...] = -3.0 * a + 1.0
         except (ValueError, TypeError):
             pass
+
+
+def resizable(arrays, args):
+    """The arrays of `arrays` whose memory no other array of the call's
+    arguments shares. Resizing an array with refcheck=False frees the memory
+    that every view of it points into, and reading such a view is then a
+    use of freed memory in NumPy itself, whoever holds it: a caller may do
+    it only to an array no other argument views."""
+    everything = found_in(args, lambda v: isinstance(v, np.ndarray))  # views included
+    return [a for a in arrays if not any(b is not a and np.may_share_memory(a, b) for b in everything)]
 
 
 def spoil_series(rng, v):
@@ -348,6 +366,8 @@ def one_call(rng, fn, args):
     call)."""
     arrays = hostile_calls.arrays_in(args)
     resize = rng.random() < 0.5
+    if resize:
+        arrays = resizable(arrays, args)
     Finalized.victims, Finalized.resize = list(arrays), resize
     Hooked.victims, Hooked.resize = list(arrays), resize
     Raising.raised = []

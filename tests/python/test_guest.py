@@ -226,6 +226,9 @@ def test_run_strategy_releases_by_bars_and_by_its_config(int_type):
     # run_strategy always copies the series its strategy reads
     assert probe(lambda: velmora.run_strategy("rsi", short)) == (0, 1)
     assert probe(lambda: velmora.run_strategy("rsi", {"closes": b["closes"]})) == (1, 1)
+    # and those alone: the others are only checked where they are
+    assert probe(lambda: velmora.run_strategy("rsi", b)) == (1, 1)
+    assert probe(lambda: velmora.run_strategy("money_flow_index", b)) == (1, 4)
     few = {"closes": b["closes"][:1000], "volumes": b["volumes"][:1000]}
     for key in ("volumeProfileBins", "volume_profile_bins"):
         assert probe(lambda: velmora.run_strategy("volume_profile_rsi", few, {key: int_type(262)})) == (0, 2)

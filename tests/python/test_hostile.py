@@ -11,12 +11,14 @@ interpreter lock runs no Python code without it.
 Whatever could crash runs in a child interpreter, so that a crash fails one
 test."""
 import ctypes
+import gc
 import json
 import os
 import subprocess
 import sys
 import textwrap
 import warnings
+import weakref
 
 import numpy as np
 import pytest
@@ -452,7 +454,7 @@ def test_a_config_dict_changed_while_a_non_ascii_key_is_rewritten(call, action):
 # keep the conversion from ending.
 
 _SUBCLASSES = """
-from hostile_calls import ReViewed, Swapping
+from hostile_calls import Plain, ReViewed, Swapping
 """
 
 
@@ -461,10 +463,13 @@ from hostile_calls import ReViewed, Swapping
     "velmora.dual_momentum_strategy(m)",
     "velmora.risk_parity_strategy(m, {'lookback': 20})",
 ])
-@pytest.mark.parametrize("kind, columns", [("ReViewed", 1), ("ReViewed", 3), ("Swapping", 3)])
-def test_a_matrix_of_a_subclass_is_read_as_its_values(call, kind, columns):
+@pytest.mark.parametrize("kind, dtype, columns", [("ReViewed", "int64", 1), ("ReViewed", "int64", 3),
+                                                  ("Swapping", "int64", 3), ("Plain", "float64", 1),
+                                                  ("Plain", "float64", 3)])
+def test_a_matrix_of_a_subclass_is_read_as_its_values(call, kind, dtype, columns):
+    # A float64 matrix of a subclass with nothing of its own is read as it is.
     in_child(_SUBCLASSES, f"""
-        plain = np.round(np.stack([walk(300, s) for s in range({columns})], axis=1)).astype(np.int64)
+        plain = np.round(np.stack([walk(300, s) for s in range({columns})], axis=1)).astype("{dtype}")
         m = plain.view({kind})
         values = np.array(m, dtype=np.float64)  # the values as passed
         call = lambda m: {call}
@@ -714,6 +719,35 @@ def test_an_array_changed_after_it_is_held_is_read_as_left(call, n, change, kind
     assert "internal" not in str(got)
 
 
+class _ChangesAsFloat(_Changes):
+    """A float whose conversion changes `target` first by `change`."""
+
+    def __float__(self):
+        self.change(self.target)
+        return float(self.value)
+
+
+def _resize(a):
+    a.resize((a.size // 2, 2), refcheck=False)
+
+
+@pytest.mark.filterwarnings("ignore:invalid value encountered in cast:RuntimeWarning")
+@pytest.mark.parametrize("change", list(_CHANGES) + ["resized"])
+@pytest.mark.parametrize("n", [300, 5000])
+def test_an_input_series_changed_by_a_later_input_value_is_read_as_left(n, change):
+    # run_strategy's input is converted in its order: a value after a series
+    # may change the series, which is then converted again as it was left.
+    change = _CHANGES.get(change, _resize)
+    c = walk(n, 1)
+    left = c.copy()
+    change(left)
+    want = hostile_calls.outcome(lambda: velmora.run_strategy("rsi", {"closes": left.copy()}))
+    later = _ChangesAsFloat(c, change, 1)
+    got = hostile_calls.outcome(lambda: velmora.run_strategy("rsi", {"closes": c, "later": [later]}))
+    assert got == want
+    assert "internal" not in str(got)
+
+
 def test_converting_a_changed_array_again_starts_the_check_over():
     # The lows, turned complex by the period's __index__, are converted again
     # and warn; the warning hook then turns the highs (checked before) into
@@ -808,6 +842,13 @@ class _RaisingFloat(_Raising):
         self._raise()
 
 
+class _RaisingIter(_Raising):
+    """Neither an int nor a float: read as a list of its values."""
+
+    def __iter__(self):
+        self._raise()
+
+
 class _Counted:
     """A float through __float__, counting its calls."""
 
@@ -851,10 +892,16 @@ _PLACES = {
 }
 
 
+# The places that read any value (a JSON value), where an object of neither
+# number kind is read as a list of its values.
+_ANY_VALUE = {"config value", "run_strategy's config value", "record value"}
+
+
 @pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, RecursionError, ZeroDivisionError])
 @pytest.mark.parametrize("place, method", [
-    (place, method) for place in _PLACES for method in (_RaisingIndex, _RaisingFloat)
+    (place, method) for place in _PLACES for method in (_RaisingIndex, _RaisingFloat, _RaisingIter)
     if not (place == "integer argument" and method is _RaisingFloat)  # an integer is read through __index__ alone
+    and (method is not _RaisingIter or place in _ANY_VALUE)
 ])
 def test_an_exception_of_a_callers_method_reaches_the_caller(place, method, error):
     call, parameter = _PLACES[place]
@@ -865,6 +912,45 @@ def test_an_exception_of_a_callers_method_reaches_the_caller(place, method, erro
     assert e.value is raised
     assert getattr(e.value, "__notes__", []) == ([f"while processing '{parameter}'"] if parameter else [])
     assert number.calls == 1
+
+
+def test_a_config_int_past_64_bits_through_index_is_read_once():
+    # An int too large for 64 bits is read as the float it converts to, from
+    # the int __index__ gave.
+    class Huge:
+        calls = 0
+
+        def __index__(self):
+            Huge.calls += 1
+            return 2 ** 70
+
+    got = outcome_of(lambda: velmora.rsi(_X, {"period": Huge()}))
+    assert got == outcome_of(lambda: velmora.rsi(_X, {"period": float(2 ** 70)}))
+    assert Huge.calls == 1
+
+
+class _Interrupted(_Sequence):
+    """A sequence whose item `at` raises `error`, recording every read."""
+
+    def __init__(self, values, at, error):
+        super().__init__(values)
+        self.at, self.error, self.reads = at, error, []
+
+    def __getitem__(self, i):
+        self.reads.append(i)
+        if i == self.at:
+            raise self.error
+        return self.values[i]
+
+
+def test_a_sequence_interrupted_part_way_is_read_once():
+    error = KeyboardInterrupt("stop")
+    values = _Interrupted(_X, 7, error)
+    with pytest.raises(KeyboardInterrupt) as e:
+        velmora.sma(values, 5)
+    assert e.value is error
+    assert e.value.__notes__ == ["while processing 'values'"]
+    assert values.reads == list(range(8))
 
 
 class _Fails:
@@ -909,6 +995,130 @@ def test_an_element_that_does_not_convert_is_reported_as_numpy_reports_it(failin
     assert getattr(element, "calls", 1) == 1
 
 
+class _Meta(type):
+    """A metaclass answering __array__: NumPy does not look for an element's
+    array interface there, and converts the element through its float()."""
+
+    def __array__(cls, dtype=None, copy=None):
+        return np.zeros(3)
+
+
+def _counting(base, meta, method):
+    """A class of `base` (and metaclass `meta`) whose `method` counts its
+    calls and gives the instance's value, or raises a failure to convert."""
+    def convert(self):
+        self.calls += 1
+        if self.fails:
+            raise ValueError("does not convert")
+        return float(self.value) if method == "__float__" else int(self.value)
+    return meta("Counting", (base,), {method: convert})
+
+
+# Elements read through a method of their own: (base, metaclass, method,
+# the arguments that make one).
+_KINDS = {
+    "an object": (object, type, "__float__", ()),
+    "__index__ alone": (object, type, "__index__", ()),
+    "a str subclass": (str, type, "__float__", ("7",)),
+    "a bytes subclass": (bytes, type, "__float__", (b"7",)),
+    "a complex subclass": (complex, type, "__float__", (3,)),
+    "an int subclass": (int, type, "__float__", (3,)),
+    "a metaclass answering __array__": (object, _Meta, "__float__", ()),
+}
+_CLASSES = {kind: _counting(base, meta, method) for kind, (base, meta, method, _) in _KINDS.items()}
+
+
+def _element(kind, value, fails=False):
+    element = _CLASSES[kind](*_KINDS[kind][3])
+    element.value, element.calls, element.fails = value, 0, fails
+    return element
+
+
+def _object_array(values):
+    out = np.empty(len(values), dtype=object)
+    for i, v in enumerate(values):
+        out[i] = v
+    return out
+
+
+_FORMS = {
+    "list": list,
+    "tuple": tuple,
+    "list after a float": lambda values: [0.5] + list(values),
+    "object array": _object_array,
+    "sequence": _Sequence,
+}
+
+# What follows the elements: an element of the kind that does not convert,
+# a text that only NumPy reads, or nothing that fails.
+_ENDS = {
+    "a failing element": lambda kind: [_element(kind, 1.0, fails=True), 2.0],
+    "a text": lambda kind: ["2.5", 3.0],
+    "numbers": lambda kind: [2.0],
+}
+
+
+@pytest.mark.parametrize("end", list(_ENDS))
+@pytest.mark.parametrize("kind", list(_KINDS))
+@pytest.mark.parametrize("form", list(_FORMS))
+def test_each_method_runs_once_in_every_kind_of_series(form, kind, end):
+    # The element-wise reading calls each method once; when an element does
+    # not convert, NumPy converts the series instead, given the values read
+    # and the failed element's exception, not the elements again: the
+    # outcome is NumPy's conversion of the whole series.
+    def series():
+        return _FORMS[form]([_element(kind, v) for v in _X[:12]] + _ENDS[end](kind))
+
+    given = series()
+    got = outcome_of(lambda: velmora.sma(given, 5))
+    numpy = outcome_of(lambda: np.array(series(), dtype=np.float64))
+    if numpy[0] == "result":
+        want = outcome_of(lambda: velmora.sma(np.array(series(), dtype=np.float64), 5))
+    else:
+        want = (numpy[0], numpy[1], ["while processing 'values'"])
+    assert got == want
+    counted = [e for e in given if isinstance(e, _CLASSES[kind])]
+    assert [e.calls for e in counted] == [1] * len(counted)
+
+
+def test_a_stand_in_for_a_failed_element_in_a_cycle_is_collected():
+    # NumPy is given a stand-in holding the failed element's exception; Python
+    # code NumPy runs after it (a later element's __len__) can reach it
+    # through the collector and make a cycle through it, which is collected.
+    raised, found = [], []
+
+    class Refused(ValueError):
+        pass
+
+    class Fails:
+        def __float__(self):
+            error = Refused("does not convert")
+            raised.append(error)
+            raise error
+
+    class Finder:
+        def __len__(self):
+            for referrer in gc.get_referrers(raised[0]):
+                if type(referrer).__name__ == "RaisedAgain":
+                    found.append(referrer)
+                    raised[0].stand_in = referrer
+            return 1
+
+        def __getitem__(self, i):
+            if i:
+                raise IndexError(i)
+            return 1.0
+
+    with pytest.raises(ValueError):
+        velmora.sma([1.5, Fails(), Finder()], 2)
+    assert len(found) == 1
+    gone = weakref.ref(raised[0])
+    raised.clear()
+    found.clear()
+    gc.collect()
+    assert gone() is None
+
+
 def outcome_of(call):
     """("result", the result) or (type, message, notes) of call()."""
     try:
@@ -918,7 +1128,8 @@ def outcome_of(call):
 
 
 @pytest.mark.parametrize("catches", [False, True], ids=["lets it through", "turns it into a ValueError"])
-@pytest.mark.parametrize("place", ["series element", "config value", "integer argument"])
+@pytest.mark.parametrize("place", ["series element", "element of an object array", "str subclass element",
+                                   "config value", "integer argument"])
 def test_a_method_that_calls_the_module_again_runs_once_per_level(place, catches):
     # Each call converts a number whose __index__ calls the module again on
     # another such number, down to the recursion limit; the RecursionError
@@ -932,10 +1143,12 @@ def test_a_method_that_calls_the_module_again_runs_once_per_level(place, catches
 
         def nested(number):
             return {{"series element": lambda: velmora.sma([number] + x, 5),
+                    "element of an object array": lambda: velmora.sma(np.array([number] + x, dtype=object), 5),
+                    "str subclass element": lambda: velmora.sma([number] + x, 5),
                     "config value": lambda: velmora.rsi(x, {{"period": number}}),
                     "integer argument": lambda: velmora.sma(x, number)}}[{place!r}]()
 
-        class Again:
+        class Again(str if {place!r} == "str subclass element" else object):
             def __index__(self):
                 calls[0] += 1
                 try:
