@@ -163,8 +163,10 @@ def runs_of(module, name):
 
 
 def outcomes(module, name, key, value, base_of):
-    """{part or "acts": state} that every input with values at the defaults
-    shows for the key at `value`; {} with fewer than MIN_INPUTS such inputs."""
+    """{part of the result (None: the whole): state} that every input with
+    values at the defaults shows for the key at `value`; {} with fewer than
+    MIN_INPUTS such inputs. `base_of(arguments)`: the result at the
+    defaults, None where it holds no values (no signal, for a strategy)."""
     call, inputs, marks = runs_of(module, name)
     strategy = is_strategy(module, name)
     found, seen = None, 0
@@ -210,12 +212,16 @@ def acts_as_one(module, name, key, base_of):
             zero, one = call(arguments, {key: 0}), call(arguments, {key: 1})
         except (ValueError, TypeError, OverflowError, MemoryError):
             return False
-        a, b, c = ref_effects.parts(zero), ref_effects.parts(one), ref_effects.parts(base)
-        if a.keys() != b.keys() or not all(ref_effects.equal(a[p], b[p]) for p in a):
+        if not same(zero, one):
             return False
-        moved = moved or b.keys() != c.keys() or not all(ref_effects.equal(b[p], c[p]) for p in b)
+        moved = moved or not same(one, base)
         seen += 1
     return moved and seen >= MIN_INPUTS
+
+
+def same(a, b):
+    a, b = ref_effects.parts(a), ref_effects.parts(b)
+    return a.keys() == b.keys() and all(ref_effects.equal(a[p], b[p]) for p in a)
 
 
 def edges(module, name, row):
@@ -224,7 +230,7 @@ def edges(module, name, row):
     values = tried_values(row)
     if not values:
         return []
-    call, _, marks = runs_of(module, name)
+    call, _, _ = runs_of(module, name)
     strategy = is_strategy(module, name)
     bases = {}
 
