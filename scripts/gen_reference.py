@@ -37,6 +37,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
+import ref_edges  # noqa: E402  (what a key's edge values give: an empty result, every bar, 0 as 1, measured)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
 import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
@@ -205,7 +206,9 @@ def range_text(row, name):
             values = row["silent"]
             one = len(values) == 1 and " to " not in values[0]
             text += f"; {joined_and(values)} give{'s' if one else ''} no signal"
-        return text + empty_text(row.get("empty") or [])
+        said = {(v, k, s) for v, found, _ in row.get("empty") or [] for k, s in found.items()}
+        text += empty_text(row.get("empty") or []) + ref_edges.edges_text(row.get("edges") or [], said)
+        return text.removeprefix("; ")  # a number without a bound on either side
     text = ""
     if kind == "u32":
         text = f"0 to {U32_MAX}"
@@ -371,12 +374,14 @@ def function_block(module, name, description, tables, notes, returns=None):
         row["accepted"] = accepted_of(lambda v: probe_call(module, name, **{row["key"]: v}), row)
         row["empty"] = empty_values(positional_call(module, name, row["key"]), row)
         row["texts"] = text_accepted(positional_call(module, name, row["key"]), row)
+        row["edges"] = ref_edges.edges(module, name, row)
     if positional:
         lines += ["Positional parameters (None or omitted: the default):", ""]
         lines += key_table(positional, "parameter", lambda r: r["key"], name)
         lines.append("")
     required = [dict(r, changes=changes.get(r["key"])) for r in must_give_rows(module, name, table)]
     required = [dict(r, empty=empty_values(positional_call(module, name, r["key"]), r)) for r in required]
+    required = [dict(r, edges=ref_edges.edges(module, name, r)) for r in required]
     for none_taken, title in ((True, "Parameters to give by position (None: the default):"),
                               (False, "Parameters to give by position (a value is required; None is refused):")):
         rows = [r for r in required if r["none_taken"] == none_taken]
@@ -395,6 +400,7 @@ def function_block(module, name, description, tables, notes, returns=None):
         config = [dict(r, texts=text_accepted(lambda v: probe_call(module, name, config=None if v is None else
                                                                    {r["key"]: v}), r))
                   for r in config]
+        config = [dict(r, edges=ref_edges.edges(module, name, r)) for r in config]
         lines += ["Config keys (None or absent: the default):", ""]
         lines += key_table(config, "config key", lambda r: r["key"], name)
         lines.append("")
@@ -1618,7 +1624,8 @@ def render(module, declarations):
         "the other keys at their defaults, on a small valid input; a technical strategy over 400 bars), then "
         "each refusal a call answers just outside them, with the values it is answered for; a side without "
         "a bound is not stated for a number, and is the reader's limit for an integer. Other values within "
-        "the range may still be refused with the input (a period longer than the series, say). A default of "
+        "the range may still be refused with the input (a period longer than the series, say). "
+        f"{ref_edges.INTRO} A default of "
         "none means the key stays unset unless given, and the function then applies its own rule (a pattern's "
         "own ratio, say). Descriptions come from the module's registries (indicator registry, factor registry, "
         "`strategy_metadata`): they are published texts, and may say less than, or other than, what the function "
@@ -1694,6 +1701,8 @@ def render(module, declarations):
             silent = ref_signals.silencing_values(module, technical[strategy_id], ranges)
             fields = [dict(r, refused=refusals.get(r["key"], []), accepted=ranges.get(r["key"]),
                            changes=changes.get(r["key"]), silent=silent.get(r["key"])) for r in fields]
+            acts = ref_edges.technical_edges(module, technical[strategy_id], ranges, silent)
+            fields = [dict(r, edges=acts.get(r["key"])) for r in fields]
             if fields:
                 lines += key_table(fields, "config key", lambda r: r["key"], strategy_id)
                 lines.append("")

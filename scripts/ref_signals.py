@@ -812,13 +812,19 @@ def defaults_signals_text(module, entry):
             "no signal on these inputs. " + silent_walks_text(module, entry))
 
 
+# The seeds of the measuring inputs a number key's 0 is also judged on: a
+# tolerance or a threshold of 0 silences most inputs, not always all.
+ZERO_SEEDS = range(1, 8)
+
+
 def silencing_values(module, entry, ranges):
     """{key: [texts]}: the values inside the accepted range that give no
     signal on every measuring input, and every wider one, where the
     defaults give some (two such inputs at least), the other keys at their
     defaults. Tried: for an
     integer key, 0, 1 and the least accepted value; for a number key, the
-    least and the greatest accepted values."""
+    least and the greatest accepted values and 0 (also on the measuring
+    inputs of ZERO_SEEDS)."""
     signalling = []
     for _, data in measuring_inputs() + wider_inputs():
         base = run(module, entry, data, with_pair(entry, data, {}))
@@ -827,9 +833,14 @@ def silencing_values(module, entry, ranges):
     if len(signalling) < 2:
         return {}
 
-    def silent(key, value):
-        runs = [run(module, entry, data, with_pair(entry, data, {key: value})) for data in signalling]
+    def silent(key, value, inputs=signalling):
+        runs = [run(module, entry, data, with_pair(entry, data, {key: value})) for data in inputs]
         return all(r is not None and not r.any() for r in runs)
+
+    def silent_elsewhere(key, value):
+        inputs = [data for seed in ZERO_SEEDS for _, data in measuring_inputs(seed)]
+        bases = [run(module, entry, data, with_pair(entry, data, {})) for data in inputs]
+        return silent(key, value, [data for data, base in zip(inputs, bases) if base is not None and base.any()])
 
     out = {}
     for row in entry["fields"]:
@@ -851,8 +862,10 @@ def silencing_values(module, entry, ranges):
             for a, b in runs:
                 said += [str(a)] if a == b else [str(a), str(b)] if b == a + 1 else [f"{a} to {b}"]
         elif kind == "f64":
-            for v in (least, greatest):
-                if v is not None and v != default and silent(key, float(v)):
+            zero = 0.0 if (least is None or least <= 0.0) and (greatest is None or greatest >= 0.0) else None
+            for v in dict.fromkeys((least, zero, greatest)):
+                if v is not None and v != default and silent(key, float(v)) and (
+                        v != zero or silent_elsewhere(key, 0.0)):
                     said.append(value_name(float(v)))
         if said:
             out[key] = said

@@ -1,0 +1,342 @@
+"""What a key does at the edges of what it accepts, found by calling the
+function (used by gen_reference.py): the values a reader would not guess
+from the range alone.
+
+    edges(module, name, row) -> [(value, outcome)]
+        for a key of an indicator's, a factor's or a fundamental, blended or
+        portfolio strategy's table (its "accepted" range found);
+    technical_edges(module, entry, ranges, silent) -> {key: [(0, "acts as 1")]}
+        for a technical strategy's integer keys (ref_signals says which
+        values give no signal);
+    edges_text(found) -> "; 0 lists every bar; 0 acts as 1"
+        the clauses the "accepted" cell adds;
+    INTRO: the sentence of the reference's introduction that reads them.
+
+Tried: an integer key at 0, 1 and its least accepted value; a number key at
+0 and at each end of its accepted range (an end the range states). The
+other keys stay at their defaults. A value is judged on the inputs on which
+the call at the defaults gives values (signals, for a strategy), two at
+least, and an outcome is kept only where every such input shows it:
+
+- a part of the result (a key of a dict result, or the whole) empty, NaN at
+  every bar, 0 at every bar, without points or with None as every point's
+  value, where the defaults give values there;
+- an index list holding every bar, or marks at every bar (or at none), where
+  the defaults mark some bars and leave others;
+- a strategy giving no signal (every weight 0, for a portfolio);
+- 0 giving the result of 1 where 1 itself gives values that differ from the
+  defaults' (0 acts as 1).
+
+The inputs: those ref_effects measures the indicators on (random walks,
+shapes and drawn patterns) and the factors on (filings, prices, on-chain and
+market samples: two seeds), the strategies' probe inputs of ref_fundamental
+(twelve seeds; those on which the defaults signal) and the technical
+strategies' measuring inputs of ref_signals.
+
+Only NumPy, the module (passed in), ref_common, ref_effects, ref_fundamental
+and ref_signals are needed.
+"""
+import math
+
+import numpy as np
+
+import ref_common  # the kinds' limits and the value texts
+import ref_effects  # the indicators' and factors' inputs and calls
+import ref_fundamental  # the strategies' inputs
+import ref_signals  # the technical strategies' inputs and runs
+
+
+INTRO = ("After the range, \"accepted\" names the edge values (an integer key at 0, 1 and its least value, a "
+         "number key at 0 and at the ends of its range) that, the other keys at their defaults, give on every input "
+         "tried where the defaults give values an empty result, NaN or 0 at every bar, no points, an index of every "
+         "bar, marks at every bar or at none, no signal, or (\"0 acts as 1\") the result of 1.")
+
+
+# The seeds of ref_effects.factor_arguments the factors are judged on, and
+# of ref_fundamental.probe_inputs the strategies are (more than the changes
+# are measured on: 0 may act as 1 on most filings but not on all).
+FACTOR_SEEDS = (3, 4)
+STRATEGY_SEEDS = range(1, 13)
+# Inputs on which the defaults give values an outcome needs.
+MIN_INPUTS = 2
+
+
+def tried_values(row):
+    """The edge values of a row with an accepted range, in order."""
+    accepted = row.get("accepted")
+    if not accepted:
+        return []
+    kind = row["kind"]
+    if kind in ("u32", "i32"):
+        low, high = {"u32": (0, ref_common.U32_MAX), "i32": (ref_common.I32_MIN, ref_common.I32_MAX)}[kind]
+        least = low if accepted["least"] is None else accepted["least"]
+        greatest = high if accepted["greatest"] is None else accepted["greatest"]
+        return sorted({v for v in (least, 0, 1) if least <= v <= greatest})
+    if kind == "f64":
+        least, greatest = accepted["least"], accepted["greatest"]
+        inside = (least is None or least <= 0.0) and (greatest is None or greatest >= 0.0)
+        return sorted({v for v in (least, 0.0 if inside else None, greatest) if v is not None})
+    return []
+
+
+def is_strategy(module, name):
+    try:
+        module.strategy_defaults(name)
+    except (ValueError, TypeError):
+        return False
+    return True
+
+
+def bars_of(arguments):
+    """The bars of an input: the length of its longest series."""
+    lengths = [len(v) for v in arguments.values() if isinstance(v, np.ndarray) and v.ndim == 1]
+    return max(lengths) if lengths else None
+
+
+def part_state(value, kind, bars):
+    """The degenerate state of one part of a result, or None."""
+    if kind == "values":
+        x = np.asarray(value, dtype=float)
+        if x.size == 0:
+            return "empty"
+        return "NaN" if np.isnan(x).all() else "0" if (x == 0.0).all() else None
+    if kind == "indices":
+        if value.size == 0:
+            return "empty"
+        return "every index" if bars and np.array_equal(value, np.arange(bars)) else None
+    if kind == "marks":
+        x = np.nan_to_num(ref_effects.as_float(value))
+        if x.size == 0:
+            return "empty"
+        return "no mark" if not x.any() else "every mark" if x.all() else None
+    if kind == "points":
+        if len(value) == 0:  # an empty float64 array, or an empty list
+            return "no points"
+        return "None" if all(v is None for v in ref_effects.point_map(value).values()) else None
+    if kind == "number":
+        return "NaN" if isinstance(value, float) and math.isnan(value) else None
+    return None
+
+
+def live(value, kind):
+    """Whether a part at the defaults holds what a degenerate state would
+    take away (marks: some bars marked and some not)."""
+    if kind == "marks":
+        x = np.nan_to_num(ref_effects.as_float(value))
+        return bool(x.any()) and not x.all()
+    return ref_effects.active(value, kind)
+
+
+def function_runs(module, name):
+    """(call(arguments, {key: value}), [arguments], marks) of an indicator
+    or a factor."""
+    call = ref_effects.caller(module, name)
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
+    if {"fundamentals", "on_chain_data", "prediction_data"} & set(params):
+        inputs = [ref_effects.factor_arguments(seed) for seed in FACTOR_SEEDS]
+    else:
+        inputs = ref_effects.inputs_of(module, name)
+    return call, inputs, ref_effects.mark_parts(module, name)
+
+
+def strategy_runs(module, name):
+    """The same for a fundamental, blended or portfolio strategy: its probe
+    inputs on which the defaults signal."""
+    params = [p for p, _ in ref_common.parameters_of(module, name)]
+    fn = getattr(module, name)
+
+    def call(arguments, given):
+        return fn(*[arguments[p] for p in params if p != "config"], given or None)
+
+    inputs = [ref_fundamental.probe_inputs(module, name, seed) for seed in STRATEGY_SEEDS]
+    return call, inputs, set()
+
+
+_RUNS = {}
+
+
+def runs_of(module, name):
+    if (module, name) not in _RUNS:
+        _RUNS[(module, name)] = strategy_runs(module, name) if is_strategy(module, name) else function_runs(module,
+                                                                                                          name)
+    return _RUNS[(module, name)]
+
+
+def outcomes(module, name, key, value, base_of):
+    """{part of the result (None: the whole): state} that every input with
+    values at the defaults shows for the key at `value`; {} with fewer than
+    MIN_INPUTS such inputs. `base_of(arguments)`: the result at the
+    defaults, None where it holds no values (no signal, for a strategy)."""
+    call, inputs, marks = runs_of(module, name)
+    strategy = is_strategy(module, name)
+    found, seen = None, 0
+    for arguments in inputs:
+        base = base_of(arguments)
+        if base is None:
+            continue
+        try:
+            got = call(arguments, {key: value})
+        except (ValueError, TypeError, OverflowError, MemoryError):
+            return {}
+        if strategy:
+            none = "no weight" if name in ref_fundamental.PORTFOLIO else "no signal"
+            here = {None: none} if not ref_fundamental.signals(got) else {}
+            seen += 1
+        else:
+            first, other = ref_effects.parts(base), ref_effects.parts(got)
+            kinds = {p: ref_effects.part_kind(v, p in marks) for p, v in first.items()}
+            # A state per bar (a direction, say) marks nothing: only a
+            # detector's whole result is judged as marks.
+            held = {p for p, v in first.items() if live(v, kinds[p]) and (kinds[p] != "marks" or p is None)}
+            if not held:
+                continue
+            seen += 1
+            here = {p: part_state(other.get(p), kinds[p], bars_of(arguments)) for p in held if p in other}
+            here = {p: s for p, s in here.items() if s}
+        found = here if found is None else {p: s for p, s in found.items() if here.get(p) == s}
+        if not found:
+            return {}
+    return found if seen >= MIN_INPUTS else {}
+
+
+def acts_as_one(module, name, key, base_of):
+    """Whether 0 gives the result of 1 on every input with values at the
+    defaults, where 1 changes the result of some."""
+    call, inputs, _ = runs_of(module, name)
+    seen, moved = 0, False
+    for arguments in inputs:
+        base = base_of(arguments)
+        if base is None:
+            continue
+        try:
+            zero, one = call(arguments, {key: 0}), call(arguments, {key: 1})
+        except (ValueError, TypeError, OverflowError, MemoryError):
+            return False
+        if not same(zero, one):
+            return False
+        moved = moved or not same(one, base)
+        seen += 1
+    return moved and seen >= MIN_INPUTS
+
+
+def same(a, b):
+    a, b = ref_effects.parts(a), ref_effects.parts(b)
+    return a.keys() == b.keys() and all(ref_effects.equal(a[p], b[p]) for p in a)
+
+
+def edges(module, name, row):
+    """[(value, {part: state} | "acts as 1")]: the degenerate outcomes of a
+    key's edge values (module docstring)."""
+    values = tried_values(row)
+    if not values:
+        return []
+    call, _, _ = runs_of(module, name)
+    strategy = is_strategy(module, name)
+    bases = {}
+
+    def base_of(arguments):
+        if id(arguments) not in bases:
+            try:
+                result = call(arguments, {})
+            except (ValueError, TypeError):
+                result = None
+            if strategy and not ref_fundamental.signals(result):
+                result = None
+            bases[id(arguments)] = result
+        return bases[id(arguments)]
+
+    key = row["key"]
+    out = []
+    for value in values:
+        found = outcomes(module, name, key, value, base_of)
+        if found:
+            out.append((value, found))
+        elif value == 0 and row["kind"] in ("u32", "i32") and 1 in values and not outcomes(
+                module, name, key, 1, base_of) and acts_as_one(module, name, key, base_of):
+            out.append((0, "acts as 1"))
+    return out
+
+
+def technical_edges(module, entry, ranges, silent):
+    """{key: [(0, "acts as 1")]} of a technical strategy's integer keys at
+    which 0 gives the signals of 1 on every measuring input (and every wider
+    one) on which the defaults signal, where 1 changes the signals of some;
+    the keys `silent` ({key: texts}, ref_signals.silencing_values) says 0
+    or 1 of are left out."""
+    signalling = []
+    for _, data in ref_signals.measuring_inputs() + ref_signals.wider_inputs():
+        base = ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {}))
+        if base is not None and base.any():
+            signalling.append((data, base))
+    if len(signalling) < MIN_INPUTS:
+        return {}
+    out = {}
+    for row in entry["fields"]:
+        key = row["key"]
+        if row["kind"] not in ("u32", "i32") or not {0, 1} <= set(tried_values(dict(row, accepted=ranges.get(key)))):
+            continue
+        if {"0", "1"} & set(silent.get(key) or ()) or any(" to " in t for t in silent.get(key) or ()):
+            continue
+        moved = False
+        for data, base in signalling:
+            zero, one = (ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {key: v}))
+                         for v in (0, 1))
+            if zero is None or one is None or not np.array_equal(zero, one):
+                break
+            moved = moved or not np.array_equal(one, base)
+        else:
+            if moved:
+                out[key] = [(0, "acts as 1")]
+    return out
+
+
+# The clause of each state: (verb for one value, verb for several, words).
+STATE_WORDS = {
+    "empty": ("gives", "give", "an empty result"),
+    "NaN": ("gives", "give", "NaN at every bar"),
+    "0": ("gives", "give", "0 at every bar"),
+    "no points": ("gives", "give", "no points"),
+    "None": ("gives", "give", "None as every point's value"),
+    "every index": ("lists", "list", "every bar"),
+    "every mark": ("marks", "mark", "every bar"),
+    "no mark": ("marks", "mark", "no bar"),
+    "no signal": ("gives", "give", "no signal"),
+    "no weight": ("gives", "give", "every weight 0"),
+}
+
+
+# The state the cell may have said in other words: a detector's marks as
+# 0 at every bar.
+SAID_AS = {"no mark": "0"}
+
+
+def shown(value):
+    return ref_common.value_text(value)
+
+
+def edges_text(found, already=()):
+    """The clauses of edges(...) for an "accepted" cell, values with the same
+    outcome joined ("0 and 1 give no signal"); an outcome of `already`
+    ((value, part, state) said by the cell before) is left out."""
+    said = {}
+    for value, outcome in found:
+        if outcome == "acts as 1":
+            said.setdefault(("acts as 1", None), []).append(value)
+            continue
+        parts = {p: s for p, s in outcome.items() if (value, p, SAID_AS.get(s, s)) not in already}
+        by_state = {}
+        for part, state in parts.items():
+            by_state.setdefault(state, []).append(part)
+        for state, keys in by_state.items():
+            where = "" if keys == [None] else " in " + ", ".join(f"`{k}`" for k in sorted(keys))
+            said.setdefault((state, where), []).append(value)
+    clauses = []
+    for (state, where), values in said.items():
+        names = [shown(v) for v in values]
+        joined = names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+        if state == "acts as 1":
+            clauses.append(f"{joined} acts as 1")
+            continue
+        one, many, words = STATE_WORDS[state]
+        clauses.append(f"{joined} {one if len(values) == 1 else many} {words}{where}")
+    return "".join(f"; {c}" for c in clauses)
