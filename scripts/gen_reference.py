@@ -39,6 +39,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import causality  # noqa: E402  (the cut test, shared with tests/python/test_causality.py)
 import ref_edges  # noqa: E402  (what a key's edge values give: an empty result, every bar, 0 as 1, measured)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
+import ref_lengths  # noqa: E402  (what a function gives on inputs shorter than its windows, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
 import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
 import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
@@ -342,7 +343,8 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += [probed, ""]
     if returns:
         lines += [returns, ""]
-    for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name), computed_text(name),
+    for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name),
+                 short_text(module, name), computed_text(name),
                  ref_nonfinite.point_order_text(module, name), ref_nonfinite.no_point_text(module, name),
                  REFERENCE_NOTES.get(name)):
         if said:
@@ -577,21 +579,10 @@ def cut_inputs(args, n):
     return out
 
 
-def length_outcome(module, name, args, n):
-    """None when the call takes its inputs cut to n items; else the
-    refusal, as "TypeName: message"."""
-    try:
-        probe_call(module, name, **{**args, **cut_inputs(args, n)})
-    except (TypeError, ValueError) as e:
-        return f"{type(e).__name__} \"{e}\""
-    return None
-
-
 def length_text(module, name):
     """What an indicator or a factor does with empty inputs (every series or
-    record list empty at once) and, for an indicator, with inputs shorter
-    than the fewest bars it takes (with the probe's settings); None for the
-    other functions and for one with no such input."""
+    record list empty at once, then each list alone); None for the other
+    functions and for one with no such input."""
     indicators = module.get_indicator_registry()["indicators"]
     if name not in indicators and name not in module.get_factor_registry()["factors"]:
         return None
@@ -602,7 +593,11 @@ def length_text(module, name):
     args = dict(_PROBE["last"])
     if not cut_inputs(args, 0):
         return None
-    refused = length_outcome(module, name, args, 0)
+    try:
+        probe_call(module, name, **{**args, **cut_inputs(args, 0)})
+        refused = None
+    except (TypeError, ValueError) as e:
+        refused = f"{type(e).__name__} \"{e}\""
     text = f"Empty input is refused: {refused}." if refused else None
     if not refused:
         empty = probe_call(module, name, **{**args, **cut_inputs(args, 0)})
@@ -619,16 +614,36 @@ def length_text(module, name):
                 alone = "gives no points (an empty float64 array)" if len(got) == 0 else None
             if alone and alone != f"is refused: {refused}":
                 text = (f"{text} " if text else "") + f"An empty `{p}` alone {alone}."
-    if name in indicators:
-        longest = min(len(v) if not isinstance(v, dict) else len(next(iter(v.values())))
-                      for v in cut_inputs(args, None).values())
-        fewest = next((n for n in range(1, longest + 1) if length_outcome(module, name, args, n) is None), None)
-        if fewest is not None and fewest > 1:
-            settings = settings_text(module, name, scalar_settings(module, name)).rstrip(", ")
-            text = (f"{text} " if text else "") + (
-                f"It takes {fewest} bars or more{' ' + settings if settings else ''}; with "
-                f"{fewest - 1}: {length_outcome(module, name, args, fewest - 1)}.")
     return text
+
+
+def short_text(module, name):
+    """What an indicator function (with the settings of its probe call) or a
+    factor over filings gives on inputs shorter than its windows
+    (ref_lengths)."""
+    if name in module.get_factor_registry()["factors"]:
+        return ref_lengths.factor_short_text(module, name)
+    if name not in module.get_indicator_registry()["indicators"]:
+        return None
+    found = {}
+
+    def walks(shapes):
+        def probe(seed, n):
+            result_shape(module, name)
+            found.setdefault("settings", settings_text(module, name, scalar_settings(module, name)).rstrip(", "))
+            return dict(_PROBE["last"])
+        return lambda: [with_probe(varied_probe(seed, n), lambda: probe(seed, n)) for seed, n in shapes]
+
+    def call(args):
+        return getattr(module, name)(*args.values())
+    try:
+        first = walks(ref_lengths.WALKS[:1])()
+    except (TypeError, ValueError):
+        return None
+    if not cut_inputs(first[0], 0):
+        return None
+    return ref_lengths.indicator_short_text(call, walks(ref_lengths.WALKS), walks(ref_lengths.LONG_WALKS),
+                                            found["settings"])
 
 
 def factor_dates(module, name):
@@ -1637,7 +1652,8 @@ def render(module, declarations):
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
         "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
-        "input series, what a NaN and an infinity at one bar do, found the same way. The technical "
+        "input series, what a NaN and an infinity at one bar do, found the same way. "
+        f"{ref_lengths.INTRO} The technical "
         "strategies, run by id through `run_strategy`, are listed after the functions.",
         "",
         ref_nonfinite.METHOD,
@@ -1684,6 +1700,9 @@ def render(module, declarations):
             if probed:
                 lines += [probed, ""]
             lines += [strategy_result_text(module, technical[strategy_id]), ""]
+            short = ref_lengths.strategy_short_text(module, technical[strategy_id])
+            if short:
+                lines += [short, ""]
             counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
             if counted:
                 lines += [counted, ""]

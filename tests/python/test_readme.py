@@ -281,3 +281,28 @@ def test_an_exception_of_the_callers_own_method_reaches_the_caller():
         velmora.sma([1.0, Bad(), 3.0], 2)
     assert calls == [1, 2]
     assert "reaches you as it was raised" in " ".join(README.read_text(encoding="utf-8").split())
+
+
+def test_the_short_inputs_paragraph_holds():
+    """The functions and counts the README names for short inputs are the
+    reference's statements."""
+    import velmora
+    from test_reference import TEXT, entry, strategy_entry
+
+    text = " ".join(README.read_text(encoding="utf-8").split())
+    said = text.split("**Short inputs.**", 1)[1].split("**Errors.**", 1)[0]
+    assert len(velmora.vs([1.0] * 19)) == 0 and "`len(velmora.vs([1.0] * 19)) == 0`" in said
+    short = {name: entry(name).split("\nOn short inputs", 1)[1].split("\n", 1)[0]
+             for name in velmora.__all__ if "\nOn short inputs" in entry(name)}
+    assert "1 to 14 bars give NaN at every bar;" in short["rsi"]
+    for name in ("vs", "volume_surge"):
+        assert "bars give an empty array;" in short[name]
+    refusing = sorted(n for n, s in short.items() if "refused" in s)
+    assert refusing == sorted(("adx", "z_score", "mcclellan_oscillator"))
+    assert all(n in said for n in refusing) and 'Need at least 15, got 14"' in short["adx"]
+    technical = velmora.get_strategy_registry()["strategies"]
+    refused = [s for s in technical if "\nOn short inputs, with the defaults: 1 " in strategy_entry(s)
+               and " refused: " in strategy_entry(s).split("\nOn short inputs", 1)[1].split("\n", 1)[0]]
+    assert f"{len(refused)} of the {len(technical)} technical strategies refuse" in said
+    assert 'Insufficient data: Insufficient data for RSI strategy"' in strategy_entry("rsi")
+    assert TEXT.count("\nOn short inputs") == len(short) + len(refused)

@@ -3,7 +3,6 @@ scripts/ref_claims_indicators.py holds and the reference states it after the
 description; the corrected descriptions read as corrected in the registry;
 and hand-checked cases show the former wording false."""
 import math
-from pathlib import Path
 
 import numpy as np
 import pytest
@@ -15,7 +14,7 @@ from helpers import same
 GENERATOR = helpers.generator()
 import ref_claims_indicators as C  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 
-REFERENCE = (Path(__file__).resolve().parents[2] / "docs" / "reference.md").read_text(encoding="utf-8")
+from test_reference import TEXT as REFERENCE  # noqa: E402  (the generator's fresh output)
 INDICATORS = velmora.get_indicator_registry()["indicators"]
 
 

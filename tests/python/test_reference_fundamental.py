@@ -1,12 +1,11 @@
 """What docs/reference.md states of the fundamental, blended and portfolio
 strategies holds when they are called: the criteria of each checklist, the
 figures each reads and what an absent one does, and what each config key
-changes. The statements are read from the committed reference (which
-test_reference.py holds to be what the generator makes); the calls here use
-inputs and values of their own, not the generator's."""
+changes. The statements are read from the generator's fresh output (the
+text test_reference.py renders and holds the committed file to); the calls
+here use inputs and values of their own, not the generator's."""
 import functools
 import re
-from pathlib import Path
 
 import numpy as np
 import pytest
@@ -14,7 +13,7 @@ import pytest
 import velmora
 from helpers import FIGURES, asset_rows, companies
 
-TEXT = (Path(__file__).resolve().parents[2] / "docs" / "reference.md").read_text(encoding="utf-8")
+from test_reference import TEXT  # the generator's fresh output
 DAY = 86400000.0
 
 

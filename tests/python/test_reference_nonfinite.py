@@ -28,7 +28,7 @@ import velmora
 from test_reference import GENERATOR as GEN
 
 ROOT = Path(__file__).resolve().parents[2]
-REFERENCE = (ROOT / "docs" / "reference.md").read_text(encoding="utf-8")
+from test_reference import TEXT as REFERENCE  # noqa: E402  (the generator's fresh output)
 NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
 INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
 FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]

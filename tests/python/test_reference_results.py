@@ -797,15 +797,14 @@ def test_only_the_stated_keys_take_another_value_in_a_config():
 
 
 LENGTH = re.compile(r'^Empty input (?:is refused: (\w+) "([^"]*)"|gives an empty (\w+) array)\.'
-                    r'((?: An empty `\w+` alone [^.]*\.)*)'
-                    r'(?: It takes (\d+) bars or more[^;]*; with (\d+): (\w+) "([^"]*)"\.)?$', re.M)
+                    r'((?: An empty `\w+` alone [^.]*\.)*)$', re.M)
 ALONE = re.compile(r'An empty `(\w+)` alone (?:is refused: (\w+) "([^"]*)"|(gives no points))')
 
 
 @pytest.mark.parametrize("name", [n for n in velmora.__all__ if "\nEmpty input " in entry(n)])
 def test_stated_input_lengths_hold_on_another_input(name):
-    """The empty-input and shortest-input statements, on another input than
-    the generator's (a random walk of 150 bars)."""
+    """The empty-input statements, on another input than the generator's (a
+    random walk of 150 bars)."""
     said = LENGTH.search(entry(name))
     assert said, name
 
@@ -835,12 +834,6 @@ def test_stated_input_lengths_hold_on_another_input(name):
             with pytest.raises((TypeError, ValueError)) as e:
                 G.with_probe(THIRD, alone)
             assert type(e.value).__name__ == kind and str(e.value) == message
-    if said[5]:
-        fewest = int(said[5])
-        run(fewest)
-        with pytest.raises(ValueError) as e:
-            run(fewest - 1)
-        assert int(said[6]) == fewest - 1 and str(e.value) == said[8]
 
 
 def zero_cases():
