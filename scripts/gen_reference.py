@@ -567,13 +567,10 @@ def shown_text(value):
 def cut_inputs(args, n):
     """The series and record lists among a probe call's arguments, each cut
     to its first n items (a dict of series cut series by series)."""
-    import numpy as np
     out = {}
     for p, v in args.items():
-        if isinstance(v, np.ndarray) and v.ndim == 1:
-            out[p] = v[:n]
-        elif isinstance(v, dict) and v and all(isinstance(x, np.ndarray) for x in v.values()):
-            out[p] = {k: x[:n] for k, x in v.items()}
+        if ref_lengths.cut(v, n) is not v:
+            out[p] = ref_lengths.cut(v, n)
         elif isinstance(v, list) and v and isinstance(v[0], dict):
             out[p] = v[:n]
     return out

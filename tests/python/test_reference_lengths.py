@@ -22,14 +22,6 @@ PAST = 8
 UNSAID = 80
 
 
-def cut(value, n):
-    if isinstance(value, np.ndarray) and value.ndim == 1:
-        return value[:n]
-    if isinstance(value, dict) and value and all(isinstance(x, np.ndarray) for x in value.values()):
-        return {k: x[:n] for k, x in value.items()}
-    return value
-
-
 def indicator_args(name, seed=31, bars=150):
     """The arguments of the function's probe call on a walk of its own."""
     def probe():
@@ -39,7 +31,7 @@ def indicator_args(name, seed=31, bars=150):
 
 
 def indicator_run(name, args):
-    return lambda n: getattr(velmora, name)(*[cut(v, n) for v in args.values()])
+    return lambda n: getattr(velmora, name)(*[L.cut(v, n) for v in args.values()])
 
 
 def strategy_run(strategy_id, seed=9):
@@ -155,7 +147,7 @@ MIXED = {"ttm_squeeze"}
 @pytest.mark.parametrize("name", INDICATORS)
 def test_indicator_short_inputs(name):
     args = indicator_args(name)
-    if not any(cut(v, 0) is not v for v in args.values()) or name in MIXED and "On short inputs" not in entry(name):
+    if not any(L.cut(v, 0) is not v for v in args.values()) or name in MIXED and "On short inputs" not in entry(name):
         pytest.skip("takes no series" if name not in MIXED else "a key's kind depends on the values")
     check_statement(entry(name), indicator_run(name, args), 150)
 
