@@ -400,3 +400,17 @@ def test_a_statement_with_the_default_and_0_exchanged_fails(name, param, label, 
     assert check(name, param, label, claim) == []
     assert check(name, param, label, swapped(claim)) != []
 
+
+def test_readme_states_the_positional_outcomes():
+    # The README's sentence counts the parameters (none refuses the three
+    # values) and quotes one statement, which holds.
+    from test_reference import ROOT
+    readme = " ".join((ROOT / "README.md").read_text(encoding="utf-8").split())
+    m = re.search(r"a NaN, \+inf or -inf is taken, not refused, by each of the (\d+) positional parameters of number "
+                  r"type in (\d+) functions", readme)
+    assert m and (int(m[1]), int(m[2])) == (sum(map(len, FOUND.values())), len(FOUND))
+    assert not any("refused" in p.values[3] for p in claims())
+    assert '(`negative_volume_index(closes, volumes, float("nan"))` is NaN at every bar)' in readme
+    assert parse(sentence("negative_volume_index"))["start"]["NaN"]["states"] == {None: "NaN at every bar"}
+    x = 100.0 + np.cumsum(np.random.default_rng(5).normal(0.0, 1.0, 90))
+    assert np.isnan(velmora.negative_volume_index(x, np.linspace(900.0, 1500.0, 90), float("nan"))).all()
