@@ -45,6 +45,7 @@ import ref_claims_factors  # noqa: E402  (probes of the factors' published descr
 import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
 import ref_claims_strategies  # noqa: E402  (probes of the technical strategies' published descriptions)
 import ref_nonfinite  # noqa: E402  (what a NaN and an infinity in each input series do, measured)
+import ref_positional  # noqa: E402  (what a NaN or an infinity given by position to a number does, measured)
 import ref_signals  # noqa: E402  (technical strategies: what each key changes, series read, signal counts)
 from ref_common import (  # noqa: E402  (declarations, probes and key ranges, shared with the measuring modules)
     accepted_of, anchor, DEFAULT_RULES, function_tables, I32_MAX, I32_MIN, indicator_ids, load_declarations,
@@ -364,6 +365,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     non_finite = ref_nonfinite.nonfinite_text(module, name)
     if non_finite:
         lines += [non_finite, ""]
+    lines += ref_positional.positional_lines(module, name)
     table = tables.get(name)
     changes = ref_effects.parameter_changes(module, name) or ref_fundamental.key_changes(module, name) or {}
     omitted = [p for p, optional in parameters_of(module, name) if optional and p != "config"]
