@@ -320,17 +320,6 @@ def outcome(module, name, key, bad):
     return {"acts": acts, "states": states, "other": other}
 
 
-STATE_PHRASES = {
-    "no mark": ("marks", "mark", "no bar"),
-    "every mark": ("marks", "mark", "every bar"),
-    "empty": ("gives", "give", "an empty result"),
-    "no points": ("gives", "give", "no points"),
-    "None": ("gives", "give", "None as every point's value"),
-    "every index": ("lists", "list", "every bar"),
-    "NaN": ("gives", "give", "NaN"),
-}
-
-
 def joined(items):
     items = list(items)
     return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
@@ -355,7 +344,7 @@ def outcome_text(found, many):
         pieces.append(("act" if many else "acts") + " " + joined(f"as {r}" for r in found["acts"]))
     by_verb = {}
     for part, state in found["states"].items():
-        one, more, words = STATE_PHRASES.get(state, ("gives", "give", state))
+        one, more, words = ref_edges.STATE_WORDS.get(state, ("gives", "give", state))
         by_verb.setdefault(more if many else one, {}).setdefault(words, []).append(part)
     for verb, said in by_verb.items():
         pieces.append(f"{verb} " + " and ".join(f"{words}{parts_text(sorted(parts, key=str))}"
