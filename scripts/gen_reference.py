@@ -346,7 +346,8 @@ def function_block(module, name, description, tables, notes, returns=None):
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name),
                  short_text(module, name), computed_text(name),
-                 ref_nonfinite.point_order_text(module, name), ref_nonfinite.no_point_text(module, name),
+                 ref_nonfinite.point_order_text(module, name), ref_nonfinite.symbol_order_text(module, name),
+                 ref_nonfinite.no_point_text(module, name),
                  REFERENCE_NOTES.get(name)):
         if said:
             lines += [said, ""]
@@ -1490,7 +1491,8 @@ FACTOR_COMPUTED = {
                         "filing of the same period label, when its period `date` lies 335.25 to 395.25 days earlier",
     "revenue_growth_yo_y": "previousRevenue is that of the previous filing of the same period label, when its "
                            "period `date` lies 335.25 to 395.25 days earlier",
-    "eps_growth_qo_q": "(eps - previous eps) / |previous eps| against the symbol's previous filing (by filing date)",
+    "eps_growth_qo_q": "(eps - previous eps) / |previous eps| against the symbol's previous filing (by filing date); "
+                       "a filing whose previous eps is 0 gives no point",
     "free_cash_flow_growth": "(fcf - previous fcf) / |previous fcf| against the symbol's previous filing, fcf = "
                              "operatingCashFlow - capitalExpenditure",
     "eps_growth_10_year": "(last eps / first eps)^(1 / years) - 1 between the symbol's earliest and latest filing, "
@@ -1539,6 +1541,21 @@ REFERENCE_NOTES = {
                              "bars 0 and 1, and at every bar from one whose price is not a finite number above 0 on.",
     "zig_zag_filter": "`deviation` is a fraction of the last swing point, not a percentage: 0.05 asks for moves of "
                       "5 %; at 1 or more no later bar moves far enough, and every value is the first one.",
+    **{name: "Each value is the mean of the squares less the square of the mean over the window: on values far "
+             "from 0 against their spread it loses precision and may fall below 0 (`[1e9, 1e9 + 1] x 10` gives "
+             "-256 from bar 13, where the variance is 0.25)."
+       for name in ("variance", "rolling_variance")},
+    "stochastic_oscillator": "A window whose highest high equals its lowest low gives NaN in `k` (0 / 0), and `d` "
+                             "is NaN wherever its average takes in such a value.",
+    **{name: "Bar 0's money flow counts as rising, and each bar sums the flows of the last `period` bars (of the "
+             "bars so far before bar period - 1): bar 0 is 100, and a window without a falling typical price (a "
+             "flat one included) gives 100."
+       for name in ("mfi", "money_flow_index")},
+    **{name: "A window whose volumes are all 0 gives 0, not NaN."
+       for name in ("vwap", "volume_weighted_average_price", "vwma")},
+    "anchored_vwap": "A bar up to which every volume from the anchor bar on is 0 gives NaN (0 / 0).",
+    "owner_earnings": "`capitalExpenditure` is subtracted as given: reported as a negative number (an outflow), it "
+                      "is added.",
 }
 
 

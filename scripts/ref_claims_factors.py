@@ -374,9 +374,9 @@ PROBES = {
                                      [{"operating_cash_flow": o, "capital_expenditure": c}
                                       for o, c in ((50.0, 10.0), (60.0, 30.0), (20.0, 40.0), (70.0, 20.0))],
                                      [growth(40, 30), growth(30, -20), growth(-20, 50)])),
-    "eps_avg": ("the mean eps of each 3 consecutive filings", series("eps_avg", [{"eps": e} for e in EPS],
+    "eps_avg": ("with `periods` 3, the mean eps of each 3 consecutive filings", series("eps_avg", [{"eps": e} for e in EPS],
                                                                       [sum(EPS[i:i + 3]) / 3 for i in range(5)], 3)),
-    "eps_positive_count": ("the count of eps above 0 in each 3 consecutive filings",
+    "eps_positive_count": ("with `periods` 3, the count of eps above 0 in each 3 consecutive filings",
                            series("eps_positive_count", [{"eps": e} for e in EPS],
                                   [float(sum(e > 0 for e in EPS[i:i + 3])) for i in range(5)], 3)),
     "eps_growth_cagr": ("(eps / eps 2 filings before)^(1/2) - 1 over five filings",

@@ -823,7 +823,8 @@ _PROBES = {
     "find_troughs": ("gives the bars strictly below every value within `lookaround` bars; a plateau gives none",
                      p_find_extrema("find_troughs", -1)),
     "linear_regression": ("answers the slope and the intercept of points on a line", p_linear_regression),
-    "linreg": ("equals the least-squares line of the last `period` values at the last bar", p_linreg),
+    "linreg": ("equals the least-squares line of the last `period` values read at the window's oldest bar, "
+               "`offset` bars later for an offset", p_linreg),
     "zig_zag_filter": ("keeps a value at least `deviation` (a fraction) from the last kept one, a rise going on "
                        "included, and repeats the last kept value between", p_zig_zag),
     "absolute_price_oscillator": ("equals the fast minus the slow EMA", p_apo),

@@ -823,8 +823,8 @@ PROBES = {
         crossing("lin_reg_channel", with_close(lambda m, d: m.linreg(d["closes"], {"period": 20})), up, "other",
                  down, "other", warm=20)),
     "lin_reg_slope": (
-        "on bars whose ADX is above 25, buys where the 20-bar regression line is above its value 10 bars before "
-        "and sells where it is below; no signal elsewhere",
+        "on bars whose ADX is above 25, buys where the 20-bar regression line read at the window's oldest bar "
+        "(`linreg` at offset 0) is above its value 10 bars before and sells where it is below; no signal elsewhere",
         rule("lin_reg_slope", lambda m, d: {"slope": slope(lambda m, d: m.linreg(d["closes"], {"period": 20}), 10)(
                  m, d), "adx": series(m.adx(*hlc(d), {"period": 14})["adx"], BARS)},
              lambda g, d: (g["adx"] > 25.0) & (g["slope"] > 0), lambda g, d: (g["adx"] > 25.0) & (g["slope"] < 0),

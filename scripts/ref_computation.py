@@ -11,8 +11,8 @@ the cases a reader would not expect. tests/python/test_reference_computation.py
 holds each statement against the module.
 """
 
-FACTOR_VALUES = ("one signal per factor value, in input order (the `value` of each record; `symbol` and `date` are "
-                 "not read)")
+FACTOR_VALUES = ("one signal per factor value, in input order (the `value` of each record; its `symbol` and `date` "
+                 "must be given, a record without one is refused, but they change no signal)")
 PER_FILING = "one signal per filing, in input order, each judged on its own figures (keys of its `data`)"
 
 # The as-of rule of the blended strategies over filings and bars.

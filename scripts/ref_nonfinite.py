@@ -2151,6 +2151,39 @@ def point_order_text(module, name):
     return None
 
 
+def _two_symbols(seed, count):
+    """Filings of two companies interleaved in date order, the second
+    company's ("ZZZ", made up from another seed) first at each date; their
+    prices and the other record lists."""
+    first, second = factor_filings(seed, count), factor_filings(seed + 1, count)
+    mixed = [f for a, b in zip(first, second) for f in (dict(b, symbol="ZZZ"), a)]
+    records = _factor_records(first, seed)
+    records["prices"] = factor_prices(first, seed) + factor_prices(second, seed + 1)
+    return {**records, "fundamentals": mixed}
+
+
+def symbol_order_text(module, name):
+    """A sentence on the order of a factor's points over filings of several
+    symbols where they come symbol by symbol (each symbol's points together,
+    the symbols in the order they first appear), on both sets of made-up
+    filings; None where the points of the symbols interleave, or the sets
+    disagree."""
+    if not _over_filings(module, name):
+        return None
+    found = set()
+    for seed, count, _ in FILINGS:
+        status, points = _factor_call(module, name, _two_symbols(seed, count))
+        if status != "ok" or len(points) < 4:
+            return None
+        symbols = [p["symbol"] for p in points]
+        runs = [x for i, x in enumerate(symbols) if i == 0 or x != symbols[i - 1]]
+        found.add(tuple(runs) == ("ZZZ", "AAA"))
+    if found != {True}:
+        return None
+    return ("With filings of several symbols, the points come symbol by symbol (each symbol's points together, "
+            "the symbols in the order they first appear), not in the filings' order.")
+
+
 def no_point_text(module, name):
     """A sentence naming the figures that, at 0 or below 0 in one filing
     (the others as in a profitable company), leave that filing without a

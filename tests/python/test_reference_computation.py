@@ -61,9 +61,13 @@ def test_factor_screens_compare_each_value_with_the_key(name, key, bound, floor)
     else:  # above the key, whatever the sign
         assert signals == [0, 0, 1, 0, 0, 0, 0]
         assert run(factors(-2.0, -0.5), {key: -1.0}).tolist() == [0, 1]
-    # Only the value is read: the symbol and the date change nothing.
+    # Only the value is read: the symbol and the date change nothing, but each must be there.
     moved = [["OTHER", -5.0 * i, v] for i, (_, _, v) in enumerate(factors(*values))]
     assert run(moved, {key: bound}).tolist() == signals
+    for left_out, field in (({"value": 1.0}, "symbol"), ({"symbol": "A", "value": 1.0}, "date")):
+        with pytest.raises(ValueError, match=f"^invalid factors: missing field `{field}`$"):
+            run([left_out])
+    assert "must be given, a record without one is refused" in entry(name)
 
 
 def classic_expected(values, quartile):

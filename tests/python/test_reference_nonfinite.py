@@ -1159,6 +1159,34 @@ def test_point_order_is_as_stated(name):
     assert all(dates[i] < dates[i + 1] for i in range(len(dates) - 1) if labels[i] == labels[i + 1])
 
 
+BY_SYMBOL = ("With filings of several symbols, the points come symbol by symbol (each symbol's points together, "
+             "the symbols in the order they first appear), not in the filings' order.")
+
+
+@pytest.mark.parametrize("name", FACTORS)
+def test_points_of_several_symbols_come_as_stated(name):
+    """Filings of two companies, "MMM" and "BBB", interleaved (MMM first at
+    each date): where the entry says so the points come MMM's then BBB's;
+    where a factor's points come so on these filings, its entry says so."""
+    args = records(name, 16)
+    if "fundamentals" not in args:
+        assert BY_SYMBOL not in entry(name)
+        return
+    other = [dict(f, symbol="MMM", data={k: x * 1.3 for k, x in f["data"].items()}) for f in filings(72, 16)]
+    other = [dict(f, date=g["date"], filing_date=g["filing_date"]) for f, g in zip(other, args["fundamentals"])]
+    args["fundamentals"] = [f for pair in zip(other, [dict(g, symbol="BBB") for g in args["fundamentals"]])
+                            for f in pair]
+    if args.get("prices") is not None:
+        args["prices"] = args["prices"] + [dict(b, close=b["close"] * 1.3) for b in args["prices"]]
+    points = getattr(velmora, name)(*args.values())
+    symbols = [p["symbol"] for p in points] if isinstance(points, list) else []
+    runs = [x for i, x in enumerate(symbols) if i == 0 or x != symbols[i - 1]]
+    if BY_SYMBOL in entry(name):
+        assert runs == ["MMM", "BBB"], runs
+    elif len(points) >= 4:
+        assert runs != ["MMM", "BBB"], name
+
+
 NO_POINT = re.compile(r"^A filing (.*) gives no point \(each figure tried alone at 0 and at a negative value, the "
                       r"others as in a profitable company\)\.$", re.M)
 

@@ -1105,3 +1105,76 @@ def test_moving_sum_starts_with_partial_sums(period):
     expected = [values[max(0, i - period + 1):i + 1].sum() for i in range(20)]
     assert velmora.moving_sum(values, period).tolist() == pytest.approx(expected)
     assert "the sums of 1, 2, 3, ... values" in entry("moving_sum")
+
+
+def _walk(seed, n=60):
+    rng = np.random.default_rng(seed)
+    c = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    return c + rng.uniform(0.1, 1.0, n), c - rng.uniform(0.1, 1.0, n), c, rng.uniform(500.0, 2000.0, n)
+
+
+@pytest.mark.parametrize("name", ["variance", "rolling_variance"])
+def test_variance_loses_precision_far_from_zero_as_noted(name):
+    x = np.array([1e9, 1e9 + 1.0] * 10)
+    got = getattr(velmora, name)(x)
+    assert (got[13:] == -256.0).all() and x[:14].var() == 0.25
+    assert "`[1e9, 1e9 + 1] x 10` gives -256 from bar 13, where the variance is 0.25" in entry(name)
+
+
+def test_stochastic_flat_window_is_nan_as_noted():
+    g = np.r_[np.ones(20), np.arange(10.0) + 2.0]
+    got = velmora.stochastic_oscillator(g, g, g)
+    k, d = got["k"], got["d"]
+    # Windows of 14 bars ending at 13..19 are flat; the one ending at 20 is not.
+    assert np.isnan(k[13:20]).all() and not np.isnan(k[20:]).any()
+    assert np.isnan(d[:22]).all() and not np.isnan(d[22:]).any()
+    assert "highest high equals its lowest low gives NaN in `k`" in entry("stochastic_oscillator")
+
+
+@pytest.mark.parametrize("name", ["mfi", "money_flow_index"])
+def test_money_flow_index_windows_as_noted(name):
+    for seed in (3, 4):
+        h, lo, c, v = _walk(seed)
+        tp = (h + lo + c) / 3.0
+        flow = tp * v
+        rising = np.r_[True, tp[1:] > tp[:-1]]
+        falling = np.r_[False, tp[1:] < tp[:-1]]
+        want = []
+        for i in range(len(c)):
+            window = slice(max(0, i - 13), i + 1)
+            up, down = flow[window][rising[window]].sum(), flow[window][falling[window]].sum()
+            want.append(100.0 if down == 0.0 else 100.0 - 100.0 / (1.0 + up / down))
+        assert np.allclose(getattr(velmora, name)(h, lo, c, v), want, rtol=0.0, atol=1e-9)
+    flat = np.full(30, 5.0)
+    assert (getattr(velmora, name)(flat, flat, flat, np.ones(30)) == 100.0).all()
+    assert "bar 0 is 100, and a window without a falling typical price" in entry(name)
+
+
+@pytest.mark.parametrize("name", ["vwap", "volume_weighted_average_price", "vwma", "anchored_vwap"])
+def test_zero_volumes_as_noted(name):
+    h, lo, c, _ = _walk(5, 40)
+    volumes = np.r_[np.ones(10), np.zeros(30)]
+    if name == "anchored_vwap":
+        got = velmora.anchored_vwap(h, lo, c, np.r_[np.zeros(20), np.ones(20)])
+        assert np.isnan(got[:20]).all() and not np.isnan(got[20:]).any()
+        assert "every volume from the anchor bar on is 0 gives NaN" in entry(name)
+        return
+    got = velmora.vwma(c, volumes, 14) if name == "vwma" else getattr(velmora, name)(h, lo, c, volumes)
+    # Windows of 14 bars from bar 10 + 13 on hold volumes of 0 only.
+    assert (got[23:] == 0.0).all() and (got[:23] != 0.0).all()
+    assert "A window whose volumes are all 0 gives 0, not NaN." in entry(name)
+
+
+def test_owner_earnings_takes_capital_expenditure_with_its_sign():
+    filings = [ref_common.probe_filing(i, operating_cash_flow=1200.0, capital_expenditure=x)
+               for i, x in enumerate((200.0, -200.0))]
+    assert [p["value"] for p in velmora.owner_earnings(filings)] == [1000.0, 1400.0]
+    assert "reported as a negative number (an outflow), it is added" in entry("owner_earnings")
+
+
+def test_a_previous_eps_of_zero_gives_no_point():
+    filings = [ref_common.probe_filing(i, eps=e) for i, e in enumerate((1.0, 0.0, 2.0, 3.0))]
+    points = velmora.eps_growth_qo_q(filings)
+    assert [p["value"] for p in points] == [-1.0, 0.5]
+    assert [p["date"] for p in points] == [filings[1]["filing_date"], filings[3]["filing_date"]]
+    assert "a filing whose previous eps is 0 gives no point" in entry("eps_growth_qo_q")
