@@ -112,10 +112,27 @@ REVENUE = [100.0, 120.0, 90.0, 130.0, 160.0, 150.0, 170.0]
 
 def year_over_year(name, key):
     """Filings every 91 days: each compares with the filing four before (the
-    same label, 364 days earlier), not with the one before it."""
-    datas = [{key: v} for v in REVENUE + [200.0]]
-    want = [growth(REVENUE[i - 4], ([*REVENUE, 200.0])[i]) for i in range(4, 8)]
-    return series(name, datas, want)
+    same label, 364 days earlier), not with the one before it; with filing 2
+    left out, filing 6 (its label's previous filing 728 days back) gives no
+    point; a filing of the same label 335 or 396 days before gives none,
+    336 or 395 days one."""
+    figures = [*REVENUE, 200.0]
+    datas = [{key: v} for v in figures]
+    want = [growth(figures[i - 4], figures[i]) for i in range(4, 8)]
+
+    def apart(module, days):
+        first, second = filing(0, {key: 100.0}), filing(0, {key: 110.0})
+        second["date"] += days * DAY
+        second["filing_date"] += days * DAY
+        return values(getattr(module, name)([first, second]))
+
+    def probe(module):
+        gap = [filing(i, d) for i, d in enumerate(datas) if i != 2]
+        return (series(name, datas, want)(module)
+                and close(values(getattr(module, name)(gap)), [want[0], want[1], want[3]])
+                and [len(apart(module, d)) for d in (335.0, 336.0, 395.0, 396.0)] == [0, 1, 1, 0]
+                and close(apart(module, 336.0), [0.1]))
+    return probe
 
 
 def chain(name, samples, want, *args):
@@ -331,13 +348,14 @@ PROBES = {
                       priced("price_to_affo", lambda d, p: p / d["affo_per_share"])),
     "analyst_target_upside": ("(analystTargetPrice - price) / price at two closes",
                               priced("analyst_target_upside", lambda d, p: (d["analyst_target_price"] - p) / p)),
-    "analyst_rating_momentum": ("the rating minus the mean of the 3 filings' ratings before it, on five filings",
+    "analyst_rating_momentum": ("with `period` 3, the rating minus the mean of the 3 filings' ratings before it, on "
+                                "five filings",
                                 rating_momentum),
     "earnings_surprise": ("(actual - estimate) / |estimate| on three reports, one with negative estimates",
                           surprise),
     "prediction_market_odds": ("each sample's price, in time order",
                                lambda m: close(markets(m, "prediction_market_odds"), list(ODDS))),
-    "odds_momentum": ("(price - price 2 samples before) / that price on five samples",
+    "odds_momentum": ("with `period` 2, (price - price 2 samples before) / that price on five samples",
                       lambda m: close(markets(m, "odds_momentum", 2), [growth(a, b) for a, b in zip(ODDS, ODDS[2:])])),
     "nvt_ratio": ("marketCap / transactionVolume of samples at the same time",
                   chain("nvt_ratio", [(0, "marketCap", 500.0), (0, "transactionVolume", 20.0),
@@ -346,23 +364,26 @@ PROBES = {
                       chain("staking_ratio", [(0, "stakedSupply", 30.0), (0, "totalSupply", 120.0),
                                                     (1, "stakedSupply", 45.0), (1, "totalSupply", 150.0)],
                             [0.25, 0.3])),
-    "active_address_growth": ("the change of the `activeAddresses` samples against the one before, 1 to 2 days "
-                              "back",
+    "active_address_growth": ("with `period` 7, the change of the `activeAddresses` samples against the previous "
+                              "one at most `period` days back (here 1 and 2 days)",
                               chain("active_address_growth", [(0, "activeAddresses", 100.0),
                                                                     (1, "activeAddresses", 120.0),
                                                                     (3, "activeAddresses", 90.0)],
                                     [0.2, -0.25], 7.0)),
-    "exchange_flow_momentum": ("the rule under Computed on netflows rising from -10 to -5 and falling from -5 to -8: "
-                               "+0.5 for the shrinking outflow",
+    "exchange_flow_momentum": ("with `period` 7, the rule under Computed on netflows rising from -10 to -5 and "
+                               "falling from -5 to -8: +0.5 for the shrinking outflow",
                                chain("exchange_flow_momentum", [(0, "exchangeNetflow", -10.0),
                                                                       (1, "exchangeNetflow", -5.0),
                                                                       (2, "exchangeNetflow", -8.0)],
                                      [0.5, -0.6], 7.0)),
-    "epsgrowth": ("each of eight filings 91 days apart compares with the one four before (same label)",
+    "epsgrowth": ("as Computed: of filings 91 days apart, with the one four before; none where that one is "
+                "missing, nor with a filing of its label 335 or 396 days before",
                   year_over_year("epsgrowth", "eps")),
-    "revenue_growth_yo_y": ("each of eight filings 91 days apart compares with the one four before (same label)",
+    "revenue_growth_yo_y": ("as Computed: of filings 91 days apart, with the one four before; none where that one is "
+                          "missing, nor with a filing of its label 335 or 396 days before",
                             year_over_year("revenue_growth_yo_y", "revenue")),
-    "cost_growth_yo_y": ("each of eight filings 91 days apart compares with the one four before (same label)",
+    "cost_growth_yo_y": ("as Computed: of filings 91 days apart, with the one four before; none where that one is "
+                       "missing, nor with a filing of its label 335 or 396 days before",
                          year_over_year("cost_growth_yo_y", "cost_and_expenses")),
     "eps_growth_qo_q": ("(eps - previous eps) / |previous eps| over seven filings, a negative one among them",
                         series("eps_growth_qo_q", [{"eps": e} for e in EPS],
@@ -379,10 +400,10 @@ PROBES = {
     "eps_positive_count": ("with `periods` 3, the count of eps above 0 in each 3 consecutive filings",
                            series("eps_positive_count", [{"eps": e} for e in EPS],
                                   [float(sum(e > 0 for e in EPS[i:i + 3])) for i in range(5)], 3)),
-    "eps_growth_cagr": ("(eps / eps 2 filings before)^(1/2) - 1 over five filings",
+    "eps_growth_cagr": ("with `period` 2, (eps / eps 2 filings before)^(1/2) - 1 over five filings",
                         series("eps_growth_cagr", [{"eps": e} for e in CAGR_EPS],
                                [(CAGR_EPS[i] / CAGR_EPS[i - 2]) ** 0.5 - 1 for i in range(2, 5)], 2)),
-    "revenue_growth_cagr": ("(revenue / revenue 2 filings before)^(1/2) - 1 over seven filings",
+    "revenue_growth_cagr": ("with `period` 2, (revenue / revenue 2 filings before)^(1/2) - 1 over seven filings",
                             series("revenue_growth_cagr", [{"revenue": r} for r in CAGR_REV],
                                    [(CAGR_REV[i] / CAGR_REV[i - 2]) ** 0.5 - 1 for i in range(2, 7)], 2)),
     "five_y_revenue_growth_per_share": ("(rps / rps 5 filings before)^(1/5) - 1 over seven filings",

@@ -73,17 +73,27 @@ def from_bar(a, first):
 # --- shared ------------------------------------------------------------------
 
 def p_cointegration(m):
-    # y = 2x + 1 + noise: the z-score of the spread y - beta x over `period`.
+    # Every bar of two related walks, either way round: the hedge ratio regresses values1 on values2 (not
+    # the reverse), and the first windows after bar betaPeriod - 1 hold fewer than `period` spreads.
     rng = np.random.default_rng(3)
-    x = np.cumsum(rng.normal(size=40)) + 50
-    y = 2 * x + 1 + rng.normal(size=40)
-    z = m.cointegration(x, y, {"period": 5, "betaPeriod": 10})
-    i = 30
-    xs, ys = x[i - 9:i + 1], y[i - 9:i + 1]
-    beta = np.cov(xs, ys, ddof=0)[0, 1] / np.var(xs)
-    # A z-score over the window: its sign is that of the spread against its recent mean.
-    spread = ys[-5:] - beta * xs[-5:]
-    return bool(np.isfinite(z[i]) and abs(z[i]) < 5 and np.sign(z[i]) == np.sign(spread[-1] - spread.mean()))
+    x = np.cumsum(rng.normal(size=60)) + 50
+    y = 2 * x + 1 + rng.normal(size=60)
+
+    def z_scores(v1, v2, period, beta_period):
+        def slope(ix):
+            a, b = v1[ix.astype(int)], v2[ix.astype(int)]
+            return np.cov(a, b, ddof=0)[0, 1] / np.var(b)
+        beta = window(np.arange(len(v1)), beta_period, slope)
+        spread = v1 - beta * v2
+
+        def z(ix):
+            w = spread[ix.astype(int)]
+            w = w[np.isfinite(w)]
+            return (w[-1] - w.mean()) / np.std(w, ddof=1) if len(w) >= 2 and np.isfinite(spread[int(ix[-1])]) \
+                else math.nan
+        return window(np.arange(len(v1)), period, z, start=0)
+    return all(same(m.cointegration(a, b, {"period": 5, "betaPeriod": 10}), z_scores(a, b, 5, 10))
+               for a, b in ((x, y), (y, x)))
 
 
 def p_correlation(name):
@@ -155,8 +165,17 @@ def p_kst(m):
 
 
 def p_larsson(m):
-    got = m.larsson(np.linspace(10, 40, 80) + 1, np.linspace(10, 40, 80) - 1)
-    return set(np.unique(got["signal"][np.isfinite(got["signal"])])) <= {-1.0, 0.0, 1.0}
+    # A random walk, where all three states occur, and a straight rise (state 0 throughout).
+    def expected(h, lo):
+        mid = (h + lo) / 2
+        a = {p: from_bar(m.rma(mid, p), p - 1) for p in (15, 19, 25, 29)}
+        below, fast, slow = a[15] < a[29], a[15] < a[19], a[25] < a[29]
+        return from_bar(np.where((fast != below) | (slow != below), 1.0, np.where(below, 2.0, 0.0)), 28)
+    h, lo, _ = walk(200, 5)
+    line = np.linspace(10, 40, 80)
+    got = m.larsson(h, lo)["signal"]
+    return (same(got[28:], expected(h, lo)[28:]) and set(got[28:]) == {0.0, 1.0, 2.0} and not got[:28].any()
+            and same(m.larsson(line + 1, line - 1)["signal"], np.zeros(80)))
 
 
 def p_macd(m):
@@ -179,7 +198,8 @@ def p_percentage_oscillator(name, key):
 
 
 def p_roc(m):
-    return same(m.price_rate_of_change(X, {"period": 2})[2:], (X[2:] / X[:-2] - 1) * 100)
+    got = m.price_rate_of_change(X, {"period": 2})
+    return not got[:2].any() and same(got[2:], (X[2:] / X[:-2] - 1) * 100)
 
 
 def p_qstick(m):
@@ -202,12 +222,21 @@ def p_stochastic(m):
 
 
 def p_ultimate(m):
-    # Closes at every high: all buying pressure, 100; at every low: 0.
+    # A random walk with gaps between bars: the previous close enters the true low and the true range.
+    h, lo, c = walk(120, 4)
+    previous = np.r_[c[0], c[:-1]]
+    pressure = c - np.minimum(lo, previous)
+    tr = m.true_range(h, lo, c)["tr_line"]
+    a = [window(pressure, p, np.sum) / window(tr, p, np.sum) for p in (3, 6, 12)]
+    walked = same(m.ultimate_oscillator(h, lo, c, {"period1": 3, "period2": 6, "period3": 12}),
+                  100 * (4 * a[0] + 2 * a[1] + a[2]) / 7)
+    # A steady rise, each bar's range holding the previous close: closes at every high give 100; at
+    # every low of the fall, 0.
     n = 40
     h, lo = np.linspace(10, 20, n) + 1, np.linspace(10, 20, n) - 1
     up = m.ultimate_oscillator(h, lo, h, {})
     down = m.ultimate_oscillator(h[::-1], lo[::-1], lo[::-1], {})
-    return (np.isfinite(up).any() and np.allclose(up[np.isfinite(up)], 100)
+    return (walked and np.isfinite(up).any() and np.allclose(up[np.isfinite(up)], 100)
             and np.allclose(down[np.isfinite(down)], 0))
 
 
@@ -297,7 +326,10 @@ def p_break_of_structure(m):
 def p_find_extrema(name, sign):
     def probe(m):
         x = sign * np.array([1.0, 2, 2, 1, 3, 1, 0, 2, 1])
-        return list(getattr(m, name)(x, 1)) == [4, 7] and list(getattr(m, name)(x, 2)) == [4]
+        # The first and last bars, the highest here, lack a bar on one side: not listed.
+        edges = sign * np.array([5.0, 1, 2, 1, 0, 3])
+        return (list(getattr(m, name)(x, 1)) == [4, 7] and list(getattr(m, name)(x, 2)) == [4]
+                and list(getattr(m, name)(edges, 1)) == [2])
     return probe
 
 
@@ -393,8 +425,14 @@ def p_ema(m):
 
 
 def p_hma(m):
-    inner = 2 * m.wma(X, 2) - m.wma(X, 4)
-    return same(m.hma(X, 4), np.r_[[np.nan] * 3, m.wma(inner[3:], 2)])
+    # Periods 7 and 13: period / 2 and sqrt(period) rounded down (3 and 2, 6 and 3).
+    c = walk(60)[2]
+
+    def hull(p):
+        inner = 2 * m.wma(c, p // 2) - m.wma(c, p)
+        return np.r_[[np.nan] * (p - 1), m.wma(inner[p - 1:], math.isqrt(p))]
+    return same(m.hma(X, 4), np.r_[[np.nan] * 3, m.wma((2 * m.wma(X, 2) - m.wma(X, 4))[3:], 2)]) and all(
+        same(m.hma(c, p), hull(p)) for p in (7, 13))
 
 
 def p_kama(m):
@@ -421,9 +459,10 @@ def p_mass_index(m):
     return same(got[4:], window(np.nan_to_num(ratio), 3, np.sum)[4:])
 
 
-def p_moving(name, fold):
+def p_moving(name, fold, start=None):
     def probe(m):
-        return same(getattr(m, name)(X, 3)[2:], window(X, 3, fold)[2:])
+        first = 2 if start is None else start
+        return same(getattr(m, name)(X, 3)[first:], window(X, 3, fold, start)[first:])
     return probe
 
 
@@ -443,8 +482,11 @@ def p_pivot_points(m):
 
 
 def p_fibonacci_pivots(m):
-    got = m.fibonacci_pivot_points(10.0, 6.0, 8.0)
-    return got["pivot"] == 8.0 and math.isclose(got["r1"], 8 + 0.382 * 4) and math.isclose(got["s2"], 8 - 0.618 * 4)
+    got = m.fibonacci_pivot_points(10.0, 6.0, 7.0)
+    p = 23 / 3
+    return math.isclose(got["pivot"], p) and all(
+        math.isclose(got[f"r{k}"], p + f * 4) and math.isclose(got[f"s{k}"], p - f * 4)
+        for k, f in enumerate((0.382, 0.618, 1.0, 1.618, 2.618), 1))
 
 
 def p_camarilla_pivots(m):
@@ -458,11 +500,12 @@ def p_random_index(m):
     return set(got) == {"k", "d", "j"} and same(got["j"], 3 * got["k"] - 2 * got["d"])
 
 
-def p_rma(name):
+def p_rma(name, first):
+    """`first`: the bar of the first value (0: the means of the values so far up to bar period - 1)."""
     def probe(m):
         got = getattr(m, name)(X, 3)
-        return all(math.isclose(got[i], (got[i - 1] * 2 + X[i]) / 3) for i in range(3, 10)) and math.isclose(
-            got[2], X[:3].mean())
+        return all(math.isclose(got[i], (got[i - 1] * 2 + X[i]) / 3) for i in range(3, 10)) and same(
+            got[:3], [X[:i + 1].mean() if i >= first else math.nan for i in range(3)])
     return probe
 
 
@@ -519,7 +562,7 @@ def p_vortex(m):
 
 
 def p_vwma(m):
-    return same(m.vwma(C, V, 3)[2:], (window(C * V, 3, np.sum) / window(V, 3, np.sum))[2:])
+    return same(m.vwma(C, V, 3), window(C * V, 3, np.sum, 0) / window(V, 3, np.sum, 0))
 
 
 def p_wma(m):
@@ -590,7 +633,7 @@ def p_keltner(m):
 def p_max_drawdown(m):
     x = np.array([10.0, 5, 4, 3, 8, 4])
     expected = window(x, 3, lambda w: 100 * np.max(1 - w / np.maximum.accumulate(w)))
-    return same(m.max_drawdown(x, 3)[2:], expected[2:])
+    return same(m.max_drawdown(x, 3), np.r_[0.0, 0.0, expected[2:]])
 
 
 def p_moving_std(m):
@@ -635,7 +678,8 @@ def p_variance(name):
 
 
 def p_z_score(m):
-    return same(m.z_score(X, {"period": 3})[2:], ((X - window(X, 3, np.mean)) / window(X, 3, np.std))[2:])
+    got = m.z_score(X, {"period": 3})
+    return not got[:2].any() and same(got[2:], ((X - window(X, 3, np.mean)) / window(X, 3, np.std))[2:])
 
 
 def p_tarsel_ribbons(m):
@@ -674,8 +718,11 @@ def p_anchored_vwap(m):
 
 
 def p_chaikin_money_flow(m):
-    mfv = money_flow_volume(H, L, C, V)
-    return same(m.chaikin_money_flow(H, L, C, V, 3)[2:], (window(mfv, 3, np.sum) / window(V, 3, np.sum))[2:])
+    # On a walk: the sample bars' first money flows are all 0.
+    h, lo, c = walk(30, 4)
+    v = np.arange(1.0, 31)
+    mfv = money_flow_volume(h, lo, c, v)
+    return same(m.chaikin_money_flow(h, lo, c, v, 3), window(mfv, 3, np.sum, 0) / window(v, 3, np.sum, 0))
 
 
 def p_ease_of_movement(m):
@@ -744,15 +791,13 @@ def p_vwap(name):
 TWINS = {
     ("correlation", "pearson_correlation"): ("equals the Pearson coefficient of the last `period` pairs",
                                              p_correlation),
-    ("rma", "smoothed_moving_average"): ("starts at the mean of the first `period` values, then "
-                                         "r = (r x (period - 1) + value) / period", p_rma),
     ("bb", "bollinger_bands"): ("SMA with bands at `stdDev` population standard deviations", p_bollinger),
     ("variance", "rolling_variance"): ("equals the population variance of the last `period` values", p_variance),
     ("obv", "on_balance_volume"): ("adds the volume on a higher close, subtracts it on a lower one, keeps on an "
                                    "equal one", p_obv),
     ("vwap", "volume_weighted_average_price"): (
-        "equals sum(price x volume) / sum(volume) over the last `period` bars, of the closes or, with "
-        "`priceSource` \"hlc3\", the typical prices", p_vwap),
+        "equals sum(price x volume) / sum(volume) over the last `period` bars (the bars so far before bar "
+        "period - 1), of the closes or, with `priceSource` \"hlc3\", the typical prices", p_vwap),
 }
 
 ALIASES = {
@@ -767,7 +812,9 @@ ALIASES = {
 }
 
 _PROBES = {
-    "cointegration": ("the z-score of the spread has the sign of the spread against its recent mean", p_cointegration),
+    "cointegration": ("equals (spread - mean) / sample standard deviation of the spreads of the last `period` bars "
+                      "(those defined, at least 2), the spread values1 - beta x values2, beta the least-squares "
+                      "slope of values1 on values2 over the last `betaPeriod` bars", p_cointegration),
     "percent_rank": ("the percentage of the `period` values before a bar that are at most its value, equal values "
                      "counted", p_percent_rank),
     "percentile_linear_interpolation": (
@@ -784,7 +831,9 @@ _PROBES = {
     "ichimoku_cloud": ("conversion and base lines are the midpoints of the high-low range over their periods",
                        p_ichimoku),
     "kst": ("answers a KST line and a signal line, both with values", p_kst),
-    "larsson": ("its signal takes only -1, 0 and 1", p_larsson),
+    "larsson": ("from bar 28 the signal is 2 where the 15-bar RMA of the midpoint lies below the 19- and 29-bar ones "
+                "and the 25-bar below the 29-bar, 0 where none of these holds, 1 where they disagree; 0 before",
+                p_larsson),
     "macd": ("the line is the fast minus the slow EMA; the histogram is line minus signal", p_macd),
     "momentum_index": ("equals the value minus the value period - 1 bars back", p_momentum_index),
     "percentage_price_oscillator": ("equals (fast EMA - slow EMA) / slow EMA x 100; the histogram is line minus "
@@ -792,14 +841,16 @@ _PROBES = {
     "percentage_volume_oscillator": ("equals (fast EMA - slow EMA) / slow EMA x 100 of the volumes; the histogram "
                                      "is line minus signal",
                                      p_percentage_oscillator("percentage_volume_oscillator", "pvo_result")),
-    "price_rate_of_change": ("equals (value / value `period` bars back - 1) x 100", p_roc),
+    "price_rate_of_change": ("from bar `period` on, equals (value / value `period` bars back - 1) x 100", p_roc),
     "qstick": ("equals the SMA of close minus open", p_qstick),
     "rsi": ("0 over only falling closes, strictly between 0 and 100 over mixed ones, and over only rising ones the "
             "value said below", p_rsi),
     "stochastic_oscillator": ("%K is the close's place in the high-low range of the period, x 100; %D its SMA",
                               p_stochastic),
-    "ultimate_oscillator": ("100 where every close is at its high, 0 where every close is at its low",
-                            p_ultimate),
+    "ultimate_oscillator": ("equals 100 x (4 A1 + 2 A2 + A3) / 7, each A the sum over `period1`, `period2` or "
+                            "`period3` bars of close - min(low, previous close) over that of the true range; 100 "
+                            "where every close is at its high and each bar's range holds the previous close, 0 at "
+                            "the mirror", p_ultimate),
     "williams_r": ("equals (highest high - close) / (high-low range) x -100, from 0 to -100, 0 over a flat range",
                    p_williams_r),
     "bullish_engulfing": ("marks a rising body that engulfs the previous falling one, not equal bodies",
@@ -818,9 +869,11 @@ _PROBES = {
               "first candle", p_stars),
     "break_of_structure": ("in each mode answers 1 and -1 (BOS), 2 and -2 (CHoCH) and 0 elsewhere, all on a random "
                            "walk", p_break_of_structure),
-    "find_peaks": ("gives the bars strictly above every value within `lookaround` bars; a plateau gives none",
+    "find_peaks": ("gives the bars with `lookaround` bars on each side, strictly above all of them; a plateau gives "
+                   "none",
                    p_find_extrema("find_peaks", 1)),
-    "find_troughs": ("gives the bars strictly below every value within `lookaround` bars; a plateau gives none",
+    "find_troughs": ("gives the bars with `lookaround` bars on each side, strictly below all of them; a plateau "
+                     "gives none",
                      p_find_extrema("find_troughs", -1)),
     "linear_regression": ("answers the slope and the intercept of points on a line", p_linear_regression),
     "linreg": ("equals the least-squares line of the last `period` values read at the window's oldest bar, "
@@ -839,22 +892,29 @@ _PROBES = {
                                    p_chande_forecast),
     "dema": ("equals 2 x EMA - EMA of the EMA", p_dema),
     "ema": ("starts at the SMA of the first `period` values and moves by 2 / (period + 1) of each gap", p_ema),
-    "hma": ("equals the WMA over sqrt(period) of 2 x WMA(period / 2) - WMA(period)", p_hma),
+    "hma": ("equals the WMA over floor(sqrt(period)) of 2 x WMA(floor(period / 2)) - WMA(period)", p_hma),
     "kama": ("rises along a rising line and stays on a flat series", p_kama),
     "kaufman_efficiency_ratio": ("equals |net change| / sum of |changes| over `period`, 1 on a steady fall, 0 over "
                                  "a flat stretch",
                                  p_efficiency_ratio),
     "mass_index": ("equals the rolling sum of EMA / EMA of the EMA of the range", p_mass_index),
-    "moving_max": ("equals the highest of the last `period` values", p_moving("moving_max", np.max)),
-    "moving_min": ("equals the lowest of the last `period` values", p_moving("moving_min", np.min)),
+    "moving_max": ("equals the highest of the last `period` values, of the values so far before bar period - 1",
+                   p_moving("moving_max", np.max, 0)),
+    "moving_min": ("equals the lowest of the last `period` values, of the values so far before bar period - 1",
+                   p_moving("moving_min", np.min, 0)),
     "moving_sum": ("equals the sum of the last `period` values", p_moving("moving_sum", np.sum)),
     "parabolic_sar": ("the stop lies at or below the low in an up trend, at or above the high in a down trend",
                       p_parabolic_sar),
     "pivot_points": ("pivot (H + L + C) / 3, r1 = 2P - L, s1 = 2P - H", p_pivot_points),
-    "fibonacci_pivot_points": ("levels at 0.382 and 0.618 of the range from the pivot", p_fibonacci_pivots),
+    "fibonacci_pivot_points": ("r1 to r5 above and s1 to s5 below the pivot by 0.382, 0.618, 1, 1.618 and 2.618 x "
+                               "the range", p_fibonacci_pivots),
     "camarilla_pivot_points": ("resistances rise above and supports fall below the pivot", p_camarilla_pivots),
     "random_index": ("answers K, D and J with J = 3K - 2D", p_random_index),
     "since": ("counts the equal values just before each bar", p_since),
+    "rma": ("the mean of the values so far up to bar period - 1, then r = (r x (period - 1) + value) / period",
+            p_rma("rma", 0)),
+    "smoothed_moving_average": ("starts at the mean of the first `period` values, then r = (r x (period - 1) + "
+                                "value) / period", p_rma("smoothed_moving_average", 2)),
     "sma": ("equals the mean of the last `period` values", p_sma),
     "super_trend": ("from bar period - 1 on the direction is 1 where the close is above the line, else -1",
                     p_super_trend),
@@ -864,7 +924,8 @@ _PROBES = {
     "trix": ("equals the one-bar change of the triple EMA over its previous value, a ratio", p_trix),
     "typical_price": ("equals (high + low + close) / 3", p_typical_price),
     "vortex": ("answers a positive and a negative line, each at least 0", p_vortex),
-    "vwma": ("equals sum(close x volume) / sum(volume) over `period`", p_vwma),
+    "vwma": ("equals sum(close x volume) / sum(volume) over the last `period` bars, the bars so far before bar "
+             "period - 1", p_vwma),
     "wma": ("equals the mean weighted 1, 2, ..., period from the oldest value", p_wma),
     "acceleration_bands": ("bands are SMAs of high x (1 + m x relative range) and low x (1 - m x relative range) "
                            "around the SMA of the closes", p_acceleration_bands),
@@ -877,7 +938,8 @@ _PROBES = {
     "mean_absolute_deviation": ("equals the mean |value - window mean| over `period`", p_mean_absolute_deviation),
     "donchian_channel": ("highest, lowest and their midpoint over the last `period` values", p_donchian),
     "keltner_channel": ("EMA of the closes with bands at 2 ATRs", p_keltner),
-    "max_drawdown": ("equals the largest percentage fall from a running peak within the last `period` values",
+    "max_drawdown": ("from bar period - 1 on, equals the largest percentage fall from a running peak within the "
+                     "last `period` values",
                      p_max_drawdown),
     "moving_standard_deviation": ("equals the population standard deviation of the last `period` values",
                                   p_moving_std),
@@ -885,13 +947,15 @@ _PROBES = {
     "true_range": ("equals the greatest of high - low and the gaps to the previous close", p_true_range),
     "ttm_squeeze": ("marks exactly the bars whose Bollinger Bands lie within the Keltner Channel", p_ttm_squeeze),
     "ulcer_index": ("equals the RMS of the percentage drawdowns from the window's peak", p_ulcer),
-    "z_score": ("equals (value - SMA) / population standard deviation over `period`", p_z_score),
+    "z_score": ("from bar period - 1 on, equals (value - SMA) / population standard deviation over `period`",
+                p_z_score),
     "tarsel_ribbons": ("answers a midline and three band pairs, resistances at or above it", p_tarsel_ribbons),
     "tarsel_width_percentile": ("stays from 0 to 100", p_tarsel_width_percentile),
     "tarsel_momentum_oscillator": ("answers duration, price move, separation, level and combined", p_tmo),
     "accumulation_distribution": ("equals the running sum of the money flow volume", p_accumulation_distribution),
     "anchored_vwap": ("equals the volume-weighted typical price from the anchor bar on", p_anchored_vwap),
-    "chaikin_money_flow": ("equals the sum of the money flow volume / sum of the volume over `period`",
+    "chaikin_money_flow": ("equals the sum of the money flow volume / sum of the volume over the last `period` "
+                           "bars, the bars so far before bar period - 1",
                            p_chaikin_money_flow),
     "ease_of_movement": ("halves when the volumes double", p_ease_of_movement),
     "force_index": ("moves by 2 / (period + 1) toward each bar's close change x volume", p_force_index),

@@ -123,6 +123,11 @@ def default_inputs():
     return [bars(s) for s in SEEDS] + [waves(s) for s in SEEDS]
 
 
+def rounded(data):
+    """The bars with every price rounded to a whole number: equal closes."""
+    return {k: v if k == "volumes" else np.round(v) for k, v in data.items()}
+
+
 def hlc(d):
     return d["highs"], d["lows"], d["closes"]
 
@@ -183,10 +188,11 @@ def population_z(c, n):
 
 
 def rank_before(c, n):
-    """Percentage of the `n` closes before a bar that lie below its close."""
+    """Percentage of the `n` closes before a bar that lie at or below its
+    close."""
     out = np.full(len(c), np.nan)
     for i in range(n, len(c)):
-        out[i] = 100.0 * np.mean(c[i - n:i] < c[i])
+        out[i] = 100.0 * np.mean(c[i - n:i] <= c[i])
     return out
 
 
@@ -283,13 +289,13 @@ def forecast_oscillator(c, n):
     return out
 
 
-def side_flips(fast, slow):
+def side_flips(fast, slow, start=0):
     """(buys, sells): bars where `fast` gets above `slow` after last being
-    below it, and the opposite."""
+    below it, and the opposite; the sides from bar `start` on."""
     buys = np.zeros(len(fast), bool)
     sells = np.zeros(len(fast), bool)
     side = 0
-    for i in range(len(fast)):
+    for i in range(start, len(fast)):
         now = 1 if fast[i] > slow[i] else -1 if fast[i] < slow[i] else 0
         if now and side and now != side:
             (buys if now == 1 else sells)[i] = True
@@ -525,7 +531,7 @@ UP_TEXT = "buys exactly where {0} crosses above {1} and sells exactly where it c
 
 PROBES = {
     "absolute_price_oscillator": (
-        UP_TEXT.format("the APO", "0", "0"),
+        UP_TEXT.format("the strategy's 10/20-bar APO", "0", "0"),
         crossing("absolute_price_oscillator", lambda m, d: m.absolute_price_oscillator(d["closes"], 10, 20),
                  up, 0.0, down, 0.0)),
     "rsi": (
@@ -544,8 +550,8 @@ PROBES = {
         UP_TEXT.format("the UO", "30", "70"),
         crossing("ultimate_oscillator", lambda m, d: m.ultimate_oscillator(*hlc(d)), up, 30.0, down, 70.0)),
     "momentum": (
-        "buys exactly where the momentum index crosses below `oversold` and sells exactly where it crosses above "
-        "`overbought` (levels -10 and 10)",
+        "with `oversold` -10 and `overbought` 10, buys exactly where the momentum index crosses below `oversold` and "
+        "sells exactly where it crosses above `overbought`",
         crossing("momentum", lambda m, d: m.momentum_index(d["closes"], {"period": 14}), down, -10.0, up, 10.0,
                  warm=14, config={"oversold": -10.0, "overbought": 10.0})),
     "roc": (
@@ -592,8 +598,8 @@ PROBES = {
         crossing("bollinger_bands_mean_reversion", with_close(lambda m, d: m.bollinger_bands(d["closes"])), up,
                  "lower", down, "upper")),
     "acceleration_bands": (
-        "buys exactly where the close crosses below the lower band and sells exactly where it crosses above the "
-        "upper band (multiplier 1)",
+        "with `multiplier` 1, buys exactly where the close crosses below the lower band and sells exactly where it "
+        "crosses above the upper band",
         crossing("acceleration_bands", with_close(lambda m, d: m.acceleration_bands(*hlc(d), 20, 1.0)), down,
                  "lower", up, "upper", config={"multiplier": 1.0})),
     "chaikin_money_flow": (
@@ -631,7 +637,8 @@ PROBES = {
         rule("typical_price", with_close(lambda m, d: m.typical_price(*hlc(d))),
              lambda g, d: g["line"] > g["other"], lambda g, d: g["line"] < g["other"])),
     "standard_deviation": (
-        "buys on every bar whose 14-bar standard deviation is below 2 and sells on every bar where it is above",
+        "buys on every bar whose 14-bar population standard deviation is below 2 and sells on every bar where it is "
+        "above",
         level("standard_deviation", lambda m, d: rolling(d["closes"], 14, np.std), True, 2.0,
               inputs=lambda: [bars(s, step=0.015) for s in SEEDS])),
     "z_score_reversion": (
@@ -641,8 +648,10 @@ PROBES = {
         UP_TEXT.format("the 20-bar z-score", "2", "-2"),
         crossing("z_score_breakout", lambda m, d: population_z(d["closes"], 20), up, 2.0, down, -2.0)),
     "percent_rank_ranking": (
-        UP_TEXT.format("the close's percent rank among the 20 closes before it", "80", "50"),
-        crossing("percent_rank_ranking", lambda m, d: rank_before(d["closes"], 20), up, 80.0, down, 50.0)),
+        UP_TEXT.format("the share of the 20 closes before the close that lie at or below it (ties counted, as "
+                       "`percent_rank`), in percent,", "80", "50"),
+        crossing("percent_rank_ranking", lambda m, d: rank_before(d["closes"], 20), up, 80.0, down, 50.0,
+                 inputs=lambda: default_inputs() + [rounded(bars(s)) for s in SEEDS])),
     "correlation_pair_trading": (
         UP_TEXT.format("the 20-bar correlation with the second closes", "0.7", "0.3"),
         paired("correlation_pair_trading", correlation_levels(20, 0.7, 0.3, True))),
@@ -667,7 +676,8 @@ PROBES = {
         crossing("kdj", lambda m, d: (lambda r: 3 * series(r["k"], BARS) - 2 * series(r["d"], BARS))(
             m.stochastic_oscillator(*hlc(d), {"kPeriod": 14, "dPeriod": 3})), up, 20.0, down, 80.0, warm=17)),
     "aroon": (
-        "buys exactly where Aroon Up crosses above 70 and sells exactly where Aroon Down crosses below 30",
+        "buys exactly where the strategy's 14-bar Aroon Up crosses above 70 and sells exactly where its Aroon Down "
+        "crosses below 30",
         rule("aroon", lambda m, d: {k: series(v, BARS)
                                     for k, v in m.aroon(d["highs"], d["lows"], {"period": 14}).items()},
              lambda g, d: up(g["up"], 70.0), lambda g, d: down(g["down"], 30.0), warm=14)),
@@ -685,7 +695,7 @@ PROBES = {
         rule("keltner_volatility_breakout", with_close(lambda m, d: m.keltner_channel(*hlc(d), 20)),
              lambda g, d: g["line"] < g["lower"], lambda g, d: g["line"] > g["upper"], warm=20)),
     "donchian_reversion": (
-        UP_TEXT.format("the close", "the lower channel line", "the upper line"),
+        UP_TEXT.format("the close", "the strategy's 20-bar lower channel line", "the upper line"),
         crossing("donchian_reversion", with_close(lambda m, d: m.donchian_channel(d["closes"], 20)), up, "lower",
                  down, "upper", warm=20)),
     "donchian_breakout": (
@@ -739,12 +749,13 @@ PROBES = {
              lambda g, d: g["range"] < 2 * g["atr"], lambda g, d: g["range"] > 2 * g["atr"], warm=14,
              inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "parabolic_sar": (
-        "buys exactly where the close moves above the SAR and sells exactly where it moves back to or below it",
+        "buys exactly where the close moves above the SAR (the strategy's step and maximum 0.02) and sells exactly "
+        "where it moves back to or below it",
         side_changes("parabolic_sar",
                      lambda m, d: m.parabolic_sar(*hlc(d), {"step": 0.02, "max": 0.02})["psar_result"])),
     "super_trend": (
-        "buys exactly where the SuperTrend direction turns from -1 to 1 and sells exactly where it turns from 1 to "
-        "-1",
+        "buys exactly where the direction of the strategy's SuperTrend (period 3, multiplier 3) turns from -1 to 1 "
+        "and sells exactly where it turns from 1 to -1",
         rule("super_trend", lambda m, d: {"line": series(m.super_trend(*hlc(d), 3, 3.0)["direction"], BARS)},
              lambda g, d: (before(g["line"]) == -1) & (g["line"] == 1),
              lambda g, d: (before(g["line"]) == 1) & (g["line"] == -1), warm=3)),
@@ -798,10 +809,15 @@ PROBES = {
              lambda g, d: (rolling(g["close"], 20, np.max) > shifted(rolling(g["close"], 20, np.max), 20))
              & (rolling(g["obv"], 20, np.max) < shifted(rolling(g["obv"], 20, np.max), 20)), warm=40)),
     "chande_forecast_oscillator": (
-        "buys exactly where the forecast oscillator crosses below `oversold` and sells exactly where it crosses "
-        "above `overbought` (levels -1 and 1)",
-        crossing("chande_forecast_oscillator", lambda m, d: forecast_oscillator(d["closes"], 14), down, -1.0, up,
-                 1.0, config={"oversold": -1.0, "overbought": 1.0}, warm=15)),
+        "with `oversold` -1 and `overbought` 1, buys exactly where 100 x (close - forecast) / close crosses below "
+        "`oversold` and sells exactly where it crosses above `overbought`, the forecast the least-squares line "
+        "through the close and the 14 closes before it, read at the bar (not the `chande_forecast_oscillator` "
+        "function's one line through the whole series)",
+        lambda m: all(crossing("chande_forecast_oscillator", line, down, -1.0, up, 1.0, warm=15,
+                               config={"oversold": -1.0, "overbought": 1.0})(m) == rolling_line
+                      for line, rolling_line in (
+                          (lambda m, d: forecast_oscillator(d["closes"], 14), True),
+                          (lambda m, d: m.chande_forecast_oscillator(d["closes"]), False)))),
     "ichimoku": (
         UP_TEXT.format("the close", "the cloud top", "the cloud bottom"),
         rule("ichimoku", lambda m, d: (lambda r: {
@@ -842,12 +858,14 @@ PROBES = {
              lambda g, d: runs_reaching(g["slope"] > 0, g["slope"] < 0, 3)[0],
              lambda g, d: runs_reaching(g["slope"] > 0, g["slope"] < 0, 3)[1])),
     "dual_kama_crossover": (
-        "buys exactly where the 5-bar KAMA gets above the 20-bar KAMA after being below it, and sells on the "
-        "opposite change",
+        "from bar 21, the bar after the 20-bar KAMA's first value, buys exactly where the 5-bar KAMA gets above the "
+        "20-bar KAMA after being below it, and sells on the opposite change",
         rule("dual_kama_crossover", lambda m, d: {"fast": series(m.kama(d["closes"], {"period": 5}), BARS),
                                                   "slow": series(m.kama(d["closes"], {"period": 20}), BARS)},
-             lambda g, d: side_flips(g["fast"], g["slow"])[0], lambda g, d: side_flips(g["fast"], g["slow"])[1],
-             warm=21)),
+             lambda g, d: side_flips(g["fast"], g["slow"], 21)[0],
+             lambda g, d: side_flips(g["fast"], g["slow"], 21)[1], warm=21,
+             # Seed 4: the fast line is above the slow one at bar 20 alone, below from bar 21 on.
+             inputs=lambda: default_inputs() + [ref_signals.calm_and_bursts(BARS, 4)])),
     "sma_vwap_crossover": (
         UP_TEXT.format("the 3-bar SMA", "the VWAP (typical price, anchored in sessions of 1440 bars)", "it"),
         crossing("sma_vwap_crossover", lambda m, d: {
@@ -863,8 +881,8 @@ PROBES = {
              lambda g, d: (g["state"] == 1) & (g["quiet"] == 0), lambda g, d: (g["state"] == 2) & (g["quiet"] == 0),
              warm=30, inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "tarsel_ribbons_strategy": (
-        "with cooldowns off, buys exactly where the close moves above the ribbons' midline and sells exactly where "
-        "it moves below it",
+        "with `maxConsecutiveFlips` 1000000 (cooldowns off), buys exactly where the close moves above the ribbons' "
+        "midline and sells exactly where it moves below it",
         rule("tarsel_ribbons_strategy", lambda m, d: {
                  "line": d["closes"], "mid": series(m.tarsel_ribbons(*hlc(d))["midline"], BARS)},
              lambda g, d: side_flips(g["line"], g["mid"])[0] | first_side(g, 1),
@@ -896,21 +914,22 @@ PROBES = {
              lambda g, d: up(g["close"], g["lower"]) & (g["rsi"] <= 30),
              lambda g, d: down(g["close"], g["upper"]) & (g["rsi"] >= 70), start=21)),
     "ma_rsi_trend_following": (
-        "buys exactly where the close crosses above its 20-bar SMA with the RSI at most `oversold`, sells exactly "
-        "where it crosses below with the RSI at least `overbought` (levels 45 and 55)",
+        "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above its 20-bar SMA with "
+        "the RSI at most `oversold`, sells exactly where it crosses below with the RSI at least `overbought`",
         rule("ma_rsi_trend_following", lambda m, d: {"close": d["closes"], "sma": sma(d["closes"], 20),
                                                      "rsi": series(m.rsi(d["closes"]), BARS)},
              lambda g, d: up(g["close"], g["sma"]) & (g["rsi"] <= 45),
              lambda g, d: down(g["close"], g["sma"]) & (g["rsi"] >= 55), start=20,
              config={"oversold": 45.0, "overbought": 55.0})),
     **{sid: (
-        "buys exactly where the MACD line crosses above its signal line with the RSI below `rsiOversold`, sells "
-        "exactly where it crosses below with the RSI above `rsiOverbought` (levels 45 and 55)",
+        "with `rsiOversold` 45 and `rsiOverbought` 55, buys exactly where the MACD line crosses above its signal "
+        "line with the RSI below `rsiOversold`, sells exactly where it crosses below with the RSI above "
+        "`rsiOverbought`",
         macd_confirmed(sid, lambda m, d: m.rsi(d["closes"]), {"rsiOversold": 45.0, "rsiOverbought": 55.0}))
        for sid in ("macd_rsi_momentum", "rsi_macd_confirmation")},
     "macd_stochastic_confirmation": (
-        "buys exactly where the MACD line crosses above its signal line with %K below `oversold`, sells exactly "
-        "where it crosses below with %K above `overbought` (levels 45 and 55)",
+        "with `oversold` 45 and `overbought` 55, buys exactly where the MACD line crosses above its signal line "
+        "with %K below `oversold`, sells exactly where it crosses below with %K above `overbought`",
         macd_confirmed("macd_stochastic_confirmation", lambda m, d: m.stochastic_oscillator(*hlc(d))["k"],
                        {"oversold": 45.0, "overbought": 55.0})),
     "mfi_obv_volume_flow": (
@@ -956,16 +975,16 @@ PROBES = {
              lambda g, d: down(g["close"], g["vwap"]) & down(g["line"], g["other"]), start=34,
              inputs=lambda: [bars(s) for s in range(8)])),
     "vwap_rsi_breakout": (
-        "buys exactly where the close crosses above the VWAP with the RSI at most `oversold`, sells exactly where "
-        "it crosses below with the RSI at least `overbought` (levels 45 and 55)",
+        "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above the VWAP with the RSI "
+        "at most `oversold`, sells exactly where it crosses below with the RSI at least `overbought`",
         rule("vwap_rsi_breakout", lambda m, d: {"close": d["closes"], "rsi": series(m.rsi(d["closes"]), BARS),
                                                 "vwap": series(m.vwap(*hlc(d), d["volumes"]), BARS)},
              lambda g, d: up(g["close"], g["vwap"]) & (g["rsi"] <= 45),
              lambda g, d: down(g["close"], g["vwap"]) & (g["rsi"] >= 55), start=14,
              config={"oversold": 45.0, "overbought": 55.0})),
     "vwap_stochastic_confirmation": (
-        "buys exactly where the close crosses above the VWAP with %K below `oversold`, sells exactly where it "
-        "crosses below with %K above `overbought` (levels 45 and 55)",
+        "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above the VWAP with %K below "
+        "`oversold`, sells exactly where it crosses below with %K above `overbought`",
         rule("vwap_stochastic_confirmation", lambda m, d: {
                  "close": d["closes"], "k": series(m.stochastic_oscillator(*hlc(d))["k"], BARS),
                  "vwap": series(m.vwap(*hlc(d), d["volumes"]), BARS)},
@@ -973,21 +992,23 @@ PROBES = {
              lambda g, d: down(g["close"], g["vwap"]) & (g["k"] > 55), start=17,
              config={"oversold": 45.0, "overbought": 55.0})),
     "double_top_bottom_reversal": (
-        "a drawn double top sells where the close breaks its neckline (bar 8) and the same bars upside down buy "
-        "there; nothing else",
+        "with `minDistance` 4 and `lookaround` 1, a drawn double top sells where the close breaks its neckline (bar "
+        "8) and the same bars upside down buy there; nothing else",
         drawn("double_top_bottom_reversal", lambda: [(double_top(), {8: -1}), (mirrored(double_top(), 20.0), {8: 1})],
               {"minDistance": 4, "lookaround": 1})),
     "head_and_shoulders_reversal": (
-        "a drawn head and shoulders sells where the low breaks the neckline (bar 13) and the inverse buys there",
+        "with `minDistance` 4, a drawn head and shoulders sells where the low breaks the neckline (bar 13) and the "
+        "inverse buys there",
         drawn("head_and_shoulders_reversal", lambda: [(head_and_shoulders(), {13: -1}),
                                                       (mirrored(head_and_shoulders(), 20.0), {13: 1})],
               {"minDistance": 4})),
     "triple_top_bottom_reversal": (
-        "a drawn triple top sells at its neckline break (bar 13) and the triple bottom (upside down) buys there",
+        "with `minSeparation` 4 and `lookaround` 1, a drawn triple top sells at its neckline break (bar 13) and the "
+        "triple bottom (upside down) buys there",
         drawn("triple_top_bottom_reversal", lambda: [(triple_top(), {13: -1}), (mirrored(triple_top()), {13: 1})],
               {"minSeparation": 4, "lookaround": 1})),
     "rounding_reversal": (
-        "a saucer of six closes buys at its last bar and a dome sells there",
+        "with `lookback` 4, a saucer of six closes buys at its last bar and a dome sells there",
         drawn("rounding_reversal", lambda: [({"closes": np.array([20.0, 14, 11, 10, 11, 15])}, {5: 1}),
                                             ({"closes": np.array([0.0, 6, 9, 10, 9, 5])}, {5: -1})],
               {"lookback": 4})),
@@ -996,7 +1017,8 @@ PROBES = {
         "no signal",
         drawn("cup_and_handle_breakout", lambda: [(cup(), {28: 1}), (mirrored(cup()), {})])),
     "wedge_breakout": (
-        "a drawn rising wedge sells on its break down and a falling wedge buys on its break up (bar 49)",
+        "with `lookback` 40, a drawn rising wedge sells on its break down and a falling wedge buys on its break up "
+        "(bar 49)",
         drawn("wedge_breakout", lambda: [(wedge(lambda m: 105 + 0.6 * m, lambda m: 100 + 0.3 * m, 95.0), {49: -1}),
                                          (wedge(lambda m: 110 - 0.6 * m, lambda m: 100 - 0.3 * m, 115.0), {49: 1})],
               {"lookback": 40})),
@@ -1005,22 +1027,24 @@ PROBES = {
         drawn("triangle_breakout", lambda: [(triangle(lambda m: 110.0, lambda m: 100 + 0.5 * m, 112.0), {126: 1}),
                                             (triangle(lambda m: 110 - 0.5 * m, lambda m: 100.0, 90.0), {126: -1})])),
     "flags_pennants_continuation": (
-        "a drawn flag after a rising pole buys at its breakout (bar 7), and upside down sells (bar 8)",
+        "with `poleLength` 3 and `consolidationBars` 2, a drawn flag after a rising pole buys at its breakout (bar "
+        "7), and upside down sells (bar 8)",
         drawn("flags_pennants_continuation", lambda: [(flag(), {7: 1}), (mirrored(flag()), {8: -1})],
               {"poleLength": 3, "consolidationBars": 2})),
     "diamond_reversal": (
-        "a drawn diamond buys where the close breaks up through its upper edge and sells where it breaks down "
-        "through the lower one (bar 28)",
+        "with `lookback` 17 and `tolerance` 0.001, a drawn diamond buys where the close breaks up through its upper "
+        "edge and sells where it breaks down through the lower one (bar 28)",
         drawn("diamond_reversal", lambda: [(diamond(110.0), {28: 1}), (diamond(90.0), {28: -1})],
               {"lookback": 17, "tolerance": 0.001})),
     "rectangle_breakout": (
-        "a drawn range after a rise buys where the close breaks above it (bar 36), and upside down sells there",
+        "with `lookback` 22 and `trendBars` 10, a drawn range after a rise buys where the close breaks above it (bar "
+        "36), and upside down sells there",
         drawn("rectangle_breakout", lambda: [(rectangle(105.0), {36: 1}), ({"closes": 300 - rectangle(105.0)["closes"]},
                                                                           {36: -1})],
               {"lookback": 22, "trendBars": 10})),
     "channels_breakout": (
-        "a drawn rising channel buys where the close breaks above it (bar 26), and a falling one sells where it "
-        "breaks below",
+        "with `lookback` 20, a drawn rising channel buys where the close breaks above it (bar 26), and a falling one "
+        "sells where it breaks below",
         drawn("channels_breakout", lambda: [(channel([(28, 110)]), {26: 1}),
                                             ({"closes": 300 - channel([(28, 110)])["closes"]}, {26: -1})],
               {"lookback": 20})),
@@ -1029,13 +1053,14 @@ PROBES = {
         "up",
         drawn("island_reversal", lambda: [(ISLAND, {4: -1}), (mirrored(ISLAND, 30.0), {4: 1})])),
     "bump_and_run_reversal": (
-        "after a rising lead-in and a bump, the close falling back through the lead-in's trend line sells (bar 20); "
-        "upside down it buys",
+        "with `lookback` 20 and `leadInBars` 8, after a rising lead-in and a bump, the close falling back through the "
+        "lead-in's trend line sells (bar 20); upside down it buys",
         drawn("bump_and_run_reversal", lambda: [({"closes": BUMP}, {20: -1}), ({"closes": 200 - BUMP}, {20: 1})],
               {"lookback": 20, "leadInBars": 8})),
     "elliott_wave_pattern": (
-        "on a drawn five-wave rise and its mirror image, each signal follows the sign of the wave detector's code: "
-        "the falling impulse sells and the rising correction-continuation buys",
+        "with `lookaround` 1 and `minWaveSeparation` 2, on a drawn five-wave rise and its mirror image, each signal "
+        "follows the sign of the wave detector's code: the falling impulse sells and the rising "
+        "correction-continuation buys",
         elliott_probe),
     "break_of_structure": (
         "in horizontal mode, buys exactly where the close crosses above the last swing high confirmed before the "
@@ -1043,16 +1068,16 @@ PROBES = {
         rule("break_of_structure", lambda m, d: {"close": d["closes"]}, lambda g, d: structure_breaks(d)[0],
              lambda g, d: structure_breaks(d)[1], start=3)),
     "broadening_breakout": (
-        "a drawn broadening formation buys where the close breaks above its rising resistance and one sells where "
-        "it breaks below its falling support (bar 28)",
+        "with `lookback` 20, a drawn broadening formation buys where the close breaks above its rising resistance and "
+        "one sells where it breaks below its falling support (bar 28)",
         drawn("broadening_breakout", lambda: [
             ({"closes": zigzag([(0, 100), (3, 101), (6, 99), (9, 102), (12, 98), (15, 103), (18, 97), (21, 104),
                                 (24, 96), (28, 108)])}, {28: 1}),
             ({"closes": zigzag([(0, 100), (3, 99), (6, 101), (9, 98), (12, 102), (15, 97), (18, 103), (21, 96),
                                 (24, 104), (28, 92)])}, {28: -1})], {"lookback": 20})),
     "power_of_three": (
-        "a drawn accumulation, a dip below its range that closes back inside, then a rise buys (bar 5); the "
-        "mirror case sells",
+        "with `accumulationPeriod` 3 and `manipulationBars` 2, a drawn accumulation, a dip below its range that "
+        "closes back inside, then a rise buys (bar 5); the mirror case sells",
         drawn("power_of_three", lambda: [
             ({"highs": np.array([101, 101, 101, 100.8, 100.8, 102.5]),
               "lows": np.array([100, 100, 100, 99, 100.2, 101]),
@@ -1082,8 +1107,8 @@ PROBES = {
              lambda g, d: (g["marks"] == 1) & (g["hist"] > 0), lambda g, d: (g["marks"] == -1) & (g["hist"] < 0),
              start=45, inputs=lambda: [bars(s) for s in (3, 5, 11)])),
     "triangle_rsi_breakout": (
-        "buys exactly where the triangle detector marks a break up with the RSI at most `oversold`, sells where it "
-        "marks a break down with the RSI at least `overbought` (levels 60 and 40)",
+        "with `oversold` 60 and `overbought` 40, buys exactly where the triangle detector marks a break up with "
+        "the RSI at most `oversold`, sells where it marks a break down with the RSI at least `overbought`",
         rule("triangle_rsi_breakout", lambda m, d: {
                  "marks": series(m.triangles(d["closes"], *hlc(d), 4, 0.01, 0.001), BARS),
                  "rsi": series(m.rsi(d["closes"]), BARS)},

@@ -97,3 +97,21 @@ def test_notes_beside_fixed_descriptions_hold():
     assert list(velmora.stars(o, h, lo, c, 0.3, 0.0)) == [0, 0, 0]
     assert "Here 1 (morning star) needs the star's body above the falling first candle's high x (1 - gapThreshold)" \
         in REFERENCE
+
+
+def test_former_probe_texts_were_false():
+    """Hand-checked cases against the "Probed:" wording the entries had."""
+    # larsson, "its signal takes only -1, 0 and 1": on a random walk it takes 2 and never -1.
+    h, lo, _ = C.walk(400, 5)
+    assert set(velmora.larsson(h, lo)["signal"]) == {0.0, 1.0, 2.0}
+    # ultimate_oscillator, "100 where every close is at its high": highs 20, 18, ..., lows 1 below, each close
+    # at its high; the close before lies above the bar, so the true range (3) holds more than the bar (1):
+    # every A is 1/3 once the windows leave bar 0.
+    highs = 20 - 2 * np.arange(6.0)
+    got = velmora.ultimate_oscillator(highs, highs - 1, highs, {"period1": 2, "period2": 3, "period3": 4})
+    assert got[4:].tolist() == pytest.approx([100 / 3] * 2)
+    # find_peaks, "strictly above every value within `lookaround` bars": bars 0 and 5 are, yet lack a side.
+    assert list(velmora.find_peaks([5.0, 1, 2, 1, 0, 3], 1)) == [2]
+    assert list(velmora.find_troughs([-5.0, -1, -2, -1, 0, -3], 1)) == [2]
+    # rma, "starts at the mean of the first `period` values": it starts at bar 0, the means of the values so far.
+    assert velmora.rma(np.array([1.0, 2, 4, 3]), 3)[:2].tolist() == [1.0, 1.5]

@@ -11,13 +11,15 @@ import numpy as np
 import pytest
 
 import velmora
-from test_reference import entry, strategy_entry
+from test_reference import DECLARATIONS, entry, strategy_entry
 from test_reference import GENERATOR as G
 import ref_claims_factors  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 import ref_claims_strategies  # noqa: E402
+import ref_signals  # noqa: E402
 
 FACTORS = velmora.get_factor_registry()["factors"]
 STRATEGIES = velmora.get_strategy_registry()["strategies"]
+TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 
 
 def test_every_factor_and_technical_strategy_is_probed():
@@ -40,6 +42,85 @@ def test_strategy_probe_holds_and_is_stated(strategy_id):
     assert paragraphs[2] == f"Probed: {text}."  # right after the description paragraph
 
 
+class Recorder:
+    """The module, with the calls of one function that `wanted(args)`
+    selects recorded as (args, kwargs)."""
+
+    def __init__(self, target, wanted):
+        self._target, self._wanted, self.calls = target, wanted, []
+
+    def __getattr__(self, attr):
+        found = getattr(velmora, attr)
+        if attr != self._target:
+            return found
+
+        def call(*args, **kwargs):
+            if self._wanted(args):
+                self.calls.append((args, kwargs))
+            return found(*args, **kwargs)
+        return call
+
+
+def number_text(value):
+    return str(int(value)) if float(value).is_integer() else repr(float(value))
+
+
+def settings_named(text, passed, defaults):
+    """The settings of `passed` ({key: values given}) that differ from their
+    default and that `text` does not name: as "`key` value" where one value
+    was given, as "`key`" where the probe derives it from each input."""
+    missing = []
+    for key, given in passed.items():
+        given = {v for v in given if v != defaults.get(key)}
+        said = f"`{key}` {number_text(next(iter(given)))}" if len(given) == 1 else f"`{key}`"
+        if given and said not in text:
+            missing.append(said)
+    return missing
+
+
+def scalar_settings(settings, into):
+    for key, value in settings.items():
+        if isinstance(value, (int, float)) and not isinstance(value, bool):
+            into.setdefault(key, set()).add(value)
+
+
+@pytest.mark.parametrize("strategy_id", sorted(ref_claims_strategies.PROBES))
+def test_strategy_probe_text_names_the_config_it_passes(strategy_id):
+    """A probe that runs the strategy with a setting other than its default
+    says so ("with `oversold` 45 and `overbought` 55, ..."); the series a
+    config carries (`secondCloses`) are inputs, not settings."""
+    text, probe = ref_claims_strategies.PROBES[strategy_id]
+    module = Recorder("run_strategy", lambda args: args[0] == strategy_id)
+    assert probe(module)
+    passed = {}
+    for args, kwargs in module.calls:
+        scalar_settings((args[2] if len(args) > 2 else kwargs.get("config")) or {}, passed)
+    defaults = {f["key"]: f["default"] for f in TECHNICAL[strategy_id]["fields"]}
+    assert settings_named(text, passed, defaults) == []
+
+
+@pytest.mark.parametrize("name", sorted(ref_claims_factors.PROBES))
+def test_factor_probe_text_names_the_arguments_it_passes(name):
+    text, probe = ref_claims_factors.PROBES[name]
+    module = Recorder(name, lambda args: True)
+    assert probe(module)
+    parameters = [p for p, _ in G.parameters_of(velmora, name)]
+    passed = {}
+    for args, kwargs in module.calls:
+        scalar_settings({**dict(zip(parameters[1:], args[1:])), **kwargs}, passed)
+    rows = G.function_tables(DECLARATIONS).get(name, {"positional": {}})["positional"]
+    assert settings_named(text, passed, {key: row["default"] for key, row in rows.items()}) == []
+
+
+def test_the_settings_guard_catches_an_unnamed_setting():
+    assert settings_named("buys where the RSI crosses above 30 (levels 45 and 55)",
+                          {"oversold": {45.0}, "overbought": {55.0}}, {"oversold": 30.0, "overbought": 70.0}) == \
+        ["`oversold` 45", "`overbought` 55"]
+    assert settings_named("with `period` 3, the rating minus ...", {"period": {3}}, {"period": 90}) == []
+    assert settings_named("the volatility at bar 300", {"targetVolatility": {0.04, 0.05}}, {}) == \
+        ["`targetVolatility`"]
+
+
 def test_probes_tell_a_wrong_rule_from_the_right_one():
     """A probe of the opposite direction, of a shifted level or of another
     formula fails where the right one holds."""
@@ -52,6 +133,28 @@ def test_probes_tell_a_wrong_rule_from_the_right_one():
     assert not f.per_filing("price_to_book", f.ratio("shareholders_equity", "market_cap"))(velmora)
     assert not f.series("eps_avg", [{"eps": e} for e in f.EPS], [sum(f.EPS[i:i + 3]) / 3 for i in range(5)],
                         4)(velmora)
+
+
+def test_former_probe_texts_were_false():
+    """Hand-checked cases against the "Probed:" wording the entries had."""
+    s = ref_claims_strategies
+    # dual_kama_crossover, "buys exactly where the 5-bar KAMA gets above the 20-bar KAMA after being below it":
+    # on these bars the fast line is above the slow one at bar 20, their first common bar, and below from
+    # bar 21 on, yet bar 21 gives no sell: the side of bar 20 is not counted.
+    data = ref_signals.calm_and_bursts(s.BARS, 4)
+    gap = velmora.kama(np.array(data["closes"]), {"period": 5}) - velmora.kama(np.array(data["closes"]),
+                                                                              {"period": 20})
+    assert np.isnan(gap[19]) and gap[20] > 0 and gap[21] < 0
+    assert velmora.run_strategy("dual_kama_crossover", data).tolist()[:22] == [0] * 22
+    # percent_rank_ranking, "the close's percent rank among the 20 closes before it" read as the share strictly
+    # below it: with equal closes that rule gives other signals.
+    bars = s.rounded(s.bars(3))
+    strictly = np.array([np.nan] * 20 + [100 * np.mean(bars["closes"][i - 20:i] < bars["closes"][i])
+                                         for i in range(20, s.BARS)])
+    got = velmora.run_strategy("percent_rank_ranking", bars)
+    assert not np.array_equal(got[21:], s.expected_signals(s.up(strictly, 80.0), s.down(strictly, 50.0))[21:])
+    assert np.array_equal(got[21:], s.expected_signals(s.up(s.rank_before(bars["closes"], 20), 80.0),
+                                                       s.down(s.rank_before(bars["closes"], 20), 50.0))[21:])
 
 
 # ---------------------------------------------------------------------------
