@@ -1545,6 +1545,20 @@ REFERENCE_NOTES = {
              "from 0 against their spread it loses precision and may fall below 0 (`[1e9, 1e9 + 1] x 10` gives "
              "-256 from bar 13, where the variance is 0.25)."
        for name in ("variance", "rolling_variance")},
+    **{name: "Each value is n sum(xy) - sum(x) sum(y) over sqrt(n sum(x^2) - sum(x)^2) x sqrt(n sum(y^2) - "
+             "sum(y)^2), from the sums of the window: on values far from 0 against their spread it loses precision "
+             "(`1e8 + [0, 1, 2, 3]` against `1e8 + [0, 1, 3, 2]` with `period` 4 gives 1 at bar 3, where the "
+             "coefficient is 0.8)."
+       for name in ("correlation", "pearson_correlation")},
+    "linear_regression": "The slope is n sum(xy) - sum(x) sum(y) over n sum(x^2) - sum(x)^2, from the sums of the "
+                         "points: on x values far from 0 against their spread it loses precision (x "
+                         "`1e9 + [0, 1, 2, 3]` on the line y = 2x gives `[0, 2000000003]`, where the slope is 2 and "
+                         "the intercept 0).",
+    "cointegration": "The hedge ratio is n sum(xy) - sum(x) sum(y) over n sum(y^2) - sum(y)^2, from the sums of the "
+                     "window, x the values1 and y the values2: on values far from 0 against their spread it loses "
+                     "precision (`5e7 + [0, 1, 0, 2, 1, 3, 2]` against `5e7 + [0, 1, 1, 2, 2, 3, 4]` with `period` "
+                     "and `betaPeriod` 3 gives NaN, 0.71, -0.71 and 0.58 at bars 3 to 6, where the z-scores are "
+                     "-0.71, -0.58, 0 and 1.15).",
     "stochastic_oscillator": "A window whose highest high equals its lowest low gives NaN in `k` (0 / 0), and `d` "
                              "is NaN wherever its average takes in such a value.",
     **{name: "Bar 0's money flow counts as rising, and each bar sums the flows of the last `period` bars (of the "

@@ -3,6 +3,7 @@ strategy reads, computed factor rules and the other notes of
 scripts/gen_reference.py holds when the module is called."""
 import math
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -1178,3 +1179,52 @@ def test_a_previous_eps_of_zero_gives_no_point():
     assert [p["value"] for p in points] == [-1.0, 0.5]
     assert [p["date"] for p in points] == [filings[1]["filing_date"], filings[3]["filing_date"]]
     assert "a filing whose previous eps is 0 gives no point" in entry("eps_growth_qo_q")
+
+
+def _exact_cointegration(values1, values2, period, beta_period):
+    """The z-scores in exact arithmetic: the hedge ratio regresses values1 on
+    values2 over `beta_period` bars, the z-score takes the spreads of the
+    last `period` bars that have one (at least two)."""
+    v1, v2 = [Fraction(x) for x in values1], [Fraction(x) for x in values2]
+    n = len(v1)
+    spread = [None] * n
+    for i in range(beta_period - 1, n):
+        a, b = v1[i - beta_period + 1:i + 1], v2[i - beta_period + 1:i + 1]
+        ma, mb = sum(a) / beta_period, sum(b) / beta_period
+        beta = sum((x - ma) * (y - mb) for x, y in zip(a, b)) / sum((y - mb) ** 2 for y in b)
+        spread[i] = v1[i] - beta * v2[i]
+    out = [math.nan] * n
+    for i in range(n):
+        w = [s for s in spread[max(0, i - period + 1):i + 1] if s is not None]
+        if spread[i] is not None and len(w) >= 2:
+            mean = sum(w) / len(w)
+            out[i] = float(spread[i] - mean) / math.sqrt(sum((s - mean) ** 2 for s in w) / (len(w) - 1))
+    return out
+
+
+def test_sums_of_products_lose_precision_far_from_zero_as_noted():
+    """Each fixture gives the exact answer near 0 and the noted one once moved far from it."""
+    base, other = np.array([0.0, 1, 2, 3]), np.array([0.0, 1, 3, 2])
+    for name in ("correlation", "pearson_correlation"):
+        assert getattr(velmora, name)(base, other, {"period": 4})[3] == pytest.approx(0.8)
+        assert getattr(velmora, name)(1e8 + base, 1e8 + other, {"period": 4})[3] == 1.0
+        assert "`1e8 + [0, 1, 2, 3]` against `1e8 + [0, 1, 3, 2]` with `period` 4 gives 1 at bar 3, where the " \
+               "coefficient is 0.8" in entry(name)
+
+    x = 1e9 + base
+    assert velmora.linear_regression(np.c_[x - 1e9, 2 * (x - 1e9)].ravel()).tolist() == [2.0, 0.0]
+    assert velmora.linear_regression(np.c_[x, 2 * x].ravel()).tolist() == [0.0, 2000000003.0]
+    assert "x `1e9 + [0, 1, 2, 3]` on the line y = 2x gives `[0, 2000000003]`, where the slope is 2 and the " \
+           "intercept 0" in entry("linear_regression")
+
+    v1, v2 = [0, 1, 0, 2, 1, 3, 2], [0, 1, 1, 2, 2, 3, 4]
+    config = {"period": 3, "betaPeriod": 3}
+    near = velmora.cointegration(np.array(v1, float), np.array(v2, float), config)
+    np.testing.assert_allclose(near, _exact_cointegration(v1, v2, 3, 3), rtol=1e-12)
+    far1, far2 = [5 * 10 ** 7 + v for v in v1], [5 * 10 ** 7 + v for v in v2]
+    exact = _exact_cointegration(far1, far2, 3, 3)
+    assert np.round(exact[3:], 2).tolist() == [-0.71, -0.58, 0.0, 1.15]
+    got = velmora.cointegration(np.array(far1, float), np.array(far2, float), config)
+    assert np.isnan(got[:4]).all() and np.round(got[4:], 2).tolist() == [0.71, -0.71, 0.58]
+    assert "gives NaN, 0.71, -0.71 and 0.58 at bars 3 to 6, where the z-scores are -0.71, -0.58, 0 and 1.15" \
+        in entry("cointegration")
