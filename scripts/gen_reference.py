@@ -299,6 +299,7 @@ PUBLISHED_MEANINGS = {
     ("tarsel_ribbons_strategy", "s2Mult"): "the schema's text; no signal reads this pair",
     ("tarsel_ribbons_strategy", "s3Mult"): "the schema's text; no signal reads this pair",
 }
+PUBLISHED_MEANINGS.update(ref_fundamental.PRICED_MEANINGS)
 
 
 def key_table(rows, header, name_of, owner=None):
@@ -1617,6 +1618,7 @@ STRATEGY_NOTES = {
                    "the signals of levels 0 (the force index crossing 0); other levels change signals only where "
                    "the force index stays near 0, as on inputs with prices and volumes near 1.",
 }
+STRATEGY_NOTES.update(ref_signals.SIGNAL_START_NOTES)
 
 
 def series_probe(seed):

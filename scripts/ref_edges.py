@@ -7,8 +7,9 @@ from the range alone.
         portfolio strategy's table (its "accepted" range found);
     technical_edges(module, entry, ranges, silent) -> {key: [(0, "acts as 1")]}
         for a technical strategy's integer keys (ref_signals says which
-        values give no signal);
-    edges_text(found) -> "; 0 lists every bar; 0 acts as 1"
+        values give no signal): 0 acting as the default or as 1, and values
+        that signal only where a close repeats the one before;
+    edges_text(found) -> "; 0 lists every bar; 0 acts as the default"
         the clauses the "accepted" cell adds;
     INTRO: the sentence of the reference's introduction that reads them.
 
@@ -24,8 +25,9 @@ least, and an outcome is kept only where every such input shows it:
 - an index list holding every bar, or marks at every bar (or at none), where
   the defaults mark some bars and leave others;
 - a strategy giving no signal (every weight 0, for a portfolio);
-- 0 giving the result of 1 where 1 itself gives values that differ from the
-  defaults' (0 acts as 1).
+- 0 giving the result of the defaults where 1 or 2 gives another (0 acts as
+  the default), else 0 giving the result of 1 where 1 itself gives values
+  that differ from the defaults' (0 acts as 1).
 
 The inputs: those ref_effects measures the indicators on (random walks,
 shapes and drawn patterns) and the factors on (filings, prices, on-chain and
@@ -49,7 +51,10 @@ import ref_signals  # the technical strategies' inputs and runs
 INTRO = ("After the range, \"accepted\" names the edge values (an integer key at 0, 1 and its least value, a "
          "number key at 0 and at the ends of its range) that, the other keys at their defaults, give on every input "
          "tried where the defaults give values an empty result, NaN or 0 at every bar, no points, an index of every "
-         "bar, marks at every bar or at none, no signal, or (\"0 acts as 1\") the result of 1.")
+         "bar, marks at every bar or at none, no signal, or the result of the defaults (\"0 acts as the default\", "
+         "where 1 or 2 changes it) or of 1 (\"0 acts as 1\"); for a technical strategy, \"2 signals only where a "
+         "close repeats the one before\" says that every signal the value gives on those inputs falls on a bar whose "
+         "close equals the previous bar's.")
 
 
 # The seeds of ref_effects.factor_arguments the factors are judged on, and
@@ -199,6 +204,30 @@ def outcomes(module, name, key, value, base_of):
     return found if seen >= MIN_INPUTS else {}
 
 
+def acts_as_default(module, name, key, base_of):
+    """Whether 0 gives the result at the defaults on every input with values
+    there, where 1 or 2 changes the result of some (a key that changes
+    nothing is not said to)."""
+    call, inputs, _ = runs_of(module, name)
+    seen, moved = 0, False
+    for arguments in inputs:
+        base = base_of(arguments)
+        if base is None:
+            continue
+        try:
+            if not same(call(arguments, {key: 0}), base):
+                return False
+        except (ValueError, TypeError, OverflowError, MemoryError):
+            return False
+        for value in (1, 2):
+            try:
+                moved = moved or not same(call(arguments, {key: value}), base)
+            except (ValueError, TypeError, OverflowError, MemoryError):
+                pass
+        seen += 1
+    return moved and seen >= MIN_INPUTS
+
+
 def acts_as_one(module, name, key, base_of):
     """Whether 0 gives the result of 1 on every input with values at the
     defaults, where 1 changes the result of some."""
@@ -251,43 +280,100 @@ def edges(module, name, row):
         found = outcomes(module, name, key, value, base_of)
         if found:
             out.append((value, found))
+        elif value == 0 and row["kind"] in ("u32", "i32") and row.get("default") != 0 and acts_as_default(
+                module, name, key, base_of):
+            out.append((0, "acts as the default"))
         elif value == 0 and row["kind"] in ("u32", "i32") and 1 in values and not outcomes(
                 module, name, key, 1, base_of) and acts_as_one(module, name, key, base_of):
             out.append((0, "acts as 1"))
     return out
 
 
+def said_integers(texts):
+    """The integers of ref_signals.silencing_values' texts ("0", "2 to 5")."""
+    out = set()
+    for text in texts or ():
+        if " to " in text:
+            a, b = map(int, text.split(" to "))
+            out |= set(range(a, b + 1))
+        elif "." not in text:
+            out.add(int(text))
+    return out
+
+
+# A walk longer than the measuring inputs: a key whose default is a length
+# (bars per session, say) may give the signals of its 0 only on inputs
+# shorter than the default.
+LONG_WALK = 5000
+
+
+def technical_inputs():
+    """The inputs a technical strategy's edge values are judged on: the
+    measuring inputs, the wider ones and a long walk."""
+    return (ref_signals.measuring_inputs() + ref_signals.wider_inputs()
+            + (("long random walk", ref_signals.walk_bars(LONG_WALK, ref_signals.WALK_SEED + 2)),))
+
+
 def technical_edges(module, entry, ranges, silent):
-    """{key: [(0, "acts as 1")]} of a technical strategy's integer keys at
-    which 0 gives the signals of 1 on every measuring input (and every wider
-    one) on which the defaults signal, where 1 changes the signals of some;
-    the keys `silent` ({key: texts}, ref_signals.silencing_values) says 0
-    or 1 of are left out."""
+    """{key: [(value, outcome)]} of a technical strategy's integer keys, each
+    judged on every input of technical_inputs() on which the defaults
+    signal:
+    - (0, "acts as the default"): 0 gives the signals of the defaults, where
+      1 or 2 changes the signals of some;
+    - else (0, "acts as 1"): 0 gives the signals of 1, where 1 changes the
+      signals of some; the keys `silent` ({key: texts},
+      ref_signals.silencing_values) says 0 or 1 of are left out;
+    - (value, "repeats only"): an edge value (0, 1, the least accepted)
+      that signals, but only at bars whose close equals the one before."""
     signalling = []
-    for _, data in ref_signals.measuring_inputs() + ref_signals.wider_inputs():
+    for _, data in technical_inputs():
         base = ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {}))
         if base is not None and base.any():
             signalling.append((data, base))
     if len(signalling) < MIN_INPUTS:
         return {}
+
+    def runs(key, value):
+        return [(data, ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {key: value})))
+                for data, _ in signalling]
+
+    def equal(a, b):
+        return all(x is not None and y is not None and np.array_equal(x, y) for (_, x), (_, y) in zip(a, b))
+
+    def moved(at):
+        return any(s is not None and not np.array_equal(s, base) for (_, s), (_, base) in zip(at, signalling))
+
     out = {}
     for row in entry["fields"]:
         key = row["key"]
-        if row["kind"] not in ("u32", "i32") or not {0, 1} <= set(tried_values(dict(row, accepted=ranges.get(key)))):
+        if row["kind"] not in ("u32", "i32"):
             continue
-        if {"0", "1"} & set(silent.get(key) or ()) or any(" to " in t for t in silent.get(key) or ()):
-            continue
-        moved = False
-        for data, base in signalling:
-            zero, one = (ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {key: v}))
-                         for v in (0, 1))
-            if zero is None or one is None or not np.array_equal(zero, one):
-                break
-            moved = moved or not np.array_equal(one, base)
-        else:
-            if moved:
-                out[key] = [(0, "acts as 1")]
+        values = [v for v in tried_values(dict(row, accepted=ranges.get(key))) if v != row.get("default")]
+        found = []
+        if 0 in values:
+            zero = runs(key, 0)
+            if equal(zero, signalling) and any(moved(runs(key, v)) for v in (1, 2) if v != row.get("default")):
+                found.append((0, "acts as the default"))
+            elif 1 in values and not {0, 1} & said_integers(silent.get(key)):
+                one = runs(key, 1)
+                if equal(zero, one) and moved(one):
+                    found.append((0, "acts as 1"))
+        found += [(v, "repeats only") for v in values if repeats_only(runs(key, v))]
+        if found:
+            out[key] = found
     return out
+
+
+def repeats_only(runs):
+    """Whether the runs ([(input, signals)]) give signals, each at a bar
+    whose close equals the one before: a window too short to signal on
+    moving closes may still signal where two closes in a row tie (as
+    prices on a tick grid often do)."""
+    if any(signals is None for _, signals in runs):
+        return False
+    at = [(data["closes"], np.flatnonzero(signals)) for data, signals in runs]
+    return any(len(bars) for _, bars in at) and all(
+        i > 0 and closes[i] == closes[i - 1] for closes, bars in at for i in bars)
 
 
 # The clause of each state: (verb for one value, verb for several, words).
@@ -302,6 +388,14 @@ STATE_WORDS = {
     "no mark": ("marks", "mark", "no bar"),
     "no signal": ("gives", "give", "no signal"),
     "no weight": ("gives", "give", "every weight 0"),
+}
+# The clauses of the outcomes that are no state of the result: (for one
+# value, for several).
+SAME_AS_WORDS = {
+    "acts as 1": ("acts as 1", "act as 1"),
+    "acts as the default": ("acts as the default", "act as the default"),
+    "repeats only": ("signals only where a close repeats the one before",
+                     "signal only where a close repeats the one before"),
 }
 
 
@@ -320,8 +414,8 @@ def edges_text(found, already=()):
     ((value, part, state) said by the cell before) is left out."""
     said = {}
     for value, outcome in found:
-        if outcome == "acts as 1":
-            said.setdefault(("acts as 1", None), []).append(value)
+        if isinstance(outcome, str):
+            said.setdefault((outcome, None), []).append(value)
             continue
         parts = {p: s for p, s in outcome.items() if (value, p, SAID_AS.get(s, s)) not in already}
         by_state = {}
@@ -334,8 +428,8 @@ def edges_text(found, already=()):
     for (state, where), values in said.items():
         names = [shown(v) for v in values]
         joined = names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
-        if state == "acts as 1":
-            clauses.append(f"{joined} acts as 1")
+        if state in SAME_AS_WORDS:
+            clauses.append(f"{joined} {SAME_AS_WORDS[state][0 if len(values) == 1 else 1]}")
             continue
         one, many, words = STATE_WORDS[state]
         clauses.append(f"{joined} {one if len(values) == 1 else many} {words}{where}")

@@ -186,8 +186,18 @@ def filing(i, data, date=None, filed=None):
             "period": f"Q{i % 4 + 1}", "data": data}
 
 
+# The strategies that read filing i with the bar at position i of `prices`.
+BY_POSITION = ("intrinsic_value_multi_metric_strategy", "margin_of_safety_target_price_strategy")
+
+
 def _pairs_by_position(name):
-    return name in ("intrinsic_value_multi_metric_strategy", "margin_of_safety_target_price_strategy")
+    return name in BY_POSITION
+
+
+# Their `minCriteriaMet` is declared with "0: every filing gives 1": a filing
+# without a bar at its position gives 0 whatever the count, 0 included.
+PRICED_MEANINGS = {(name, "minCriteriaMet"): "the declared text; at 0 too a filing without a bar at its position "
+                                             "in `prices` gives 0" for name in BY_POSITION}
 
 
 def _parameters(module, name):

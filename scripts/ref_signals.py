@@ -812,6 +812,10 @@ def defaults_signals_text(module, entry):
             "no signal on these inputs. " + silent_walks_text(module, entry))
 
 
+# The signals the defaults must give on the measuring and wider inputs
+# before a silent integer value is followed upwards: a rare pattern's
+# silence at the next values holds on these inputs but not on others.
+RUN_SIGNALS_SHOWN = 300
 # The seeds of the measuring inputs a number key's 0 is also judged on: a
 # tolerance or a threshold of 0 silences most inputs, not always all.
 ZERO_SEEDS = range(1, 8)
@@ -821,15 +825,18 @@ def silencing_values(module, entry, ranges):
     """{key: [texts]}: the values inside the accepted range that give no
     signal on every measuring input, and every wider one, where the
     defaults give some (two such inputs at least), the other keys at their
-    defaults. Tried: for an
-    integer key, 0, 1 and the least accepted value; for a number key, the
-    least and the greatest accepted values and 0 (also on the measuring
-    inputs of ZERO_SEEDS)."""
-    signalling = []
+    defaults. Tried: for an integer key, 0, 1 and the least accepted value,
+    each silent one from 0 up followed upwards by the next values while
+    they stay silent, on the inputs of ZERO_SEEDS too (stated as a run,
+    "2 to 5"); for a number key, the least and the
+    greatest accepted values and 0 (also on the measuring inputs of
+    ZERO_SEEDS)."""
+    signalling, shown = [], 0
     for _, data in measuring_inputs() + wider_inputs():
         base = run(module, entry, data, with_pair(entry, data, {}))
         if base is not None and base.any():
             signalling.append(data)
+            shown += int(np.count_nonzero(base))
     if len(signalling) < 2:
         return {}
 
@@ -852,9 +859,20 @@ def silencing_values(module, entry, ranges):
             if least is None:  # the kind's own extreme is taken
                 least = 0 if kind == "u32" else -2 ** 31
             inside = lambda v: v >= least and (greatest is None or v <= greatest) and v != default  # noqa: E731
-            found = sorted(int(v) for v in {least, 0, 1} if inside(v) and silent(key, int(v)))
+            tried = sorted(int(v) for v in {least, 0, 1} if inside(v))
+            found = set()
+            for start in tried:
+                # A run from a negative least value (the kind's own, say)
+                # is not followed: it could reach across billions. A value
+                # past the first is also judged on the inputs of ZERO_SEEDS:
+                # a rare pattern's silence at it may hold on few inputs only.
+                v = start
+                while v not in found and inside(v) and silent(key, v) and (
+                        v == start or v >= 0 and shown >= RUN_SIGNALS_SHOWN and silent_elsewhere(key, v)):
+                    found.add(v)
+                    v += 1
             runs = []
-            for v in found:
+            for v in sorted(found):
                 if runs and v == runs[-1][1] + 1:
                     runs[-1][1] = v
                 else:
@@ -870,6 +888,14 @@ def silencing_values(module, entry, ranges):
         if said:
             out[key] = said
     return out
+
+
+# Where a strategy's first possible signal lies later than its window would
+# let a reader guess (held by tests/python/test_reference_signals.py).
+SIGNAL_START_NOTES = {
+    "variance_stop": "Its first signal is at bar `period` (14 with the defaults), one bar after the first full "
+                     "`period`-bar variance: bar `period` - 1 gives 0 though its window is full.",
+}
 
 
 def same_rule(module, entry, other):
@@ -999,4 +1025,6 @@ def intro_text():
             "and agree from it on; \"only through the bars of input required\", that a value only silences an "
             "input too short for it; \"only when\", that under the other values of that key no value tried "
             "changes any signal. Beside a key's accepted range, \"1 gives no signal\" says that the value, the "
-            "other keys at their defaults, gives none on every one of those inputs where the defaults give some.")
+            "other keys at their defaults, gives none on every one of those inputs where the defaults give some; "
+            "\"2 to 5 give no signal\" names every value from such an integer up to the last before one that "
+            "signals.")

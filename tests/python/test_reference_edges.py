@@ -39,12 +39,13 @@ TABLES = (("Config keys", "config"), ("Positional parameters", "positional"),
           ("Parameters to give by position", "positional"))
 NUMBER = r"-?(?:\d+(?:\.\d*)?(?:e[+-]?\d+)?|inf)"
 VALUES = rf"{NUMBER}(?: to {NUMBER})?(?:(?:, | and ){NUMBER}(?: to {NUMBER})?)*"
-CLAUSE = re.compile(rf"^({VALUES}) (gives?|lists?|marks?|acts as 1)(?: (.*?))?(?: in ((?:`\w+`(?:, )?)+))?$")
+CLAUSE = re.compile(rf"^({VALUES}) (gives?|lists?|marks?|acts as 1|acts as the default)(?: (.*?))?"
+                    rf"(?: in ((?:`\w+`(?:, )?)+))?$")
 STATES = {("give", "NaN at every bar"): "NaN", ("give", "0 at every bar"): "0", ("give", "an empty result"): "empty",
           ("give", "no points"): "no points", ("give", "None as every point's value"): "None",
           ("list", "every bar"): "every index", ("mark", "every bar"): "every mark", ("mark", "no bar"): "no mark",
           ("give", "no signal"): "no signal", ("give", "every weight 0"): "no signal",
-          ("acts as 1", None): "acts as 1"}
+          ("acts as 1", None): "acts as 1", ("acts as the default", None): "acts as the default"}
 
 
 def number(text):
@@ -70,7 +71,7 @@ def stated(cell):
         m = CLAUSE.match(piece)
         if not m:
             continue
-        verb = m[2].rstrip("s") if m[2] != "acts as 1" else m[2]
+        verb = m[2] if m[2].startswith("acts as") else m[2].rstrip("s")
         state = STATES.get((verb, m[3]))
         if state:
             out.append((said_values(m[1]), state, re.findall(r"`(\w+)`", m[4]) if m[4] else None))
@@ -230,9 +231,14 @@ def rows():
             if part not in text:
                 continue
             section = text.split(part, 1)[1].split("\n\n", 2)[1]
-            out += [pytest.param(name, key, cells[1], cells[3], id=f"{name}-{key}")
-                    for key, cells in table_rows(section).items() if cells[1] in ("integer", "number")]
+            for key, cells in table_rows(section).items():
+                if cells[1] in ("integer", "number"):
+                    out.append(pytest.param(name, key, cells[1], cells[3], id=f"{name}-{key}"))
+                    DEFAULTS[(name, key)] = cells[2]
     return out
+
+
+DEFAULTS = {}  # {(function, key): its "default" cell}, filled by rows()
 
 
 def shown_states(runs, least=2):
@@ -255,6 +261,19 @@ def acts_as_one(zero, one):
             and any(not same(base, at_one) for base, at_one, _, _ in one))
 
 
+def acts_as_default(name, key, zero, cell):
+    """Whether 0 gives the result at the defaults on every run with values
+    there (two at least, the test's and the reference's inputs), where 1 or
+    2 changes some result; False where 0 is not an edge value or is the
+    default."""
+    if not zero or 0 not in edge_values(cell, "integer") or DEFAULTS.get((name, key)) == "0":
+        return False
+    if len(zero) < 2 or not all(same(base, got) for base, got, _, _ in zero):
+        return False
+    others = [observed(name, key, v, made_from=True) for v in (1, 2)]
+    return any(not same(base, got) for runs in others for base, got, _, _ in runs or [])
+
+
 @pytest.mark.parametrize("name, key, kind, cell", rows())
 def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
     said = stated(cell)
@@ -265,6 +284,9 @@ def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
             runs = observed(name, key, value)
             if state == "acts as 1":
                 assert runs is not None and acts_as_one(runs, observed(name, key, 1)), cell
+                continue
+            if state == "acts as the default":
+                assert runs and all(same(base, got) for base, got, _, _ in runs), cell
                 continue
             assert runs and any(held for _, _, held, _ in runs), (value, state, "no test input gives values")
             for _, got, held, bars in runs:
@@ -281,8 +303,10 @@ def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
         for part, state in sorted(shown_states(here or [], least=tested + 2), key=str):
             assert says(cell, value, state, part), (value, state, part, cell)
     tested = len(observed(name, key, 1) or [])
+    as_default = kind == "integer" and acts_as_default(name, key, runs.get(0), cell)
+    assert as_default == any(s == "acts as the default" for _, s, _ in said), cell
     if runs.get(0) and runs.get(1) and len(runs[1]) >= tested + 2 and not shown_states(runs[0]) and not shown_states(
-            runs[1]):
+            runs[1]) and not as_default:
         assert acts_as_one(runs[0], runs[1]) == any(s == "acts as 1" for _, s, _ in said), cell
 
 
@@ -306,38 +330,109 @@ def technical_rows():
             for key, cells in table_rows(strategy_entry(i)).items() if cells[1] in ("integer", "number")]
 
 
+def ticked(data, tick):
+    """The bars with every price rounded to `tick` (closes in a row tie)."""
+    return {k: v if k == "volumes" else np.round(v / tick) * tick for k, v in data.items()}
+
+
+# Walks on a tick grid: closes that repeat the one before, which the
+# measuring inputs hold only where a drawn shape joins itself.
+TICKED_INPUTS = [("walk on a 0.1 grid", ticked(R.walk_bars(2000, seed), 0.1)) for seed in (61, 62)]
+
+
+def repeats_only(runs):
+    """Whether the runs [(input, signals)] signal, every signal at a bar
+    whose close equals the one before."""
+    bars = [(data["closes"], np.flatnonzero(s)) for data, s in runs if s is not None]
+    return len(bars) == len(runs) and any(b.size for _, b in bars) and all(
+        i > 0 and c[i] == c[i - 1] for c, b in bars for i in b)
+
+
+def said_runs(values):
+    """[(first, last)] of the runs of consecutive integers among `values`."""
+    out = []
+    for v in sorted(v for v in values if isinstance(v, int)):
+        if out and v == out[-1][1] + 1:
+            out[-1][1] = v
+        else:
+            out.append([v, v])
+    return [tuple(r) for r in out]
+
+
 @pytest.mark.parametrize("strategy_id, key, kind, cell", technical_rows())
 def test_technical_edge_values_are_stated_and_hold(strategy_id, key, kind, cell):
     """Every edge value that gives no signal on every input on which the
-    defaults signal, the test's and the reference's, is said to give none;
-    where neither 0 nor 1 gives none, 0 is said to act as 1 exactly where it
-    gives the signals of 1 on each. What is said holds on the test's inputs."""
+    defaults signal, the test's and the reference's, is said to give none,
+    with every value above it up to the first that signals ("2 to 5");
+    0 is said to act as the default exactly where it gives the signals of
+    the defaults on each (and 1 or 2 changes some), else to act as 1 exactly
+    where it gives the signals of 1 on each; an edge value is said to signal
+    only where a close repeats the one before exactly where every signal it
+    gives falls on such a bar. What is said holds on the test's inputs."""
     entry = TECHNICAL[strategy_id]
-    made_from = signalling(strategy_id, R.measuring_inputs() + R.wider_inputs())
+    made_from = signalling(strategy_id, ref_edges.technical_inputs())
     # A strategy that rarely signals at its defaults: the inputs the
     # statements were made on.
     tested = signalling(strategy_id, TECHNICAL_INPUTS) or made_from
     silenced = SILENCING.search(cell)
     said = said_values(silenced[1]) if silenced else []
+    default = R.rows_of(entry)[key].get("default")
 
     def runs(value, inputs):
         return [(base, R.run(velmora, entry, data, R.with_pair(entry, data, {key: value}))) for data, base in inputs]
 
-    default = R.rows_of(entry)[key].get("default")
+    def silent(value, inputs):
+        return all(s is not None and not s.any() for _, s in runs(value, inputs))
+
+    def accepted(value):
+        m = re.match(r"(-?\d+) to (-?\d+)", cell)
+        return m is not None and int(m[1]) <= value <= int(m[2]) and value != default
+
     for value in said:
-        assert tested and all(s is not None and not s.any() for _, s in runs(value, tested)), value
+        assert tested and silent(value, tested), value
     if len(made_from) >= 2:
         for value in edge_values(cell, kind):
             # A number key's 0 is judged on more of the measuring inputs.
             more = signalling(strategy_id, [i for seed in R.ZERO_SEEDS for i in R.measuring_inputs(seed)]) if (
                 kind == "number" and value == 0) else []
-            if value != default and all(s is not None and not s.any() for _, s in runs(value, tested + made_from + more)):
+            if value != default and silent(value, tested + made_from + more):
                 assert value in said, (value, cell)
-    acts = "0 acts as 1" in cell.split("; ")
+        # A run ends where the next value signals on some input (a run from
+        # far below 0 is stated by its first value only, and so is every
+        # run of a strategy that signals rarely at its defaults).
+        shown = sum(int(np.count_nonzero(base)) for _, base in signalling(
+            strategy_id, R.measuring_inputs() + R.wider_inputs()))
+        for first, last in said_runs(said):
+            if first >= 0 and shown >= R.RUN_SIGNALS_SHOWN and accepted(last + 1):
+                assert not silent(last + 1, made_from + tested), (last + 1, "silent too", cell)
+    clauses = cell.split("; ")
+    acts = "0 acts as 1" in clauses
+    as_default = "0 acts as the default" in clauses
     if acts:
         assert all(np.array_equal(a, b) for (_, a), (_, b) in zip(runs(0, tested), runs(1, tested))), cell
-    if kind == "integer" and len(made_from) >= 2 and {0, 1} <= set(edge_values(cell, kind)) and not {0, 1} & set(said):
+    if as_default:
+        assert all(np.array_equal(base, s) for base, s in runs(0, tested)), cell
+    if kind == "integer" and len(made_from) >= 2 and 0 in edge_values(cell, kind) and default != 0:
+        zero = runs(0, tested + made_from)
+        same_as_default = all(s is not None and np.array_equal(base, s) for base, s in zero)
+        moved = any(s is not None and not np.array_equal(base, s)
+                    for v in (1, 2) if v != default and accepted(v) for base, s in runs(v, tested + made_from))
+        assert as_default == (same_as_default and moved), cell
+    if kind == "integer" and len(made_from) >= 2 and {0, 1} <= set(edge_values(cell, kind)) and not {0, 1} & set(
+            said) and not as_default:
         zero, one = runs(0, tested + made_from), runs(1, tested + made_from)
         same_signals = all(a is not None and b is not None and np.array_equal(a, b) for (_, a), (_, b) in zip(zero, one))
         moved = any(not np.array_equal(base, b) for base, b in one if b is not None)
         assert acts == (same_signals and moved), cell
+    repeats = re.search(rf"(?:^|; )({VALUES}) signals? only where a close repeats the one before", cell)
+    repeating = said_values(repeats[1]) if repeats else []
+    ticks = signalling(strategy_id, TICKED_INPUTS)
+    for value in repeating:
+        assert repeats_only([(data, s) for (data, _), (_, s) in zip(tested + ticks, runs(value, tested + ticks))]), (
+            value, cell)
+    if kind == "integer" and len(made_from) >= 2:
+        for value in edge_values(cell, kind):
+            if value != default and value not in repeating:
+                inputs = made_from + tested
+                assert not repeats_only([(data, s) for (data, _), (_, s) in zip(inputs, runs(value, inputs))]), (
+                    value, cell)

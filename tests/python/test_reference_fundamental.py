@@ -527,3 +527,28 @@ def test_event_and_on_chain_strategies_read_the_odds_and_flows_their_meanings_na
     assert np.flatnonzero(velmora.on_chain_confirmation_strategy(inflow_later, rising)).tolist() == []
     assert meanings(entry("on_chain_confirmation_strategy"))["netflowThreshold"].startswith(
         "Exchange net flow as of the bar")
+
+
+# The key meaning declared for every count of criteria; where a filing also
+# needs a price, the row must say what a filing without one gives at 0.
+EVERY_FILING = "(0: every filing gives 1)"
+
+
+@pytest.mark.parametrize("name", [n for n in STRATEGIES if EVERY_FILING in meanings(entry(n)).get("minCriteriaMet", "")])
+def test_a_count_of_0_gives_1_to_every_filing_it_can_price(name):
+    """At `minCriteriaMet` 0 every filing gives 1, or, where filings are
+    read with prices, every filing with a bar at its position gives 1 and
+    one without gives 0, which the row then says (a hand-made input: four
+    filings, two bars, no figure met)."""
+    rng = np.random.default_rng(5)
+    filings = [{"symbol": "AAA", "date": 1000.0 * i, "filing_date": 1000.0 * i + 7.0, "period": f"Q{i + 1}",
+                "data": {"dcf": 100.0}} for i in range(4)]
+    takes_prices = "prices" in getattr(velmora, name).__text_signature__
+    args = [filings] + ([bars(rng, [500.0, 500.0], [0.0, DAY])] if takes_prices else [])
+    got = getattr(velmora, name)(*args, {"minCriteriaMet": 0})
+    meaning = meanings(entry(name))["minCriteriaMet"]
+    if (got == 1).all():
+        assert "without a bar" not in meaning
+    else:
+        assert takes_prices and got.tolist() == [1, 1, 0, 0]
+        assert "at 0 too a filing without a bar at its position in `prices` gives 0" in meaning

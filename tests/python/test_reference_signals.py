@@ -528,3 +528,36 @@ def test_z_score_reversion_is_bounded_by_its_window():
     windows = np.lib.stride_tricks.sliding_window_view(closes, 20)
     z = (closes[19:] - windows.mean(axis=1)) / windows.std(axis=1)
     assert np.abs(z).max() <= np.sqrt(19) and run("z_score_reversion", {"closes": closes}, {}).any()
+
+
+def test_cointegration_periods_too_short_for_the_threshold_are_a_run():
+    """A z-score of the last of n values over those n values (sample
+    standard deviation) is at most (n - 1) / sqrt(n) in size: below the
+    default threshold 2 for n up to 5, above it from 6 on. The reference
+    names the whole run, not its first value."""
+    bound = {n: (n - 1) / np.sqrt(n) for n in range(2, 8)}
+    assert [n for n, b in bound.items() if b < 2.0] == [2, 3, 4, 5]
+    x = np.array([0.0, 0.0, 0.0, 0.0, 1.0])  # the extreme: n - 1 equal values, then one apart
+    assert np.isclose((x[-1] - x.mean()) / x.std(ddof=1), bound[5])
+    cell = table_rows(strategy_entry("cointegration_pair_trading"))["period"][3]
+    assert "; 2 to 5 give no signal" in cell
+    data = R.walk_bars(2000, 71)
+    config = {"secondCloses": second(data)}
+    assert run("cointegration_pair_trading", data, config).any()
+    assert not any(run("cointegration_pair_trading", data, {**config, "period": p}).any() for p in range(2, 6))
+    assert run("cointegration_pair_trading", data, {**config, "period": 7}).any()
+
+
+def second(data):
+    return R.second_closes(data["closes"], 5)
+
+
+@pytest.mark.parametrize("seed, period", [(71, 14), (72, 2), (73, 5), (74, 30)])
+def test_variance_stop_signals_from_bar_period(seed, period):
+    """Bar `period` - 1 already holds a full variance but gives 0; every bar
+    from `period` on signals."""
+    assert R.SIGNAL_START_NOTES["variance_stop"] in strategy_entry("variance_stop")
+    closes = R.walk_bars(600, seed)["closes"]
+    variance = velmora.rolling_variance(closes, {"period": period})
+    signals = run("variance_stop", {"closes": closes}, {"period": period})
+    assert np.isfinite(variance[period - 1]) and not signals[:period].any() and signals[period:].all()
