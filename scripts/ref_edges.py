@@ -204,10 +204,11 @@ def outcomes(module, name, key, value, base_of):
     return found if seen >= MIN_INPUTS else {}
 
 
-def acts_as_default(module, name, key, base_of):
-    """Whether 0 gives the result at the defaults on every input with values
-    there, where 1 or 2 changes the result of some (a key that changes
-    nothing is not said to)."""
+def _zero_acts_as(module, name, key, base_of, other):
+    """Whether 0 gives the result of `other` on every input with values at
+    the defaults (two at least), where `other` changes the result of some:
+    `other(arguments, base)` is the pair (the result 0 must equal, the
+    results that show the key moves anything); None where it cannot run."""
     call, inputs, _ = runs_of(module, name)
     seen, moved = 0, False
     for arguments in inputs:
@@ -215,37 +216,38 @@ def acts_as_default(module, name, key, base_of):
         if base is None:
             continue
         try:
-            if not same(call(arguments, {key: 0}), base):
-                return False
+            zero = call(arguments, {key: 0})
+            target, movers = other(call, arguments, base)
         except (ValueError, TypeError, OverflowError, MemoryError):
             return False
-        for value in (1, 2):
-            try:
-                moved = moved or not same(call(arguments, {key: value}), base)
-            except (ValueError, TypeError, OverflowError, MemoryError):
-                pass
+        if not same(zero, target):
+            return False
+        moved = moved or any(m is not None and not same(m, base) for m in movers)
         seen += 1
     return moved and seen >= MIN_INPUTS
+
+
+def acts_as_default(module, name, key, base_of):
+    """Whether 0 gives the result at the defaults, where 1 or 2 changes the
+    result of some input (a key that changes nothing is not said to)."""
+    def other(call, arguments, base):
+        movers = []
+        for value in (1, 2):
+            try:
+                movers.append(call(arguments, {key: value}))
+            except (ValueError, TypeError, OverflowError, MemoryError):
+                movers.append(None)
+        return base, movers
+    return _zero_acts_as(module, name, key, base_of, other)
 
 
 def acts_as_one(module, name, key, base_of):
-    """Whether 0 gives the result of 1 on every input with values at the
-    defaults, where 1 changes the result of some."""
-    call, inputs, _ = runs_of(module, name)
-    seen, moved = 0, False
-    for arguments in inputs:
-        base = base_of(arguments)
-        if base is None:
-            continue
-        try:
-            zero, one = call(arguments, {key: 0}), call(arguments, {key: 1})
-        except (ValueError, TypeError, OverflowError, MemoryError):
-            return False
-        if not same(zero, one):
-            return False
-        moved = moved or not same(one, base)
-        seen += 1
-    return moved and seen >= MIN_INPUTS
+    """Whether 0 gives the result of 1, where 1 changes the result of some
+    input."""
+    def other(call, arguments, base):
+        one = call(arguments, {key: 1})
+        return one, [one]
+    return _zero_acts_as(module, name, key, base_of, other)
 
 
 def same(a, b):
