@@ -1504,7 +1504,8 @@ FACTOR_COMPUTED = {
                       "totalLiabilities + 0.4 (fixed working-capital and retained-earnings terms); an absent figure's "
                       "term is 0",
     "magic_formula": "eps / (marketCap / sharesOutstanding) + netIncome / (totalAssets - 0.5 x totalLiabilities); "
-                     "an absent or non-positive part is 0, and only scores above 0 give a point",
+                     "a part with a figure absent, or whose divisor (the price, the capital) is not above 0, is 0; a "
+                     "negative eps or netIncome counts as it is, and only scores above 0 give a point",
     "piotroski_f_score": "one point per filing after a symbol's first (by period date), counting: netIncome > 0; "
                          "operatingCashFlow > 0; return on assets above the previous filing's; operatingCashFlow > "
                          "netIncome; totalLiabilities / totalAssets below the previous filing's; net margin above the "

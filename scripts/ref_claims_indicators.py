@@ -467,11 +467,22 @@ def p_moving(name, fold, start=None):
 
 
 def p_parabolic_sar(m):
-    got = m.parabolic_sar(H, L, C, {})
-    t = got["trends"]
-    sar = got["psar_result"]
-    ok = np.isfinite(sar)
-    return ok.any() and bool(np.all(np.where(t[ok] > 0, sar[ok] <= L[ok], sar[ok] >= H[ok])))
+    # Random walks, whose trends flip often; on a flip bar the stop may lie
+    # inside the bar (highs [10, 11, 12, 12], lows [8, 9, 8, 8]: a down trend
+    # at bar 2 with its stop 11 below the high 12).
+    flat = m.parabolic_sar([10.0, 11, 12, 12], [8.0, 9, 8, 8], [10.0, 10, 10, 10])
+    if not (flat["trends"][2] < 0 and flat["psar_result"][2] < 12.0):
+        return False
+    for seed in range(6):
+        rng = np.random.default_rng(seed)
+        c = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 400))
+        h, lo = c + rng.uniform(0.1, 1.5, 400), c - rng.uniform(0.1, 1.5, 400)
+        got = m.parabolic_sar(h, lo, c, {})
+        t, sar = got["trends"], got["psar_result"]
+        keep = np.isfinite(sar) & np.r_[False, t[1:] == t[:-1]]
+        if not keep.any() or not np.all(np.where(t[keep] > 0, sar[keep] <= lo[keep], sar[keep] >= h[keep])):
+            return False
+    return True
 
 
 def p_pivot_points(m):
@@ -903,8 +914,8 @@ _PROBES = {
     "moving_min": ("equals the lowest of the last `period` values, of the values so far before bar period - 1",
                    p_moving("moving_min", np.min, 0)),
     "moving_sum": ("equals the sum of the last `period` values", p_moving("moving_sum", np.sum)),
-    "parabolic_sar": ("the stop lies at or below the low in an up trend, at or above the high in a down trend",
-                      p_parabolic_sar),
+    "parabolic_sar": ("outside the bars where the trend flips, the stop lies at or below the low in an up trend, "
+                      "at or above the high in a down trend", p_parabolic_sar),
     "pivot_points": ("pivot (H + L + C) / 3, r1 = 2P - L, s1 = 2P - H", p_pivot_points),
     "fibonacci_pivot_points": ("r1 to r5 above and s1 to s5 below the pivot by 0.382, 0.618, 1, 1.618 and 2.618 x "
                                "the range", p_fibonacci_pivots),

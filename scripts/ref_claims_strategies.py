@@ -637,12 +637,13 @@ PROBES = {
         rule("typical_price", with_close(lambda m, d: m.typical_price(*hlc(d))),
              lambda g, d: g["line"] > g["other"], lambda g, d: g["line"] < g["other"])),
     "standard_deviation": (
-        "buys on every bar whose 14-bar population standard deviation is below 2 and sells on every bar where it is "
-        "above",
+        "from bar 14 (the bar after the first full window) on, buys on every bar whose 14-bar population standard "
+        "deviation is below 2 and sells on every bar where it is above",
         level("standard_deviation", lambda m, d: rolling(d["closes"], 14, np.std), True, 2.0,
               inputs=lambda: [bars(s, step=0.015) for s in SEEDS])),
     "z_score_reversion": (
-        "buys on every bar whose 20-bar z-score is below -2 and sells on every bar where it is above 2",
+        "from bar 20 (the bar after the first full window) on, buys on every bar whose 20-bar z-score is below -2 "
+        "and sells on every bar where it is above 2",
         level("z_score_reversion", lambda m, d: population_z(d["closes"], 20), True, -2.0, 2.0)),
     "z_score_breakout": (
         UP_TEXT.format("the 20-bar z-score", "2", "-2"),

@@ -2185,10 +2185,10 @@ def symbol_order_text(module, name):
 
 
 def no_point_text(module, name):
-    """A sentence naming the figures that, at 0 or below 0 in one filing
-    (the others as in a profitable company), leave that filing without a
-    point, where both sets of made-up filings agree; None where no figure
-    does."""
+    """A sentence naming the figures that, at 0 or below 0 (a large and a
+    small negative value) in one filing (the others as in a profitable
+    company), leave that filing without a point, where both sets of made-up
+    filings agree; None where no figure does."""
     if not _over_filings(module, name):
         return None
     found = None
@@ -2203,17 +2203,20 @@ def no_point_text(module, name):
             value = filings[j]["data"].get(figure)
             if not value:
                 continue
-            drops = []
-            for tried, word in ((0.0, "0"), (-abs(value), "negative")):
+            def drops_point(tried):
                 spoiled = {**records, "fundamentals": _spoil_figure(filings, j, figure, tried)}
                 status, got = _factor_call(module, name, spoiled)
-                if status == "ok" and j not in _points_by_filing(got, spoiled["fundamentals"]):
-                    drops.append(word)
+                return status == "ok" and j not in _points_by_filing(got, spoiled["fundamentals"])
+            # "negative" only where a small and a large negative value both
+            # leave the filing without a point (a sum of parts may stay above
+            # 0 with a small one).
+            drops = [word for word, values in (("0", (0.0,)), ("negative", (-abs(value), -0.05 * abs(value))))
+                     if all(drops_point(v) for v in values)]
             if drops:
                 here[figure] = " or ".join(drops)
         found = here if found is None else {f: w for f, w in found.items() if here.get(f) == w}
     if not found:
         return None
     said = ", or ".join(f"whose `{f}` is {w}" for f, w in found.items())
-    return (f"A filing {said} gives no point (each figure tried alone at 0 and at a negative value, the others as "
-            "in a profitable company).")
+    return (f"A filing {said} gives no point (each figure tried alone at 0 and at two negative values, -1 and -0.05 "
+            "times its own, the others as in a profitable company).")

@@ -276,3 +276,24 @@ def test_exchange_flow_momentum_is_positive_on_a_shrinking_outflow():
     assert [p["value"] for p in velmora.exchange_flow_momentum(samples)] == [0.5]
     assert "Positive = inflow" in FACTORS["exchange_flow_momentum"]["description"]
     assert "a netflow rising from -10 to -5 (an outflow) gives +0.5" in entry("exchange_flow_momentum")
+
+
+@pytest.mark.parametrize("strategy_id, bars, line", [
+    ("z_score_reversion", 20, lambda c: (c[-1] - c.mean()) / c.std()),
+    ("standard_deviation", 14, lambda c: c.std()),
+])
+def test_level_strategies_do_not_signal_at_their_first_full_window(strategy_id, bars, line):
+    """At the first bar with a full window the level is read but gives no
+    signal, as the probe text says ("from bar N on")."""
+    import ref_signals
+
+    seen = 0
+    for seed in range(40):
+        closes = np.asarray(ref_signals.walk_bars(600, seed)["closes"][:bars])
+        level = line(closes)
+        if (strategy_id == "z_score_reversion" and abs(level) > 2.0) or (
+                strategy_id == "standard_deviation" and level != 2.0):
+            assert velmora.run_strategy(strategy_id, {"closes": closes})[-1] == 0, seed
+            seen += 1
+    assert seen >= 1
+    assert f"from bar {bars} (the bar after the first full window) on" in strategy_entry(strategy_id)

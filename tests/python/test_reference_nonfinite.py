@@ -1187,8 +1187,8 @@ def test_points_of_several_symbols_come_as_stated(name):
         assert runs != ["MMM", "BBB"], name
 
 
-NO_POINT = re.compile(r"^A filing (.*) gives no point \(each figure tried alone at 0 and at a negative value, the "
-                      r"others as in a profitable company\)\.$", re.M)
+NO_POINT = re.compile(r"^A filing (.*) gives no point \(each figure tried alone at 0 and at two negative values, -1 "
+                      r"and -0.05 times its own, the others as in a profitable company\)\.$", re.M)
 
 
 @pytest.mark.parametrize("name", FACTORS)
@@ -1205,7 +1205,8 @@ def test_figures_that_leave_a_filing_without_a_point(name):
             continue
         for figure, how in stated.items():
             value = fundamentals[j]["data"][figure]
-            for tried in {"0": [0.0], "negative": [-abs(value)], "0 or negative": [0.0, -abs(value)]}[how]:
+            negative = [-abs(value), -0.05 * abs(value), -0.3 * abs(value)]
+            for tried in {"0": [0.0], "negative": negative, "0 or negative": [0.0, *negative]}[how]:
                 spoiled = spoil_figure(fundamentals, j, figure, tried)
                 assert j not in by_filing(getattr(velmora, name)(*{**args, "fundamentals": spoiled}.values()),
                                           spoiled), (figure, tried)

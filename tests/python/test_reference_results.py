@@ -1228,3 +1228,22 @@ def test_sums_of_products_lose_precision_far_from_zero_as_noted():
     assert np.isnan(got[:4]).all() and np.round(got[4:], 2).tolist() == [0.71, -0.71, 0.58]
     assert "gives NaN, 0.71, -0.71 and 0.58 at bars 3 to 6, where the z-scores are -0.71, -0.58, 0 and 1.15" \
         in entry("cointegration")
+
+
+def test_magic_formula_counts_a_negative_part_as_it_is():
+    def one(drop=(), **data):
+        figures = {"revenue": 5000.0, "net_income": 500.0, "eps": 7.0, "shares_outstanding": 100.0,
+                   "market_cap": 11000.0, "total_assets": 10000.0, "total_liabilities": 4000.0, **data}
+        for k in drop:
+            figures.pop(k)
+        points = velmora.magic_formula([{"symbol": "A", "date": 1e12, "filing_date": 1e12 + 7.0, "period": "Q1",
+                                         "data": figures}])
+        return [p["value"] for p in points]
+    assert one(net_income=-500.0) == [pytest.approx(7.0 / 110.0 - 500.0 / 8000.0)]  # a small loss keeps a point
+    assert one(net_income=-1000.0) == []
+    assert one(eps=-0.1) == [pytest.approx(-0.1 / 110.0 + 500.0 / 8000.0)]
+    assert one(market_cap=-5.0) == [pytest.approx(500.0 / 8000.0)]  # price not above 0: that part is 0
+    assert one(total_liabilities=40000.0) == [pytest.approx(7.0 / 110.0)]  # capital not above 0
+    assert one(("total_liabilities",)) == [pytest.approx(7.0 / 110.0)]  # a figure absent: its part is 0
+    assert "a negative eps or netIncome counts as it is" in entry("magic_formula")
+    assert "whose `net_income` is negative" not in entry("magic_formula")
