@@ -1569,7 +1569,11 @@ REFERENCE_NOTES = {
        for name in ("mfi", "money_flow_index")},
     **{name: "A window whose volumes are all 0 gives 0, not NaN."
        for name in ("vwap", "volume_weighted_average_price", "vwma")},
-    "anchored_vwap": "A bar up to which every volume from the anchor bar on is 0 gives NaN (0 / 0).",
+    "anchored_vwap": "Bars before `anchor_index` are NaN, and an `anchor_index` at or past the input's length gives "
+                     "NaN at every bar; a bar up to which every volume from the anchor bar on is 0 gives NaN (0 / 0).",
+    "risk_parity_strategy": "`closes` is a matrix, one row of closes per asset: an empty list is refused with "
+                            "TypeError \"'ndarray' object is not an instance of 'ndarray'\", and rows of different "
+                            "lengths with NumPy's ValueError (\"setting an array element with a sequence. ...\").",
     "owner_earnings": "`capitalExpenditure` is subtracted as given: reported as a negative number (an outflow), it "
                       "is added.",
 }

@@ -895,6 +895,11 @@ def silencing_values(module, entry, ranges):
 SIGNAL_START_NOTES = {
     "variance_stop": "Its first signal is at bar `period` (14 with the defaults), one bar after the first full "
                      "`period`-bar variance: bar `period` - 1 gives 0 though its window is full.",
+    "adx": "No signal comes before bar 3 x `period` (42 with the defaults), the fewest bars it takes: a crossing of "
+           "the ADX before that bar, which has values from bar 2 x `period` - 1, is not signalled.",
+    "volume_price_trend": "No signal comes before bar 50, the fewest bars it takes. `vptThreshold` is in VPT units "
+                          "(volume x relative change), at most 1: with volumes in the hundreds of thousands, as on "
+                          "the random walks here, every value from 0 to 1 gives the same signals.",
 }
 
 

@@ -1247,3 +1247,20 @@ def test_magic_formula_counts_a_negative_part_as_it_is():
     assert one(("total_liabilities",)) == [pytest.approx(7.0 / 110.0)]  # a figure absent: its part is 0
     assert "a negative eps or netIncome counts as it is" in entry("magic_formula")
     assert "whose `net_income` is negative" not in entry("magic_formula")
+
+
+def test_anchored_vwap_before_and_past_its_anchor():
+    h, lo, c, v = _walk(6, 50)
+    got = velmora.anchored_vwap(h, lo, c, v, 10)
+    assert np.isnan(got[:10]).all() and not np.isnan(got[10:]).any()
+    for anchor in (50, 4294967295):
+        assert np.isnan(velmora.anchored_vwap(h, lo, c, v, anchor)).all()
+    assert "Bars before `anchor_index` are NaN, and an `anchor_index` at or past" in entry("anchored_vwap")
+
+
+def test_risk_parity_refusals_as_noted():
+    with pytest.raises(TypeError, match="^'ndarray' object is not an instance of 'ndarray'"):
+        velmora.risk_parity_strategy([])
+    with pytest.raises(ValueError, match="^setting an array element with a sequence"):
+        velmora.risk_parity_strategy([[1.0, 2.0], [1.0]])
+    assert "an empty list is refused with TypeError" in entry("risk_parity_strategy")

@@ -561,3 +561,39 @@ def test_variance_stop_signals_from_bar_period(seed, period):
     variance = velmora.rolling_variance(closes, {"period": period})
     signals = run("variance_stop", {"closes": closes}, {"period": period})
     assert np.isfinite(variance[period - 1]) and not signals[:period].any() and signals[period:].all()
+
+
+@pytest.mark.parametrize("period", [10, 14, 20])
+def test_adx_signals_from_three_periods(period):
+    """No signal before bar 3 x period on any walk, one there on some, and
+    the ADX crosses 25 earlier on some (those crossings are not signalled)."""
+    assert R.SIGNAL_START_NOTES["adx"] in strategy_entry("adx")
+    at_start = early_crossing = 0
+    for seed in range(120):
+        w = R.walk_bars(300, seed)
+        data = {k: np.asarray(w[k]) for k in ("closes", "highs", "lows")}
+        signals = run("adx", data, {"period": period})
+        assert not signals[:3 * period].any(), seed
+        at_start += bool(signals[3 * period])
+        line = velmora.adx(data["highs"], data["lows"], data["closes"], {"period": period})["adx"]
+        above = line[:3 * period] > 25.0
+        early_crossing += bool(np.any(above[1:] != above[:-1]))
+    assert at_start and early_crossing
+
+
+def test_volume_price_trend_start_and_threshold():
+    assert R.SIGNAL_START_NOTES["volume_price_trend"] in strategy_entry("volume_price_trend")
+    starts = []
+    for seed in range(30, 60):
+        w = R.walk_bars(600, seed)
+        data = {k: np.asarray(w[k]) for k in ("closes", "volumes")}
+        runs = [run("volume_price_trend", data, {"vptThreshold": t}) for t in (0.0, 0.3, 1.0)]
+        assert all(np.array_equal(runs[0], r) for r in runs[1:]), seed
+        assert not runs[0][:50].any()
+        starts.append(int(np.flatnonzero(runs[0])[0]) if runs[0].any() else None)
+    assert 50 in starts
+    # Near a VPT of 0 the threshold does change signals (volumes near 1).
+    w = R.walk_bars(600, 5, volume=0.0)
+    data = {k: np.asarray(w[k]) for k in ("closes", "volumes")}
+    assert not np.array_equal(run("volume_price_trend", data, {"vptThreshold": 0.0}),
+                              run("volume_price_trend", data, {"vptThreshold": 1.0}))
