@@ -1571,6 +1571,9 @@ REFERENCE_NOTES = {
        for name in ("vwap", "volume_weighted_average_price", "vwma")},
     "anchored_vwap": "Bars before `anchor_index` are NaN, and an `anchor_index` at or past the input's length gives "
                      "NaN at every bar; a bar up to which every volume from the anchor bar on is 0 gives NaN (0 / 0).",
+    "event_driven_strategy": "With `smaPeriod` 1 each close is compared with its own 1-bar average: the two differ "
+                             "only by rounding, so a 1 comes rarely and by accident (closes 10.1, 11.3, 12.7, 13.9, "
+                             "14.2 give 0, 1, 0, 0, 0).",
     "risk_parity_strategy": "`closes` is a matrix, one row of closes per asset: an empty list is refused with "
                             "TypeError \"'ndarray' object is not an instance of 'ndarray'\", and rows of different "
                             "lengths with NumPy's ValueError (\"setting an array element with a sequence. ...\").",

@@ -1264,3 +1264,18 @@ def test_risk_parity_refusals_as_noted():
     with pytest.raises(ValueError, match="^setting an array element with a sequence"):
         velmora.risk_parity_strategy([[1.0, 2.0], [1.0]])
     assert "an empty list is refused with TypeError" in entry("risk_parity_strategy")
+
+
+def test_event_driven_one_bar_average_is_rounding():
+    day, t0 = 86400000.0, 1.7e12
+    odds = [{"time": t0 - day, "price": 0.9, "market_id": "m1", "volume": 1000.0}]
+
+    def bars(closes):
+        return [{"time": t0 + i * day, "open": x, "high": x, "low": x, "close": x, "volume": 1.0}
+                for i, x in enumerate(closes)]
+    assert velmora.event_driven_strategy(odds, bars([10.1, 11.3, 12.7, 13.9, 14.2]), {"smaPeriod": 1}).tolist() == \
+        [0, 1, 0, 0, 0]
+    walk = 100.0 * np.exp(np.cumsum(np.random.default_rng(3).normal(0.0, 0.02, 300)))
+    assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 1}).sum() <= 3
+    assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 2}).sum() > 50
+    assert "(closes 10.1, 11.3, 12.7, 13.9, 14.2 give 0, 1, 0, 0, 0)" in entry("event_driven_strategy")
