@@ -208,8 +208,9 @@ def range_text(row, name):
             values = row["silent"]
             one = len(values) == 1 and " to " not in values[0]
             text += f"; {joined_and(values)} give{'s' if one else ''} no signal"
-        said = {(v, k, s) for v, found, _ in row.get("empty") or [] for k, s in found.items()}
-        text += empty_text(row.get("empty") or []) + ref_edges.edges_text(row.get("edges") or [], said)
+        empties, edges = ref_edges.carry_runs(row.get("empty") or [], row.get("edges") or [])
+        said = {(v, k, s) for v, found, _ in empties for k, s in found.items()}
+        text += empty_text(empties) + ref_edges.edges_text(edges, said)
         return text.removeprefix("; ")  # a number without a bound on either side
     text = ""
     if kind == "u32":
@@ -506,8 +507,9 @@ def empty_text(empties):
         said.append((value, " and ".join(pieces)))
     merged = {}
     for value, what in said:
-        merged.setdefault(what, []).append(str(value))
-    said = [f"{joined_and(values)} give{'s' if len(values) == 1 else ''} {what}" for what, values in merged.items()]
+        merged.setdefault(what, []).append(value)
+    said = [f"{joined_and(ref_edges.run_names(values, str))} give{'s' if len(values) == 1 else ''} {what}"
+            for what, values in merged.items()]
     return "".join(f"; {s}" for s in said)
 
 

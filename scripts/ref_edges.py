@@ -14,7 +14,9 @@ from the range alone.
     INTRO: the sentence of the reference's introduction that reads them.
 
 Tried: an integer key at 0, 1 and its least accepted value; a number key at
-0 and at each end of its accepted range (an end the range states). The
+0 and at each end of its accepted range (an end the range states). An
+integer's outcome is followed upwards (follow_runs): 2, 3, ... while each
+shows it, on more_inputs too. The
 other keys stay at their defaults. A value is judged on the inputs on which
 the call at the defaults gives values (signals, for a strategy), two at
 least, and an outcome is kept only where every such input shows it:
@@ -54,7 +56,9 @@ INTRO = ("After the range, \"accepted\" names the edge values (an integer key at
          "bar, marks at every bar or at none, no signal, or the result of the defaults (\"0 acts as the default\", "
          "where 1 or 2 changes it) or of 1 (\"0 acts as 1\"); for a technical strategy, \"2 signals only where a "
          "close repeats the one before\" says that every signal the value gives on those inputs falls on a bar whose "
-         "close equals the previous bar's.")
+         "close equals the previous bar's. For an indicator, a factor or a fundamental strategy, \"0 to 9 give 0 at "
+         "every bar\" names every integer from such an edge value up to the last before one that does not (also "
+         "on longer inputs of other seeds), where the defaults give values at 40 bars at least.")
 
 
 # The seeds of ref_effects.factor_arguments the factors are judged on, and
@@ -167,12 +171,58 @@ def runs_of(module, name):
     return _RUNS[(module, name)]
 
 
-def outcomes(module, name, key, value, base_of):
+# The inputs a value past the edge values must also show a run's outcome
+# on: a rare pattern's absence at the next values may hold on the
+# measuring inputs by want of chances only. Other seeds (longer series for
+# the series functions, and a walk with larger steps).
+RUN_SERIES_SEEDS = (12, 13)
+RUN_SERIES_BARS = 600
+RUN_FACTOR_SEEDS = (5, 6)
+RUN_STRATEGY_SEEDS = range(13, 19)
+# The most values a run is followed past its edge value.
+RUN_CAP = 64
+# The bars a part must hold (nonzero, not NaN) at the defaults over the
+# measuring inputs and more_inputs before a run in it is followed past the
+# edge values (INTRO says the number): a detector that marks a dozen bars
+# there at its defaults marks none at most other values too.
+RUN_SHOWN = 40
+
+
+def volatile_walk(seed, n=RUN_SERIES_BARS):
+    rng = np.random.default_rng(seed)
+    return ref_effects.walk_bars(100.0 + np.cumsum(rng.normal(0.0, 3.0, n)), seed)
+
+
+_MORE = {}
+
+
+def more_inputs(module, name):
+    """The inputs a run's values past the edge values are confirmed on
+    (RUN_SERIES_SEEDS and the rest)."""
+    if (module, name) not in _MORE:
+        params = [p for p, _ in ref_common.parameters_of(module, name)]
+        if is_strategy(module, name):
+            inputs = [ref_fundamental.probe_inputs(module, name, seed) for seed in RUN_STRATEGY_SEEDS]
+        elif {"fundamentals", "on_chain_data", "prediction_data"} & set(params):
+            inputs = [ref_effects.factor_arguments(seed) for seed in RUN_FACTOR_SEEDS]
+        else:
+            # The drawn patterns are the same for every seed: the shapes
+            # and the gapped candles only.
+            bars = [b for seed in RUN_SERIES_SEEDS for _, b in ref_effects.bar_inputs(seed, RUN_SERIES_BARS)[:6]]
+            bars += [volatile_walk(seed) for seed in RUN_SERIES_SEEDS]
+            inputs = [ref_effects.series_arguments(b) for b in bars]
+        _MORE[(module, name)] = inputs
+    return _MORE[(module, name)]
+
+
+def outcomes(module, name, key, value, base_of, inputs=None):
     """{part of the result (None: the whole): state} that every input with
     values at the defaults shows for the key at `value`; {} with fewer than
     MIN_INPUTS such inputs. `base_of(arguments)`: the result at the
-    defaults, None where it holds no values (no signal, for a strategy)."""
-    call, inputs, marks = runs_of(module, name)
+    defaults, None where it holds no values (no signal, for a strategy).
+    `inputs`: those of runs_of unless given."""
+    call, measuring, marks = runs_of(module, name)
+    inputs = measuring if inputs is None else inputs
     strategy = is_strategy(module, name)
     found, seen = None, 0
     for arguments in inputs:
@@ -288,7 +338,56 @@ def edges(module, name, row):
         elif value == 0 and row["kind"] in ("u32", "i32") and 1 in values and not outcomes(
                 module, name, key, 1, base_of) and acts_as_one(module, name, key, base_of):
             out.append((0, "acts as 1"))
+    if row["kind"] in ("u32", "i32"):
+        out = follow_runs(module, name, row, values, out, base_of)
     return out
+
+
+def shown_at_defaults(module, name, part, base_of):
+    """The bars of a part (None: the whole result) nonzero and not NaN at
+    the defaults over the measuring inputs and more_inputs (a part that
+    is no series: RUN_SHOWN)."""
+    total = 0
+    for arguments in runs_of(module, name)[1] + more_inputs(module, name):
+        base = base_of(arguments)
+        if base is None:
+            continue
+        value = ref_effects.parts(base).get(part)
+        try:
+            x = np.nan_to_num(ref_effects.as_float(value))
+        except (TypeError, ValueError, AttributeError):
+            return RUN_SHOWN
+        if x.ndim != 1:
+            return RUN_SHOWN
+        total += int(np.count_nonzero(x))
+    return total
+
+
+def follow_runs(module, name, row, values, found, base_of):
+    """`found` with each outcome of a non-negative edge value followed
+    upwards: v + 1, v + 2, ... while each shows it on the measuring inputs
+    and on more_inputs (an edge value's own outcome stands as found), up to
+    the first value that does not, the default, the greatest accepted value
+    or RUN_CAP values on."""
+    key, default = row["key"], row.get("default")
+    greatest = row["accepted"].get("greatest")
+    greatest = {"u32": ref_common.U32_MAX, "i32": ref_common.I32_MAX}[row["kind"]] if greatest is None else greatest
+    states = {v: dict(f) for v, f in found if isinstance(f, dict)}
+    for start in sorted(states):
+        if start < 0:
+            continue
+        for part, state in list(states[start].items()):
+            if shown_at_defaults(module, name, part, base_of) < RUN_SHOWN:
+                continue
+            v = start + 1
+            while v <= greatest and v != default and v not in values and v - start <= RUN_CAP:
+                if outcomes(module, name, key, v, base_of).get(part) != state or outcomes(
+                        module, name, key, v, base_of, more_inputs(module, name)).get(part) != state:
+                    break
+                states.setdefault(v, {})[part] = state
+                v += 1
+    same_as = [(v, f) for v, f in found if isinstance(f, str)]
+    return sorted(same_as + list(states.items()), key=lambda item: item[0])
 
 
 def said_integers(texts):
@@ -428,7 +527,7 @@ def edges_text(found, already=()):
             said.setdefault((state, where), []).append(value)
     clauses = []
     for (state, where), values in said.items():
-        names = [shown(v) for v in values]
+        names = run_names(values)
         joined = names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
         if state in SAME_AS_WORDS:
             clauses.append(f"{joined} {SAME_AS_WORDS[state][0 if len(values) == 1 else 1]}")
@@ -436,3 +535,43 @@ def edges_text(found, already=()):
         one, many, words = STATE_WORDS[state]
         clauses.append(f"{joined} {one if len(values) == 1 else many} {words}{where}")
     return "".join(f"; {c}" for c in clauses)
+
+
+def run_names(values, text=shown):
+    """The texts of values in order, three or more consecutive integers as
+    one run ("2 to 9")."""
+    runs = []
+    for v in values:
+        if runs and isinstance(v, int) and isinstance(runs[-1][1], int) and v == runs[-1][1] + 1:
+            runs[-1][1] = v
+        else:
+            runs.append([v, v])
+    out = []
+    for a, b in runs:
+        out += [text(a)] if a == b else [text(a), text(b)] if b == a + 1 else [f"{text(a)} to {text(b)}"]
+    return out
+
+
+def carry_runs(empties, found):
+    """(empties, found): each outcome of `found` (edges) that carries on one
+    of `empties` (gen_reference.empty_values: [(value, {part: state},
+    parts)]) at the next integer, in the same part and the same state in
+    the empties' words (SAID_AS), moved to the empties, so that a run is
+    said once ("0 to 9 give 0 at every bar")."""
+    empties = [(v, dict(f), p) for v, f, p in empties]
+    at = {v: (f, p) for v, f, p in empties if isinstance(v, int)}
+    rest = []
+    for value, outcome in found:
+        before = at.get(value - 1) if isinstance(outcome, dict) and isinstance(value, int) else None
+        carried = {part: SAID_AS.get(state, state) for part, state in outcome.items()
+                   if before and before[0].get(part) == SAID_AS.get(state, state)} if before else {}
+        if carried:
+            if value in at:
+                at[value][0].update(carried)
+            else:
+                at[value] = (carried, before[1])
+                empties.append((value, carried, before[1]))
+            outcome = {p: s for p, s in outcome.items() if p not in carried}
+        if outcome:
+            rest.append((value, outcome))
+    return empties, rest

@@ -274,6 +274,80 @@ def acts_as_default(name, key, zero, cell):
     return any(not same(base, got) for runs in others for base, got, _, _ in runs or [])
 
 
+def shows(runs, state, keys):
+    """Whether every run with values at the defaults (one at least) shows
+    `state` in each of `keys` (None: every part with values)."""
+    runs = [r for r in runs if r[2]]
+    states = {state, "no mark"} if state == "0" else {state, "0"} if state == "no mark" else {state}
+    return bool(runs) and all(states & states_of(parts(got).get(p), held[p], bars)
+                              for _, got, held, bars in runs for p in (keys or held) if p in held)
+
+
+def held_bars(name, keys):
+    """The bars nonzero and not NaN at the defaults, over the inputs the
+    reference follows a run on, of `keys` (None: the whole result)."""
+    total = 0
+    for arguments in ref_edges.runs_of(velmora, name)[1] + ref_edges.more_inputs(velmora, name):
+        try:
+            base = caller(name)(arguments, {})
+        except (ValueError, TypeError):
+            continue
+        for p in keys or [None]:
+            value = parts(base).get(p)
+            if not isinstance(value, np.ndarray) or value.ndim != 1 or value.dtype == object:
+                return math.inf
+            total += int(np.count_nonzero(np.nan_to_num(value.astype(float))))
+    return total
+
+
+def ends_of_runs_break(name, key, cell, said):
+    """Each stated run of values with an outcome ("0 to 9 give 0 at every
+    bar", a single value too) ends where the next value no longer shows it
+    on some input, the test's, the reference's or those runs are confirmed
+    on, where the defaults give values at ref_edges.RUN_SHOWN bars at least
+    (a rarer result's runs are not followed), the next value is accepted
+    and no default, and the run is shorter than ref_edges.RUN_CAP."""
+    m = re.match(r"(-?\d+) to (-?\d+)", cell)
+    if not m:
+        return
+    greatest, default = int(m[2]), DEFAULTS.get((name, key))
+    for values, state, keys in said:
+        if state in ("acts as 1", "acts as the default"):
+            continue
+        for first, last in said_runs(values):
+            after = last + 1
+            if first < 0 or after > greatest or str(after) == default or last - first >= ref_edges.RUN_CAP:
+                continue
+            if held_bars(name, keys) < ref_edges.RUN_SHOWN:
+                continue
+            more = observed(name, key, after, made_from=True)
+            if more is None:
+                continue
+            confirm = [r for r in observed_on(name, key, after, ref_edges.more_inputs(velmora, name))]
+            assert not (shows(more, state, keys) and shows(confirm, state, keys)), (after, state, "holds too", cell)
+
+
+def observed_on(name, key, value, inputs):
+    """observed(...) on the given inputs."""
+    call = caller(name)
+    out = []
+    for arguments in inputs:
+        try:
+            base = call(arguments, {})
+        except (ValueError, TypeError):
+            continue
+        kinds = {p: kind_of(name, p, v) for p, v in parts(base).items()}
+        held = {p: k for p, k in kinds.items() if k and holds_values(parts(base)[p], k)}
+        if is_strategy(name) and not held:
+            continue
+        try:
+            got = call(arguments, {key: value})
+        except (ValueError, TypeError, OverflowError, MemoryError):
+            return []
+        out.append((base, got, held, bars_of(arguments) if kinds.get(None) == "indices" else None))
+    return out
+
+
 @pytest.mark.parametrize("name, key, kind, cell", rows())
 def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
     said = stated(cell)
@@ -302,6 +376,8 @@ def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
         tested = sum(1 for _, _, held, _ in observed(name, key, value) or [] if held)
         for part, state in sorted(shown_states(here or [], least=tested + 2), key=str):
             assert says(cell, value, state, part), (value, state, part, cell)
+    if kind == "integer":
+        ends_of_runs_break(name, key, cell, said)
     tested = len(observed(name, key, 1) or [])
     as_default = kind == "integer" and acts_as_default(name, key, runs.get(0), cell)
     assert as_default == any(s == "acts as the default" for _, s, _ in said), cell
@@ -436,3 +512,20 @@ def test_technical_edge_values_are_stated_and_hold(strategy_id, key, kind, cell)
                 inputs = made_from + tested
                 assert not repeats_only([(data, s) for (data, _), (_, s) in zip(inputs, runs(value, inputs))]), (
                     value, cell)
+
+
+@pytest.mark.parametrize("empties, found, text", [
+    # A run of the edges carries on the cell's own "0 at every bar".
+    ([(0, {None: "0"}, set()), (1, {None: "0"}, set())], [(v, {None: "no mark"}) for v in range(0, 10)],
+     "; 0 to 9 give 0 at every bar"),
+    # Two values are no run; a gap starts another.
+    ([], [(0, {None: "NaN"}), (1, {None: "NaN"}), (3, {None: "NaN"}), (4, {None: "NaN"}), (5, {None: "NaN"})],
+     "; 0, 1 and 3 to 5 give NaN at every bar"),
+    # Only the part the cell said carries on.
+    ([(0, {"a": "NaN"}, {"a", "b"})], [(0, {"a": "NaN", "b": "NaN"}), (1, {"a": "NaN", "b": "NaN"})],
+     "; 0 and 1 give NaN at every bar in `a`; 0 and 1 give NaN at every bar in `b`"),
+])
+def test_runs_are_said_once(empties, found, text):
+    empties, rest = ref_edges.carry_runs(empties, found)
+    said = {(v, k, s) for v, f, _ in empties for k, s in f.items()}
+    assert G.empty_text(empties) + ref_edges.edges_text(rest, said) == text
