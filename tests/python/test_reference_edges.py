@@ -178,14 +178,14 @@ def same(a, b):
     return a.keys() == b.keys() and all(E.equal(a[k], b[k]) for k in a)
 
 
-def observed(name, key, value, made_from=False):
+def observed(name, key, value, made_from=False, inputs=None):
     """[(result at the defaults, result at value, {part: kind} of the parts
-    with values at the defaults, bars)] on the inputs (inputs_of) on which
-    the call at the defaults is taken (and signals, for a strategy); None
-    where a call refuses the value."""
+    with values at the defaults, bars)] on the inputs (inputs_of, or those
+    given) on which the call at the defaults is taken (and signals, for a
+    strategy); None where a call refuses the value."""
     call = caller(name)
     out = []
-    for arguments in inputs_of(name, made_from):
+    for arguments in inputs_of(name, made_from) if inputs is None else inputs:
         try:
             base = call(arguments, {})
         except (ValueError, TypeError):
@@ -323,29 +323,8 @@ def ends_of_runs_break(name, key, cell, said):
             more = observed(name, key, after, made_from=True)
             if more is None:
                 continue
-            confirm = [r for r in observed_on(name, key, after, ref_edges.more_inputs(velmora, name))]
+            confirm = observed(name, key, after, inputs=ref_edges.more_inputs(velmora, name)) or []
             assert not (shows(more, state, keys) and shows(confirm, state, keys)), (after, state, "holds too", cell)
-
-
-def observed_on(name, key, value, inputs):
-    """observed(...) on the given inputs."""
-    call = caller(name)
-    out = []
-    for arguments in inputs:
-        try:
-            base = call(arguments, {})
-        except (ValueError, TypeError):
-            continue
-        kinds = {p: kind_of(name, p, v) for p, v in parts(base).items()}
-        held = {p: k for p, k in kinds.items() if k and holds_values(parts(base)[p], k)}
-        if is_strategy(name) and not held:
-            continue
-        try:
-            got = call(arguments, {key: value})
-        except (ValueError, TypeError, OverflowError, MemoryError):
-            return []
-        out.append((base, got, held, bars_of(arguments) if kinds.get(None) == "indices" else None))
-    return out
 
 
 @pytest.mark.parametrize("name, key, kind, cell", rows())

@@ -964,7 +964,7 @@ def test_super_trend_direction_is_the_close_against_the_line(period):
 # "0 and 1 give 0 at every bar", "1 gives NaN at every bar in `level`", "0
 # gives no points": the integers within the accepted range at which a
 # result holds no values.
-EMPTY_SAID = re.compile(r"; ((?:\d+, )*\d+(?: and \d+)?) gives? ((?:(?:NaN at every bar|0 at every bar|no points|None "
+EMPTY_SAID = re.compile(r"; ((?:\d+, )*\d+(?: and \d+| to \d+)?) gives? ((?:(?:NaN at every bar|0 at every bar|no points|None "
                         r"as every point's value)(?: in (?:`\w+`(?:, )?)+)?(?: and )?)+)(?=;|$)")
 EMPTY_STATES = {"NaN at every bar": "NaN", "0 at every bar": "0", "no points": "no points",
                 "None as every point's value": "None"}
@@ -1000,8 +1000,10 @@ def test_integers_giving_no_values_are_stated(name, how, key, cell):
         for piece in re.findall(r"(NaN at every bar|0 at every bar|no points|None as every point's value)"
                                 r"((?: in (?:`\w+`(?:, )?)+)?)", what):
             keys = re.findall(r"`(\w+)`", piece[1]) or [None]
-            for v in re.findall(r"\d+", values):
-                stated[int(v)] = {**stated.get(int(v), {}), **{k: EMPTY_STATES[piece[0]] for k in keys}}
+            run_of = re.fullmatch(r"(\d+) to (\d+)", values)
+            listed = range(int(run_of[1]), int(run_of[2]) + 1) if run_of else map(int, re.findall(r"\d+", values))
+            for v in listed:
+                stated[v] = {**stated.get(v, {}), **{k: EMPTY_STATES[piece[0]] for k in keys}}
     bounds = re.match(r"(-?\d+) to (-?\d+)", cell)
     if not bounds:
         assert not stated
