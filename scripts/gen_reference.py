@@ -1573,6 +1573,9 @@ REFERENCE_NOTES = {
        for name in ("vwap", "volume_weighted_average_price", "vwma")},
     "anchored_vwap": "Bars before `anchor_index` are NaN, and an `anchor_index` at or past the input's length gives "
                      "NaN at every bar; a bar up to which every volume from the anchor bar on is 0 gives NaN (0 / 0).",
+    "parabolic_sar": "`step` is taken below 0 too: the stop then moves away from the price without bound (highs "
+                     "10, 11, 12, 13, 12, 11, lows 1 below, `step` -1 give stops 10, 9, 7, -3, -51, -243), and on "
+                     "long inputs it overflows to NaN.",
     "event_driven_strategy": "With `smaPeriod` 1 each close is compared with its own 1-bar average: the two differ "
                              "only by rounding, so a 1 comes rarely and by accident (closes 10.1, 11.3, 12.7, 13.9, "
                              "14.2 give 0, 1, 0, 0, 0).",

@@ -1281,3 +1281,15 @@ def test_event_driven_one_bar_average_is_rounding():
     assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 1}).sum() <= 3
     assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 2}).sum() > 50
     assert "(closes 10.1, 11.3, 12.7, 13.9, 14.2 give 0, 1, 0, 0, 0)" in entry("event_driven_strategy")
+
+
+def test_parabolic_sar_negative_step_as_noted():
+    highs = [10.0, 11, 12, 13, 12, 11]
+    got = velmora.parabolic_sar(highs, [x - 1.0 for x in highs], [x - 0.5 for x in highs], {"step": -1.0})
+    assert got["psar_result"].tolist() == [10.0, 9.0, 7.0, -3.0, -51.0, -243.0]
+    rng = np.random.default_rng(0)
+    c = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 400))
+    h, lo = c + rng.uniform(0.1, 1.5, 400), c - rng.uniform(0.1, 1.5, 400)
+    assert np.isnan(velmora.parabolic_sar(h, lo, c, {"step": -1.0})["psar_result"]).any()
+    assert not np.isnan(velmora.parabolic_sar(h, lo, c)["psar_result"]).any()
+    assert "`step` -1 give stops 10, 9, 7, -3, -51, -243" in entry("parabolic_sar")
