@@ -156,6 +156,18 @@ def _runs(outcomes, whole):
     return runs
 
 
+def _agreed(found):
+    """The first of [(runs, whole outcome)] where every input gives the same
+    whole outcome and runs alike (the same lengths, outcomes alike); None
+    otherwise."""
+    first = found[0]
+    if any(f[1] != first[1] or [r[:2] for r in f[0]] != [r[:2] for r in first[0]] for f in found[1:]):
+        return None
+    if any(not _alike(a[2], b[2]) for f in found[1:] for a, b in zip(f[0], first[0])):
+        return None
+    return first
+
+
 def _measured(call, walks):
     """The runs on short inputs and the length from which the outcome is the
     whole walk's, where every walk agrees; None otherwise."""
@@ -169,12 +181,7 @@ def _measured(call, walks):
         if runs is None:
             return None
         found.append((runs, whole))
-    first = found[0]
-    if any(f[1] != first[1] or [r[:2] for r in f[0]] != [r[:2] for r in first[0]] for f in found[1:]):
-        return None
-    if any(not _alike(a[2], b[2]) for f in found[1:] for a, b in zip(f[0], first[0])):
-        return None
-    return first
+    return _agreed(found)
 
 
 def _bars(first, last, unit="bar"):
@@ -314,12 +321,10 @@ def factor_short_text(module, name, seeds=FILING_SEEDS, count=FILINGS):
         if runs is None or outcomes[-1][1] != POINTS:
             return None
         found.append((runs, POINTS))
-    if any([r[:2] for r in f[0]] != [r[:2] for r in found[0][0]] or
-           any(not _alike(a[2], b[2]) for a, b in zip(f[0], found[0][0])) for f in found[1:]):
+    measured = _agreed(found)
+    if not measured or not measured[0]:
         return None
-    if not found[0][0]:
-        return None
-    return _statement(found[0], "with the defaults" if tunable else "", "filing")
+    return _statement(measured, "with the defaults" if tunable else "", "filing")
 
 
 STATEMENT = re.compile(r"^On short inputs(?:, (.*?))?: (.*); from (\d+) (?:bar|filing)s on, as above\.$", re.M)
