@@ -294,7 +294,11 @@ def test_the_short_inputs_paragraph_holds():
     assert len(velmora.vs([1.0] * 19)) == 0 and "`len(velmora.vs([1.0] * 19)) == 0`" in said
     short = {name: entry(name).split("\nOn short inputs", 1)[1].split("\n", 1)[0]
              for name in velmora.__all__ if "\nOn short inputs" in entry(name)}
-    assert "1 to 14 bars give NaN at every bar;" in short["rsi"]
+    assert "1 to 14 bars give NaN at every bar;" in short["rsi"] and "1 bar gives 0 at every bar;" in short["obv"]
+    indicators = [n for n in short if n in velmora.get_indicator_registry()["indicators"]]
+    counts = [sum(what in short[n] for n in indicators) for what in ("NaN at every bar", "0 at every bar")]
+    assert f"Of the 137 indicator functions, {counts[0]} give NaN at" in said and \
+        f"and {counts[1]} give 0 at every bar of one" in said
     for name in ("vs", "volume_surge"):
         assert "bars give an empty array;" in short[name]
     refusing = sorted(n for n, s in short.items() if "refused" in s)
