@@ -40,6 +40,7 @@ import causality  # noqa: E402  (the cut test, shared with tests/python/test_cau
 import ref_edges  # noqa: E402  (what a key's edge values give: an empty result, every bar, 0 as 1, measured)
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_lengths  # noqa: E402  (what a function gives on inputs shorter than its windows, measured)
+import ref_first_signal  # noqa: E402  (the first bar a technical strategy signals at, and a rule holds from)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
 import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
 import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
@@ -1594,9 +1595,11 @@ STRATEGY_NOTES = {
     "wma_confirmation": "Run without a config (None) it uses period 14 and threshold 0.02, the published "
                         "defaults; a config dict, `{}` included, fills each key it leaves out with period 20 and "
                         "threshold 0.001 (`{\"period\": 20}` runs with threshold 0.001).",
-    "donchian_breakout": "It buys at every bar whose close is above the highest close of the `period` bars "
-                         "before it, and sells at every bar whose close is below their lowest: a run of new highs "
-                         "buys at each bar of the run, not only at the first.",
+    "donchian_breakout": "From bar `period` + 1 on it buys at every bar whose close is above the highest close of "
+                         "the `period` bars before it, and sells at every bar whose close is below their lowest: a "
+                         "run of new highs buys at each bar of the run, not only at the first. Bar `period`, the "
+                         "first with `period` closes before it, gives no signal (closes rising at every bar first "
+                         "buy at bar 21 with the default `period` 20).",
     "mad_reversion": "Its deviation is the population standard deviation of the `period` closes, not their mean "
                      "absolute deviation: no close lies more than sqrt(period - 1) of them from the mean (4.36 with "
                      "the default period 20), so a `deviationMultiplier` above that gives no signal.",
@@ -1730,6 +1733,8 @@ def render(module, declarations):
         "",
         ref_signals.intro_text(),
         "",
+        ref_first_signal.INTRO,
+        "",
     ]
     by_category = {}
     for strategy_id in sorted(strategies):
@@ -1741,10 +1746,9 @@ def render(module, declarations):
             reads = ref_signals.reads_text(module, technical[strategy_id])
             lines += [f"#### `{strategy_id}`", "",
                       f"{cell(entry['name'])}. {cell(entry['description']).rstrip('.')}. {reads}", ""]
-            probed = probed_text(module, strategy_id, (ref_claims_strategies.PROBES,))
-            if probed:
-                lines += [probed, ""]
+            lines += [ref_first_signal.probed_text(module, strategy_id, ref_claims_strategies.PROBES), ""]
             lines += [strategy_result_text(module, technical[strategy_id]), ""]
+            lines += [ref_first_signal.earliest_text(module, technical[strategy_id]), ""]
             short = ref_lengths.strategy_short_text(module, technical[strategy_id])
             if short:
                 lines += [short, ""]

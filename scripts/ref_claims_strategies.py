@@ -10,6 +10,7 @@ that names no bar of the input concludes nothing, and answers False).
 
 import numpy as np
 
+import ref_first_signal
 import ref_signals
 
 SEEDS = (3, 11)
@@ -83,26 +84,58 @@ def expected_signals(buys, sells):
     return np.where(buys, 1, np.where(sells, -1, 0))
 
 
-def rule(strategy_id, lines, buy, sell, config=None, start=None, inputs=None, warm=0):
+def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
     """A probe: on each input, `lines(module, data)` gives the arrays the
-    rule reads, `buy` and `sell` the bars it names. It holds when on every
-    input the signals are those bars exactly, from `start` (default: the
-    first bar after every line is defined, or `warm`), and the bars named
-    include buys and sells."""
-    def probe(module):
-        named = set()
-        for data in inputs() if inputs else default_inputs():
+    rule reads, `buy` and `sell` the bars it names (a comparison with a NaN
+    names none). The rule is checked from bar 0 to the end: on each input
+    the first bar from which the signals are the bars named, to the end, is
+    measured (ref_first_signal.agreement_start), and the probe holds when
+    that bar is at most LATEST_START on every input and the bars named from
+    it include buys and sells. The inputs are the probe's own and, with
+    `early`, the inputs made to signal early on which the rule holds from
+    such a bar (the rule is a claim on the probe's own inputs; the others
+    find the early bars where it does not hold yet). probe.start(module)
+    gives (the latest of those first bars, the input that needs it), and
+    probe.start(module, more) measures it with other inputs `more`
+    ((name, bars), ...) in place of the early ones (None where the rule
+    fails on the probe's own inputs)."""
+    def measure(module, more=None):
+        named, latest = set(), (0, None)
+        own = [(None, data) for data in (inputs() if inputs else default_inputs())]
+        more = (list(ref_first_signal.early_inputs(BARS)) if more is None else list(more)) if early else []
+        for index, (name, data) in enumerate(own + more):
             got = lines(module, data)
-            signals = np.asarray(module.run_strategy(strategy_id, data, config(module, data) if callable(config)
-                                                     else config))
-            first = start if start is not None else \
-                max(warm, 1 + max(int(np.argmax(np.isfinite(v))) for v in got.values() if np.ndim(v)))
+            try:
+                signals = np.asarray(module.run_strategy(strategy_id, data, config(module, data)
+                                                         if callable(config) else config))
+            except ValueError:
+                if name is None:
+                    raise
+                continue  # a setting the probe derives from the input, refused on this one
             expected = expected_signals(buy(got, data), sell(got, data))
-            if not np.array_equal(signals[first:], expected[first:]):
-                return False
-            named |= set(expected[first:].tolist())
-        return {1, -1} <= named
+            first = ref_first_signal.agreement_start(signals, expected)
+            if first > LATEST_START:
+                if name is None:
+                    return None, named
+                SKIPPED.setdefault(strategy_id, []).append(name)
+                continue
+            if first > latest[0]:
+                latest = (first, name if name is not None else f"input {index}")
+            if name is None:
+                named |= set(expected[first:].tolist())
+        return latest, named
+
+    def probe(module):
+        latest, named = measure(module)
+        return latest is not None and {1, -1} <= named
+    probe.start = lambda module, more=None: measure(module, more)[0]
     return probe
+
+
+# The latest first bar of agreement a probe's rule may need on an input: the
+# probes' lines fill their windows by bar 150 at the latest.
+LATEST_START = 150
+SKIPPED = {}
 
 
 def waves(seed, n=BARS, cycle=40, depth=0.08, step=0.006):
@@ -205,20 +238,40 @@ def rolling_corr(a, b, n):
 
 def paired(strategy_id, corr_rule, **config):
     """A pair strategy on a walk and a second series that shares part of
-    its moves (so the correlation wanders through the levels)."""
-    def probe(module):
-        for seed in SEEDS:
-            data = bars(seed)
-            rng = np.random.default_rng(seed + 100)
-            steps = np.diff(np.log(data["closes"]), prepend=np.log(100.0))
-            mix = np.sin(np.arange(BARS) / 25.0)
-            second = 100.0 * np.exp(np.cumsum(mix * steps + rng.normal(0.0, 0.02, BARS)))
+    its moves (so the correlation wanders through the levels), checked from
+    bar 0 as `rule` does; the inputs made to signal early take a second
+    series made the same way from their closes."""
+    def second_of(data, seed):
+        rng = np.random.default_rng(seed + 100)
+        steps = np.diff(np.log(data["closes"]), prepend=np.log(data["closes"][0]))
+        mix = np.sin(np.arange(BARS) / 25.0)
+        return 100.0 * np.exp(np.cumsum(mix * steps + rng.normal(0.0, 0.02, BARS)))
+
+    def measure(module, more=None):
+        named, latest = set(), (0, None)
+        own = [(None, bars(seed), seed) for seed in SEEDS]
+        more = [(name, data, 0) for name, data in (ref_first_signal.early_inputs(BARS) if more is None else more)]
+        for index, (name, data, seed) in enumerate(own + more):
+            second = second_of(data, seed)
             signals = np.asarray(module.run_strategy(strategy_id, data, {**config, "secondCloses": second}))
-            buys, sells, start = corr_rule(module, data["closes"], second)
-            expected = expected_signals(buys, sells)[start:]
-            if not (np.array_equal(signals[start:], expected) and {1, -1} <= set(expected.tolist())):
-                return False
-        return True
+            buys, sells = corr_rule(module, data["closes"], second)
+            expected = expected_signals(buys, sells)
+            first = ref_first_signal.agreement_start(signals, expected)
+            if first > LATEST_START:
+                if name is None:
+                    return None, named
+                SKIPPED.setdefault(strategy_id, []).append(name)
+                continue
+            if first > latest[0]:
+                latest = (first, name if name is not None else f"input {index}")
+            if name is None:
+                named |= set(expected[first:].tolist())
+        return latest, named
+
+    def probe(module):
+        latest, named = measure(module)
+        return latest is not None and {1, -1} <= named
+    probe.start = lambda module, more=None: measure(module, more)[0]
     return probe
 
 
@@ -226,8 +279,8 @@ def correlation_levels(period, buy_level, sell_level, crossing_rule):
     def corr_rule(module, a, b):
         corr = rolling_corr(a, b, period)
         if crossing_rule:
-            return up(corr, buy_level), down(corr, sell_level), period
-        return corr < buy_level, corr > sell_level, period
+            return up(corr, buy_level), down(corr, sell_level)
+        return corr < buy_level, corr > sell_level
     return corr_rule
 
 
@@ -239,7 +292,7 @@ def block_vwap(module, data, period=14):
 
 
 def vwap_rule(strategy_id, buy, sell, **kw):
-    return rule(strategy_id, with_close(lambda m, d: {"vwap": block_vwap(m, d)}), buy, sell, warm=14, **kw)
+    return rule(strategy_id, with_close(lambda m, d: {"vwap": block_vwap(m, d)}), buy, sell, **kw)
 
 
 def target_volatility(lines):
@@ -254,7 +307,7 @@ def adx_rule(strategy_id, exits, **kw):
         return {k: series(r[k], BARS) for k in ("adx", "plus_di", "minus_di")}
     buy = lambda g, d: up(g["adx"], 25.0) & (g["plus_di"] > g["minus_di"])
     sell = lambda g, d: (up(g["adx"], 25.0) & (g["minus_di"] > g["plus_di"])) | (down(g["adx"], 25.0) & exits)
-    return rule(strategy_id, lines, buy, sell, warm=42, **kw)
+    return rule(strategy_id, lines, buy, sell, **kw)
 
 
 def side_changes(strategy_id, lines_of, **kw):
@@ -524,7 +577,16 @@ def macd_confirmed(strategy_id, oscillator, config):
         return {**two("macd", "signal", lambda m, d: m.macd(d["closes"]))(module, data),
                 "osc": series(oscillator(module, data), BARS)}
     return rule(strategy_id, lines, lambda g, d: up(g["line"], g["other"]) & (g["osc"] < 45),
-                lambda g, d: down(g["line"], g["other"]) & (g["osc"] > 55), start=35, config=config)
+                lambda g, d: down(g["line"], g["other"]) & (g["osc"] > 55), config=config)
+
+
+def both(holding, also):
+    """A probe: `holding` holds and `also(module)` too; its start is
+    `holding`'s."""
+    def probe(module):
+        return holding(module) and also(module)
+    probe.start = holding.start
+    return probe
 
 
 UP_TEXT = "buys exactly where {0} crosses above {1} and sells exactly where it crosses below {2}"
@@ -552,8 +614,7 @@ PROBES = {
     "momentum": (
         "with `oversold` -10 and `overbought` 10, buys exactly where the momentum index crosses below `oversold` and "
         "sells exactly where it crosses above `overbought`",
-        crossing("momentum", lambda m, d: m.momentum_index(d["closes"], {"period": 14}), down, -10.0, up, 10.0,
-                 warm=14, config={"oversold": -10.0, "overbought": 10.0})),
+        crossing("momentum", lambda m, d: m.momentum_index(d["closes"], {"period": 14}), down, -10.0, up, 10.0, config={"oversold": -10.0, "overbought": 10.0})),
     "roc": (
         "buys exactly where the 14-bar rate of change (percent) crosses above -10 and sells exactly where it "
         "crosses below 10",
@@ -568,12 +629,11 @@ PROBES = {
         crossing("kst", two("kst", "signal", lambda m, d: m.kst(d["closes"])), up, "other", down, "other")),
     "macd": (
         UP_TEXT.format("the MACD line", "its signal line", "it"),
-        crossing("macd", two("macd", "signal", lambda m, d: m.macd(d["closes"])), up, "other", down, "other",
-                 warm=35)),
+        crossing("macd", two("macd", "signal", lambda m, d: m.macd(d["closes"])), up, "other", down, "other")),
     "macd_crossover": (
         UP_TEXT.format("the MACD line", "its signal line", "it"),
         crossing("macd_crossover", two("macd", "signal", lambda m, d: m.macd(d["closes"])), up, "other", down,
-                 "other", warm=35)),
+                 "other")),
     "ma_crossover": (
         UP_TEXT.format("the 5-bar SMA", "the 20-bar SMA", "it"),
         crossing("ma_crossover", lambda m, d: {"line": series(m.sma(d["closes"], 5), BARS),
@@ -583,11 +643,10 @@ PROBES = {
         UP_TEXT.format("VI+", "VI-", "it"),
         crossing("vortex", lambda m, d: (lambda r: {"line": series(r[next(k for k in r if "plus" in k)], BARS),
                                                     "other": series(r[next(k for k in r if "minus" in k)], BARS)})(
-            m.vortex(*hlc(d), 14)), up, "other", down, "other", warm=14)),
+            m.vortex(*hlc(d), 14)), up, "other", down, "other")),
     "vwma": (
         UP_TEXT.format("the close", "the 20-bar VWMA", "it"),
-        crossing("vwma", with_close(lambda m, d: m.vwma(d["closes"], d["volumes"], 20)), up, "other", down, "other",
-                 warm=20)),
+        crossing("vwma", with_close(lambda m, d: m.vwma(d["closes"], d["volumes"], 20)), up, "other", down, "other")),
     "bollinger_bands": (
         UP_TEXT.format("the close", "the upper band", "the lower band"),
         crossing("bollinger_bands", with_close(lambda m, d: m.bollinger_bands(d["closes"])), up, "upper", down,
@@ -605,19 +664,18 @@ PROBES = {
     "chaikin_money_flow": (
         UP_TEXT.format("the CMF", "0", "0"),
         crossing("chaikin_money_flow", lambda m, d: m.chaikin_money_flow(*hlc(d), d["volumes"], 20), up, 0.0, down,
-                 0.0, warm=20)),
+                 0.0)),
     "ease_of_movement": (
         UP_TEXT.format("the EOM", "0", "0"),
         crossing("ease_of_movement", lambda m, d: m.ease_of_movement(d["highs"], d["lows"], d["volumes"], 14), up,
                  0.0, down, 0.0)),
     "money_flow_index": (
         "buys exactly where the MFI crosses below 20 and sells exactly where it crosses above 80",
-        crossing("money_flow_index", lambda m, d: m.money_flow_index(*hlc(d), d["volumes"]), down, 20.0, up, 80.0,
-                 warm=14)),
+        crossing("money_flow_index", lambda m, d: m.money_flow_index(*hlc(d), d["volumes"]), down, 20.0, up, 80.0)),
     "negative_volume_index": (
         UP_TEXT.format("the NVI", "its start level 1000", "it"),
         crossing("negative_volume_index", lambda m, d: m.negative_volume_index(d["closes"], d["volumes"], 1000.0),
-                 up, 1000.0, down, 1000.0, start=1, inputs=lambda: [bars(3), bars(5)])),
+                 up, 1000.0, down, 1000.0, inputs=lambda: [bars(3), bars(5)])),
     "obv_confirmation": (
         UP_TEXT.format("the OBV", "its 10-bar SMA", "it"),
         crossing("obv_confirmation", lambda m, d: (lambda o: {"line": o, "other": sma(o, 10)})(
@@ -637,12 +695,12 @@ PROBES = {
         rule("typical_price", with_close(lambda m, d: m.typical_price(*hlc(d))),
              lambda g, d: g["line"] > g["other"], lambda g, d: g["line"] < g["other"])),
     "standard_deviation": (
-        "from bar 14 (the bar after the first full window) on, buys on every bar whose 14-bar population standard "
+        "buys on every bar whose 14-bar population standard "
         "deviation is below 2 and sells on every bar where it is above",
         level("standard_deviation", lambda m, d: rolling(d["closes"], 14, np.std), True, 2.0,
               inputs=lambda: [bars(s, step=0.015) for s in SEEDS])),
     "z_score_reversion": (
-        "from bar 20 (the bar after the first full window) on, buys on every bar whose 20-bar z-score is below -2 "
+        "buys on every bar whose 20-bar z-score is below -2 "
         "and sells on every bar where it is above 2",
         level("z_score_reversion", lambda m, d: population_z(d["closes"], 20), True, -2.0, 2.0)),
     "z_score_breakout": (
@@ -664,7 +722,7 @@ PROBES = {
         "buys on every bar whose smoothed projection oscillator is above 70 and sells on every bar where it is "
         "below 30",
         level("projection_oscillator", lambda m, d: m.projection_oscillator(*hlc(d), 14, 3)["spo_result"],
-              False, 70.0, 30.0, warm=17)),
+              False, 70.0, 30.0)),
     "buy_and_hold": (
         "buys on bar 0 and gives no other signal",
         lambda m: all(np.asarray(m.run_strategy("buy_and_hold", bars(s))).tolist() == [1] + [0] * (BARS - 1)
@@ -675,36 +733,36 @@ PROBES = {
     "kdj": (
         UP_TEXT.format("J = 3 %K - 2 %D", "20", "80"),
         crossing("kdj", lambda m, d: (lambda r: 3 * series(r["k"], BARS) - 2 * series(r["d"], BARS))(
-            m.stochastic_oscillator(*hlc(d), {"kPeriod": 14, "dPeriod": 3})), up, 20.0, down, 80.0, warm=17)),
+            m.stochastic_oscillator(*hlc(d), {"kPeriod": 14, "dPeriod": 3})), up, 20.0, down, 80.0)),
     "aroon": (
         "buys exactly where the strategy's 14-bar Aroon Up crosses above 70 and sells exactly where its Aroon Down "
         "crosses below 30",
         rule("aroon", lambda m, d: {k: series(v, BARS)
                                     for k, v in m.aroon(d["highs"], d["lows"], {"period": 14}).items()},
-             lambda g, d: up(g["up"], 70.0), lambda g, d: down(g["down"], 30.0), warm=14)),
+             lambda g, d: up(g["up"], 70.0), lambda g, d: down(g["down"], 30.0))),
     "keltner_channel_breakout": (
         UP_TEXT.format("the close", "the upper channel line", "the lower line"),
         crossing("keltner_channel_breakout", with_close(lambda m, d: m.keltner_channel(*hlc(d), 20)), up, "upper",
-                 down, "lower", warm=20)),
+                 down, "lower")),
     "keltner_channel_reversion": (
         UP_TEXT.format("the close", "the lower channel line", "the upper line"),
         crossing("keltner_channel_reversion", with_close(lambda m, d: m.keltner_channel(*hlc(d), 20)), up, "lower",
-                 down, "upper", warm=20)),
+                 down, "upper")),
     "keltner_volatility_breakout": (
         "buys on every bar whose close is below the lower channel line and sells on every bar whose close is above "
         "the upper one",
         rule("keltner_volatility_breakout", with_close(lambda m, d: m.keltner_channel(*hlc(d), 20)),
-             lambda g, d: g["line"] < g["lower"], lambda g, d: g["line"] > g["upper"], warm=20)),
+             lambda g, d: g["line"] < g["lower"], lambda g, d: g["line"] > g["upper"])),
     "donchian_reversion": (
         UP_TEXT.format("the close", "the strategy's 20-bar lower channel line", "the upper line"),
         crossing("donchian_reversion", with_close(lambda m, d: m.donchian_channel(d["closes"], 20)), up, "lower",
-                 down, "upper", warm=20)),
+                 down, "upper")),
     "donchian_breakout": (
         "buys on every bar whose close is above the highest of the 20 closes before it and sells on every bar "
         "whose close is below their lowest",
         rule("donchian_breakout", lambda m, d: {"line": d["closes"], **{
                  k: before(series(v, BARS)) for k, v in m.donchian_channel(d["closes"], 20).items()}},
-             lambda g, d: g["line"] > g["upper"], lambda g, d: g["line"] < g["lower"], warm=21)),
+             lambda g, d: g["line"] > g["upper"], lambda g, d: g["line"] < g["lower"])),
     "balance_of_power": (
         UP_TEXT.format("the balance of power", "0", "0"),
         crossing("balance_of_power", lambda m, d: m.balance_of_power(d["opens"], *hlc(d)), up, 0.0, down, 0.0)),
@@ -726,28 +784,27 @@ PROBES = {
         "on every bar whose close is above the mean plus 2",
         rule("mad_reversion", lambda m, d: {"line": d["closes"], "mean": sma(d["closes"], 20),
                                             "sd": series(m.mstd(d["closes"], {"period": 20}), BARS)},
-             lambda g, d: g["line"] < g["mean"] - 2 * g["sd"], lambda g, d: g["line"] > g["mean"] + 2 * g["sd"],
-             warm=20)),
+             lambda g, d: g["line"] < g["mean"] - 2 * g["sd"], lambda g, d: g["line"] > g["mean"] + 2 * g["sd"])),
     "variance_stop": (
         "buys on every bar whose 14-bar variance is below `multiplier` (2) and sells on every bar where it is above",
-        level("variance_stop", lambda m, d: m.rolling_variance(d["closes"], {"period": 14}), True, 2.0, warm=14,
+        level("variance_stop", lambda m, d: m.rolling_variance(d["closes"], {"period": 14}), True, 2.0,
               inputs=lambda: [bars(s, step=0.01) for s in SEEDS])),
     "volatility_adjusted": (
         "buys on every bar whose annualised volatility (periods 20) is below `targetVolatility` and sells on every "
         "bar where it is above (target: the volatility at bar 300)",
         rule("volatility_adjusted", lambda m, d: {"line": series(m.annualized_volatility(d["closes"], 20), BARS)},
-             lambda g, d: g["line"] < target_volatility(g), lambda g, d: g["line"] > target_volatility(g), warm=20,
+             lambda g, d: g["line"] < target_volatility(g), lambda g, d: g["line"] > target_volatility(g),
              config=lambda m, d: {"targetVolatility": target_volatility(
                  {"line": series(m.annualized_volatility(d["closes"], 20), BARS)})})),
     "atr_volatility_threshold": (
         "buys on every bar whose ATR is below 1.2 and sells on every bar where it is above",
-        level("atr_volatility_threshold", lambda m, d: m.atr(*hlc(d))["atr_line"], True, 1.2, warm=14,
+        level("atr_volatility_threshold", lambda m, d: m.atr(*hlc(d))["atr_line"], True, 1.2,
               inputs=lambda: [bars(s, step=0.008) for s in SEEDS])),
     "atr_threshold": (
         "buys on every bar whose high - low is below 2 x ATR and sells on every bar where it is above",
         rule("atr_threshold", lambda m, d: {"range": d["highs"] - d["lows"],
                                             "atr": series(m.atr(*hlc(d))["atr_line"], BARS)},
-             lambda g, d: g["range"] < 2 * g["atr"], lambda g, d: g["range"] > 2 * g["atr"], warm=14,
+             lambda g, d: g["range"] < 2 * g["atr"], lambda g, d: g["range"] > 2 * g["atr"],
              inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "parabolic_sar": (
         "buys exactly where the close moves above the SAR (the strategy's step and maximum 0.02) and sells exactly "
@@ -759,7 +816,7 @@ PROBES = {
         "and sells exactly where it turns from 1 to -1",
         rule("super_trend", lambda m, d: {"line": series(m.super_trend(*hlc(d), 3, 3.0)["direction"], BARS)},
              lambda g, d: (before(g["line"]) == -1) & (g["line"] == 1),
-             lambda g, d: (before(g["line"]) == 1) & (g["line"] == -1), warm=3)),
+             lambda g, d: (before(g["line"]) == 1) & (g["line"] == -1))),
     "adx": (
         "buys exactly where the ADX rises through 25 with +DI above -DI, sells exactly where it rises through "
         "with -DI above +DI or falls through 25",
@@ -772,24 +829,24 @@ PROBES = {
         "buys on every bar whose close is above its pivot (high + low + close) / 3 and sells on every bar whose "
         "close is below",
         rule("pivot_points", lambda m, d: {"line": d["closes"], "pivot": (d["highs"] + d["lows"] + d["closes"]) / 3},
-             lambda g, d: g["line"] > g["pivot"], lambda g, d: g["line"] < g["pivot"], warm=19)),
+             lambda g, d: g["line"] > g["pivot"], lambda g, d: g["line"] < g["pivot"])),
     "fibonacci_retracement": (
         "buys on every bar whose close is above `fibLevel` itself (0.618, in price units) and sells on every bar "
         "whose close is below (closes near 0.6)",
         rule("fibonacci_retracement", lambda m, d: {"line": d["closes"]}, lambda g, d: g["line"] > 0.618,
-             lambda g, d: g["line"] < 0.618, warm=50, inputs=lambda: [bars(s, level=0.6) for s in SEEDS])),
+             lambda g, d: g["line"] < 0.618, inputs=lambda: [bars(s, level=0.6) for s in SEEDS])),
     "opening_range_breakout": (
         "sells on every bar whose high - low range over the last 10 bars is at most 2 % of its close and buys on "
         "every other bar",
         rule("opening_range_breakout", lambda m, d: {"width": (rolling(d["highs"], 10, np.max)
                                                                - rolling(d["lows"], 10, np.min)) / d["closes"]},
-             lambda g, d: ~(g["width"] <= 0.02), lambda g, d: g["width"] <= 0.02, start=10,
+             lambda g, d: ~(g["width"] <= 0.02), lambda g, d: g["width"] <= 0.02,
              inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "volume_price_trend": (
         "at the defaults buys exactly where the VPT crosses above 0.1 and sells exactly where it crosses below "
         "-0.1, whatever the volume",
         crossing("volume_price_trend", lambda m, d: m.volume_price_trend(d["closes"], d["volumes"]), up, 0.1, down,
-                 -0.1, warm=50, inputs=lambda: [bars(s, volume=0.0, step=0.01) for s in SEEDS])),
+                 -0.1, inputs=lambda: [bars(s, volume=0.0, step=0.01) for s in SEEDS])),
     "force_index": (
         UP_TEXT.format("the 13-bar force index", "-0.1", "0.1"),
         crossing("force_index", lambda m, d: m.force_index(d["closes"], d["volumes"], {"period": 13}), up, -0.1,
@@ -800,7 +857,7 @@ PROBES = {
         rule("accumulation_distribution", lambda m, d: {
                  "ad": series(m.accumulation_distribution(*hlc(d), d["volumes"]), BARS), "close": d["closes"]},
              lambda g, d: (g["ad"] > shifted(g["ad"], 20)) & (g["close"] > shifted(g["close"], 20)),
-             lambda g, d: (g["ad"] > shifted(g["ad"], 20)) != (g["close"] > shifted(g["close"], 20)), warm=20)),
+             lambda g, d: (g["ad"] > shifted(g["ad"], 20)) != (g["close"] > shifted(g["close"], 20)))),
     "obv": (
         "buys exactly where the last 20 bars make a lower low of the close and a higher low of the OBV than the 20 "
         "before, sells where they make a higher high of the close and a lower high of the OBV",
@@ -808,63 +865,61 @@ PROBES = {
              lambda g, d: (rolling(g["close"], 20, np.min) < shifted(rolling(g["close"], 20, np.min), 20))
              & (rolling(g["obv"], 20, np.min) > shifted(rolling(g["obv"], 20, np.min), 20)),
              lambda g, d: (rolling(g["close"], 20, np.max) > shifted(rolling(g["close"], 20, np.max), 20))
-             & (rolling(g["obv"], 20, np.max) < shifted(rolling(g["obv"], 20, np.max), 20)), warm=40)),
+             & (rolling(g["obv"], 20, np.max) < shifted(rolling(g["obv"], 20, np.max), 20)))),
     "chande_forecast_oscillator": (
         "with `oversold` -1 and `overbought` 1, buys exactly where 100 x (close - forecast) / close crosses below "
         "`oversold` and sells exactly where it crosses above `overbought`, the forecast the least-squares line "
         "through the close and the 14 closes before it, read at the bar (not the `chande_forecast_oscillator` "
         "function's one line through the whole series)",
-        lambda m: all(crossing("chande_forecast_oscillator", line, down, -1.0, up, 1.0, warm=15,
-                               config={"oversold": -1.0, "overbought": 1.0})(m) == rolling_line
-                      for line, rolling_line in (
-                          (lambda m, d: forecast_oscillator(d["closes"], 14), True),
-                          (lambda m, d: m.chande_forecast_oscillator(d["closes"]), False)))),
+        both(crossing("chande_forecast_oscillator", lambda m, d: forecast_oscillator(d["closes"], 14), down, -1.0,
+                      up, 1.0, config={"oversold": -1.0, "overbought": 1.0}),
+             lambda m: not crossing("chande_forecast_oscillator", lambda m, d: m.chande_forecast_oscillator(
+                 d["closes"]), down, -1.0, up, 1.0, config={"oversold": -1.0, "overbought": 1.0})(m))),
     "ichimoku": (
         UP_TEXT.format("the close", "the cloud top", "the cloud bottom"),
         rule("ichimoku", lambda m, d: (lambda r: {
                  "line": d["closes"], "top": np.fmax(r["ssa"][:BARS], r["ssb"][:BARS]),
                  "bottom": np.fmin(r["ssa"][:BARS], r["ssb"][:BARS])})(m.ichimoku(*hlc(d))),
-             lambda g, d: up(g["line"], g["top"]), lambda g, d: down(g["line"], g["bottom"]), warm=52)),
+             lambda g, d: up(g["line"], g["top"]), lambda g, d: down(g["line"], g["bottom"]))),
     "alma_crossover": (
         UP_TEXT.format("the 9-bar ALMA", "the 21-bar ALMA", "it"),
         crossing("alma_crossover", lambda m, d: {"line": series(m.alma(d["closes"], {"period": 9}), BARS),
                                                  "other": series(m.alma(d["closes"], {"period": 21}), BARS)},
-                 up, "other", down, "other", warm=21)),
+                 up, "other", down, "other")),
     "alma_hma_divergence": (
         "buys on every bar whose 9-bar ALMA is more than 0.01 (price units) above its 21-bar HMA and sells on every "
         "bar where it is more than 0.01 below",
         level("alma_hma_divergence", lambda m, d: series(m.alma(d["closes"], {"period": 9}), BARS)
-              - series(m.hma(d["closes"], 21), BARS), False, 0.01, -0.01, warm=21)),
+              - series(m.hma(d["closes"], 21), BARS), False, 0.01, -0.01)),
     "lin_reg_channel": (
         UP_TEXT.format("the close", "the 20-bar regression line read at the window's oldest bar (offset 0)", "it"),
         crossing("lin_reg_channel", with_close(lambda m, d: m.linreg(d["closes"], {"period": 20})), up, "other",
-                 down, "other", warm=20)),
+                 down, "other")),
     "lin_reg_slope": (
         "on bars whose ADX is above 25, buys where the 20-bar regression line read at the window's oldest bar "
         "(`linreg` at offset 0) is above its value 10 bars before and sells where it is below; no signal elsewhere",
         rule("lin_reg_slope", lambda m, d: {"slope": slope(lambda m, d: m.linreg(d["closes"], {"period": 20}), 10)(
                  m, d), "adx": series(m.adx(*hlc(d), {"period": 14})["adx"], BARS)},
-             lambda g, d: (g["adx"] > 25.0) & (g["slope"] > 0), lambda g, d: (g["adx"] > 25.0) & (g["slope"] < 0),
-             warm=42)),
+             lambda g, d: (g["adx"] > 25.0) & (g["slope"] > 0), lambda g, d: (g["adx"] > 25.0) & (g["slope"] < 0))),
     "kama_trend": (
         "on bars whose 10-bar efficiency ratio is at least 0.3, buys exactly where the close crosses above the "
         "KAMA and sells exactly where it crosses below; no signal elsewhere",
         rule("kama_trend", lambda m, d: {"line": d["closes"], "kama": series(m.kama(d["closes"]), BARS),
                                          "er": efficiency_ratio(d["closes"], 10)},
              lambda g, d: (g["er"] >= 0.3) & up(g["line"], g["kama"]),
-             lambda g, d: (g["er"] >= 0.3) & down(g["line"], g["kama"]), warm=11)),
+             lambda g, d: (g["er"] >= 0.3) & down(g["line"], g["kama"]))),
     "kama_slope": (
         "buys exactly where the KAMA has risen 3 bars in a row (the third) and sells exactly where it has fallen 3",
         rule("kama_slope", lambda m, d: {"slope": slope(lambda m, d: m.kama(d["closes"]))(m, d)},
              lambda g, d: runs_reaching(g["slope"] > 0, g["slope"] < 0, 3)[0],
              lambda g, d: runs_reaching(g["slope"] > 0, g["slope"] < 0, 3)[1])),
     "dual_kama_crossover": (
-        "from bar 21, the bar after the 20-bar KAMA's first value, buys exactly where the 5-bar KAMA gets above the "
-        "20-bar KAMA after being below it, and sells on the opposite change",
+        "buys exactly where the 5-bar KAMA gets above the 20-bar KAMA after being below it, and sells on the "
+        "opposite change, the sides counted from bar 21 (the bar after the 20-bar KAMA's first value) on",
         rule("dual_kama_crossover", lambda m, d: {"fast": series(m.kama(d["closes"], {"period": 5}), BARS),
                                                   "slow": series(m.kama(d["closes"], {"period": 20}), BARS)},
              lambda g, d: side_flips(g["fast"], g["slow"], 21)[0],
-             lambda g, d: side_flips(g["fast"], g["slow"], 21)[1], warm=21,
+             lambda g, d: side_flips(g["fast"], g["slow"], 21)[1],
              # Seed 4: the fast line is above the slow one at bar 20 alone, below from bar 21 on.
              inputs=lambda: default_inputs() + [ref_signals.calm_and_bursts(BARS, 4)])),
     "sma_vwap_crossover": (
@@ -873,14 +928,13 @@ PROBES = {
                      "line": sma(d["closes"], 3),
                      "other": series(m.vwap(*hlc(d), d["volumes"], {"period": 14, "priceSource": "hlc3",
                                                                     "anchored": True, "sessionLength": 1440}), BARS)},
-                 up, "other", down, "other", warm=14)),
+                 up, "other", down, "other")),
     "larsson": (
         "away from consolidating bars (a 10-bar range within 2 % of the close), buys on every bar of Larsson state "
         "1 and sells on every bar of state 2; no signal elsewhere",
         rule("larsson", lambda m, d: {"state": series(m.larsson(d["highs"], d["lows"])["signal"], BARS),
                                       "quiet": consolidating(d).astype(float)},
-             lambda g, d: (g["state"] == 1) & (g["quiet"] == 0), lambda g, d: (g["state"] == 2) & (g["quiet"] == 0),
-             warm=30, inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
+             lambda g, d: (g["state"] == 1) & (g["quiet"] == 0), lambda g, d: (g["state"] == 2) & (g["quiet"] == 0), inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "tarsel_ribbons_strategy": (
         "with `maxConsecutiveFlips` 1000000 (cooldowns off), buys exactly where the close moves above the ribbons' "
         "midline and sells exactly where it moves below it",
@@ -891,21 +945,19 @@ PROBES = {
              config={"maxConsecutiveFlips": 1000000})),
     "cointegration_pair_trading": (
         "buys exactly where the spread z-score crosses below -2 and sells exactly where it crosses above 2",
-        paired("cointegration_pair_trading", lambda m, a, b: (lambda z: (down(z, -2.0), up(z, 2.0), 60))(
+        paired("cointegration_pair_trading", lambda m, a, b: (lambda z: (down(z, -2.0), up(z, 2.0)))(
             series(m.cointegration(a, b, {"period": 20, "betaPeriod": 60}), BARS)))),
     "pairs_trading": (
         "from flat, buys where the 100-bar z-score is below -2 and sells where it is above 2; long, sells where it "
         "rises above -0.5; short, buys where it falls below 0.5",
         rule("pairs_trading", lambda m, d: {"z": series(m.z_score(d["closes"], {"period": 100}), BARS)},
-             lambda g, d: positions(g["z"], 2.0, 0.5, 100)[0], lambda g, d: positions(g["z"], 2.0, 0.5, 100)[1],
-             start=100)),
+             lambda g, d: positions(g["z"], 2.0, 0.5, 0)[0], lambda g, d: positions(g["z"], 2.0, 0.5, 0)[1])),
     "adx_rsi_trend_momentum": (
-        "on bars whose ADX is above 25 (from bar 28), buys where the RSI is below 30 and sells where it is above "
+        "on bars whose ADX is above 25, buys where the RSI is below 30 and sells where it is above "
         "70; no signal elsewhere",
         rule("adx_rsi_trend_momentum", lambda m, d: {"adx": series(m.adx(*hlc(d), {"period": 14})["adx"], BARS),
                                                      "rsi": series(m.rsi(d["closes"], {"period": 14}), BARS)},
-             lambda g, d: (g["adx"] > 25) & (g["rsi"] < 30), lambda g, d: (g["adx"] > 25) & (g["rsi"] > 70),
-             start=28)),
+             lambda g, d: (g["adx"] > 25) & (g["rsi"] < 30), lambda g, d: (g["adx"] > 25) & (g["rsi"] > 70))),
     "bb_rsi_breakout": (
         "buys exactly where the close crosses above the lower Bollinger band with the RSI at most 30, sells exactly "
         "where it crosses below the upper band with the RSI at least 70",
@@ -913,14 +965,14 @@ PROBES = {
                                               **{k: series(v, BARS)
                                                  for k, v in m.bollinger_bands(d["closes"]).items()}},
              lambda g, d: up(g["close"], g["lower"]) & (g["rsi"] <= 30),
-             lambda g, d: down(g["close"], g["upper"]) & (g["rsi"] >= 70), start=21)),
+             lambda g, d: down(g["close"], g["upper"]) & (g["rsi"] >= 70))),
     "ma_rsi_trend_following": (
         "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above its 20-bar SMA with "
         "the RSI at most `oversold`, sells exactly where it crosses below with the RSI at least `overbought`",
         rule("ma_rsi_trend_following", lambda m, d: {"close": d["closes"], "sma": sma(d["closes"], 20),
                                                      "rsi": series(m.rsi(d["closes"]), BARS)},
              lambda g, d: up(g["close"], g["sma"]) & (g["rsi"] <= 45),
-             lambda g, d: down(g["close"], g["sma"]) & (g["rsi"] >= 55), start=20,
+             lambda g, d: down(g["close"], g["sma"]) & (g["rsi"] >= 55),
              config={"oversold": 45.0, "overbought": 55.0})),
     **{sid: (
         "with `rsiOversold` 45 and `rsiOverbought` 55, buys exactly where the MACD line crosses above its signal "
@@ -939,14 +991,14 @@ PROBES = {
         rule("mfi_obv_volume_flow", lambda m, d: {"mfi": series(m.money_flow_index(*hlc(d), d["volumes"]), BARS),
                                                   "obv": series(m.obv(d["closes"], d["volumes"]), BARS)},
              lambda g, d: up_now(g["mfi"], 20.0) & (g["obv"] > before(g["obv"])),
-             lambda g, d: down_now(g["mfi"], 80.0) & (g["obv"] < before(g["obv"])), start=15)),
+             lambda g, d: down_now(g["mfi"], 80.0) & (g["obv"] < before(g["obv"])))),
     "obv_rsi_volume_confirmation": (
         "buys on every bar whose RSI is at most 30 and whose OBV rises, sells on every bar whose RSI is at least 70 "
         "and whose OBV falls",
         rule("obv_rsi_volume_confirmation", lambda m, d: {"rsi": series(m.rsi(d["closes"]), BARS),
                                                           "obv": series(m.obv(d["closes"], d["volumes"]), BARS)},
              lambda g, d: (g["rsi"] <= 30) & (g["obv"] > before(g["obv"])),
-             lambda g, d: (g["rsi"] >= 70) & (g["obv"] < before(g["obv"])), start=15)),
+             lambda g, d: (g["rsi"] >= 70) & (g["obv"] < before(g["obv"])))),
     "roc_obv_rsi_momentum": (
         "buys on every bar whose 3-bar rate of change of the OBV is above 0 and whose RSI is at most 30, sells on "
         "every bar where it is below 0 and the RSI at least 70",
@@ -954,8 +1006,7 @@ PROBES = {
                  "roc": series(m.price_rate_of_change(series(m.obv(d["closes"], d["volumes"]), BARS),
                                                       {"period": 3}), BARS),
                  "rsi": series(m.rsi(d["closes"]), BARS)},
-             lambda g, d: (g["roc"] > 0) & (g["rsi"] <= 30), lambda g, d: (g["roc"] < 0) & (g["rsi"] >= 70),
-             start=15)),
+             lambda g, d: (g["roc"] > 0) & (g["rsi"] <= 30), lambda g, d: (g["roc"] < 0) & (g["rsi"] >= 70))),
     "vwap_ema_rsi_trend": (
         "buys exactly where the 5-bar EMA crosses above the 20-bar EMA with the close above the VWAP and the RSI "
         "above 50, sells exactly on the opposite cross with the close below the VWAP and the RSI below 50",
@@ -965,7 +1016,7 @@ PROBES = {
                                                                                       BARS),
                                                  "rsi": series(m.rsi(d["closes"]), BARS)},
              lambda g, d: up(g["fast"], g["slow"]) & (g["close"] > g["vwap"]) & (g["rsi"] > 50),
-             lambda g, d: down(g["fast"], g["slow"]) & (g["close"] < g["vwap"]) & (g["rsi"] < 50), start=19)),
+             lambda g, d: down(g["fast"], g["slow"]) & (g["close"] < g["vwap"]) & (g["rsi"] < 50))),
     "vwap_macd_momentum": (
         "buys exactly where the close crosses above the VWAP on the bar the MACD line crosses above its signal "
         "line, sells exactly where both cross below",
@@ -973,7 +1024,7 @@ PROBES = {
                                                  "close": d["closes"],
                                                  "vwap": series(m.vwap(*hlc(d), d["volumes"]), BARS)},
              lambda g, d: up(g["close"], g["vwap"]) & up(g["line"], g["other"]),
-             lambda g, d: down(g["close"], g["vwap"]) & down(g["line"], g["other"]), start=34,
+             lambda g, d: down(g["close"], g["vwap"]) & down(g["line"], g["other"]),
              inputs=lambda: [bars(s) for s in range(8)])),
     "vwap_rsi_breakout": (
         "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above the VWAP with the RSI "
@@ -981,7 +1032,7 @@ PROBES = {
         rule("vwap_rsi_breakout", lambda m, d: {"close": d["closes"], "rsi": series(m.rsi(d["closes"]), BARS),
                                                 "vwap": series(m.vwap(*hlc(d), d["volumes"]), BARS)},
              lambda g, d: up(g["close"], g["vwap"]) & (g["rsi"] <= 45),
-             lambda g, d: down(g["close"], g["vwap"]) & (g["rsi"] >= 55), start=14,
+             lambda g, d: down(g["close"], g["vwap"]) & (g["rsi"] >= 55),
              config={"oversold": 45.0, "overbought": 55.0})),
     "vwap_stochastic_confirmation": (
         "with `oversold` 45 and `overbought` 55, buys exactly where the close crosses above the VWAP with %K below "
@@ -990,7 +1041,7 @@ PROBES = {
                  "close": d["closes"], "k": series(m.stochastic_oscillator(*hlc(d))["k"], BARS),
                  "vwap": series(m.vwap(*hlc(d), d["volumes"]), BARS)},
              lambda g, d: up(g["close"], g["vwap"]) & (g["k"] < 45),
-             lambda g, d: down(g["close"], g["vwap"]) & (g["k"] > 55), start=17,
+             lambda g, d: down(g["close"], g["vwap"]) & (g["k"] > 55),
              config={"oversold": 45.0, "overbought": 55.0})),
     "double_top_bottom_reversal": (
         "with `minDistance` 4 and `lookaround` 1, a drawn double top sells where the close breaks its neckline (bar "
@@ -1067,7 +1118,7 @@ PROBES = {
         "in horizontal mode, buys exactly where the close crosses above the last swing high confirmed before the "
         "bar and sells exactly where it crosses below the last swing low",
         rule("break_of_structure", lambda m, d: {"close": d["closes"]}, lambda g, d: structure_breaks(d)[0],
-             lambda g, d: structure_breaks(d)[1], start=3)),
+             lambda g, d: structure_breaks(d)[1])),
     "broadening_breakout": (
         "with `lookback` 20, a drawn broadening formation buys where the close breaks above its rising resistance and "
         "one sells where it breaks below its falling support (bar 28)",
@@ -1097,29 +1148,26 @@ PROBES = {
         rule("double_top_stochastic_reversal", lambda m, d: {
                  "marks": np.asarray(m.run_strategy("double_top_bottom_reversal", d, {"lookaround": 2}), float),
                  **{k: series(v, BARS) for k, v in m.stochastic_oscillator(*hlc(d)).items()}},
-             lambda g, d: (g["marks"] == 1) & (g["k"] > g["d"]), lambda g, d: (g["marks"] == -1) & (g["k"] < g["d"]),
-             start=17, inputs=lambda: [bars(s) for s in range(8)])),
+             lambda g, d: (g["marks"] == 1) & (g["k"] > g["d"]), lambda g, d: (g["marks"] == -1) & (g["k"] < g["d"]), inputs=lambda: [bars(s) for s in range(8)])),
     "flag_pennant_macd_continuation": (
         "buys exactly where the flag detector marks a breakout up with the MACD histogram above 0, sells where it "
         "marks one down with the histogram below 0",
         rule("flag_pennant_macd_continuation", lambda m, d: {
                  "marks": series(m.flags_pennants(d["opens"], *hlc(d), 10, 10, 0.02), BARS),
                  "hist": series(m.macd(d["closes"])["histogram"], BARS)},
-             lambda g, d: (g["marks"] == 1) & (g["hist"] > 0), lambda g, d: (g["marks"] == -1) & (g["hist"] < 0),
-             start=45, inputs=lambda: [bars(s) for s in (3, 5, 11)])),
+             lambda g, d: (g["marks"] == 1) & (g["hist"] > 0), lambda g, d: (g["marks"] == -1) & (g["hist"] < 0), inputs=lambda: [bars(s) for s in (3, 5, 11)])),
     "triangle_rsi_breakout": (
         "with `oversold` 60 and `overbought` 40, buys exactly where the triangle detector marks a break up with "
         "the RSI at most `oversold`, sells where it marks a break down with the RSI at least `overbought`",
         rule("triangle_rsi_breakout", lambda m, d: {
                  "marks": series(m.triangles(d["closes"], *hlc(d), 4, 0.01, 0.001), BARS),
                  "rsi": series(m.rsi(d["closes"]), BARS)},
-             lambda g, d: (g["marks"] == 1) & (g["rsi"] <= 60), lambda g, d: (g["marks"] == -1) & (g["rsi"] >= 40),
-             start=14, config={"oversold": 60.0, "overbought": 40.0}, inputs=lambda: [bars(s) for s in range(6)])),
+             lambda g, d: (g["marks"] == 1) & (g["rsi"] <= 60), lambda g, d: (g["marks"] == -1) & (g["rsi"] >= 40), config={"oversold": 60.0, "overbought": 40.0}, inputs=lambda: [bars(s) for s in range(6)])),
     "volume_profile_rsi": (
         "buys on every bar whose RSI is below 30 and whose close lies in a volume-profile bin above the median bin "
         "volume, sells on every bar whose RSI is above 70 and whose bin lies below the median",
         rule("volume_profile_rsi", lambda m, d: (lambda b: {"rsi": series(m.rsi(d["closes"]), BARS), "bin": b[0],
                                                             "median": np.full(BARS, b[1])})(close_bin_volumes(m, d)),
              lambda g, d: (g["bin"] > g["median"]) & (g["rsi"] < 30),
-             lambda g, d: (g["bin"] < g["median"]) & (g["rsi"] > 70), start=15)),
+             lambda g, d: (g["bin"] < g["median"]) & (g["rsi"] > 70))),
 }

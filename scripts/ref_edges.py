@@ -22,8 +22,9 @@ the call at the defaults gives values (signals, for a strategy), two at
 least, and an outcome is kept only where every such input shows it:
 
 - a part of the result (a key of a dict result, or the whole) empty, NaN at
-  every bar, 0 at every bar, without points or with None as every point's
-  value, where the defaults give values there;
+  every bar, 0 at every bar, 0 at every bar after a NaN warm-up (NaN after a
+  warm-up of 0), without points, with None or 0 as every point's value,
+  where the defaults give values there;
 - an index list holding every bar, or marks at every bar (or at none), where
   the defaults mark some bars and leave others;
 - a strategy giving no signal (every weight 0, for a portfolio);
@@ -52,9 +53,10 @@ import ref_signals  # the technical strategies' inputs and runs
 
 INTRO = ("After the range, \"accepted\" names the edge values (an integer key at 0, 1 and its least value, a "
          "number key at 0 and at the ends of its range) that, the other keys at their defaults, give on every input "
-         "tried where the defaults give values an empty result, NaN or 0 at every bar, no points, an index of every "
-         "bar, marks at every bar or at none, no signal, or the result of the defaults (\"0 acts as the default\", "
-         "where 1 or 2 changes it) or of 1 (\"0 acts as 1\"); for a technical strategy, \"2 signals only where a "
+         "tried where the defaults give values an empty result, NaN or 0 at every bar, 0 at every bar after a NaN "
+         "warm-up (or NaN after a warm-up of 0), no points, 0 as every point's value, an index of every bar, marks "
+         "at every bar or at none, no signal, or the result of the defaults (\"0 acts as the default\", where 1 "
+         "or 2 changes it) or of 1 (\"0 acts as 1\"); for a technical strategy, \"2 signals only where a "
          "close repeats the one before\" says that every signal the value gives on those inputs falls on a bar whose "
          "close equals the previous bar's. For an indicator, a factor or a fundamental strategy, \"0 to 9 give 0 at "
          "every bar\" names every integer from such an edge value up to the last before one that does not (also "
@@ -108,7 +110,7 @@ def part_state(value, kind, bars):
         x = np.asarray(value, dtype=float)
         if x.size == 0:
             return "empty"
-        return "NaN" if np.isnan(x).all() else "0" if (x == 0.0).all() else None
+        return "NaN" if np.isnan(x).all() else "0" if (x == 0.0).all() else after_warm_up(x)
     if kind == "indices":
         if value.size == 0:
             return "empty"
@@ -121,9 +123,27 @@ def part_state(value, kind, bars):
     if kind == "points":
         if len(value) == 0:  # an empty float64 array, or an empty list
             return "no points"
-        return "None" if all(v is None for v in ref_effects.point_map(value).values()) else None
+        points = list(ref_effects.point_map(value).values())
+        return "None" if all(v is None for v in points) else "0 points" if all(
+            v is not None and v == 0.0 for v in points) else None
     if kind == "number":
         return "NaN" if isinstance(value, float) and math.isnan(value) else None
+    return None
+
+
+def after_warm_up(x):
+    """"0 after NaN" where a series is NaN at its first bars and 0 at every
+    bar after them, "NaN after 0" where it is 0 at its first bars and NaN at
+    every bar after them, else None (a series NaN or 0 throughout is said
+    so by part_state)."""
+    nan = np.isnan(x)
+    lead = int(np.argmin(nan)) if not nan.all() else x.size
+    if 0 < lead < x.size and (x[lead:] == 0.0).all():
+        return "0 after NaN"
+    zero = x == 0.0
+    lead = int(np.argmin(zero)) if not zero.all() else x.size
+    if 0 < lead < x.size and nan[lead:].all():
+        return "NaN after 0"
     return None
 
 
@@ -247,7 +267,8 @@ def outcomes(module, name, key, value, base_of, inputs=None):
                 continue
             seen += 1
             here = {p: part_state(other.get(p), kinds[p], bars_of(arguments)) for p in held if p in other}
-            here = {p: s for p, s in here.items() if s}
+            # A state the defaults show as well (every point 0, say) is no outcome of the value.
+            here = {p: s for p, s in here.items() if s and s != part_state(first[p], kinds[p], bars_of(arguments))}
         found = here if found is None else {p: s for p, s in found.items() if here.get(p) == s}
         if not found:
             return {}
@@ -482,6 +503,9 @@ STATE_WORDS = {
     "empty": ("gives", "give", "an empty result"),
     "NaN": ("gives", "give", "NaN at every bar"),
     "0": ("gives", "give", "0 at every bar"),
+    "0 after NaN": ("gives", "give", "0 at every bar after a NaN warm-up"),
+    "NaN after 0": ("gives", "give", "NaN at every bar after a warm-up of 0"),
+    "0 points": ("gives", "give", "0 as every point's value"),
     "no points": ("gives", "give", "no points"),
     "None": ("gives", "give", "None as every point's value"),
     "every index": ("lists", "list", "every bar"),

@@ -15,6 +15,7 @@ from test_reference import DECLARATIONS, entry, strategy_entry
 from test_reference import GENERATOR as G
 import ref_claims_factors  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 import ref_claims_strategies  # noqa: E402
+import ref_first_signal  # noqa: E402
 import ref_signals  # noqa: E402
 
 FACTORS = velmora.get_factor_registry()["factors"]
@@ -39,7 +40,8 @@ def test_strategy_probe_holds_and_is_stated(strategy_id):
     text, probe = ref_claims_strategies.PROBES[strategy_id]
     assert probe(velmora), text
     paragraphs = strategy_entry(strategy_id).split("\n\n")
-    assert paragraphs[2] == f"Probed: {text}."  # right after the description paragraph
+    assert paragraphs[2].startswith("Probed: ") and paragraphs[2].endswith(f"{text}.")  # after the description
+    assert paragraphs[2] == ref_first_signal.probed_text(velmora, strategy_id, ref_claims_strategies.PROBES)
 
 
 class Recorder:
@@ -284,7 +286,8 @@ def test_exchange_flow_momentum_is_positive_on_a_shrinking_outflow():
 ])
 def test_level_strategies_do_not_signal_at_their_first_full_window(strategy_id, bars, line):
     """At the first bar with a full window the level is read but gives no
-    signal, as the probe text says ("from bar N on")."""
+    signal, as the probe text says ("from bar N on", bar N - 1 breaking the
+    rule)."""
     import ref_signals
 
     seen = 0
@@ -296,4 +299,4 @@ def test_level_strategies_do_not_signal_at_their_first_full_window(strategy_id, 
             assert velmora.run_strategy(strategy_id, {"closes": closes})[-1] == 0, seed
             seen += 1
     assert seen >= 1
-    assert f"from bar {bars} (the bar after the first full window) on" in strategy_entry(strategy_id)
+    assert f"Probed: from bar {bars} on (bar {bars - 1} breaks it on an input tried), " in strategy_entry(strategy_id)

@@ -42,6 +42,9 @@ VALUES = rf"{NUMBER}(?: to {NUMBER})?(?:(?:, | and ){NUMBER}(?: to {NUMBER})?)*"
 CLAUSE = re.compile(rf"^({VALUES}) (gives?|lists?|marks?|acts as 1|acts as the default)(?: (.*?))?"
                     rf"(?: in ((?:`\w+`(?:, )?)+))?$")
 STATES = {("give", "NaN at every bar"): "NaN", ("give", "0 at every bar"): "0", ("give", "an empty result"): "empty",
+          ("give", "0 at every bar after a NaN warm-up"): "0 after NaN",
+          ("give", "NaN at every bar after a warm-up of 0"): "NaN after 0",
+          ("give", "0 as every point's value"): "0 points",
           ("give", "no points"): "no points", ("give", "None as every point's value"): "None",
           ("list", "every bar"): "every index", ("mark", "every bar"): "every mark", ("mark", "no bar"): "no mark",
           ("give", "no signal"): "no signal", ("give", "every weight 0"): "no signal",
@@ -156,13 +159,27 @@ def states_of(value, kind, bars):
     if isinstance(value, np.ndarray) and value.size == 0:
         return {"no points"} if kind == "points" else {"empty"}
     if kind == "points":
-        return {"None"} if all(p["value"] is None for p in value) else set()
+        values = [p["value"] for p in value]
+        return {"None"} if all(v is None or v != v for v in values) else {"0 points"} if all(
+            v == 0 for v in values) else set()
     if kind == "indices":
         return {"every index"} if np.array_equal(value, np.arange(bars)) else set()
     x = np.asarray(value, dtype=float)
     if kind == "marks":
         return {"no mark"} if not x.any() else {"every mark"} if x.all() else set()
-    return {"NaN"} if np.isnan(x).all() else {"0"} if (x == 0).all() else set()
+    if np.isnan(x).all():
+        return {"NaN"}
+    if (x == 0).all():
+        return {"0"}
+    # The first bars NaN and every bar after them 0, or the first 0 and every
+    # bar after them NaN.
+    first = np.flatnonzero(~np.isnan(x))[0]
+    if first > 0 and (x[first:] == 0).all():
+        return {"0 after NaN"}
+    first = np.flatnonzero(x != 0)[0]
+    if first > 0 and np.isnan(x[first:]).all():
+        return {"NaN after 0"}
+    return set()
 
 
 def bars_of(arguments):
@@ -248,8 +265,10 @@ def shown_states(runs, least=2):
     if len(runs) < max(least, 1):
         return set()
     common = None
-    for _, got, held, bars in runs:
-        here = {(p, s) for p, k in held.items() for s in states_of(parts(got).get(p), k, bars)}
+    for base, got, held, bars in runs:
+        # A state the defaults show too (every point 0, say) is no outcome.
+        here = {(p, s) for p, k in held.items()
+                for s in states_of(parts(got).get(p), k, bars) - states_of(parts(base).get(p), k, bars)}
         common = here if common is None else common & here
     return common or set()
 
@@ -327,6 +346,19 @@ def ends_of_runs_break(name, key, cell, said):
             assert not (shows(more, state, keys) and shows(confirm, state, keys)), (after, state, "holds too", cell)
 
 
+def unstated(name, key, kind, cell):
+    """[(value, state, part)]: the outcomes every input, the test's and the
+    reference's, shows at an edge value (two of the reference's inputs with
+    values at the defaults at least) that the cell does not state."""
+    out = []
+    for value in edge_values(cell, kind):
+        here = observed(name, key, value, made_from=True)
+        tested = sum(1 for _, _, held, _ in observed(name, key, value) or [] if held)
+        out += [(value, state, part) for part, state in sorted(shown_states(here or [], least=tested + 2), key=str)
+                if not says(cell, value, state, part)]
+    return out
+
+
 @pytest.mark.parametrize("name, key, kind, cell", rows())
 def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
     said = stated(cell)
@@ -350,11 +382,8 @@ def test_edge_outcomes_are_stated_and_hold(name, key, kind, cell):
     # Completeness: every outcome shown on every input, the test's and the
     # reference's, is stated, where two of the reference's inputs give
     # values at the defaults (the evidence a statement needs).
+    assert unstated(name, key, kind, cell) == [], cell
     runs = {v: observed(name, key, v, made_from=True) for v in edge_values(cell, kind)}
-    for value, here in runs.items():
-        tested = sum(1 for _, _, held, _ in observed(name, key, value) or [] if held)
-        for part, state in sorted(shown_states(here or [], least=tested + 2), key=str):
-            assert says(cell, value, state, part), (value, state, part, cell)
     if kind == "integer":
         ends_of_runs_break(name, key, cell, said)
     tested = len(observed(name, key, 1) or [])
@@ -508,3 +537,51 @@ def test_runs_are_said_once(empties, found, text):
     empties, rest = ref_edges.carry_runs(empties, found)
     said = {(v, k, s) for v, f, _ in empties for k, s in f.items()}
     assert G.empty_text(empties) + ref_edges.edges_text(rest, said) == text
+
+
+# The outcomes past a warm-up, in one key of a dict result and at every
+# point: each stated, and a cell without its statement caught.
+DEGENERATE_LATE = [
+    ("mass_index", "mi_period", 0, "0 gives 0 at every bar after a NaN warm-up", ("0 after NaN", None)),
+    ("macd", "signalPeriod", 1, "1 gives 0 at every bar after a NaN warm-up in `histogram`",
+     ("0 after NaN", "histogram")),
+    ("pvo", "signalPeriod", 1, "1 gives 0 at every bar after a NaN warm-up in `histogram`",
+     ("0 after NaN", "histogram")),
+    ("revenue_growth_cagr", "period", 0, "0 gives 0 as every point's value", ("0 points", None)),
+]
+
+
+def accepted_cell(name, key):
+    text = entry(name)
+    for part, _ in TABLES:
+        if part in text:
+            cells = table_rows(text.split(part, 1)[1].split("\n\n", 2)[1]).get(key)
+            if cells:
+                return cells[1], cells[3]
+    raise AssertionError((name, key))
+
+
+@pytest.mark.parametrize("name, key, value, clause, outcome", DEGENERATE_LATE)
+def test_degenerate_after_the_warm_up_or_in_one_key_is_stated(name, key, value, clause, outcome):
+    kind, cell = accepted_cell(name, key)
+    assert clause in cell.split("; ")
+    state, part = outcome
+    runs = observed(name, key, value)
+    assert runs and all(state in states_of(parts(got).get(part), held[part], bars)
+                        for _, got, held, bars in runs if part in held)
+    # The cell without the clause leaves an outcome unstated.
+    missing = "; ".join(c for c in cell.split("; ") if c != clause)
+    assert (value, state, part) in unstated(name, key, "integer" if kind == "integer" else kind, missing)
+
+
+def test_late_degenerate_states():
+    nan = np.nan
+    assert states_of(np.array([nan, nan, 0.0, 0.0]), "series", None) == {"0 after NaN"}
+    assert states_of(np.array([0.0, 0.0, nan]), "series", None) == {"NaN after 0"}
+    assert states_of(np.array([nan, 0.0, 1.0]), "series", None) == set()
+    assert ref_edges.part_state(np.array([nan, nan, 0.0, 0.0]), "values", None) == "0 after NaN"
+    assert ref_edges.part_state(np.array([0.0, nan, nan]), "values", None) == "NaN after 0"
+    assert ref_edges.part_state(np.array([nan, 0.0, 2.0]), "values", None) is None
+    points = [{"symbol": "A", "date": d, "value": 0.0} for d in ("2020-01-01", "2021-01-01")]
+    assert states_of(points, "points", None) == {"0 points"}
+    assert ref_edges.part_state(points, "points", None) == "0 points"
