@@ -456,7 +456,10 @@ def p_mass_index(m):
     double = np.r_[np.nan, m.ema(single[1:], 2)]
     ratio = single / double
     got = m.mass_index(rng, np.zeros(10), 2, 3)
-    return same(got[4:], window(np.nan_to_num(ratio), 3, np.sum)[4:])
+    # First value at bar 2 x (2 - 1) = 2; full windows of 3 ratios from bar 4.
+    expected = window(np.nan_to_num(ratio), 3, np.sum, start=0)
+    expected[:2] = np.nan
+    return same(got, expected)
 
 
 def p_moving(name, fold, start=None):
@@ -648,7 +651,7 @@ def p_max_drawdown(m):
 
 
 def p_moving_std(m):
-    return same(m.moving_standard_deviation(X, {"period": 3})[2:], window(X, 3, np.std)[2:])
+    return same(m.moving_standard_deviation(X, {"period": 3}), window(X, 3, np.std))
 
 
 def p_projection(m):
@@ -679,12 +682,12 @@ def p_ttm_squeeze(m):
 def p_ulcer(m):
     x = np.array([10.0, 5, 10, 8, 8, 4])
     dd = window(x, 2, lambda w: 100 * (w[-1] / w.max() - 1))
-    return same(m.ulcer_index(x, 2)[2:], window(dd, 2, lambda d: np.sqrt(np.mean(d ** 2)))[2:])
+    return same(m.ulcer_index(x, 2), window(dd, 2, lambda d: np.sqrt(np.mean(d ** 2))))
 
 
 def p_variance(name):
     def probe(m):
-        return same(getattr(m, name)(X, {"period": 3})[2:], window(X, 3, np.var)[2:])
+        return same(getattr(m, name)(X, {"period": 3}), window(X, 3, np.var))
     return probe
 
 
@@ -908,12 +911,15 @@ _PROBES = {
     "kaufman_efficiency_ratio": ("equals |net change| / sum of |changes| over `period`, 1 on a steady fall, 0 over "
                                  "a flat stretch",
                                  p_efficiency_ratio),
-    "mass_index": ("equals the rolling sum of EMA / EMA of the EMA of the range", p_mass_index),
+    "mass_index": ("from bar 2 x (ema_period - 1) + mi_period - 1 on, equals the sum of the last `mi_period` ratios "
+                   "EMA / EMA of the EMA of the range; from its first value, bar 2 x (ema_period - 1), up to there, "
+                   "the sum of the ratios so far", p_mass_index),
     "moving_max": ("equals the highest of the last `period` values, of the values so far before bar period - 1",
                    p_moving("moving_max", np.max, 0)),
     "moving_min": ("equals the lowest of the last `period` values, of the values so far before bar period - 1",
                    p_moving("moving_min", np.min, 0)),
-    "moving_sum": ("equals the sum of the last `period` values", p_moving("moving_sum", np.sum)),
+    "moving_sum": ("equals the sum of the last `period` values, of the values so far before bar period - 1",
+                   p_moving("moving_sum", np.sum, 0)),
     "parabolic_sar": ("outside the bars where the trend flips, the stop lies at or below the low in an up trend, "
                       "at or above the high in a down trend", p_parabolic_sar),
     "pivot_points": ("pivot (H + L + C) / 3, r1 = 2P - L, s1 = 2P - H", p_pivot_points),

@@ -102,7 +102,7 @@ def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
     def measure(module, more=None):
         named, latest = set(), (0, None)
         own = [(None, data) for data in (inputs() if inputs else default_inputs())]
-        more = (list(ref_first_signal.early_inputs(BARS)) if more is None else list(more)) if early else []
+        more = (list(ref_first_signal.early_draws(BARS)) if more is None else list(more)) if early else []
         for index, (name, data) in enumerate(own + more):
             got = lines(module, data)
             try:
@@ -125,10 +125,19 @@ def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
                 named |= set(expected[first:].tolist())
         return latest, named
 
+    measured = {}
+
+    def measure_once(module, more=None):
+        if more is not None:
+            return measure(module, more)
+        if module not in measured:
+            measured[module] = measure(module)
+        return measured[module]
+
     def probe(module):
-        latest, named = measure(module)
+        latest, named = measure_once(module)
         return latest is not None and {1, -1} <= named
-    probe.start = lambda module, more=None: measure(module, more)[0]
+    probe.start = lambda module, more=None: measure_once(module, more)[0]
     return probe
 
 
@@ -250,7 +259,7 @@ def paired(strategy_id, corr_rule, **config):
     def measure(module, more=None):
         named, latest = set(), (0, None)
         own = [(None, bars(seed), seed) for seed in SEEDS]
-        more = [(name, data, 0) for name, data in (ref_first_signal.early_inputs(BARS) if more is None else more)]
+        more = [(name, data, 0) for name, data in (ref_first_signal.early_draws(BARS) if more is None else more)]
         for index, (name, data, seed) in enumerate(own + more):
             second = second_of(data, seed)
             signals = np.asarray(module.run_strategy(strategy_id, data, {**config, "secondCloses": second}))
@@ -268,10 +277,19 @@ def paired(strategy_id, corr_rule, **config):
                 named |= set(expected[first:].tolist())
         return latest, named
 
+    measured = {}
+
+    def measure_once(module, more=None):
+        if more is not None:
+            return measure(module, more)
+        if module not in measured:
+            measured[module] = measure(module)
+        return measured[module]
+
     def probe(module):
-        latest, named = measure(module)
+        latest, named = measure_once(module)
         return latest is not None and {1, -1} <= named
-    probe.start = lambda module, more=None: measure(module, more)[0]
+    probe.start = lambda module, more=None: measure_once(module, more)[0]
     return probe
 
 
@@ -948,10 +966,11 @@ PROBES = {
         paired("cointegration_pair_trading", lambda m, a, b: (lambda z: (down(z, -2.0), up(z, 2.0)))(
             series(m.cointegration(a, b, {"period": 20, "betaPeriod": 60}), BARS)))),
     "pairs_trading": (
-        "from flat, buys where the 100-bar z-score is below -2 and sells where it is above 2; long, sells where it "
-        "rises above -0.5; short, buys where it falls below 0.5",
+        "flat at bar 100 (the bar after the 100-bar z-score's first value), then: from flat, buys where the z-score "
+        "is below -2 and sells where it is above 2; long, sells where it rises above -0.5; short, buys where it "
+        "falls below 0.5",
         rule("pairs_trading", lambda m, d: {"z": series(m.z_score(d["closes"], {"period": 100}), BARS)},
-             lambda g, d: positions(g["z"], 2.0, 0.5, 0)[0], lambda g, d: positions(g["z"], 2.0, 0.5, 0)[1])),
+             lambda g, d: positions(g["z"], 2.0, 0.5, 100)[0], lambda g, d: positions(g["z"], 2.0, 0.5, 100)[1])),
     "adx_rsi_trend_momentum": (
         "on bars whose ADX is above 25, buys where the RSI is below 30 and sells where it is above "
         "70; no signal elsewhere",

@@ -24,6 +24,10 @@ import numpy as np
 import ref_signals
 
 EARLY_BARS = 600
+# The draws of the inputs (seeds of early_inputs and of the measuring
+# inputs) a rule's first bar is measured over, and an entry's first signal.
+DRAWS = range(6)
+EARLIEST_DRAWS = range(12)
 TURNS = (2, 4, 8, 12, 16, 20, 24, 30, 40, 60)
 SWING_CYCLES = (4, 6, 10, 16, 24, 40)
 
@@ -40,7 +44,7 @@ def _bars_of(closes, rng, spread=0.004):
     return {"closes": closes, "opens": opens, "highs": highs, "lows": lows, "volumes": volumes}
 
 
-@functools.lru_cache(maxsize=8)
+@functools.lru_cache(maxsize=32)
 def early_inputs(n=EARLY_BARS, seed=0):
     """((name, bars), ...): inputs on which rules name early bars; `seed`
     varies the random parts, the rates and the turning bars (the tests take
@@ -73,6 +77,11 @@ def early_inputs(n=EARLY_BARS, seed=0):
                                                                                      step=0.05))))
     out.append(("the swinging bars", ref_signals.walk_bars(n, 900 + seed)))
     return tuple(out)
+
+
+def early_draws(n=EARLY_BARS, draws=None):
+    """The early inputs of every draw of DRAWS (or of `draws`)."""
+    return tuple(item for seed in (DRAWS if draws is None else draws) for item in early_inputs(n, seed))
 
 
 def all_inputs(seed=0):
@@ -110,13 +119,10 @@ def earliest_signal(module, entry, seed=0):
     return _earliest(module, entry["id"], key, seed)
 
 
-# The draws of the inputs (seeds of early_inputs and of the measuring
-# inputs) an entry's first signal is measured over.
-DRAWS = range(4)
 EARLY_KINDS = "steady rises and falls, early turns and jumps, fast swings and zigzags, volatile walks"
 
 
-def earliest_over_draws(module, entry, draws=DRAWS):
+def earliest_over_draws(module, entry, draws=EARLIEST_DRAWS):
     """[(bar, input name) or None for each draw]."""
     return [earliest_signal(module, entry, seed) for seed in draws]
 
@@ -124,27 +130,28 @@ def earliest_over_draws(module, entry, draws=DRAWS):
 INTRO = ("An entry's \"First signal\" line gives the earliest bar the strategy signals at with its defaults, "
          "over inputs made to signal early (steady rises and falls, a turn or a jump at one of several early bars, "
          "fast swings and zigzags, volatile random walks: 600 bars each) and the measuring inputs, in "
-         f"{len(DRAWS)} draws (other seeds, rates and turning bars), with an input that reaches it. Where two draws "
-         "or more reach that bar, it is where the strategy can start to signal (its windows filled), and no input "
-         "tried signals before it; where one draw alone does, the first signal waits for a shape to form, and the "
-         "line gives the spread of the draws' earliest bars. A \"Probed:\" line that checks a rule over walks "
-         "gives the first bar from which the rule holds on every input tried, the probe's own and those made to "
-         "signal early, checked from bar 0 to the end.")
+         f"{len(EARLIEST_DRAWS)} draws (other seeds, rates and turning bars), with an input that reaches it. Where "
+         "two thirds of the draws or more reach that bar, it is where the strategy can start to signal (its windows "
+         "filled), and no input tried signals before it; where fewer do, the first signal depends on the input (a "
+         "shape to form, a level to cross), and the line gives the spread of the draws' earliest bars. A "
+         "\"Probed:\" line that checks a rule over walks gives the first bar from which the rule holds on every "
+         "input tried, the probe's own and those made to signal early (in "
+         f"{len(DRAWS)} draws), checked from bar 0 to the end.")
 
 
 def earliest_text(module, entry):
     """The entry's line on its first possible signal: the earliest bar over
-    the draws, said to be the first bar it can signal at where at least two
-    draws reach it (a window to fill: the bar is the input's alike), and the
-    earliest seen, with the spread over the draws, where fewer do (a shape
-    to form: the bar depends on the input)."""
+    the draws, said to be the first bar it can signal at where two thirds of
+    the draws reach it (a window to fill: the bar is the same for most
+    inputs), and the earliest seen, with the spread over the draws, where
+    fewer do (a shape to form: the bar depends on the input)."""
     found = earliest_over_draws(module, entry)
     bars = [f[0] for f in found if f is not None]
     if not bars:
         return f"First signal: with the defaults, none on any input tried ({len(found)} draws)."
     bar = min(bars)
     name = next(f[1] for f in found if f is not None and f[0] == bar)
-    if bars.count(bar) >= 2:
+    if 3 * bars.count(bar) >= 2 * len(found):
         return (f"First signal: with the defaults, bar {bar} at the earliest (input \"{name}\"); no input tried "
                 f"signals before it ({bars.count(bar)} of {len(found)} draws reach bar {bar}).")
     silent = len(found) - len(bars)

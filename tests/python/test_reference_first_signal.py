@@ -2,8 +2,9 @@
 at and of the first bar from which a probed rule holds, counted again:
 
 - every entry has a "First signal" line; the input it names signals first at
-  that bar, and where the line says no input signals before it, other draws
-  of the inputs (other seeds, rates and turning bars) do not either;
+  that bar, the draws' earliest bars are those said, and where the line says
+  no input signals before it, other draws of the inputs (other seeds, rates
+  and turning bars) do not either;
 - every "Probed:" line that checks a rule over walks gives the first bar
   from which the rule holds: it holds from there on other draws of the
   inputs, and on the inputs the reference was made from one bar earlier
@@ -24,7 +25,10 @@ import ref_first_signal as F  # noqa: E402
 import ref_signals as R  # noqa: E402
 
 TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
-OTHER_DRAWS = (5, 6, 7)
+# Other draws than the reference's: for the first signal (F.EARLIEST_DRAWS)
+# and for a rule's first bar (F.DRAWS).
+OTHER_EARLIEST_DRAWS = range(12, 16)
+OTHER_RULE_DRAWS = (6, 7, 8)
 
 EARLIEST = re.compile(r"^First signal: with the defaults, bar (\d+) at the earliest \(input \"(.+?)\"\); no input "
                       r"tried signals before it \((\d+) of (\d+) draws reach bar \d+\)\.$", re.M)
@@ -42,7 +46,8 @@ def first_bar(strategy_id, data):
 
 def named_input_bars(strategy_id, name):
     """The first signal bars of the inputs called `name` in the reference's draws."""
-    return [first_bar(strategy_id, data) for seed in F.DRAWS for n, data in F.all_inputs(seed) if n == name]
+    return [first_bar(strategy_id, data) for seed in F.EARLIEST_DRAWS for n, data in F.all_inputs(seed)
+            if n == name]
 
 
 def first_signal_problems(strategy_id, text):
@@ -54,10 +59,11 @@ def first_signal_problems(strategy_id, text):
         problems = []
         if bar not in named_input_bars(strategy_id, name):
             problems.append(f"input {name!r} does not signal first at bar {bar}")
-        per_draw = [first_bar_over(strategy_id, seed) for seed in F.DRAWS]
-        if draws != len(per_draw) or reach != sum(b == bar for b in per_draw) or reach < 2:
+        per_draw = [first_bar_over(strategy_id, seed) for seed in F.EARLIEST_DRAWS]
+        if draws != len(per_draw) or reach != sum(b == bar for b in per_draw) or 3 * reach < 2 * draws or bar != min(
+                b for b in per_draw if b is not None):
             problems.append(f"{reach} of {draws} draws reach bar {bar}: counted {per_draw}")
-        for seed in OTHER_DRAWS:
+        for seed in OTHER_EARLIEST_DRAWS:
             earlier = first_bar_over(strategy_id, seed)
             if earlier is not None and earlier < bar:
                 problems.append(f"draw {seed} signals at bar {earlier}, before bar {bar}")
@@ -66,15 +72,15 @@ def first_signal_problems(strategy_id, text):
     if found:
         bar, name, draws, latest = int(found[1]), found[2], int(found[3]), int(found[4])
         silent = int(found[5] or 0)
-        per_draw = [first_bar_over(strategy_id, seed) for seed in F.DRAWS]
+        per_draw = [first_bar_over(strategy_id, seed) for seed in F.EARLIEST_DRAWS]
         seen = [b for b in per_draw if b is not None]
         problems = []
         if bar not in named_input_bars(strategy_id, name):
             problems.append(f"input {name!r} does not signal first at bar {bar}")
         if (draws, bar, latest, silent) != (len(per_draw), min(seen), max(seen), len(per_draw) - len(seen)):
             problems.append(f"the draws' earliest bars are {per_draw}")
-        if seen.count(bar) >= 2:
-            problems.append("two draws reach the earliest bar: it is said to depend on the input")
+        if 3 * seen.count(bar) >= 2 * len(per_draw):
+            problems.append("two thirds of the draws reach the earliest bar: it is said to depend on the input")
         return problems
     return ["no \"First signal\" line"]
 
@@ -141,7 +147,7 @@ def rule_start_problems(strategy_id, line):
         problems.append(f"the rule holds from bar {measured and measured[0]} on the reference's inputs")
     if (found[2] is None) != (bar == 0) or (found[2] is not None and int(found[2]) != bar - 1):
         problems.append("the bar said to break the rule is not the one before")
-    for seed in OTHER_DRAWS:
+    for seed in OTHER_RULE_DRAWS:
         other = probe.start(velmora, F.early_inputs(C.BARS, seed))
         if other is None or other[0] > bar:
             problems.append(f"draw {seed}: the rule holds from bar {other and other[0]} only")
