@@ -3,17 +3,22 @@ first bar from which a stated rule holds, measured by running it (used by
 gen_reference.py and ref_claims_strategies.py).
 
     early_inputs(n, seed) -> ((name, bars), ...)
-    earliest_signal(module, entry) -> (bar, input name) or None
+    earliest_signal(module, entry, seed) -> (bar, input name) or None
     earliest_text(module, entry) -> the entry's line on its first signal
     agreement_start(signals, expected) -> first bar from which both agree
+    probed_text(module, strategy_id, probes) -> the entry's "Probed:" line
 
 A strategy's first signal depends on its input: a window must be full and
 the rule must name the bar. The inputs here are made to name early bars:
-steady rises and falls (every bar a new high or low), a turn at one of
-several early bars, fast swings and zigzags (crossings at every few bars),
-volatile walks, besides the measuring inputs of ref_signals. The earliest
-bar any of them signals at, with the defaults, is what an entry states;
-none of them signals before it.
+steady rises and falls (every bar a new high or low), a turn or a jump at
+one of several early bars, fast swings and zigzags (crossings at every few
+bars), volatile walks, besides the measuring inputs of ref_signals, in
+several draws (seeds). The earliest bar any of them signals at, with the
+defaults, is what an entry states: as the bar the strategy can start to
+signal at where most draws reach it, as the earliest seen (with the spread
+of the draws) where the bar depends on the input. A rule probe
+(ref_claims_strategies.rule) is checked on its own inputs and on these,
+from bar 0, and its entry gives the first bar from which it holds.
 
 Only NumPy and the module are needed; the module is passed in.
 """
@@ -117,9 +122,6 @@ def earliest_signal(module, entry, seed=0):
     key = (entry["id"], tuple(sorted(entry["reads"])))
     _ENTRIES[key] = entry
     return _earliest(module, entry["id"], key, seed)
-
-
-EARLY_KINDS = "steady rises and falls, early turns and jumps, fast swings and zigzags, volatile walks"
 
 
 def earliest_over_draws(module, entry, draws=EARLIEST_DRAWS):
