@@ -1622,7 +1622,7 @@ STRATEGY_NOTES = {
                               "bars included), not only where a consolidation breaks.",
     "fibonacci_retracement": "Its level is `fibLevel` itself, in price units, not a retracement of the price range: "
                              "from bar `period` on a close above 0.618 buys and one below sells, so closes above 1 "
-                             "buy on every bar.",
+                             "buy on every bar from bar `period` on (bars before it give 0).",
     "lin_reg_channel": "With the default `offset` 0 its line is the regression of the last `period` closes read "
                        "at the oldest of them, not at the current bar: with `period` 2 that is the close before, so "
                        "a rise after a fall buys.",

@@ -204,3 +204,12 @@ def test_agreement_start():
 
 def test_the_generator_writes_the_first_signal_lines():
     assert F.INTRO in G.REFERENCE.read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("period", [10, 50])
+def test_fibonacci_retracement_buys_every_bar_from_its_period(period):
+    """Closes above 1 buy at every bar from bar `period` on, as its note
+    says, and give 0 before."""
+    got = velmora.run_strategy("fibonacci_retracement", {"closes": [2.0] * 80}, {"period": period}).tolist()
+    assert got == [0] * period + [1] * (80 - period)
+    assert "buy on every bar from bar `period` on (bars before it give 0)" in strategy_entry("fibonacci_retracement")
