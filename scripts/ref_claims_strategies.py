@@ -632,7 +632,8 @@ PROBES = {
     "momentum": (
         "with `oversold` -10 and `overbought` 10, buys exactly where the momentum index crosses below `oversold` and "
         "sells exactly where it crosses above `overbought`",
-        crossing("momentum", lambda m, d: m.momentum_index(d["closes"], {"period": 14}), down, -10.0, up, 10.0, config={"oversold": -10.0, "overbought": 10.0})),
+        crossing("momentum", lambda m, d: m.momentum_index(d["closes"], {"period": 14}), down, -10.0, up, 10.0,
+                 config={"oversold": -10.0, "overbought": 10.0})),
     "roc": (
         "buys exactly where the 14-bar rate of change (percent) crosses above -10 and sells exactly where it "
         "crosses below 10",
@@ -952,7 +953,8 @@ PROBES = {
         "1 and sells on every bar of state 2; no signal elsewhere",
         rule("larsson", lambda m, d: {"state": series(m.larsson(d["highs"], d["lows"])["signal"], BARS),
                                       "quiet": consolidating(d).astype(float)},
-             lambda g, d: (g["state"] == 1) & (g["quiet"] == 0), lambda g, d: (g["state"] == 2) & (g["quiet"] == 0), inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
+             lambda g, d: (g["state"] == 1) & (g["quiet"] == 0), lambda g, d: (g["state"] == 2) & (g["quiet"] == 0),
+             inputs=lambda: [ref_signals.calm_and_bursts(BARS, s) for s in SEEDS])),
     "tarsel_ribbons_strategy": (
         "with `maxConsecutiveFlips` 1000000 (cooldowns off), buys exactly where the close moves above the ribbons' "
         "midline and sells exactly where it moves below it",
@@ -1167,21 +1169,24 @@ PROBES = {
         rule("double_top_stochastic_reversal", lambda m, d: {
                  "marks": np.asarray(m.run_strategy("double_top_bottom_reversal", d, {"lookaround": 2}), float),
                  **{k: series(v, BARS) for k, v in m.stochastic_oscillator(*hlc(d)).items()}},
-             lambda g, d: (g["marks"] == 1) & (g["k"] > g["d"]), lambda g, d: (g["marks"] == -1) & (g["k"] < g["d"]), inputs=lambda: [bars(s) for s in range(8)])),
+             lambda g, d: (g["marks"] == 1) & (g["k"] > g["d"]), lambda g, d: (g["marks"] == -1) & (g["k"] < g["d"]),
+             inputs=lambda: [bars(s) for s in range(8)])),
     "flag_pennant_macd_continuation": (
         "buys exactly where the flag detector marks a breakout up with the MACD histogram above 0, sells where it "
         "marks one down with the histogram below 0",
         rule("flag_pennant_macd_continuation", lambda m, d: {
                  "marks": series(m.flags_pennants(d["opens"], *hlc(d), 10, 10, 0.02), BARS),
                  "hist": series(m.macd(d["closes"])["histogram"], BARS)},
-             lambda g, d: (g["marks"] == 1) & (g["hist"] > 0), lambda g, d: (g["marks"] == -1) & (g["hist"] < 0), inputs=lambda: [bars(s) for s in (3, 5, 11)])),
+             lambda g, d: (g["marks"] == 1) & (g["hist"] > 0), lambda g, d: (g["marks"] == -1) & (g["hist"] < 0),
+             inputs=lambda: [bars(s) for s in (3, 5, 11)])),
     "triangle_rsi_breakout": (
         "with `oversold` 60 and `overbought` 40, buys exactly where the triangle detector marks a break up with "
         "the RSI at most `oversold`, sells where it marks a break down with the RSI at least `overbought`",
         rule("triangle_rsi_breakout", lambda m, d: {
                  "marks": series(m.triangles(d["closes"], *hlc(d), 4, 0.01, 0.001), BARS),
                  "rsi": series(m.rsi(d["closes"]), BARS)},
-             lambda g, d: (g["marks"] == 1) & (g["rsi"] <= 60), lambda g, d: (g["marks"] == -1) & (g["rsi"] >= 40), config={"oversold": 60.0, "overbought": 40.0}, inputs=lambda: [bars(s) for s in range(6)])),
+             lambda g, d: (g["marks"] == 1) & (g["rsi"] <= 60), lambda g, d: (g["marks"] == -1) & (g["rsi"] >= 40),
+             config={"oversold": 60.0, "overbought": 40.0}, inputs=lambda: [bars(s) for s in range(6)])),
     "volume_profile_rsi": (
         "buys on every bar whose RSI is below 30 and whose close lies in a volume-profile bin above the median bin "
         "volume, sells on every bar whose RSI is above 70 and whose bin lies below the median",
