@@ -15,14 +15,17 @@ Series annualized_volatility(SeriesView returns, std::optional<std::uint32_t> pe
 
   // The window grows by one return a bar, so its mean and its sum of squared
   // deviations are carried forward (Welford's update) rather than summed
-  // afresh: linear in n, and as stable as the two-pass sum (no difference of
-  // large sums). Equal returns leave the mean unchanged and add exactly 0.
-  // A NaN or an infinite return makes both NaN from its bar on.
-  double mean = r[0];
+  // afresh: linear in n. The returns are read less the first one (a
+  // deviation does not change with a shift): a steady trend would otherwise
+  // leave a mean far above the spread, whose rounding the update carries
+  // into every later window. Equal returns add exactly 0. A NaN or an
+  // infinite return makes the sums NaN from its bar on.
+  const double shift = r[0];
+  double mean = 0.0;
   double squares = 0.0;
   for (std::size_t i = 2; i < n; ++i) {
     const double count = static_cast<double>(i);
-    const double x = r[i - 1];
+    const double x = r[i - 1] - shift;
     const double delta = x - mean;
     mean += delta / count;
     squares += delta * (x - mean);
