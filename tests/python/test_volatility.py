@@ -520,8 +520,10 @@ class TestDispersion:
             "flat middle": np.r_[walk[:1000], np.full(1000, walk[999]), walk[1000:2000]],
             "large offset": 1e9 + walk,
             "tiny level": 1e-9 * walk,
-            # a steady climb: the mean of the changes far above their spread
-            "trend": 100 * np.exp(np.cumsum(rng.normal(0.01, 1e-6, n))),
+            # a steady climb: the mean of the changes a million times their
+            # spread (a running deviation that carries the mean's rounding
+            # is 1e-9 off here)
+            "trend": 100 * np.exp(np.cumsum(rng.normal(0.01, 1e-8, n))),
         }[shape]
         want = self.two_pass_prefix_deviation(prices, 252)
         got = velmora.annualized_volatility(prices)
