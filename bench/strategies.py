@@ -74,11 +74,9 @@ PROBE = 30_000
 LARGE = 1_000_000
 LADDER = (100_000, 300_000)  # sizes tried before estimating a large run over the budget
 
-# Strategies whose definition fixes more than n log n work; their large run
-# is always estimated.
-QUADRATIC = {
-    "volatility_adjusted": "expanding-window annualized_volatility: n^2",
-}
+# Strategies whose definition fixes more than n log n work (id: why); their
+# large run is always estimated. None at present.
+QUADRATIC: dict[str, str] = {}
 
 # The cost of a call with next to no work of its own.
 REFERENCE = "buy_and_hold"

@@ -324,7 +324,8 @@ TEST(RecordLines, MovingDeviationWrittenInPlaceAsItsVector) {
 // Ichimoku's five lines from one pass, written in place and as vectors,
 // against the lines built one at a time from their definition: the three
 // window midpoints, leading span A from the base and conversion lines (0
-// where the base line is exactly 0), the closes shifted back (0 past the
+// until both windows are full, whichever is longer, and where the base line
+// is exactly 0), the closes shifted back (0 past the
 // end). Short windows are folded and long ones queued; the lagging shift
 // reaches past the end.
 TEST(RecordLines, IchimokuLinesAsTheirDefinition) {
@@ -346,7 +347,8 @@ TEST(RecordLines, IchimokuLinesAsTheirDefinition) {
         Series span_a(n, 0.0);
         Series lagging(n, 0.0);
         for (std::size_t i = 0; i < n; ++i) {
-          if (kijun[i] != 0.0) span_a[i] = (kijun[i] + tenkan[i]) * 0.5;
+          const bool both = i + 1 >= std::max(p.short_p, p.medium) && p.short_p <= n && p.medium <= n;
+          if (both && kijun[i] != 0.0) span_a[i] = (kijun[i] + tenkan[i]) * 0.5;
           if (p.close < n && i + p.close < n) lagging[i] = b.close[i + p.close];
         }
 

@@ -1024,6 +1024,7 @@ _KINDS = {
     "a complex subclass": (complex, type, "__float__", (3,)),
     "an int subclass": (int, type, "__float__", (3,)),
     "a metaclass answering __array__": (object, _Meta, "__float__", ()),
+    "a list subclass": (list, type, "__float__", ()),
 }
 _CLASSES = {kind: _counting(base, meta, method) for kind, (base, meta, method, _) in _KINDS.items()}
 
@@ -1053,6 +1054,7 @@ _FORMS = {
 # a text that only NumPy reads, or nothing that fails.
 _ENDS = {
     "a failing element": lambda kind: [_element(kind, 1.0, fails=True), 2.0],
+    "a failing last element": lambda kind: [_element(kind, 1.0, fails=True)],
     "a text": lambda kind: ["2.5", 3.0],
     "numbers": lambda kind: [2.0],
 }
@@ -1066,19 +1068,39 @@ def test_each_method_runs_once_in_every_kind_of_series(form, kind, end):
     # not convert, NumPy converts the series instead, given the values read
     # and the failed element's exception, not the elements again: the
     # outcome is NumPy's conversion of the whole series.
+    # A sequence element (a list subclass) that converts is read by its
+    # float(), which NumPy would not call: with nothing failing, the outcome
+    # is the element-wise reading's.
     def series():
         return _FORMS[form]([_element(kind, v) for v in _X[:12]] + _ENDS[end](kind))
 
     given = series()
+    held = list(given)
     got = outcome_of(lambda: velmora.sma(given, 5))
-    numpy = outcome_of(lambda: np.array(series(), dtype=np.float64))
+
+    def as_numpy_reads_it():
+        if kind == "a list subclass" and end == "numbers":
+            return [float(e) for e in series()]
+        return series()
+
+    numpy = outcome_of(lambda: np.array(as_numpy_reads_it(), dtype=np.float64))
     if numpy[0] == "result":
-        want = outcome_of(lambda: velmora.sma(np.array(series(), dtype=np.float64), 5))
+        want = outcome_of(lambda: velmora.sma(np.array(as_numpy_reads_it(), dtype=np.float64), 5))
     else:
         want = (numpy[0], numpy[1], ["while processing 'values'"])
     assert got == want
+    # The caller's series is left as it was, each element the same object
+    # (what NumPy converts in its place is a copy of the call's own).
+    assert len(given) == len(held) and all(a is b for a, b in zip(given, held))
     counted = [e for e in given if isinstance(e, _CLASSES[kind])]
-    assert [e.calls for e in counted] == [1] * len(counted)
+    calls = [1] * len(counted)
+    if form == "object array" and kind == "a list subclass" and end.startswith("a failing"):
+        # NumPy casts the object array element by element and calls the
+        # failing __float__ of a sequence again (the README's second call),
+        # reporting the element as a sequence.
+        assert got[:2] == (ValueError, "setting an array element with a sequence.")
+        calls[-1] = 2
+    assert [e.calls for e in counted] == calls
 
 
 def test_a_stand_in_for_a_failed_element_in_a_cycle_is_collected():

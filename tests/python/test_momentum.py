@@ -383,6 +383,30 @@ class TestIchimoku:
         i = 60
         assert out["kijun"][i] == (max(h[i - 25 : i + 1]) + min(l[i - 25 : i + 1])) * 0.5
 
+    def test_span_a_starts_where_both_lines_have_values(self):
+        # short 3 > medium 2: kijun has values from bar 1, tenkan from bar 2.
+        # Span A (shifted by medium 2) is 0 until bar 2, not (9.5 + 0) / 2.
+        h = [10, 11, 12, 13, 14, 15]
+        l = [8, 9, 10, 11, 12, 13]
+        out = velmora.ichimoku(h, l, [9] * 6, {"short": 3, "medium": 2, "long": 1, "close": 1})
+        same(out["tenkan"], [0, 0, 10, 11, 12, 13])
+        same(out["kijun"], [0, 9.5, 10.5, 11.5, 12.5, 13.5])
+        same(out["ssa"], [0, 0] + [0, 0, 10.25, 11.25, 12.25, 13.25])
+
+    @pytest.mark.parametrize("name", ["ichimoku", "ichimoku_cloud"])
+    @pytest.mark.parametrize("short, medium", [(9, 26), (26, 9), (5, 5), (1, 7), (7, 1), (30, 2), (2, 60), (60, 2)])
+    def test_span_a_in_the_price_range_for_every_order_of_the_windows(self, name, short, medium):
+        h, l, c = bars(80)
+        out = getattr(velmora, name)(h, l, c, {"short": short, "medium": medium, "long": 3, "close": 1})
+        first = max(short, medium) - 1  # the first bar where both windows are full
+        ssa = out["ssa"][medium:]
+        if first >= 80:
+            same(ssa, [0] * 80)
+            return
+        same(ssa[:first], [0] * first)
+        same(ssa[first:], (out["tenkan"][first:] + out["kijun"][first:]) * 0.5)
+        assert (ssa[first:] >= min(l)).all() and (ssa[first:] <= max(h)).all()
+
     def test_zero_base_line_leaves_span_a_zero(self):
         out = velmora.ichimoku([1.0] * 5, [-1.0] * 5, [0.0] * 5, [2, 2, 2, 1])
         same(out["kijun"], [0] * 5)

@@ -494,6 +494,43 @@ class TestDispersion:
     def test_annualized_volatility(self, values, periods, expected):
         np.testing.assert_allclose(velmora.annualized_volatility(values, periods), expected, rtol=1e-10)
 
+    @staticmethod
+    def two_pass_prefix_deviation(prices, periods):
+        """Each bar's sample deviation of the log changes so far, its mean
+        first and then its squared deviations, both summed exactly."""
+        r = np.log(prices[1:] / prices[:-1])
+        out = np.zeros(len(prices))
+        for i in range(2, len(prices)):
+            mean = math.fsum(r[:i]) / i
+            out[i] = math.sqrt(math.fsum((r[:i] - mean) ** 2) / (i - 1)) * math.sqrt(periods)
+        return out
+
+    @pytest.mark.parametrize(
+        "shape",
+        ["walk", "steep walk", "flat prefix", "flat middle", "large offset", "tiny level", "trend"],
+    )
+    def test_annualized_volatility_as_the_two_pass_deviation_of_each_prefix(self, shape):
+        rng = np.random.default_rng(5)
+        n = 3000
+        walk = 100 * np.exp(np.cumsum(rng.normal(0, 0.01, n)))
+        prices = {
+            "walk": walk,
+            "steep walk": 100 * np.exp(np.cumsum(rng.normal(0, 0.3, n))),
+            "flat prefix": np.r_[np.full(200, 37.5), walk[: n - 200]],
+            "flat middle": np.r_[walk[:1000], np.full(1000, walk[999]), walk[1000:2000]],
+            "large offset": 1e9 + walk,
+            "tiny level": 1e-9 * walk,
+            # a steady climb: the mean of the changes a million times their
+            # spread (a running deviation that carries the mean's rounding
+            # is 1e-9 off here)
+            "trend": 100 * np.exp(np.cumsum(rng.normal(0.01, 1e-8, n))),
+        }[shape]
+        want = self.two_pass_prefix_deviation(prices, 252)
+        got = velmora.annualized_volatility(prices)
+        np.testing.assert_allclose(got, want, rtol=1e-12, atol=0)
+        if shape == "flat prefix":
+            assert (got[:200] == 0).all() and (got[200:] > 0).all()
+
     def test_annualized_volatility_uses_sample_deviation(self):
         r = [math.log(1.1), math.log(0.9)]
         mean = (r[0] + r[1]) / 2

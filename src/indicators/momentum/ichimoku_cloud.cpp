@@ -37,6 +37,10 @@ class WindowMidpoints {
     for (std::size_t k = warm; k < count; ++k) dst[k] = (dst[k] + low[k - warm]) * 0.5;
   }
 
+  // The first position whose window is full (the first value that is not
+  // the 0.0 placeholder); SIZE_MAX when no window ever is.
+  std::size_t first_value() const { return none_ ? std::numeric_limits<std::size_t>::max() : period_ - 1; }
+
  private:
   std::size_t period_;
   bool none_;
@@ -57,8 +61,13 @@ void write_ichimoku(SeriesView highs, SeriesView lows, SeriesView closes, std::s
   lines.compute([&](std::size_t first, std::size_t count, double* t, double* k, double* a, double* b, double* lag) {
     tenkan.chunk(first, count, t);
     kijun.chunk(first, count, k);
-    // Leading span A: bars whose base line is still exactly 0.0 project 0.0.
-    for (std::size_t j = 0; j < count; ++j) a[j] = k[j] != 0.0 ? (k[j] + t[j]) * 0.5 : 0.0;
+    // Leading span A starts where both lines have values, whichever window
+    // is longer (a 0.0 placeholder is never averaged as a price); bars whose
+    // base line is exactly 0.0 project 0.0.
+    const std::size_t both = std::max(tenkan.first_value(), kijun.first_value());
+    for (std::size_t j = 0; j < count; ++j) {
+      a[j] = first + j >= both && k[j] != 0.0 ? (k[j] + t[j]) * 0.5 : 0.0;
+    }
     if (long_p == 0) {
       std::fill_n(b, count, velmora_core::kNaN);
     } else {
