@@ -420,6 +420,15 @@ PORTFOLIO = ("multi_factor_strategy", "risk_parity_strategy", "dual_momentum_str
 
 NEGATIVE_ONLY = "only a value of 0 or below acts"
 
+# How the "changes" cells of the strategies over filings were found, for the
+# reference's opening paragraph.
+INTRO = ("For a strategy over filings the inputs are made-up filings with figures of every sign, a few absent; "
+         f"each key is measured again on the same filings with their {SIZES_TEXT} all above 0, and where that "
+         "gives another answer the cell says both (\"on filings whose ... are above 0: ...\"), the first naming the "
+         "sizes that, 0 or below in some filings, make the key act at the defaults (\"where `market_cap` is 0 or "
+         f"below\"). \"{NEGATIVE_ONLY}\" says that of the values tried, of every scale and both signs, only those "
+         "changed anything.")
+
 
 def _cell(kind, detail, word):
     if kind == "changes":

@@ -1591,7 +1591,9 @@ METHOD = ("An indicator's paragraph on NaN and infinity was found by calling the
           "at bar j and its neighbours (before the spoiling). A factor's paragraph was found by calling it, parameters "
           "at their defaults, on made-up filings of one company (every figure set, in the proportions of a "
           "profitable company, quarterly filings, as many as the paragraph says), or on made-up samples, with one "
-          "number of one record j in the middle of its list NaN, +inf or -inf.")
+          "number of one record j in the middle of its list NaN, +inf or -inf; a figure \"read only at\" some "
+          "filings was spoiled at every filing of lists of 12, 14, 100 and 104, and changed the points at those "
+          "alone on each.")
 
 
 def _value_text(v):
