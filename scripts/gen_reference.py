@@ -1707,7 +1707,8 @@ def render(module, declarations):
         "The last column of a table, \"changes\", is what other values of the key were "
         "found to change by calling the function on inputs where it gives values (signals, for a strategy): the "
         "keys of a dict result that change, or the values, marks, points or signals; \"nothing\" where no "
-        "value tried changed anything. An indicator's or a factor's paragraph on NaN and infinity says, per "
+        f"value tried changed anything. {ref_fundamental.INTRO} "
+        "An indicator's or a factor's paragraph on NaN and infinity says, per "
         "input series, what a NaN and an infinity at one bar do, found the same way. "
         f"{ref_lengths.INTRO} The technical "
         "strategies, run by id through `run_strategy`, are listed after the functions.",

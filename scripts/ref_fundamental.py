@@ -16,6 +16,16 @@ signals only when such a key has one of the values where it did. A strategy
 no input made signal is said to be so, and nothing is concluded of its
 keys.
 
+The probe's filings have every sign: a few of each figure are negative or
+absent. A key of a strategy over filings is measured again on filings whose
+sizes (SIZES: revenue, total assets, market cap, enterprise value) are all
+above 0, the other figures as before (`positive_sizes`); where that gives
+another answer, the cell says both, and where a key that changes the signals
+at the defaults changes nothing there, it names the sizes that, 0 or below in
+some filings, make it act again. Where every value of a number key that acts
+(at the defaults, or beside a value of a count) is 0 or below while its default
+is 0 or above, the cell says so: such a threshold acts only on ratios of 0 or below.
+
 The criteria of the checklists are kept here (CHECKLISTS), each with the
 figures it reads and what the absence of each does;
 tests/python/test_reference_fundamental.py holds them against the module.
@@ -238,7 +248,9 @@ def other_values(default, kind):
         return sorted(set(range(0, 13)) | {2 * default, 100} - {default})
     if kind == "float":
         values = {default * k for k in (-1.0, 0.0, 0.5, 2.0, 10.0)} | {default - 0.05, default + 0.05}
-        values |= {-1e6, -1.0, 1.0, 1e3, 1e6, 1e9}
+        # Small and large values of both signs: a threshold said to act only
+        # at values of 0 or below is tried at ratios of every scale above 0.
+        values |= {-1e6, -1.0, 0.01, 0.1, 0.3, 1.0, 3.0, 30.0, 1e3, 1e6, 1e9}
         return sorted({float(v) for v in values} - {float(default)})
     return [[], ["revenue"], ["eps", "net_income"], ["operating_cash_flow", "no_such_figure"],
             ["revenue", "revenue", "eps"]]
@@ -303,12 +315,24 @@ def _changed(module, name, runs, key, values, beside=None):
     return False
 
 
-def measure(module, name):
-    """{key: ("changes", None) | ("nothing", None) | ("only", (other key,
-    its default, [values])) | ("silent", None)} for every config key: a key
-    found to change nothing at the defaults is tried again beside each
-    value of every integer or boolean key (a count or a mode)."""
-    runs = signalling_inputs(module, name)
+def _negative_only(module, name, runs, key, default, kind, values, beside=None):
+    """Whether every value of a number key that changes a run's result
+    (beside `beside`) is 0 or below, its default not below 0, values above
+    0 tried."""
+    if kind != "float" or default < 0.0:
+        return False
+    acting = [v for v in values if _changed(module, name, runs, key, [v], beside)]
+    return bool(acting) and all(v <= 0.0 for v in acting)
+
+
+def measure(module, name, runs=None):
+    """{key: ("changes", negative only) | ("nothing", None) | ("only",
+    (other key, its default, [values], [values where only a negative value
+    acts])) | ("silent", None)} for every config key: a key found to change
+    nothing at the defaults is tried again beside each value of every
+    integer or boolean key (a count or a mode). `runs` ([(inputs, result at
+    the defaults)]): the probe's signalling inputs when None."""
+    runs = signalling_inputs(module, name) if runs is None else runs
     fields = _fields(module, name, runs[0][0] if runs else probe_inputs(module, name, SEEDS[0]))
     out = {}
     for key, default, kind in fields:
@@ -317,7 +341,7 @@ def measure(module, name):
             continue
         values = other_values(default, kind)
         if _changed(module, name, runs, key, values):
-            out[key] = ("changes", None)
+            out[key] = ("changes", _negative_only(module, name, runs, key, default, kind, values))
             continue
         out[key] = ("nothing", None)
         for other, other_default, other_kind in fields:
@@ -326,8 +350,55 @@ def measure(module, name):
             found = [w for w in other_values(other_default, other_kind)
                      if _changed(module, name, runs, key, values, beside={other: w})]
             if found:
-                out[key] = ("only", (other, other_default, found))
+                negative = [w for w in found
+                            if _negative_only(module, name, runs, key, default, kind, values, beside={other: w})]
+                out[key] = ("only", (other, other_default, found, negative))
                 break
+    return out
+
+
+# The sizes of a company: figures a filing holds above 0 whatever else it
+# holds. Where a key acts only on filings with one of them 0 or below, the
+# entry says so.
+SIZES = ("revenue", "total_assets", "market_cap", "enterprise_value")
+SIZES_TEXT = "revenue, total assets, market cap and enterprise value"
+
+
+def _with_sizes(points, sizes, nonpositive=None):
+    """The filings (array form) with every size above 0 and present (its
+    own magnitude, or one taken from the filing's revenue); `nonpositive`,
+    when given, a size set to 0 in every seventh filing and negated in every
+    third."""
+    out = []
+    for i, point in enumerate(points):
+        values = list(point[4])
+        revenue = abs(values[FIGURES.index("revenue")] or 0.0) or 1e8
+        for size in sizes:
+            at = FIGURES.index(size)
+            values[at] = abs(values[at] or 0.0) or revenue * (1.0 + 0.37 * SIZES.index(size))
+            if size == nonpositive and i % 7 == 0:
+                values[at] = 0.0
+            elif size == nonpositive and i % 3 == 0:
+                values[at] = -values[at]
+        out.append([*point[:4], values])
+    return out
+
+
+def _over_filings(module, name):
+    return "points" in _parameters(module, name)
+
+
+def positive_sizes(module, name, nonpositive=None):
+    """[(inputs, result at the defaults)] of the probe's inputs with every
+    size of every filing above 0 (`nonpositive`, when given, 0 or negative
+    in some), where the strategy signals."""
+    out = []
+    for seed in SEEDS if _by_bars(module, name) else SEEDS[:1]:
+        inputs = probe_inputs(module, name, seed)
+        inputs = {**inputs, "points": _with_sizes(inputs["points"], SIZES, nonpositive)}
+        base = _run(module, name, inputs, None)
+        if signals(base):
+            out.append((inputs, base))
     return out
 
 
@@ -347,25 +418,78 @@ def _values_text(values):
 PORTFOLIO = ("multi_factor_strategy", "risk_parity_strategy", "dual_momentum_strategy")
 
 
+NEGATIVE_ONLY = "only a value of 0 or below acts"
+
+# How the "changes" cells of the strategies over filings were found, for the
+# reference's opening paragraph.
+INTRO = ("For a strategy over filings the inputs are made-up filings with figures of every sign, a few absent; "
+         f"each key is measured again on the same filings with their {SIZES_TEXT} all above 0, and where that "
+         "gives another answer the cell says both (\"on filings whose ... are above 0: ...\"), the first naming the "
+         "sizes that, 0 or below in some filings, make the key act at the defaults (\"where `market_cap` is 0 or "
+         f"below\"). \"{NEGATIVE_ONLY}\" says that of the values tried, of every scale and both signs, only those "
+         "changed anything.")
+
+
+def _cell(kind, detail, word):
+    if kind == "changes":
+        return f"{word} ({NEGATIVE_ONLY})" if detail else word
+    if kind == "nothing":
+        return "nothing"
+    if kind == "silent":
+        return "not measured: no input tried made the strategy signal"
+    other, default, values, negative = detail
+    text = f"nothing at `{other}` {_value_text(default)}; {word} when `{other}` is {_values_text(values)}"
+    if negative:
+        text += f" (at {_values_text(negative)} {NEGATIVE_ONLY})"
+    return text
+
+
 def key_changes(module, name):
     try:
         module.strategy_defaults(name)
     except (ValueError, TypeError):
         return None
     word = "the weights" if name in PORTFOLIO else "the signals"
+    probe = measure(module, name)
+    sized = {}
+    if _over_filings(module, name) and any(kind != "silent" for kind, _ in probe.values()):
+        runs = positive_sizes(module, name)
+        sized = measure(module, name, runs) if runs else {}
     out = {}
-    for key, (kind, detail) in measure(module, name).items():
-        if kind == "changes":
-            out[key] = word
-        elif kind == "nothing":
-            out[key] = "nothing"
-        elif kind == "silent":
-            out[key] = "not measured: no input tried made the strategy signal"
-        else:
-            other, default, values = detail
-            out[key] = (f"nothing at `{other}` {_value_text(default)}; {word} when `{other}` is "
-                        f"{_values_text(values)}")
+    for key, (kind, detail) in probe.items():
+        kind, detail = _negative_where_both(kind, detail, sized.get(key))
+        out[key] = _cell(kind, detail, word)
+        if key not in sized or sized[key] == (kind, detail):
+            continue
+        if kind == "changes" and sized[key][0] != "changes":
+            acting = [size for size in SIZES if _acts_at_defaults(module, name, key, size)]
+            if acting:
+                out[key] += f" where {' or '.join(f'`{size}`' for size in acting)} is 0 or below"
+        out[key] += f"; on filings whose {SIZES_TEXT} are above 0: {_cell(*sized[key], word)}"
     return out
+
+
+def _negative_where_both(kind, detail, sized):
+    """The probe's measure of a key, its "only a value of 0 or below acts"
+    kept only where the filings with positive sizes, on which the same
+    values act, do not show a value above 0 acting."""
+    if sized is None:
+        return kind, detail
+    if kind == "changes" and detail and sized[0] == "changes" and not sized[1]:
+        return kind, False
+    if kind == "only" and sized[0] == "only" and sized[1][0] == detail[0]:
+        other, default, found, negative = detail
+        kept = [w for w in negative if w not in sized[1][2] or w in sized[1][3]]
+        return kind, (other, default, found, kept)
+    return kind, detail
+
+
+def _acts_at_defaults(module, name, key, size):
+    """Whether `key` changes the signals at the defaults on filings whose
+    sizes are above 0 but `size`, 0 or negative in some."""
+    runs = positive_sizes(module, name, nonpositive=size)
+    fields = {k: (d, kind) for k, d, kind in _fields(module, name, runs[0][0])} if runs else {}
+    return bool(runs) and _changed(module, name, runs, key, other_values(*fields[key]))
 
 
 # ---------------------------------------------------------------------------

@@ -67,6 +67,11 @@ Factors. A factor over filings is called on made-up filings of one company
 one figure of one filing j in the middle of the list NaN, +inf, -inf or left
 out; its points are compared filing by filing, on two lists. The other
 numbers of its records (dates, prices, samples) are spoiled the same way.
+A figure read at some filings only (the first and the last, the latest n)
+is found by spoiling it at the ends and the middle of two short and two
+long lists and, where some of those change the points and others do not, at
+every filing: the entry says which filings it is read at and what a NaN, an
+infinity or its absence there does (position_rules).
 
 tests/python/test_reference_nonfinite.py holds each statement on other
 inputs and other bars j.
@@ -1586,7 +1591,9 @@ METHOD = ("An indicator's paragraph on NaN and infinity was found by calling the
           "at bar j and its neighbours (before the spoiling). A factor's paragraph was found by calling it, parameters "
           "at their defaults, on made-up filings of one company (every figure set, in the proportions of a "
           "profitable company, quarterly filings, as many as the paragraph says), or on made-up samples, with one "
-          "number of one record j in the middle of its list NaN, +inf or -inf.")
+          "number of one record j in the middle of its list NaN, +inf or -inf; a figure \"read only at\" some "
+          "filings was spoiled at every filing of lists of 12, 14, 100 and 104, and changed the points at those "
+          "alone on each.")
 
 
 def _value_text(v):
@@ -2036,6 +2043,137 @@ def _field_effects(module, name, records):
     return out
 
 
+# Positions of a list of filings where a figure is first looked for: the
+# ends and the middle. A figure whose NaN changes the points at some of
+# these and not at others is then tried at every position of every list.
+def _sample_positions(count):
+    return sorted({0, 1, 2, count // 2 - 1, count // 2, count - 3, count - 2, count - 1})
+
+
+def _read_positions(module, name, records, base, figure, positions):
+    """The positions among `positions` where a NaN for `figure` changes
+    the points."""
+    filings = records["fundamentals"]
+    before = _points_by_filing(base, filings)
+    out = []
+    for k in positions:
+        got = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, k, figure, math.nan)})
+        if got[0] != "ok" or _points_by_filing(got[1], filings) != before:
+            out.append(k)
+    return out
+
+
+def _ends_of(positions, count):
+    """(first k, last l): the positions are the first k and the last l of
+    `count` filings (k + l below `count`); None for any other set."""
+    read = set(positions)
+    k = next((i for i in range(count) if i not in read), count)
+    rest = {i for i in read if i >= k}
+    l = count - min(rest) if rest else 0
+    if k + l >= count or rest != set(range(count - l, count)):
+        return None
+    return k, l
+
+
+def _spoil_outcome(module, name, records, base, figure, k):
+    """What a NaN, an infinity or the absence of `figure` at filing k does:
+    "no point at all", or the kinds of change of the points ("left out",
+    "changed", ...); None where the four disagree."""
+    filings = records["fundamentals"]
+    before = _points_by_filing(base, filings)
+    outcomes = set()
+    for value in (math.nan, math.inf, -math.inf, None):
+        status, got = _factor_call(module, name, {**records, "fundamentals": _spoil_figure(filings, k, figure, value)})
+        if status != "ok":
+            outcomes.add(("refused", got))
+        elif not len(got):
+            outcomes.add(("no point at all",))
+        else:
+            runs = _point_runs(before, _points_by_filing(got, filings), len(filings), k)
+            outcomes.add(tuple(sorted(runs)))
+    return outcomes.pop() if len(outcomes) == 1 else None
+
+
+def position_rules(module, name):
+    """{figure: ((first k, last l), outcome)} of the figures a factor over
+    filings reads at some filings only: at the first k and the last l of
+    every list of made-up filings (the same k and l on each, a list shorter
+    than k + l read throughout), a NaN, an infinity or its absence there
+    giving `outcome` at each, and nothing changing at any other filing.
+    Found on the short and the long made-up lists: a figure is tried at the
+    ends and the middle of each, and, where some of those change the points
+    and others do not, at every position."""
+    key = ("positions", name)
+    if key in _CACHE:
+        return _CACHE[key]
+    lists = []
+    for seed, count, _ in FILINGS + LONG_FILINGS:
+        filings = factor_filings(seed, count)
+        records = _factor_records(filings, seed)
+        status, base = _factor_call(module, name, records)
+        if status == "ok" and len(base):
+            lists.append((records, base))
+    short = [x for x in lists if len(x[0]["fundamentals"]) < 50]
+    out = {}
+    for figure in FIGURES:
+        # A figure no short list reads anywhere is not tried on the long ones.
+        if short and not any(_read_positions(module, name, r, b, figure, _sample_positions(len(r["fundamentals"])))
+                             for r, b in short):
+            continue
+        partial = False
+        for records, base in lists:
+            sample = _sample_positions(len(records["fundamentals"]))
+            read = _read_positions(module, name, records, base, figure, sample)
+            if read and len(read) < len(sample):
+                partial = True
+                break
+        if not partial:
+            continue
+        reads, outcomes = [], set()
+        for records, base in lists:
+            count = len(records["fundamentals"])
+            read = _read_positions(module, name, records, base, figure, range(count))
+            reads.append((read, count))
+            outcomes |= {_spoil_outcome(module, name, records, base, figure, k) for k in read}
+        proper = {_ends_of(read, count) for read, count in reads if len(read) < count}
+        if len(proper) != 1 or None in proper or None in outcomes or len(outcomes) != 1:
+            continue
+        (k, l), = proper
+        # A list read throughout is one no longer than k + l.
+        if any(len(read) == count and count > k + l for read, count in reads):
+            continue
+        out[figure] = ((k, l), outcomes.pop())
+    _CACHE[key] = out
+    return out
+
+
+def _ends_text(k, l):
+    def part(word, n):
+        return f"the {word} filing" if n == 1 else f"the {word} {n} filings"
+    if (k, l) == (1, 1):
+        return "the first and the last filing"
+    return " and ".join(part(w, n) for w, n in (("first", k), ("last", l)) if n)
+
+
+OUTCOME_WORDS = {"left out": "leaves points out", "None": "makes points None", "changed": "changes the value of points",
+                 "added": "adds points"}
+
+
+def position_lines(module, name):
+    """The lines of the figures a factor reads at some filings only."""
+    lines = []
+    for figure, ((k, l), outcome) in position_rules(module, name).items():
+        if outcome == ("no point at all",):
+            does = "gives no point at all"
+        elif outcome and outcome[0] == "refused":
+            does = f"is refused: {outcome[1]}"
+        else:
+            does = " and ".join(OUTCOME_WORDS[s] for s in outcome) or "changes no point"
+        lines.append(f"- `{figure}` of `data` is read only at {_ends_text(k, l)}: a NaN, an infinity or its "
+                     f"absence there {does}; at any other filing nothing changes.")
+    return lines
+
+
 def factor_text(module, name):
     if "figures" not in _CACHE:
         check_figures(module)
@@ -2058,20 +2196,23 @@ def factor_text(module, name):
         if effects is None:
             lines.append("- a figure of `data`: not measured: the function gives no point on the filings tried.")
         else:
+            ruled = position_rules(module, name)
             by_text = {}
             for figure in FIGURES:
-                by_text.setdefault(_points_text(effects[figure]), []).append(figure)
+                if figure not in ruled:
+                    by_text.setdefault(_points_text(effects[figure]), []).append(figure)
             said = []
             rest = by_text.pop("no point changes", [])
             for text, figures in by_text.items():
                 said.append(f"{', '.join(f'`{f}`' for f in figures)}: {text}")
             if rest:
-                said.append(f"{'any other figure' if said else 'any figure'}: no point changes")
+                said.append(f"{'any other figure' if said or ruled else 'any figure'}: no point changes")
             if as_absent:
                 lines.append("- a figure of `data`: counts as that figure absent (the same points as leaving it "
                              f"out); {'; '.join(said)}.")
             else:
                 lines.append(f"- a NaN as a figure of `data`: {'; '.join(said)}. +inf and -inf: not measured apart.")
+            lines += position_lines(module, name)
             zero = _absent_as_zero(module, name, sets)
             if zero:
                 groups = [(as0, [f"`{f}`" for f, z in zero.items() if z == as0]) for as0 in (True, False)]

@@ -549,6 +549,23 @@ def test_dual_momentum_picks_the_best_positive_return(rows, period, expected):
     assert "The hurdle is 0 whatever `riskFreeRate` is" in gives("dual_momentum_strategy")
 
 
+@pytest.mark.parametrize("rows", [
+    [[100.0, 90.0, 150.0], [100.0, 50.0, 150.0], [100.0, 120.0, 150.0]],  # three rows tie
+    [[100.0, 100.0, 101.0], [10.0, 20.0, 30.0], [50.0, 80.0, 150.0], [5.0, 1.0, 15.0]],  # the last two tie
+])
+def test_dual_momentum_tie_rule_is_the_stated_one(rows):
+    # Which of the rows with the greatest return the text says gets the
+    # weight: the call must pick that one, and no other row of the tie.
+    said = re.search(r"the (first|last) such row among equal returns", gives("dual_momentum_strategy"))
+    assert said, "the entry states no tie rule"
+    returns = [(r[-1] - r[-3]) / r[-3] for r in rows]
+    tied = [i for i, r in enumerate(returns) if r == max(returns)]
+    assert len(tied) > 1
+    chosen = tied[0] if said.group(1) == "first" else tied[-1]
+    got = velmora.dual_momentum_strategy(rows, {"momentumPeriod": 2}).tolist()
+    assert got == [1.0 if i == chosen else 0.0 for i in range(len(rows))]
+
+
 # ---------------------------------------------------------------------------
 # Descriptions that say other than the function does.
 

@@ -481,19 +481,63 @@ def changes_under(name, found_runs, key, values, beside=None):
 
 CELLS = [(name, key, cell) for name in STRATEGIES for key, cell in changes_cells(name).items()]
 
+SIZES = ("revenue", "total_assets", "market_cap", "enterprise_value")
+SIZED = "; on filings whose revenue, total assets, market cap and enterprise value are above 0: "
+NEGATIVE_ONLY = "only a value of 0 or below acts"
 
-@pytest.mark.parametrize("name, key, cell", CELLS)
-def test_changes_cell_holds(name, key, cell):
-    found = runs(name)
-    assert found, "no input here makes the strategy give anything"
+
+def sized(found_runs, name, nonpositive=None):
+    """The runs with every size of every filing above 0 and present (its
+    own magnitude, or 3 x revenue); `nonpositive`, when given, that size
+    negated in every fourth filing and 0 in every ninth; where the strategy
+    gives something at its defaults."""
+    out = []
+    for args, _ in found_runs:
+        params = [p.split("=")[0].strip() for p in getattr(velmora, name).__text_signature__[1:-1].split(",")]
+        at = params.index("points")
+        points = []
+        for i, point in enumerate(args[at]):
+            values = list(point[4])
+            revenue = abs(values[FIGURES.index("revenue")] or 0.0) or 5e7
+            for size in SIZES:
+                k = FIGURES.index(size)
+                values[k] = abs(values[k] or 0.0) or 3.0 * revenue
+                if size == nonpositive:
+                    values[k] = 0.0 if i % 9 == 0 else -values[k] if i % 4 == 0 else values[k]
+            points.append([*point[:4], values])
+        args = [points if i == at else a for i, a in enumerate(args)]
+        base = call(name, args, None)
+        if gives(base):
+            out.append((args, base))
+    return out
+
+
+def acting_values(name, found_runs, key, values, beside=None):
+    return [v for v in values if changes_under(name, found_runs, key, [v], beside)]
+
+
+def hold_part(name, found, key, part):
+    """Holds one measured statement of what `key` changes ("the signals",
+    "nothing", "nothing at `count` 2; the signals when `count` is 1 or 3",
+    with "only a value below 0 acts" where it says so) on runs `found`."""
     keys = kinds(name)
     default, kind = keys[key]
     values = trial_values(default, kind)
-    if cell in ("the signals", "the weights"):
-        assert changes_under(name, found, key, values)
+    signed = kind == "float" and default >= 0  # a threshold whose acting values are said by sign
+
+    def hold_sign(acting, negative):
+        if negative:
+            assert acting and all(v <= 0 for v in acting), acting
+        elif signed:
+            assert any(v > 0 for v in acting), acting
+
+    plain = re.fullmatch(r"the (?:signals|weights)( \(" + NEGATIVE_ONLY + r"\))?", part)
+    if plain:
+        hold_sign(acting_values(name, found, key, values), plain.group(1))
         return
-    only = re.fullmatch(r"nothing at `(\w+)` (\S+); the (?:signals|weights) when `\w+` is (.+)", cell)
-    assert cell == "nothing" or only, cell
+    only = re.fullmatch(r"nothing at `(\w+)` (\S+); the (?:signals|weights) when `\w+` is (.+?)"
+                        r"(?: \(at (.+) " + NEGATIVE_ONLY + r"\))?", part)
+    assert part == "nothing" or only, part
     assert not changes_under(name, found, key, values)
     for other, (other_default, other_kind) in keys.items():
         if other == key or other_kind not in ("int", "bool"):
@@ -501,11 +545,36 @@ def test_changes_cell_holds(name, key, cell):
         stated = []
         if only and only.group(1) == other:
             stated = [int(v) for v in re.split(r", | or ", only.group(3))]
+            negative = [int(v) for v in re.split(r", | or ", only.group(4))] if only.group(4) else []
             for v in stated:
-                assert changes_under(name, found, key, values, beside={other: v}), (other, v)
+                hold_sign(acting_values(name, found, key, values, beside={other: v}), v in negative)
         for w in trial_values(other_default, other_kind):
             if w not in stated and not (only and only.group(1) == other):
                 assert not changes_under(name, found, key, values, beside={other: w}), (other, w)
+
+
+@pytest.mark.parametrize("name, key, cell", CELLS)
+def test_changes_cell_holds(name, key, cell):
+    # The cell's statement holds on these tests' inputs; for a strategy over
+    # filings, on the same filings with every size above 0, the statement
+    # said of those (the cell's own where it says none), and each size it
+    # names as 0 or below where the key acts at the defaults makes it act.
+    found = runs(name)
+    assert found, "no input here makes the strategy give anything"
+    main, _, of_sized = cell.partition(SIZED)
+    where = re.fullmatch(r"(.+) where (.+) is 0 or below", main)
+    part = where.group(1) if where else main
+    hold_part(name, found, key, part)
+    if "points" not in getattr(velmora, name).__text_signature__:
+        assert not of_sized and not where, cell
+        return
+    positive = sized(found, name)
+    assert positive
+    hold_part(name, positive, key, of_sized or part)
+    if where:
+        default, kind = kinds(name)[key]
+        for size in re.findall(r"`(\w+)`", where.group(2)):
+            assert changes_under(name, sized(found, name, nonpositive=size), key, trial_values(default, kind)), size
 
 
 def test_event_and_on_chain_strategies_read_the_odds_and_flows_their_meanings_name():

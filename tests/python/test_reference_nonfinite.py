@@ -1036,6 +1036,8 @@ def test_factor_statements_hold_on_other_filings(name):
             continue
         if line.startswith(ABSENT_LINE):
             continue  # test_figures_said_to_count_as_0_when_absent
+        if POSITION_LINE.fullmatch(line):
+            continue  # test_figures_read_at_some_filings_only
         m = re.fullmatch(r"a figure of `data`: counts as that figure absent \(the same points as leaving it out\); "
                          r"(.*)\.", line)
         assert m, line
@@ -1047,9 +1049,13 @@ def test_factor_statements_hold_on_other_filings(name):
         fundamentals = args["fundamentals"]
         before = by_filing(getattr(velmora, name)(*args.values()), fundamentals)
         assert before
+        # A figure read at some filings only is held by its own line.
+        ruled = {m[1] for m in map(POSITION_LINE.fullmatch, lines) if m}
         for j in (count // 2, count // 2 - 1):
             # Every figure at one filing, the figures named at another.
             for figure in FIGURES if j == count // 2 else [f for f in said if f != "other"]:
+                if figure in ruled:
+                    continue
                 absent = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, None)})
                 for bad in BADS.values():
                     got = call(name, {**args, "fundamentals": spoil_figure(fundamentals, j, figure, bad)})
@@ -1060,6 +1066,107 @@ def test_factor_statements_hold_on_other_filings(name):
                     assert set(kinds_) <= may, (figure, j, kinds_)
                 else:
                     assert kinds_ == exact, (figure, j, kinds_, exact)
+
+
+POSITION_LINE = re.compile(r"`(\w+)` of `data` is read only at (.+?): a NaN, an infinity or its absence there "
+                           r"(.+); at any other filing nothing changes\.")
+
+
+def stated_positions(text, count):
+    """The filings of `count` that "the first and the last filing", "the
+    last 40 filings" (and the like) name."""
+    if text == "the first and the last filing":
+        ends = {"first": 1, "last": 1}
+    else:
+        assert re.fullmatch(r"the (first|last)( \d+)? filings?( and the last( \d+)? filings?)?", text), text
+        ends = {word: int(n or 1) for word, n in re.findall(r"the (first|last)(?: (\d+))? filings?", text)}
+    first, last = ends.get("first", 0), ends.get("last", 0)
+    return set(range(min(first, count))) | set(range(max(count - last, 0), count))
+
+
+def nan_changes(name, args, before, figure, positions):
+    fundamentals = args["fundamentals"]
+    out = set()
+    for k in positions:
+        got = call(name, {**args, "fundamentals": spoil_figure(fundamentals, k, figure, math.nan)})
+        if got[0] != "ok" or by_filing(got[1], fundamentals) != before:
+            out.add(k)
+    return out
+
+
+def ends_of(read, count):
+    """(k, l) where `read` is the first k and the last l of `count`
+    filings and not all of them; else None."""
+    k = next((i for i in range(count) if i not in read), count)
+    rest = {i for i in read if i >= k}
+    l = count - min(rest) if rest else 0
+    return (k, l) if k + l < count and rest == set(range(count - l, count)) else None
+
+
+POSITION_OUTCOMES = {"gives no point at all": "none", "changes the value of points": "changed",
+                     "leaves points out": "left out"}
+
+
+@pytest.mark.parametrize("name", [n for n in FACTORS if "fundamentals" in signature(n)])
+def test_figures_read_at_some_filings_only(name):
+    """On 16 and on 104 filings, each figure spoiled at the ends and the
+    middle of the list: a figure that changes the points at some of these
+    and not at others, and at every filing tried is read at the first k and
+    the last l filings alone, is one the entry says is read at those only;
+    each one said is read at exactly those filings (a NaN, an infinity and
+    its absence doing there what the entry says) and nowhere else."""
+    said, by_values = {}, set()
+    for line in factor_lines(name):
+        m = POSITION_LINE.fullmatch(line)
+        if m:
+            said[m[1]] = (m[2], m[3])
+        elif line.startswith("a figure of `data`: "):
+            # Figures whose effect turns on the values (a score's thresholds)
+            # are read where the values make them count, wherever that is.
+            for group in split_outside(line, "; "):
+                if group.endswith("depending on the values"):
+                    by_values |= set(re.findall(r"`(\w+)`", group.split(": ")[0]))
+    unread, seen = set(by_values), {}
+    for count in (16, 104):
+        args = records(name, count)
+        fundamentals = args["fundamentals"]
+        status, base = call(name, args)
+        if status != "ok" or not len(base):
+            assert not said or count == 16, said
+            continue
+        before = by_filing(base, fundamentals)
+        sample = sorted({0, 1, 2, count // 2 - 1, count // 2, count - 3, count - 2, count - 1})
+        for figure in FIGURES:
+            if figure in said:
+                where, does = said[figure]
+                expected = stated_positions(where, count)
+                assert nan_changes(name, args, before, figure, range(count)) == expected, (figure, count)
+                for k in expected:
+                    outcomes = set()
+                    for value in (*BADS.values(), None):
+                        got = call(name, {**args, "fundamentals": spoil_figure(fundamentals, k, figure, value)})
+                        after = by_filing(got[1], fundamentals) if got[0] == "ok" else None
+                        outcomes.add("none" if after == {} else repr(got) if after is None else
+                                     "left out" if set(after) < set(before) else
+                                     "changed" if set(after) == set(before) else repr(after))
+                    assert outcomes == {POSITION_OUTCOMES[does]}, (figure, k, outcomes)
+                continue
+            if figure in unread:
+                continue  # read at no sampled filing of 16: not tried on 104
+            read = nan_changes(name, args, before, figure, sample)
+            if count == 16 and not read:
+                unread.add(figure)
+            if read and read != set(sample):
+                read = nan_changes(name, args, before, figure, range(count))
+            seen.setdefault(figure, {})[count] = "all" if read == set(sample) else ends_of(read, count) if read else None
+    # Read at some filings only, at the first k and the last l alone on both
+    # lists (the shorter read throughout where it is no longer than k + l):
+    # a rule of positions the entry would say. A figure read where the values
+    # make it count reads other filings on each list.
+    for figure, ends in seen.items():
+        rule = ends.get(104)
+        if rule not in (None, "all"):
+            assert not (ends.get(16) == rule or (ends.get(16) == "all" and sum(rule) >= 16)), (figure, ends)
 
 
 def mode_conditions():
