@@ -1213,6 +1213,37 @@ class WindowExtremeChunks {
   FullWindowExtremes<Better> full_;
 };
 
+// The run of equal numbers ending at the newest value seen (+0 and -0
+// counting as one number, NaN as none): when it covers a window, every value
+// of the window is that number, whose mean is the number itself and whose
+// deviation is 0 exactly, whatever a running sum carried over from earlier
+// windows has left. settle() writes that mean over the running sum's where
+// the run covers the window, the rest untouched.
+class EqualRun {
+ public:
+  void see(double x) {
+    run_ = x == last_ ? run_ + 1 : 1;
+    last_ = x;
+  }
+  // The `period` newest values are one finite number.
+  bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
+  // That number (a zero as +0, as a sum of zeros gives it).
+  double value() const { return last_ + 0.0; }
+  // For bars first .. first + count - 1 in order, the value of each, at(i),
+  // seen; dst[k] becomes the value where the run covers `period` bars.
+  template <class At>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
+    for (std::size_t k = 0; k < count; ++k) {
+      see(at(first + k));
+      if (covers(period)) dst[k] = value();
+    }
+  }
+
+ private:
+  double last_ = velmora_core::kNaN;
+  std::size_t run_ = 0;
+};
+
 // The running sum of sma_internal with its NaN count: add() the newest value,
 // remove() the one leaving the window (after the newest was added), and
 // mean() is the window average, NaN while a NaN is in the window.
@@ -1267,23 +1298,27 @@ class SmaStream {
     if (!defined_) return velmora_core::kNaN;
     const std::size_t slot = slot_;
     slot_ = slot + 1 == period_ ? 0 : slot + 1;
+    equal_.see(x);
     if (!full_) {
       ring_[slot] = x;
       mean_.add(x);
       full_ = slot + 1 == period_;
-      return full_ ? mean_.mean() : velmora_core::kNaN;
+      return full_ ? mean_of_window() : velmora_core::kNaN;
     }
     const double leaving = ring_[slot];
     ring_[slot] = x;
     mean_.add(x);
     mean_.remove(leaving);
-    return mean_.mean();
+    return mean_of_window();
   }
 
  private:
   std::size_t period_;
   bool defined_;
+  double mean_of_window() const { return equal_.covers(period_) ? equal_.value() : mean_.mean(); }
+
   RunningMean mean_;
+  EqualRun equal_;
   std::unique_ptr<double[]> ring_;
   std::size_t slot_ = 0;  // where the next value goes: the oldest of a full window
   bool full_ = false;
@@ -1296,7 +1331,10 @@ class SmaStream {
 class CleanWindowMeans {
  public:
   CleanWindowMeans(const double* v, std::size_t p) : v_(v), p_(p), pf_(static_cast<double>(p)) {
-    for (std::size_t i = 0; i + 1 < p; ++i) sum_ += v[i];
+    for (std::size_t i = 0; i + 1 < p; ++i) {
+      sum_ += v[i];
+      equal_.see(v[i]);
+    }
   }
   // The means of bars first .. first + count - 1 into out[0 .. count),
   // chunks in order from bar p - 1.
@@ -1315,6 +1353,7 @@ class CleanWindowMeans {
       out[bar - first] = sum / pf_;
     }
     sum_ = sum;
+    equal_.settle([v = v_](std::size_t i) { return v[i]; }, first, count, p_, out);
   }
 
  private:
@@ -1322,6 +1361,7 @@ class CleanWindowMeans {
   std::size_t p_;
   double pf_;
   double sum_ = 0.0;
+  EqualRun equal_;  // over the bars before `first`
 };
 
 // The exponential recurrence of every EMA of the library (ema_internal and
