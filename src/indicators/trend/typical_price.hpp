@@ -10,8 +10,15 @@
 
 namespace indicators_core::trend::typical_price {
 
-// (h + l + c) / 3, added left to right, without any check: the first step of
-// the commodity channel index.
+// (h + l + c) / 3 of one bar, added left to right; a bar whose three values
+// are one number gives that number (a zero as +0), as a mean of equal values
+// is, where the rounded sum's third may miss it by an ulp.
+inline double typical_of(double h, double l, double c) {
+  return h == l && l == c ? c + 0.0 : (h + l + c) / 3.0;
+}
+
+// typical_of each bar, without any check: the first step of the commodity
+// channel index.
 Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
 // Errors, in order: LengthMismatch (lows, then closes, against highs);
