@@ -2,6 +2,7 @@
 // closes and the rolling VWAP.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "indicators/kernels.hpp"
@@ -28,6 +29,7 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
   const double* v = volumes;
   v2d sums = kernels::splat(0.0);  // {price·volume, volume}
   kernels::NonzeroWindow volume_seen(p);
+  kernels::EqualRun price_run;  // over the bars before the chunk
   return out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // Local copies: the state stays in registers, clear of the stores.
     v2d s = sums;
@@ -59,6 +61,16 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
     }
     sums = s;
     volume_seen = seen;
+    // A window of one price weighs to that price, whatever the volumes, where
+    // the quotient of the sums may miss it by ulps (the zero and NaN readings
+    // of the volumes kept).
+    for (k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      price_run.see(price(i));
+      if (p > 0 && price_run.covers(std::min(i + 1, p)) && dst[k] == dst[k] && dst[k] != 0.0) {
+        dst[k] = price_run.value();
+      }
+    }
     return !kernels::any_lane(bad);
   });
 }
