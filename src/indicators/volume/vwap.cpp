@@ -44,6 +44,7 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
   double before_pv = 0.0;
   double before_v = 0.0;
   std::size_t left = segment;  // bars of the segment to come, this one included
+  kernels::EqualRun session_run;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
@@ -57,6 +58,11 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
       total_v += v[i];
       const double d = total_v - before_v;
       dst[k] = d == 0.0 ? 0.0 : (total_pv - before_pv) / d;
+      // A session so far of one price weighs to that price, whatever the
+      // sums carried from the sessions before left (zero and NaN readings
+      // kept).
+      session_run.see(price[i]);
+      if (session_run.covers(segment - left) && dst[k] == dst[k] && dst[k] != 0.0) dst[k] = session_run.value();
     }
   });
 }
