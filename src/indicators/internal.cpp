@@ -694,7 +694,16 @@ Series window_series(SeriesView values, std::size_t period) {
 
 }  // namespace
 
-Series wma_internal(SeriesView values, std::size_t period) { return window_series<&kernels::wma_windows>(values, period); }
+Series wma_internal(SeriesView values, std::size_t period) {
+  Series out = window_series<&kernels::wma_windows>(values, period);
+  // A window of one number weighs to that number, where the weighted sum's
+  // quotient may miss it by an ulp.
+  if (period > 0 && period <= values.size()) {
+    kernels::LevelWindows level(values.data(), period);
+    level.settle(0, out.size(), out.data(), [](double x) { return x; });
+  }
+  return out;
+}
 
 Series std_dev_internal(SeriesView values, std::size_t period) {
   return window_series<&kernels::std_dev_windows>(values, period);

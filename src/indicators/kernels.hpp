@@ -1244,6 +1244,29 @@ class EqualRun {
   std::size_t run_ = 0;
 };
 
+// The windows of `period` bars of a series that hold one number, for loops
+// that write chunks of windows in order: settle(first, count, dst, reading)
+// sets dst[k] = reading(x) where the window ending at bar first + k holds
+// the number x alone (the deviation 0, the mean x), the other slots left as
+// computed.
+class LevelWindows {
+ public:
+  LevelWindows(const double* values, std::size_t period) : v_(values), period_(period) {}
+  template <class Reading>
+  void settle(std::size_t first, std::size_t count, double* dst, Reading reading) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (; next_ <= first + k; ++next_) run_.see(v_[next_]);
+      if (run_.covers(period_)) dst[k] = reading(run_.value());
+    }
+  }
+
+ private:
+  const double* v_;
+  std::size_t period_;
+  std::size_t next_ = 0;  // the first bar not yet seen
+  EqualRun run_;
+};
+
 // The running sum of sma_internal with its NaN count: add() the newest value,
 // remove() the one leaving the window (after the newest was added), and
 // mean() is the window average, NaN while a NaN is in the window.
