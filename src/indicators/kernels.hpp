@@ -1229,14 +1229,34 @@ class EqualRun {
   bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
   // That number (a zero as +0, as a sum of zeros gives it).
   double value() const { return last_ + 0.0; }
-  // For bars first .. first + count - 1 in order, the value of each, at(i),
-  // seen; dst[k] becomes the value where the run covers `period` bars.
-  template <class At>
-  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
+  // For bars first .. first + count - 1 in order (the bar before first the
+  // last one seen), the value of each, at(i), seen; dst[k] becomes
+  // reading(value) where the run covers `period` bars. A chunk where no
+  // value equals the one before it (the common case, checked first without
+  // a chain from bar to bar) leaves every run at 1.
+  template <class At, class Reading>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst, Reading reading) {
+    if (count == 0 || (period > 1 && passed_without_repeats(at, first, count))) return;
     for (std::size_t k = 0; k < count; ++k) {
       see(at(first + k));
-      if (covers(period)) dst[k] = value();
+      if (covers(period)) dst[k] = reading(value());
     }
+  }
+  // When no value of bars first .. first + count - 1 (count >= 1) equals
+  // the one before it, takes them as seen (every run 1) and answers true;
+  // else answers false, nothing seen.
+  template <class At>
+  bool passed_without_repeats(At at, std::size_t first, std::size_t count) {
+    unsigned repeats = at(first) == last_;
+    for (std::size_t i = first + 1; i < first + count; ++i) repeats |= at(i) == at(i - 1);
+    if (repeats != 0) return false;
+    run_ = 1;
+    last_ = at(first + count - 1);
+    return true;
+  }
+  template <class At>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
+    settle(at, first, count, period, dst, [](double x) { return x; });
   }
 
  private:
@@ -1254,10 +1274,9 @@ class LevelWindows {
   LevelWindows(const double* values, std::size_t period) : v_(values), period_(period) {}
   template <class Reading>
   void settle(std::size_t first, std::size_t count, double* dst, Reading reading) {
-    for (std::size_t k = 0; k < count; ++k) {
-      for (; next_ <= first + k; ++next_) run_.see(v_[next_]);
-      if (run_.covers(period_)) dst[k] = reading(run_.value());
-    }
+    for (; next_ < first; ++next_) run_.see(v_[next_]);
+    run_.settle([v = v_](std::size_t i) { return v[i]; }, first, count, period_, dst, reading);
+    next_ = first + count;
   }
 
  private:

@@ -64,6 +64,7 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
     // A window of one price weighs to that price, whatever the volumes, where
     // the quotient of the sums may miss it by ulps (the zero and NaN readings
     // of the volumes kept).
+    if (p > 1 && count > 0 && price_run.passed_without_repeats(price, first, count)) return !kernels::any_lane(bad);
     for (k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       price_run.see(price(i));

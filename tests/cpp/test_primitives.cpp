@@ -73,8 +73,24 @@ TEST(Primitives, SimpleMovingAverage) {
   expect_series(sma_internal(v, 0), {NaN, NaN, NaN, NaN});
   // The window recovers once the NaN has left it.
   expect_series(sma_internal(std::vector<double>{1, NaN, 3, 4, 5}, 2), {NaN, NaN, NaN, 3.5, 4.5});
-  // An infinity poisons the running sum for good once it leaves.
-  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 1), {1, inf, NaN, NaN});
+  // An infinity poisons the running sum for good once it leaves...
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 2), {NaN, inf, inf, NaN});
+  // ...but a window of one finite number averages to that number, and a
+  // 1-bar average is the value itself, whatever the running sum holds.
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 1), {1, inf, 3, 4});
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 3, 3}, 2), {NaN, inf, inf, 3, 3});
+  expect_series(sma_internal(std::vector<double>{-0.0, -0.0, 0.0}, 2), {NaN, 0.0, 0.0});
+}
+
+TEST(Primitives, SimpleMovingAverageOfOneNumberIsTheNumber) {
+  // 0.1, 0.7, then 0.3 four times: the running sum leaves ulps that the
+  // windows of 0.3 alone do not show.
+  const std::vector<double> v{0.1, 0.7, 0.3, 0.3, 0.3, 0.3};
+  const Series s = sma_internal(v, 2);
+  EXPECT_NE((((0.1 + 0.7) + 0.3 - 0.1) + 0.3 - 0.7) / 2.0, 0.3);  // what the running sum gives
+  EXPECT_EQ(s[3], 0.3);
+  EXPECT_EQ(s[5], 0.3);
+  EXPECT_EQ(s[2], ((0.1 + 0.7) + 0.3 - 0.1) / 2.0);  // a window of two numbers keeps the running sum
 }
 
 TEST(Primitives, SimpleMovingAverageKeepsRunningSumOrder) {
