@@ -460,24 +460,29 @@ template <class At>
 void compute_sma_chunk(kernels::RunningMean& running, At at, std::size_t first, std::size_t count, std::size_t period,
                        double* dst) {
   // While no NaN is in the window or enters it in this chunk (a value that
-  // leaves was in the window or entered in this chunk), the running mean is
-  // a plain sum: the same adds, in the same order. The chunk is computed
-  // so, noting any NaN that enters; only a chunk where one did is computed
-  // again below, from the same state.
-  if (running.clean()) {
+  // leaves was in the window or entered in this chunk), and no value that
+  // enters equals the one before it (so that no window holds one number
+  // alone), the running mean is a plain sum: the same adds, in the same
+  // order. The chunk is computed so, noting any NaN or repeat that enters;
+  // only a chunk where one did is computed again below, from the same state.
+  if (running.clean() && period > 1) {
     const double pf = running.divisor();
     double sum = running.sum();
+    double before = running.newest();
     bool nan_seen = false;
+    bool repeat_seen = false;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       const double x = at(i);
       nan_seen |= std::isnan(x);
+      repeat_seen |= x == before;
+      before = x;
       sum += x;
       sum -= at(i - period);
       dst[k] = sum / pf;
     }
-    if (!nan_seen) {
-      running.resume(sum);
+    if (!nan_seen && !repeat_seen) {
+      running.resume(sum, before);
       return;
     }
   }
@@ -495,22 +500,17 @@ void compute_sma_chunk(kernels::RunningMean& running, At at, std::size_t first, 
 
 // sma_internal over the n values at(0), at(1), ... (at(i) is read each
 // time the value enters or leaves the window, and must give the same bits).
+// A window of one number averages to that number (a period of 1: every
+// value is its own average), not to what the running sum leaves.
 template <class Writer, class At>
 void write_sma(std::size_t n, std::size_t period, At at, Writer& out) {
   if (period == 0 || period > n) return out.fill(n, kNaN);
   out.fill(period - 1, kNaN);
   kernels::RunningMean running(period);
-  // A window of one number averages to that number (a period of 1: every
-  // value is its own average), not to what the running sum leaves.
-  kernels::EqualRun equal;
-  for (std::size_t i = 0; i < period; ++i) {
-    running.add(at(i));
-    equal.see(at(i));
-  }
-  out.push(equal.covers(period) ? equal.value() : running.mean());
+  for (std::size_t i = 0; i < period; ++i) running.add(at(i));
+  out.push(running.mean());
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     compute_sma_chunk(running, at, first, count, period, dst);
-    equal.settle(at, first, count, period, dst);
   });
 }
 

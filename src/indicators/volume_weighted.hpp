@@ -35,9 +35,15 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
     v2d s = sums;
     kernels::NonzeroWindow seen = volume_seen;
     kernels::MaskOf<v2d> bad = {};
+    // Whether a price equals the one before it (a window of one price may
+    // then end here).
+    double before = price_run.newest();
+    bool repeat_seen = false;
     // Bar i entering the sums, then (reading) its value.
     const auto enter = [&](std::size_t i) {
       const double x = price(i);
+      repeat_seen |= x == before;
+      before = x;
       if constexpr (Checked) kernels::note_non_finite(v2d{x, v[i]}, bad);
       s += v2d{x * v[i], v[i]};
       seen.see(i, v[i]);
@@ -64,11 +70,16 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
     // A window of one price weighs to that price, whatever the volumes, where
     // the quotient of the sums may miss it by ulps (the zero and NaN readings
     // of the volumes kept).
-    if (p > 1 && count > 0 && price_run.passed_without_repeats(price, first, count)) return !kernels::any_lane(bad);
+    if (p > 1 && count > 0 && !repeat_seen) {
+      // Every run 1: only bar 0's window, of that bar alone, reads one price.
+      price_run.restart(before);
+      if (first == 0 && dst[0] - dst[0] == 0.0 && dst[0] != 0.0) dst[0] = price(0) + 0.0;
+      return !kernels::any_lane(bad);
+    }
     for (k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       price_run.see(price(i));
-      if (p > 0 && price_run.covers(std::min(i + 1, p)) && dst[k] == dst[k] && dst[k] != 0.0) {
+      if (p > 0 && price_run.covers(std::min(i + 1, p)) && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) {
         dst[k] = price_run.value();
       }
     }

@@ -73,13 +73,19 @@ TEST(Primitives, SimpleMovingAverage) {
   expect_series(sma_internal(v, 0), {NaN, NaN, NaN, NaN});
   // The window recovers once the NaN has left it.
   expect_series(sma_internal(std::vector<double>{1, NaN, 3, 4, 5}, 2), {NaN, NaN, NaN, 3.5, 4.5});
-  // An infinity poisons the running sum for good once it leaves...
-  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 2), {NaN, inf, inf, NaN});
-  // ...but a window of one finite number averages to that number, and a
-  // 1-bar average is the value itself, whatever the running sum holds.
-  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 1), {1, inf, 3, 4});
-  expect_series(sma_internal(std::vector<double>{1, inf, 3, 3, 3}, 2), {NaN, inf, inf, 3, 3});
+  // An infinity poisons the running sum for good once it leaves, windows of
+  // one number included.
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 1), {1, inf, NaN, NaN});
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 3, 3}, 2), {NaN, inf, inf, NaN, NaN});
+  // A window of zeros of either sign averages to +0.
   expect_series(sma_internal(std::vector<double>{-0.0, -0.0, 0.0}, 2), {NaN, 0.0, 0.0});
+}
+
+TEST(Primitives, OneBarAverageIsTheValue) {
+  // (10.1 + 11.3) - 10.1 is not 11.3: a running sum would miss the value.
+  const std::vector<double> v{10.1, 11.3, 0.3, 1e300, -2.5, 0.0};
+  EXPECT_NE((10.1 + 11.3) - 10.1, 11.3);
+  expect_series(sma_internal(v, 1), Series(v.begin(), v.end()));
 }
 
 TEST(Primitives, SimpleMovingAverageOfOneNumberIsTheNumber) {

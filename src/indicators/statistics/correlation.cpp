@@ -52,17 +52,14 @@ Series level_sides(const double* x, const double* y, std::size_t period, Series&
   if (period < 2) return std::move(out);
   kernels::EqualRun xs;
   kernels::EqualRun ys;
-  const auto at_x = [x](std::size_t i) { return x[i]; };
-  const auto at_y = [y](std::size_t i) { return y[i]; };
-  if (!out.empty() && xs.passed_without_repeats(at_x, 0, out.size()) &&
-      ys.passed_without_repeats(at_y, 0, out.size())) {
+  if (!out.empty() && xs.passed_without_repeats(x, 0, out.size()) && ys.passed_without_repeats(y, 0, out.size())) {
     return std::move(out);
   }
   xs = ys = kernels::EqualRun{};
   for (std::size_t i = 0; i < out.size(); ++i) {
     xs.see(x[i]);
     ys.see(y[i]);
-    if (i + 1 >= period && (xs.covers(period) || ys.covers(period))) out[i] = 0.0;
+    if (i + 1 >= period && (xs.covers(period) || ys.covers(period)) && out[i] - out[i] == 0.0) out[i] = 0.0;
   }
   return std::move(out);
 }

@@ -12,9 +12,11 @@ namespace indicators_core::trend::typical_price {
 
 // (h + l + c) / 3 of one bar, added left to right; a bar whose three values
 // are one number gives that number (a zero as +0), as a mean of equal values
-// is, where the rounded sum's third may miss it by an ulp.
+// is, where the rounded sum's third may miss it by an ulp (a sum that
+// overflows kept).
 inline double typical_of(double h, double l, double c) {
-  return h == l && l == c ? c + 0.0 : (h + l + c) / 3.0;
+  const double sum = h + l + c;
+  return h == l && l == c && sum - sum == 0.0 ? c + 0.0 : sum / 3.0;
 }
 
 // typical_of each bar, without any check: the first step of the commodity

@@ -63,13 +63,12 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
     // A session so far of one price weighs to that price, whatever the sums
     // carried from the sessions before left (zero and NaN readings kept);
     // the first bar of a session is its own average.
-    const auto at = [price](std::size_t i) { return price[i]; };
-    if (segment > 1 && count > 0 && session_run.passed_without_repeats(at, first, count)) {
+    if (segment > 1 && count > 0 && session_run.passed_without_repeats(price, first, count)) {
       // Only first bars of sessions are covered.
       // (left is the whole segment before bar 0, as at a session's end.)
       for (std::size_t k = left_before % segment; k < count; k += segment) {
         const double x = price[first + k];
-        if (x - x == 0.0 && dst[k] == dst[k] && dst[k] != 0.0) dst[k] = x + 0.0;
+        if (x - x == 0.0 && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) dst[k] = x + 0.0;
       }
       return;
     }
@@ -78,7 +77,7 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
       if (l == 0) l = segment;
       --l;
       session_run.see(price[first + k]);
-      if (session_run.covers(segment - l) && dst[k] == dst[k] && dst[k] != 0.0) dst[k] = session_run.value();
+      if (session_run.covers(segment - l) && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) dst[k] = session_run.value();
     }
   });
 }
