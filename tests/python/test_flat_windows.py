@@ -141,3 +141,29 @@ def test_window_statistics_of_one_number_are_exact(level):
         for name, got in deviations.items():
             assert (np.asarray(got)[inside] == 0.0).all(), name
 
+
+
+# Indicators whose windows run sums of their own: over a stretch of one
+# close (highs and lows a constant band around it, volumes constant), each
+# reads as exact arithmetic gives it, whatever walk came before.
+BUILT_ON_MEANS = {
+    "awesome_oscillator (0)": lambda h, lo, c, v: velmora.awesome_oscillator(h, lo),
+    "tma (the close)": lambda h, lo, c, v: velmora.tma(c, 20) - c,
+    "acceleration_bands middle (the close)": lambda h, lo, c, v: velmora.acceleration_bands(h, lo, c)["middle"] - c,
+    "kst (0)": lambda h, lo, c, v: velmora.kst(c)["kst"],
+    "kst signal (0)": lambda h, lo, c, v: velmora.kst(c)["signal"],
+    "stochastic %D (%K)": lambda h, lo, c, v: (lambda s: s["d"] - s["k"])(velmora.stochastic_oscillator(h, lo, c)),
+    "ultimate_oscillator (50)": lambda h, lo, c, v: velmora.ultimate_oscillator(h, lo, c) - 50.0,
+    "ease_of_movement (0)": lambda h, lo, c, v: velmora.ease_of_movement(h, lo, v),
+    "ulcer_index (0)": lambda h, lo, c, v: velmora.ulcer_index(c),
+    "z_score (0)": lambda h, lo, c, v: velmora.z_score(c, {"period": 20}),
+}
+
+
+@pytest.mark.parametrize("level", LEVELS)
+@pytest.mark.parametrize("name", BUILT_ON_MEANS)
+def test_indicators_on_running_sums_read_a_flat_stretch_exactly(name, level):
+    for seed in range(4):
+        bars = walk_then_flat(seed, level, 300, False, True)
+        got = BUILT_ON_MEANS[name](bars["highs"], bars["lows"], bars["closes"], bars["volumes"])
+        assert (np.asarray(got)[-40:] == 0.0).all(), seed
