@@ -119,14 +119,16 @@ def test_window_statistics_of_one_number_are_exact(level):
     for seed in range(4):
         rng = np.random.default_rng(seed)
         w = level + np.cumsum(rng.normal(0.0, 1.0, 300)) * max(abs(level), 1.0) * 0.01
-        values = np.r_[w, np.full(60, level)]
+        values = np.r_[w, np.full(80, level)]
         volumes = rng.uniform(1e3, 1e4, len(values))
-        inside = slice(-40, None)  # windows of 20 wholly inside the stretch
+        inside = slice(-40, None)  # windows of 20 (the HMA's 23) wholly inside the stretch
         means = {
             "sma": velmora.sma(values, 20), "wma": velmora.wma(values, 20),
             "vwma": velmora.vwma(values, volumes, 20),
             "bollinger middle": velmora.bollinger_bands(values, {"period": 20})["middle"],
             "typical price": velmora.typical_price(values, values, values),
+            "alma": velmora.alma(values), "hma": velmora.hma(values, 20),
+            "linreg": velmora.linreg(values, {"period": 20}),
         }
         for name, got in means.items():
             assert (np.asarray(got)[inside] == level).all(), name
