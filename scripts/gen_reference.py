@@ -1585,9 +1585,8 @@ REFERENCE_NOTES = {
     "parabolic_sar": "`step` is taken below 0 too: the stop then moves away from the price without bound (highs "
                      "10, 11, 12, 13, 12, 11, lows 1 below, `step` -1 give stops 10, 9, 7, -3, -51, -243), and on "
                      "long inputs it overflows to NaN.",
-    "event_driven_strategy": "With `smaPeriod` 1 each close is compared with its own 1-bar average: the two differ "
-                             "only by rounding, so a 1 comes rarely and by accident (closes 10.1, 11.3, 12.7, 13.9, "
-                             "14.2 give 0, 1, 0, 0, 0).",
+    "event_driven_strategy": "With `smaPeriod` 1 each close is its own 1-bar average, never above it: no bar "
+                             "signals.",
     "risk_parity_strategy": "`closes` is a matrix, one row of closes per asset: an empty list is refused with "
                             "TypeError \"'ndarray' object is not an instance of 'ndarray'\", and rows of different "
                             "lengths with NumPy's ValueError (\"setting an array element with a sequence. ...\").",

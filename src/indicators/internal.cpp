@@ -454,8 +454,54 @@ bool kernels::wma_windows_finite(const double* s, std::size_t count, std::size_t
 
 namespace {
 
+// The running means of bars first .. first + count - 1 into dst, from the
+// state `running` left by the bars before (which it then holds).
+template <class At>
+void compute_sma_chunk(kernels::RunningMean& running, At at, std::size_t first, std::size_t count, std::size_t period,
+                       double* dst) {
+  // While no NaN is in the window or enters it in this chunk (a value that
+  // leaves was in the window or entered in this chunk), and no value that
+  // enters equals the one before it (so that no window holds one number
+  // alone), the running mean is a plain sum: the same adds, in the same
+  // order. The chunk is computed so, noting any NaN or repeat that enters;
+  // only a chunk where one did is computed again below, from the same state.
+  if (running.clean() && period > 1) {
+    const double pf = running.divisor();
+    double sum = running.sum();
+    double before = running.newest();
+    bool nan_seen = false;
+    bool repeat_seen = false;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      const double x = at(i);
+      nan_seen |= std::isnan(x);
+      repeat_seen |= x == before;
+      before = x;
+      sum += x;
+      sum -= at(i - period);
+      dst[k] = sum / pf;
+    }
+    if (!nan_seen && !repeat_seen) {
+      running.resume(sum, before);
+      return;
+    }
+  }
+  // A local copy: the running state stays in registers, clear of the
+  // stores to dst.
+  kernels::RunningMean mean = running;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = first + k;
+    mean.add(at(i));
+    mean.remove(at(i - period));
+    dst[k] = mean.mean();
+  }
+  running = mean;
+}
+
 // sma_internal over the n values at(0), at(1), ... (at(i) is read each
 // time the value enters or leaves the window, and must give the same bits).
+// A window of one number averages to that number (a period of 1: every
+// value is its own average), not to what the running sum leaves.
 template <class Writer, class At>
 void write_sma(std::size_t n, std::size_t period, At at, Writer& out) {
   if (period == 0 || period > n) return out.fill(n, kNaN);
@@ -464,38 +510,7 @@ void write_sma(std::size_t n, std::size_t period, At at, Writer& out) {
   for (std::size_t i = 0; i < period; ++i) running.add(at(i));
   out.push(running.mean());
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
-    // While no NaN is in the window or enters it in this chunk (a value that
-    // leaves was in the window or entered in this chunk), the running mean is
-    // a plain sum: the same adds, in the same order. The chunk is computed
-    // so, noting any NaN that enters; only a chunk where one did is computed
-    // again below, from the same state.
-    if (running.clean()) {
-      const double pf = running.divisor();
-      double sum = running.sum();
-      bool nan_seen = false;
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = first + k;
-        const double x = at(i);
-        nan_seen |= std::isnan(x);
-        sum += x;
-        sum -= at(i - period);
-        dst[k] = sum / pf;
-      }
-      if (!nan_seen) {
-        running.resume(sum);
-        return;
-      }
-    }
-    // A local copy: the running state stays in registers, clear of the
-    // stores to dst.
-    kernels::RunningMean mean = running;
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t i = first + k;
-      mean.add(at(i));
-      mean.remove(at(i - period));
-      dst[k] = mean.mean();
-    }
-    running = mean;
+    compute_sma_chunk(running, at, first, count, period, dst);
   });
 }
 
@@ -679,7 +694,16 @@ Series window_series(SeriesView values, std::size_t period) {
 
 }  // namespace
 
-Series wma_internal(SeriesView values, std::size_t period) { return window_series<&kernels::wma_windows>(values, period); }
+Series wma_internal(SeriesView values, std::size_t period) {
+  Series out = window_series<&kernels::wma_windows>(values, period);
+  // A window of one number weighs to that number, where the weighted sum's
+  // quotient may miss it by an ulp.
+  if (period > 0 && period <= values.size()) {
+    kernels::LevelWindows level(values.data(), period);
+    level.settle(0, out.size(), out.data(), [](double x) { return x; });
+  }
+  return out;
+}
 
 Series std_dev_internal(SeriesView values, std::size_t period) {
   return window_series<&kernels::std_dev_windows>(values, period);

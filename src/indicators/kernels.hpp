@@ -1213,14 +1213,125 @@ class WindowExtremeChunks {
   FullWindowExtremes<Better> full_;
 };
 
+// The run of equal numbers ending at the newest value seen (+0 and -0
+// counting as one number, NaN as none): when it covers a window, every value
+// of the window is that number, whose mean is the number itself and whose
+// deviation is 0 exactly, whatever a running sum carried over from earlier
+// windows has left. settle() writes that mean over the running sum's where
+// the run covers the window and the running computation gave a finite
+// number (a sum that overflowed keeps its infinity or NaN), the rest
+// untouched.
+class EqualRun {
+ public:
+  void see(double x) {
+    run_ = x == last_ ? run_ + 1 : 1;
+    last_ = x;
+  }
+  // The `period` newest values are one finite number.
+  bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
+  // That number (a zero as +0, as a sum of zeros gives it).
+  double value() const { return last_ + 0.0; }
+  double newest() const { return last_; }
+  // The length of the run (0 before any value).
+  std::size_t run() const { return run_; }
+  // As after seeing a run of `run` values x.
+  void restart(double x, std::size_t run = 1) {
+    run_ = run;
+    last_ = x;
+  }
+  // For bars first .. first + count - 1 in order (the bar before first the
+  // last one seen), the value of each, at(i), seen; dst[k] becomes
+  // reading(value) where the run covers `period` bars. A chunk where no
+  // value equals the one before it (the common case, checked first without
+  // a chain from bar to bar) leaves every run at 1.
+  template <class At, class Reading>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst, Reading reading) {
+    if (count == 0 || (period > 1 && passed_without_repeats(at, first, count))) return;
+    for (std::size_t k = 0; k < count; ++k) {
+      see(at(first + k));
+      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
+    }
+  }
+  // When no value of bars first .. first + count - 1 (count >= 1) equals
+  // the one before it, takes them as seen (every run 1) and answers true;
+  // else answers false, nothing seen.
+  template <class At>
+  bool passed_without_repeats(At at, std::size_t first, std::size_t count) {
+    unsigned repeats = at(first) == last_;
+    for (std::size_t i = first + 1; i < first + count; ++i) repeats |= at(i) == at(i - 1);
+    if (repeats != 0) return false;
+    run_ = 1;
+    last_ = at(first + count - 1);
+    return true;
+  }
+  // The same over v[first .. first + count), four values a step.
+  bool passed_without_repeats(const double* v, std::size_t first, std::size_t count) {
+    const std::size_t end = first + count;
+    bool repeats = v[first] == last_;
+    MaskOf<v2d> a = {};
+    MaskOf<v2d> b = {};
+    std::size_t i = first + 1;
+    for (; i + 4 <= end; i += 4) {
+      a |= load2(v + i) == load2(v + i - 1);
+      b |= load2(v + i + 2) == load2(v + i + 1);
+    }
+    for (; i < end; ++i) repeats |= v[i] == v[i - 1];
+    if (repeats || any_lane(a | b)) return false;
+    run_ = 1;
+    last_ = v[end - 1];
+    return true;
+  }
+  // settle over v[first .. first + count).
+  template <class Reading>
+  void settle(const double* v, std::size_t first, std::size_t count, std::size_t period, double* dst,
+              Reading reading) {
+    if (count == 0 || (period > 1 && passed_without_repeats(v, first, count))) return;
+    for (std::size_t k = 0; k < count; ++k) {
+      see(v[first + k]);
+      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
+    }
+  }
+  template <class At>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
+    settle(at, first, count, period, dst, [](double x) { return x; });
+  }
+
+ private:
+  double last_ = velmora_core::kNaN;
+  std::size_t run_ = 0;
+};
+
+// The windows of `period` bars of a series that hold one number, for loops
+// that write chunks of windows in order: settle(first, count, dst, reading)
+// sets dst[k] = reading(x) where the window ending at bar first + k holds
+// the number x alone (the deviation 0, the mean x), the other slots left as
+// computed.
+class LevelWindows {
+ public:
+  LevelWindows(const double* values, std::size_t period) : v_(values), period_(period) {}
+  template <class Reading>
+  void settle(std::size_t first, std::size_t count, double* dst, Reading reading) {
+    for (; next_ < first; ++next_) run_.see(v_[next_]);
+    run_.settle(v_, first, count, period_, dst, reading);
+    next_ = first + count;
+  }
+
+ private:
+  const double* v_;
+  std::size_t period_;
+  std::size_t next_ = 0;  // the first bar not yet seen
+  EqualRun run_;
+};
+
 // The running sum of sma_internal with its NaN count: add() the newest value,
 // remove() the one leaving the window (after the newest was added), and
 // mean() is the window average, NaN while a NaN is in the window.
 class RunningMean {
  public:
-  explicit RunningMean(std::size_t period) : pf_(static_cast<double>(period)) {}
+  explicit RunningMean(std::size_t period) : pf_(static_cast<double>(period)), period_(period) {}
 
   void add(double x) {
+    equal_.see(x);
     if (std::isnan(x)) {
       ++nan_count_;
     } else {
@@ -1234,19 +1345,49 @@ class RunningMean {
       sum_ -= x;
     }
   }
-  double mean() const { return nan_count_ == 0 ? sum_ / pf_ : velmora_core::kNaN; }
+  // The window's mean: the number itself where the last `period` values
+  // added are one number (whatever the running sum holds; a sum that
+  // overflowed kept), else the plain quotient, NaN while a NaN is in the
+  // window.
+  double mean() const {
+    if (nan_count_ != 0) return velmora_core::kNaN;
+    const double q = sum_ / pf_;
+    return equal_.covers(period_) && q - q == 0.0 ? equal_.value() : q;
+  }
   // No NaN in the window: add() and remove() are then a plain add and
-  // subtract (while no NaN enters) and mean() the plain quotient.
+  // subtract (while no NaN enters), and mean() the plain quotient while no
+  // value added equals the one added before it.
   bool clean() const { return nan_count_ == 0; }
   double sum() const { return sum_; }
   double divisor() const { return pf_; }
-  // Hands back the sum a loop ran on its own (clean) copy of the state.
-  void resume(double sum) { sum_ = sum; }
+  // The newest value added (NaN before any): a loop that runs the plain sum
+  // on its own compares the first value it adds with it.
+  double newest() const { return equal_.newest(); }
+  // Hands back the sum a loop ran on its own (clean) copy of the state,
+  // having added values none of which equals the one before it, `last` the
+  // newest of them.
+  void resume(double sum, double last) {
+    sum_ = sum;
+    equal_.restart(last);
+  }
+  // The same after values whose newest `run` are `last` (a loop that kept
+  // the run of equal values on its own).
+  void resume(double sum, double last, std::size_t run) {
+    sum_ = sum;
+    equal_.restart(last, run);
+  }
+  // The run of equal values ending at the newest added.
+  std::size_t run() const { return equal_.run(); }
+  // Hands back the sum alone, for a state whose mean() is never read (its
+  // reader divides sum() itself).
+  void resume_sum(double sum) { sum_ = sum; }
 
  private:
   double pf_;
+  std::size_t period_;
   double sum_ = 0.0;
   std::size_t nan_count_ = 0;
+  EqualRun equal_;
 };
 
 // sma_internal(values, period) fed one value at a time, for a line that is
@@ -1296,7 +1437,10 @@ class SmaStream {
 class CleanWindowMeans {
  public:
   CleanWindowMeans(const double* v, std::size_t p) : v_(v), p_(p), pf_(static_cast<double>(p)) {
-    for (std::size_t i = 0; i + 1 < p; ++i) sum_ += v[i];
+    for (std::size_t i = 0; i + 1 < p; ++i) {
+      sum_ += v[i];
+      equal_.see(v[i]);
+    }
   }
   // The means of bars first .. first + count - 1 into out[0 .. count),
   // chunks in order from bar p - 1.
@@ -1315,6 +1459,7 @@ class CleanWindowMeans {
       out[bar - first] = sum / pf_;
     }
     sum_ = sum;
+    equal_.settle(v_, first, count, p_, out, [](double x) { return x; });
   }
 
  private:
@@ -1322,6 +1467,7 @@ class CleanWindowMeans {
   std::size_t p_;
   double pf_;
   double sum_ = 0.0;
+  EqualRun equal_;  // over the bars before `first`
 };
 
 // The exponential recurrence of every EMA of the library (ema_internal and

@@ -2,6 +2,7 @@
 // closes and the rolling VWAP.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "indicators/kernels.hpp"
@@ -28,14 +29,21 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
   const double* v = volumes;
   v2d sums = kernels::splat(0.0);  // {price·volume, volume}
   kernels::NonzeroWindow volume_seen(p);
+  kernels::EqualRun price_run;  // over the bars before the chunk
   return out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     // Local copies: the state stays in registers, clear of the stores.
     v2d s = sums;
     kernels::NonzeroWindow seen = volume_seen;
     kernels::MaskOf<v2d> bad = {};
+    // Whether a price equals the one before it (a window of one price may
+    // then end here).
+    double before = price_run.newest();
+    bool repeat_seen = false;
     // Bar i entering the sums, then (reading) its value.
     const auto enter = [&](std::size_t i) {
       const double x = price(i);
+      repeat_seen |= x == before;
+      before = x;
       if constexpr (Checked) kernels::note_non_finite(v2d{x, v[i]}, bad);
       s += v2d{x * v[i], v[i]};
       seen.see(i, v[i]);
@@ -59,6 +67,22 @@ bool write_volume_weighted(std::size_t n, std::size_t p, Price price, const doub
     }
     sums = s;
     volume_seen = seen;
+    // A window of one price weighs to that price, whatever the volumes, where
+    // the quotient of the sums may miss it by ulps (the zero and NaN readings
+    // of the volumes kept).
+    if (p > 1 && count > 0 && !repeat_seen) {
+      // Every run 1: only bar 0's window, of that bar alone, reads one price.
+      price_run.restart(before);
+      if (first == 0 && dst[0] - dst[0] == 0.0 && dst[0] != 0.0) dst[0] = price(0) + 0.0;
+      return !kernels::any_lane(bad);
+    }
+    for (k = 0; k < count; ++k) {
+      const std::size_t i = first + k;
+      price_run.see(price(i));
+      if (p > 0 && price_run.covers(std::min(i + 1, p)) && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) {
+        dst[k] = price_run.value();
+      }
+    }
     return !kernels::any_lane(bad);
   });
 }

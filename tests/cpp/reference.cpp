@@ -69,6 +69,13 @@ Series sma(const Series& values, std::size_t period) {
     }
     if (i + 1 >= period && nan_count == 0) out[i] = sum / p;
   }
+  // A window of one number averages to that number (+0 for zeros), where the
+  // sum is finite.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    run = i > 0 && values[i] == values[i - 1] ? run + 1 : 1;
+    if (run >= period && std::isfinite(out[i])) out[i] = values[i] + 0.0;
+  }
   return out;
 }
 
@@ -421,7 +428,12 @@ Adx adx(const Series& highs, const Series& lows, const Series& closes, std::size
 
 Series typical_price(const Series& highs, const Series& lows, const Series& closes) {
   Series out(highs.size());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = (highs[i] + lows[i] + closes[i]) / 3.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double sum = highs[i] + lows[i] + closes[i];
+    // A bar of one number (whose sum is finite) is that number.
+    const bool one = highs[i] == lows[i] && lows[i] == closes[i] && std::isfinite(sum);
+    out[i] = one ? closes[i] + 0.0 : sum / 3.0;
+  }
   return out;
 }
 
@@ -438,6 +450,12 @@ Series vwma(const Series& closes, const Series& volumes, std::size_t period) {
     if (i >= period) nonzero -= volumes[i - period] != 0.0;
     if (nonzero == 0 && !std::isnan(den[i])) den[i] = 0.0;
     out[i] = den[i] == 0.0 ? 0.0 : num[i] / den[i];
+  }
+  // A window of one price (a finite, nonzero reading) is that price.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    run = i > 0 && closes[i] == closes[i - 1] ? run + 1 : 1;
+    if (period > 0 && run >= std::min(i + 1, period) && std::isfinite(out[i]) && out[i] != 0.0) out[i] = closes[i] + 0.0;
   }
   return out;
 }
@@ -458,6 +476,10 @@ Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t se
     const std::size_t s = i - i % session;
     const double d = cv[i] - (s == 0 ? 0.0 : cv[s - 1]);
     out[i] = d == 0.0 ? 0.0 : (cpv[i] - (s == 0 ? 0.0 : cpv[s - 1])) / d;
+    // A session so far of one price (a finite, nonzero reading) is that price.
+    bool one_price = std::isfinite(prices[i]);
+    for (std::size_t k = s; k < i && one_price; ++k) one_price = prices[k] == prices[i];
+    if (one_price && std::isfinite(out[i]) && out[i] != 0.0) out[i] = prices[i] + 0.0;
   }
   return out;
 }

@@ -24,7 +24,8 @@ using Series = velmora_core::BufferVector<double>;
 
 // Simple moving average: one running sum (the entering value added, then the
 // leaving one subtracted), NaN values kept out of it and counted; NaN below
-// index period - 1 and while a NaN is in the window.
+// index period - 1 and while a NaN is in the window; a window of one number
+// gives that number where the sum is finite.
 Series sma(const Series& values, std::size_t period);
 // Exponential average: the SMA at period - 1 as the seed, then
 // out[i] = out[i-1] * (1 - a) + values[i] * a with a = 2 / (period + 1).
@@ -103,12 +104,14 @@ Series typical_price(const Series& highs, const Series& lows, const Series& clos
 Series balance_of_power(const Series& opens, const Series& highs, const Series& lows, const Series& closes);
 // Moving sum of close * volume over moving sum of volume; the volume sum of a
 // window without any nonzero volume (NaN aside) is 0, and a volume sum of 0
-// reads 0.
+// reads 0; a window of one price reads that price where the quotient is a
+// finite nonzero number.
 Series vwma(const Series& closes, const Series& volumes, std::size_t period);
 // VWAP over `prices`: vwma above, or with sessions (session_length bars; the
 // whole input for 0) the differences of the whole input's running sums of
 // price * volume and of volume against their values before the session's
-// first bar, 0 where the volume difference is 0.
+// first bar, 0 where the volume difference is 0; a session so far of one
+// price reads that price where the quotient is a finite nonzero number.
 Series vwap_sessions(const Series& prices, const Series& volumes, std::size_t session_length);
 // The projection oscillator and its EMA: least-squares slopes of the highs
 // and the lows over each trailing window (x = the bar index, every window

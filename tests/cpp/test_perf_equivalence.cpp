@@ -1122,7 +1122,11 @@ TEST(PerfEquivalence, VolumeWeightedAveragesAsTheirDefinitions) {
       // infinite values flow through it.
       const Bars b = bars(n, seed * 7 + n, Dirt::kScattered);
       Series typical(n);
-      for (std::size_t i = 0; i < n; ++i) typical[i] = (b.high[i] + b.low[i] + b.close[i]) / 3.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double sum = b.high[i] + b.low[i] + b.close[i];
+        const bool one = b.high[i] == b.low[i] && b.low[i] == b.close[i] && std::isfinite(sum);
+        typical[i] = one ? b.close[i] + 0.0 : sum / 3.0;
+      }
       for (const bool hlc3 : {false, true}) {
         const Series& prices = hlc3 ? typical : b.close;
         for (std::size_t p : {std::size_t{0}, std::size_t{1}, std::size_t{14}, n, n + 1}) {

@@ -73,8 +73,30 @@ TEST(Primitives, SimpleMovingAverage) {
   expect_series(sma_internal(v, 0), {NaN, NaN, NaN, NaN});
   // The window recovers once the NaN has left it.
   expect_series(sma_internal(std::vector<double>{1, NaN, 3, 4, 5}, 2), {NaN, NaN, NaN, 3.5, 4.5});
-  // An infinity poisons the running sum for good once it leaves.
+  // An infinity poisons the running sum for good once it leaves, windows of
+  // one number included.
   expect_series(sma_internal(std::vector<double>{1, inf, 3, 4}, 1), {1, inf, NaN, NaN});
+  expect_series(sma_internal(std::vector<double>{1, inf, 3, 3, 3}, 2), {NaN, inf, inf, NaN, NaN});
+  // A window of zeros of either sign averages to +0.
+  expect_series(sma_internal(std::vector<double>{-0.0, -0.0, 0.0}, 2), {NaN, 0.0, 0.0});
+}
+
+TEST(Primitives, OneBarAverageIsTheValue) {
+  // (10.1 + 11.3) - 10.1 is not 11.3: a running sum would miss the value.
+  const std::vector<double> v{10.1, 11.3, 0.3, 1e300, -2.5, 0.0};
+  EXPECT_NE((10.1 + 11.3) - 10.1, 11.3);
+  expect_series(sma_internal(v, 1), Series(v.begin(), v.end()));
+}
+
+TEST(Primitives, SimpleMovingAverageOfOneNumberIsTheNumber) {
+  // 0.1, 0.7, then 0.3 four times: the running sum leaves ulps that the
+  // windows of 0.3 alone do not show.
+  const std::vector<double> v{0.1, 0.7, 0.3, 0.3, 0.3, 0.3};
+  const Series s = sma_internal(v, 2);
+  EXPECT_NE((((0.1 + 0.7) + 0.3 - 0.1) + 0.3 - 0.7) / 2.0, 0.3);  // what the running sum gives
+  EXPECT_EQ(s[3], 0.3);
+  EXPECT_EQ(s[5], 0.3);
+  EXPECT_EQ(s[2], ((0.1 + 0.7) + 0.3 - 0.1) / 2.0);  // a window of two numbers keeps the running sum
 }
 
 TEST(Primitives, SimpleMovingAverageKeepsRunningSumOrder) {

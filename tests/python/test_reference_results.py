@@ -1268,19 +1268,22 @@ def test_risk_parity_refusals_as_noted():
     assert "an empty list is refused with TypeError" in entry("risk_parity_strategy")
 
 
-def test_event_driven_one_bar_average_is_rounding():
+def test_event_driven_one_bar_average_is_the_close():
     day, t0 = 86400000.0, 1.7e12
     odds = [{"time": t0 - day, "price": 0.9, "market_id": "m1", "volume": 1000.0}]
 
     def bars(closes):
         return [{"time": t0 + i * day, "open": x, "high": x, "low": x, "close": x, "volume": 1.0}
                 for i, x in enumerate(closes)]
+    # (10.1 + 11.3) - 10.1 is not 11.3: a running sum would give the second
+    # close a 1-bar average below it.
+    assert (10.1 + 11.3) - 10.1 < 11.3
     assert velmora.event_driven_strategy(odds, bars([10.1, 11.3, 12.7, 13.9, 14.2]), {"smaPeriod": 1}).tolist() == \
-        [0, 1, 0, 0, 0]
+        [0, 0, 0, 0, 0]
     walk = 100.0 * np.exp(np.cumsum(np.random.default_rng(3).normal(0.0, 0.02, 300)))
-    assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 1}).sum() <= 3
+    assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 1}).sum() == 0
     assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 2}).sum() > 50
-    assert "(closes 10.1, 11.3, 12.7, 13.9, 14.2 give 0, 1, 0, 0, 0)" in entry("event_driven_strategy")
+    assert "each close is its own 1-bar average, never above it: no bar signals" in entry("event_driven_strategy")
 
 
 def test_parabolic_sar_negative_step_as_noted():

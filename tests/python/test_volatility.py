@@ -468,10 +468,14 @@ class TestDispersion:
 
     def test_variance(self):
         np.testing.assert_array_equal(velmora.variance(EIGHT, {"period": 8}), [NAN] * 7 + [4.0])
-        # mean of squares minus square of mean, not clamped at 0
-        s1, s2 = 0.1 + 0.1 + 0.1, 0.1 * 0.1 + 0.1 * 0.1 + 0.1 * 0.1
-        last = velmora.rolling_variance([0.1, 0.1, 0.1], [3])[2]
-        assert last == s2 / 3 - (s1 / 3) * (s1 / 3) and last < 0
+        # mean of squares minus square of mean, not clamped at 0...
+        s1, s2 = 0.1 + 0.2 + 0.1, 0.1 * 0.1 + 0.2 * 0.2 + 0.1 * 0.1
+        assert velmora.rolling_variance([0.1, 0.2, 0.1], [3])[2] == s2 / 3 - (s1 / 3) * (s1 / 3)
+        # ...but a window of one number has variance 0, where the formula
+        # gives a negative residue
+        t1, t2 = 0.1 + 0.1 + 0.1, 0.1 * 0.1 + 0.1 * 0.1 + 0.1 * 0.1
+        assert t2 / 3 - (t1 / 3) * (t1 / 3) < 0
+        assert velmora.rolling_variance([0.1, 0.1, 0.1], [3])[2] == 0.0
 
     def test_z_score(self):
         z = velmora.z_score([1.0, 2.0, 3.0, 4.0, 5.0], {"period": 3})
@@ -613,8 +617,8 @@ class TestDrawdown:
         u = velmora.ulcer_index(values, 3)
         assert np.isnan(u[:4]).all()
         np.testing.assert_allclose(u[4:8], [10.7583, 15.0311, 14.2403, 10.4973], rtol=1e-5)
-        # the running sum keeps a tiny positive residue where the exact value is 0
-        assert (0 < u[8:]).all() and (u[8:] < 1e-6).all()
+        # windows of drawdowns 0 alone: exactly 0, whatever the running sum kept
+        assert u[8:].tolist() == [0.0, 0.0]
 
     def test_ulcer_index_negative_residue_reads_as_zero(self):
         # squares 0 at the last two windows; the running sum ends just below 0 there

@@ -92,7 +92,11 @@ def ref_session_vwap(prices, v, length):
     for i in range(n):
         s = i - i % length
         d = cv[i] - (cv[s - 1] if s else 0.0)
-        out.append(0.0 if d == 0.0 else (cpv[i] - (cpv[s - 1] if s else 0.0)) / d)
+        q = 0.0 if d == 0.0 else (cpv[i] - (cpv[s - 1] if s else 0.0)) / d
+        # A session so far of one price (its first bar, say) is that price.
+        if len(set(prices[s:i + 1])) == 1 and q == q and q != 0.0 and math.isfinite(prices[i]):
+            q = prices[i] + 0.0
+        out.append(q)
     return out
 
 

@@ -42,21 +42,27 @@ std::optional<IndicatorError> write_awesome(SeriesView highs, SeriesView lows,
   const std::size_t whole = std::max(fast, slow);
   const LinePair divisors = {static_cast<double>(fast), static_cast<double>(slow)};
   out.compute([&](std::size_t first, std::size_t count, double* dst) {
-    if (first >= whole && fast_mean.clean() && slow_mean.clean()) {
+    // The plain sums while no NaN and no repeated median (which may
+    // complete a window of one number, whose mean RunningMean gives) enters.
+    if (first >= whole && fast_mean.clean() && slow_mean.clean() && fast > 1 && slow > 1) {
       LinePair sums = {fast_mean.sum(), slow_mean.sum()};
+      double before = fast_mean.newest();
       bool nan_seen = false;
+      bool repeat_seen = false;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = first + k;
         const double x = median(i);
         nan_seen |= std::isnan(x);
+        repeat_seen |= x == before;
+        before = x;
         sums += kernels::splat(x);
         sums -= LinePair{median(i - fast), median(i - slow)};
         const LinePair means = sums / divisors;
         dst[k] = means[0] - means[1];
       }
-      if (!nan_seen) {
-        fast_mean.resume(sums[0]);
-        slow_mean.resume(sums[1]);
+      if (!nan_seen && !repeat_seen) {
+        fast_mean.resume(sums[0], before);
+        slow_mean.resume(sums[1], before);
         return;
       }
     }

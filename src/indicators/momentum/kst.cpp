@@ -168,6 +168,8 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
   Ring line(defined ? signal_period : 0, defined ? n : 1);
   kernels::RunningMean signal_mean(signal_period);
   const double signal_divisor = static_cast<double>(signal_period);
+  std::array<kernels::EqualRun, 4> rate_runs;  // over the rates of the chunks before
+  kernels::EqualRun kst_run;                   // over the kst values of the chunks before
 
   lines.compute_finished([&](std::size_t first, std::size_t count, double* kst_out, double* signal_out) {
     const bool signal_defined = defined;
@@ -194,7 +196,7 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
           sums[k][j] = s[k];
         }
       }
-      for (std::size_t k = 0; k < 4; ++k) means[k].resume(s[k]);
+      for (std::size_t k = 0; k < 4; ++k) means[k].resume_sum(s[k]);
     } else {
       std::array<kernels::RunningMean, 4> m = means;
       for (std::size_t j = 0; j < count; ++j) {
@@ -210,6 +212,34 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
     }
     // The averages and their sum, in the order A1 + A2 + A3 + A4.
     kernels::run_widest<SumOfQuotients<4>>(&sums[0][0], count, divisors, kst_out);
+    // An average over a window of one rate is that rate, where the running
+    // sum may leave ulps (a flat stretch's rates of 0, say): the bars where a
+    // window is so are summed again with it.
+    bool plain[4];
+    bool all_plain = true;
+    for (std::size_t k = 0; k < 4; ++k) {
+      plain[k] = windows[k] > 1 &&
+                 rate_runs[k].passed_without_repeats([&](std::size_t i) { return rates[k].at(i); }, first, count);
+      all_plain &= plain[k];
+    }
+    if (!all_plain) {
+      for (std::size_t j = 0; j < count; ++j) {
+        double total = 0.0;
+        bool level = false;
+        for (std::size_t k = 0; k < 4; ++k) {
+          double q = sums[k][j] / divisors[k];
+          if (!plain[k]) {
+            rate_runs[k].see(rates[k].at(first + j));
+            if (rate_runs[k].covers(windows[k]) && q - q == 0.0) {
+              q = rate_runs[k].value();
+              level = true;
+            }
+          }
+          total = k == 0 ? q : total + q;
+        }
+        if (level) kst_out[j] = total;
+      }
+    }
     if (signal_defined) {
       line.write(first, count, [&](std::size_t from, std::size_t c, double* dst) {
         std::memcpy(dst, kst_out + (from - first), c * sizeof(double));
@@ -224,6 +254,8 @@ void write_kst(SeriesView prices, const std::size_t (&lookbacks)[4], const std::
       }
       signal_mean = m;
       kernels::run_widest<SumOfQuotients<1>>(&sums[0][0], count, &signal_divisor, signal_out);
+      // A signal window of one kst value is that value.
+      kst_run.settle([&](std::size_t j) { return kst_out[j]; }, 0, count, signal_period, signal_out);
     }
     // The lines as stored (the NaN rule of the target), two values a step.
     if (!signal_defined) std::fill_n(signal_out, count, kNaN);

@@ -43,6 +43,7 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
   const std::size_t first_k = kp - 1;
   const bool with_d = dp <= n - first_k;
   kernels::RunningMean running(dp);
+  kernels::EqualRun k_run;  // over the %K values of the chunks before
   // The last dp values of %K as computed (the lines may hold them rewritten),
   // for the bar at which each leaves the %D window.
   const std::size_t mask = with_d ? std::bit_ceil(dp) - 1 : 0;
@@ -106,7 +107,7 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
         }
         if (with_d) {
           if (running.clean() && !any_nan) {
-            running.resume(sum);
+            running.resume_sum(sum);
           } else {
             kernels::RunningMean mean = running;
             for (b = 0; b < count; ++b) {
@@ -131,6 +132,12 @@ void write_stochastic(SeriesView highs, SeriesView lows, SeriesView closes, cons
         for (; b < count; ++b) {
           k[b] = Lines::finish(k_at[b]);
           d[b] = Lines::finish(d_at[b] / running.divisor());
+        }
+        // A %D window of one %K value is that value, where the running sum
+        // may leave ulps.
+        if (with_d) {
+          k_run.settle([&](std::size_t j) { return k_at[j]; }, 0, count, dp, d,
+                       [](double x) { return Lines::finish(x); });
         }
       });
 }

@@ -216,6 +216,11 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
   PressureWindow w2_state(p2, n);
   PressureWindow w3_state(p3, n);
   std::size_t quiet_from_state = 0;
+  // The runs of equal buying pressures and of equal true ranges, which every
+  // window reads alike: an average over a window of one number is that
+  // number (as RunningMean::mean gives it on the NaN-counting path).
+  kernels::EqualRun bp_run;
+  kernels::EqualRun tr_run;
 
   const double* h = highs.data();
   const double* l = lows.data();
@@ -279,6 +284,8 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
         const std::size_t i = first + k;
         const double bp = bp_at[k];
         const double tr = tr_at[k];
+        bp_run.see(bp);
+        tr_run.see(tr);
         ring[i & mask] = kernels::v2d{bp, tr};
         // A NaN range counts as nonzero.
         quiet_from = tr != 0.0 ? i + 1 : quiet_from;
@@ -371,10 +378,16 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
       tr_s[0] = s0[1], tr_s[1] = s1[1], tr_s[2] = s2[1];
     }
     quiet_from_state = quiet_from;
+    // The runs over the chunk: where none covers a window (no value equals
+    // the one before it, every period above 1) the readings stand as the
+    // sums give them.
+    const std::size_t shortest = std::min({periods[0], periods[1], periods[2]});
+    const auto bp_of = [&](std::size_t i) { return bp_at[i - first]; };
+    const auto tr_of = [&](std::size_t i) { return tr_at[i - first]; };
+    const bool bp_plain = shortest > 1 && bp_run.passed_without_repeats(bp_of, first, count);
+    const bool tr_plain = shortest > 1 && tr_run.passed_without_repeats(tr_of, first, count);
     ChunkReadings r{};
     for (int w = 0; w < 3; ++w) {
-      windows[w]->bp.resume(bp_s[w]);
-      windows[w]->tr.resume(tr_s[w]);
       r.bp_sum[w] = sums[w][0];
       r.tr_sum[w] = sums[w][1];
       r.period[w] = static_cast<double>(periods[w]);
@@ -386,6 +399,39 @@ void write_ultimate(SeriesView highs, SeriesView lows, SeriesView closes,
     r.count = count;
     r.dst = dst;
     kernels::run_widest<ReadingsLoop>(static_cast<const ChunkReadings*>(&r));
+    if (!bp_plain || !tr_plain) {
+      // The bars where a window reads one number, read again with it (the
+      // other averages the same quotients, the same rule and sum).
+      for (k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        if (!bp_plain) bp_run.see(bp_at[k]);
+        if (!tr_plain) tr_run.see(tr_at[k]);
+        bool level = false;
+        double a[3];
+        for (int w = 0; w < 3; ++w) {
+          const std::size_t p = periods[w];
+          if (!active[w] || i + 1 < p) {
+            a[w] = velmora_core::kNaN;
+            continue;
+          }
+          const double pf = static_cast<double>(p);
+          const double bp_q = sums[w][0][k] / pf;
+          const double tr_q = sums[w][1][k] / pf;
+          const bool bp_level = !bp_plain && bp_run.covers(p) && bp_q - bp_q == 0.0;
+          const bool tr_level = !tr_plain && tr_run.covers(p) && tr_q - tr_q == 0.0;
+          level |= bp_level || tr_level;
+          const double bp_avg = bp_level ? bp_run.value() : bp_q;
+          const double tr_avg = tr_level ? tr_run.value() : tr_q;
+          const bool flat = (tr_avg == 0.0) | ((static_cast<std::size_t>(quiet_at[k]) + p <= i + 1) & (tr_avg == tr_avg));
+          a[w] = flat ? 0.0 : bp_avg / tr_avg;
+        }
+        if (level) dst[k] = (4.0 * a[0] + 2.0 * a[1] + a[2]) * 100.0 / 7.0;
+      }
+    }
+    for (int w = 0; w < 3; ++w) {
+      windows[w]->bp.resume(bp_s[w], bp_run.newest(), bp_run.run());
+      windows[w]->tr.resume(tr_s[w], tr_run.newest(), tr_run.run());
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 #include "indicators/statistics/correlation.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "indicators/kernels.hpp"
@@ -43,6 +44,26 @@ struct CleanCorrelations {
   }
 };
 
+// A window where either side is one number has no variance on that side:
+// its correlation is the 0 of a constant side, where the sums' rounding may
+// leave a variance above the threshold (at prices of tens and more) and a
+// quotient of two noises.
+Series level_sides(const double* x, const double* y, std::size_t period, Series& out) {
+  if (period < 2) return std::move(out);
+  kernels::EqualRun xs;
+  kernels::EqualRun ys;
+  if (!out.empty() && xs.passed_without_repeats(x, 0, out.size()) && ys.passed_without_repeats(y, 0, out.size())) {
+    return std::move(out);
+  }
+  xs = ys = kernels::EqualRun{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    xs.see(x[i]);
+    ys.see(y[i]);
+    if (i + 1 >= period && (xs.covers(period) || ys.covers(period)) && out[i] - out[i] == 0.0) out[i] = 0.0;
+  }
+  return std::move(out);
+}
+
 }  // namespace
 
 Result<Series> correlation(SeriesView values1, SeriesView values2, const std::optional<CorrelationConfig>& config) {
@@ -60,7 +81,7 @@ Result<Series> correlation(SeriesView values1, SeriesView values2, const std::op
   if (!any_nan) {
     using Loop = kernels::WindowLoop<detail::PairSums<CleanCorrelations>>;
     kernels::run_widest<Loop>(x, n + 1 - period, period, out.data() + (period - 1), x, y);
-    return out;
+    return level_sides(x, y, period, out);
   }
   // Windows that may pass over bars with a NaN, one at a time.
   for (std::size_t start = 0; start + period <= n; ++start) {
@@ -77,7 +98,7 @@ Result<Series> correlation(SeriesView values1, SeriesView values2, const std::op
     }
     out[start + period - 1] = correlation_of(sx, sy, sxx, syy, sxy, static_cast<double>(count));
   }
-  return out;
+  return level_sides(x, y, period, out);
 }
 
 }  // namespace indicators_core::statistics

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::alma {
@@ -35,6 +36,10 @@ Result<Series> alma(SeriesView values, const std::optional<ALMAConfig>& config) 
     for (std::size_t k = 0; k < period; ++k) sum += weights[k] * values[start + k];
     out[i] = sum;
   }
+  // A window of one number weighs to that number, where the normalised
+  // weights' sum may miss 1 by ulps.
+  kernels::LevelWindows level(values.data(), period);
+  level.settle(period - 1, n + 1 - period, out.data() + (period - 1), [](double x) { return x; });
   return out;
 }
 

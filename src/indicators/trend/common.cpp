@@ -25,8 +25,12 @@ std::optional<IndicatorError> checked_wma_into(SeriesView values, std::size_t pe
     return std::nullopt;
   }
   const double* v = values.data();
+  // A window of one number weighs to that number (as wma_internal gives it).
+  kernels::LevelWindows level(v, period);
   return write_checked_windows(values, period, writer, [&](std::size_t first, std::size_t count, double* dst) {
-    return kernels::wma_windows_finite(v + (first + 1 - period), count, period, dst);
+    const bool finite = kernels::wma_windows_finite(v + (first + 1 - period), count, period, dst);
+    level.settle(first, count, dst, [](double x) { return x; });
+    return finite;
   });
 }
 

@@ -40,6 +40,9 @@ std::optional<IndicatorError> write_hma(SeriesView values, std::optional<std::ui
   const auto storage = std::make_unique_for_overwrite<double[]>(2 * span);
   double* const shorter = storage.get();
   double* const longer = storage.get() + span;
+  // A bar whose every value read (its p + root - 1 bars) is one number
+  // averages to that number, where the three weighted sums may leave ulps.
+  kernels::LevelWindows level(v, p + root - 1);
   const bool finite = out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     if (!chunk_finite(v + first, count)) return false;
     const std::size_t from = first + 1 - root;  // the chunk's first difference
@@ -49,6 +52,7 @@ std::optional<IndicatorError> write_hma(SeriesView values, std::optional<std::ui
     // 2a - b is NaN wherever a or b is.
     for (std::size_t k = 0; k < len; ++k) shorter[k] = 2.0 * shorter[k] - longer[k];
     kernels::wma_windows(shorter, count, root, dst);
+    level.settle(first, count, dst, [](double x) { return x; });
     return true;
   });
   if (!finite) return non_finite_error().error();

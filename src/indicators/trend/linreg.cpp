@@ -83,8 +83,13 @@ std::optional<IndicatorError> write_linreg(SeriesView values, const std::optiona
   const double* v = values.data();
   // A NaN or an infinity gives the fit of its own bar NaN (the window's sum
   // of x is positive here, so its slope takes inf - inf).
+  // A window of one number is fitted by that level line, at any reading
+  // position, where the sums may leave ulps.
+  kernels::LevelWindows level(v, p);
   return write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    return kernels::windows_finite<kernels::PairSums<Fit>>(v + (first + 1 - p), count, p, dst, fit);
+    const bool finite = kernels::windows_finite<kernels::PairSums<Fit>>(v + (first + 1 - p), count, p, dst, fit);
+    level.settle(first, count, dst, [](double x) { return x; });
+    return finite;
   });
 }
 

@@ -1,10 +1,12 @@
 #include "indicators/trend/pivot_points.hpp"
 
+#include "indicators/trend/typical_price.hpp"
+
 namespace indicators_core::trend::pivot_points {
 
 namespace {
 
-double pivot_of(double high, double low, double close) { return (high + low + close) / 3.0; }
+double pivot_of(double high, double low, double close) { return typical_price::typical_of(high, low, close); }
 
 }  // namespace
 

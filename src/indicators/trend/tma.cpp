@@ -74,6 +74,22 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
       const double pf2 = second_state.divisor();
       double sum1 = first_state.sum();
       double sum2 = second_state.sum();
+      // The runs of equal values and of equal first averages: a window of
+      // one number averages to it (as RunningMean::mean gives it).
+      double last1 = first_state.newest();
+      double last2 = second_state.newest();
+      std::size_t run1 = first_state.run();
+      std::size_t run2 = second_state.run();
+      const auto level1 = [&](double x, double quotient) {
+        run1 = x == last1 ? run1 + 1 : 1;
+        last1 = x;
+        return run1 >= p1 && quotient - quotient == 0.0 ? x + 0.0 : quotient;
+      };
+      const auto level2 = [&](double x, double quotient) {
+        run2 = x == last2 ? run2 + 1 : 1;
+        last2 = x;
+        return run2 >= p2 && quotient - quotient == 0.0 ? x + 0.0 : quotient;
+      };
       // Two bars a step: the sums run bar after bar as below, and the two
       // quotients of each average come from one vector division, which
       // halves the divisions that bound the loop (each lane divides exactly
@@ -90,7 +106,9 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
         const double first_sum = sum1;
         sum1 += v[i + 1];
         sum1 -= v[i + 1 - p1];
-        const v2d s1 = v2d{first_sum, sum1} / divisor1;
+        v2d s1 = v2d{first_sum, sum1} / divisor1;
+        s1[0] = level1(v[i], s1[0]);
+        s1[1] = level1(v[i + 1], s1[1]);
         sum2 += s1[0];
         sum2 -= ring[slot];
         ring[slot] = s1[0];
@@ -100,22 +118,25 @@ std::optional<IndicatorError> write_tma(SeriesView values, std::size_t p, Writer
         sum2 -= ring[slot];
         ring[slot] = s1[1];
         if (++slot == p2) slot = 0;
-        kernels::store2(dst + k, v2d{second_sum, sum2} / divisor2);
+        v2d s2 = v2d{second_sum, sum2} / divisor2;
+        s2[0] = level2(s1[0], s2[0]);
+        s2[1] = level2(s1[1], s2[1]);
+        kernels::store2(dst + k, s2);
       }
       for (; k < count; ++k) {
         const std::size_t i = first_bar + k;
         tally.see(v[i]);
         sum1 += v[i];
         sum1 -= v[i - p1];
-        const double s1 = sum1 / pf1;
+        const double s1 = level1(v[i], sum1 / pf1);
         sum2 += s1;
         sum2 -= ring[slot];
         ring[slot] = s1;
         if (++slot == p2) slot = 0;
-        dst[k] = sum2 / pf2;
+        dst[k] = level2(s1, sum2 / pf2);
       }
-      first_state.resume(sum1);
-      second_state.resume(sum2);
+      first_state.resume(sum1, last1, run1);
+      second_state.resume(sum2, last2, run2);
     }
     slot_state = slot;
     return tally.all_finite();

@@ -11,23 +11,31 @@ namespace indicators_core::trend::typical_price {
 namespace {
 
 // (high + low + close) / 3 per bar, two bars per vector (the same operations
-// in each lane). Answers true when every sum is finite: then so is every
-// input (a NaN or infinite input makes its sum NaN or infinite), while a
-// non-finite sum may also come from finite inputs that overflow.
+// in each lane); a bar whose high, low and close are one number has that
+// number as its mean (a zero as +0), not the rounded sum's third (a sum that
+// overflows kept). Answers
+// true when every sum is finite: then so is every input (a NaN or infinite
+// input makes its sum NaN or infinite), while a non-finite sum may also come
+// from finite inputs that overflow.
 bool typical_prices(const double* h, const double* l, const double* c, std::size_t count, double* dst) {
   const kernels::v2d three = kernels::splat(3.0);
+  const kernels::v2d zero = kernels::splat(0.0);
   kernels::v2m bad = {0, 0};
   std::size_t k = 0;
   for (; k + 2 <= count; k += 2) {
-    const kernels::v2d sum = kernels::load2(h + k) + kernels::load2(l + k) + kernels::load2(c + k);
+    const kernels::v2d high = kernels::load2(h + k);
+    const kernels::v2d low = kernels::load2(l + k);
+    const kernels::v2d close = kernels::load2(c + k);
+    const kernels::v2d sum = high + low + close;
     bad |= reinterpret_cast<kernels::v2m>(sum - sum);
-    kernels::store2(dst + k, sum / three);
+    const kernels::v2m one_number = (high == low) & (low == close) & (sum - sum == zero);
+    kernels::store2(dst + k, one_number ? close + zero : sum / three);
   }
   bool finite = (bad[0] | bad[1]) == 0;
   for (; k < count; ++k) {
     const double sum = h[k] + l[k] + c[k];
     finite = finite && std::isfinite(sum);
-    dst[k] = sum / 3.0;
+    dst[k] = h[k] == l[k] && l[k] == c[k] && std::isfinite(sum) ? c[k] + 0.0 : sum / 3.0;
   }
   return finite;
 }

@@ -10,8 +10,17 @@
 
 namespace indicators_core::trend::typical_price {
 
-// (h + l + c) / 3, added left to right, without any check: the first step of
-// the commodity channel index.
+// (h + l + c) / 3 of one bar, added left to right; a bar whose three values
+// are one number gives that number (a zero as +0), as a mean of equal values
+// is, where the rounded sum's third may miss it by an ulp (a sum that
+// overflows kept).
+inline double typical_of(double h, double l, double c) {
+  const double sum = h + l + c;
+  return h == l && l == c && sum - sum == 0.0 ? c + 0.0 : sum / 3.0;
+}
+
+// typical_of each bar, without any check: the first step of the commodity
+// channel index.
 Series typical_price_internal(SeriesView highs, SeriesView lows, SeriesView closes);
 
 // Errors, in order: LengthMismatch (lows, then closes, against highs);

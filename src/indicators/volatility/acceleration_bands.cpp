@@ -102,7 +102,10 @@ std::optional<IndicatorError> write_ab(SeriesView highs, SeriesView lows, Series
     // The chunk is computed so, the upper and lower sums side by side; only
     // a chunk where a NaN entered (or, for the outer bands, any value that
     // is not finite) is computed again below, from the same state.
-    if (means.up.clean() && means.middle.clean() && means.low.clean()) {
+    // A value equal to the one before it may complete a window of one
+    // number, whose mean RunningMean gives: such a chunk is computed again
+    // too.
+    if (means.up.clean() && means.middle.clean() && means.low.clean() && p > 1) {
       alignas(64) double up_in[kChunkValues], low_in[kChunkValues];
       alignas(64) double up_out[kChunkValues], low_out[kChunkValues];
       const bool raw_clean = raw_run(h, l, m, first, count, up_in, low_in);
@@ -112,9 +115,18 @@ std::optional<IndicatorError> write_ab(SeriesView highs, SeriesView lows, Series
       const double pm = means.middle.divisor();
       v2d sums = {means.up.sum(), means.low.sum()};
       double sum = means.middle.sum();
+      v2d bands_before = {means.up.newest(), means.low.newest()};
+      double close_before = means.middle.newest();
+      kernels::MaskOf<v2d> band_repeats = {};
+      bool repeat_seen = false;
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = first + k;
         nan_close |= std::isnan(c[i]);
+        const v2d entering = {up_in[k], low_in[k]};
+        band_repeats |= entering == bands_before;
+        bands_before = entering;
+        repeat_seen |= c[i] == close_before;
+        close_before = c[i];
         sums += v2d{up_in[k], low_in[k]};
         sums -= v2d{up_out[k], low_out[k]};
         sum += c[i];
@@ -124,10 +136,10 @@ std::optional<IndicatorError> write_ab(SeriesView highs, SeriesView lows, Series
         lower[k] = bands[1];
         middle[k] = Lines::finish(sum / pm);
       }
-      if (raw_clean && !nan_close) {
-        means.up.resume(sums[0]);
-        means.middle.resume(sum);
-        means.low.resume(sums[1]);
+      if (raw_clean && !nan_close && !repeat_seen && !kernels::any_lane(band_repeats)) {
+        means.up.resume(sums[0], bands_before[0]);
+        means.middle.resume(sum, close_before);
+        means.low.resume(sums[1], bands_before[1]);
         return;
       }
     }

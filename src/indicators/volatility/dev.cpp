@@ -52,9 +52,13 @@ std::optional<IndicatorError> write_dev(SeriesView values, const std::optional<M
   }
   const double* v = values.data();
   out.fill(p - 1, velmora_core::kNaN);
+  // A window of one number deviates 0 from its mean, where the window's
+  // rounded mean may miss the number.
+  kernels::LevelWindows level(v, p);
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     using Loop = kernels::WindowLoop<kernels::DeviationWindows<AbsoluteDeviations>>;
     kernels::run_widest<Loop>(v + (first + 1 - p), count, p, dst);
+    level.settle(first, count, dst, [](double) { return 0.0; });
   });
   return std::nullopt;
 }

@@ -90,6 +90,15 @@ class IndexSlopes {
       const std::size_t i = first + k;
       kernels::run_widest<kernels::WindowLoop<SlidingSlopes>>(y_ + (i + 1 - period_), count - k, period_, out + k, y_);
     }
+    // A window of one number is level: its slope is 0, where the sums may
+    // leave a few ulps that the projection multiplies by the position. (A
+    // chunk without repeated values has no such window but the one of
+    // position 0 alone, whose slope is 0 already.)
+    if (count == 0 || (period_ > 1 && equal_.passed_without_repeats(y_, first, count))) return;
+    for (std::size_t j = 0; j < count; ++j) {
+      equal_.see(y_[first + j]);
+      if (equal_.covers(std::min(first + j + 1, period_)) && out[j] - out[j] == 0.0) out[j] = 0.0;
+    }
   }
 
  private:
@@ -97,6 +106,7 @@ class IndexSlopes {
   std::size_t period_;
   std::size_t growing_;  // the positions whose window starts at position 0
   double px_ = 0.0, pxx_ = 0.0, py_ = 0.0, pxy_ = 0.0;
+  kernels::EqualRun equal_;  // over the positions before the next chunk
 };
 
 // The two lines written once through `out` (po_result, spo_result), a chunk

@@ -49,9 +49,14 @@ std::optional<IndicatorError> write_variance(SeriesView values, const std::optio
   }
   const double* v = values.data();
   // A NaN or an infinity gives the variance of its own bar NaN (inf - inf).
+  // A window of one number has variance 0, where the mean of squares less
+  // the squared mean leaves the rounding of both.
+  kernels::LevelWindows level(v, p);
   return write_checked_windows(values, p, out, [&](std::size_t first, std::size_t count, double* dst) {
-    return kernels::windows_finite<kernels::PairSums<VarianceShape>>(v + (first + 1 - p), count, p, dst,
-                                                                       VarianceShape{static_cast<double>(p)});
+    const bool finite = kernels::windows_finite<kernels::PairSums<VarianceShape>>(
+        v + (first + 1 - p), count, p, dst, VarianceShape{static_cast<double>(p)});
+    level.settle(first, count, dst, [](double) { return 0.0; });
+    return finite;
   });
 }
 

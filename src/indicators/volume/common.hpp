@@ -78,24 +78,30 @@ inline constexpr std::size_t kWindowBlock = 8;
 template <class Form>
 void window_means(kernels::RunningMean& running, const double* entering, const double* leaving, std::size_t count,
                   double* dst, Form&& form) {
-  if (running.clean()) {
+  if (running.clean() && running.divisor() > 1.0) {
     // The sums first, then their quotients two at a time, off the chain of
-    // the sums (the same quotient of the same stored sum).
+    // the sums (the same quotient of the same stored sum). A value equal to
+    // the one before it may complete a window of one number, whose mean
+    // RunningMean gives: such a chunk is computed again too.
     double sum = running.sum();
+    double before = running.newest();
     bool nan_seen = false;
+    bool repeat_seen = false;
     for (std::size_t b = 0; b < count; b += kWindowBlock) {
       const std::size_t end = std::min(count, b + kWindowBlock);
       form(b, end - b);
       for (std::size_t k = b; k < end; ++k) {
         const double x = entering[k];
         nan_seen |= std::isnan(x);
+        repeat_seen |= x == before;
+        before = x;
         sum += x;
         sum -= leaving[k];
         dst[k] = sum;
       }
     }
-    if (!nan_seen) {
-      running.resume(sum);
+    if (!nan_seen && !repeat_seen) {
+      running.resume(sum, before);
       const kernels::v2d pf = kernels::splat(running.divisor());
       std::size_t k = 0;
       for (; k + 2 <= count; k += 2) kernels::store2(dst + k, kernels::load2(dst + k) / pf);

@@ -44,7 +44,9 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
   double before_pv = 0.0;
   double before_v = 0.0;
   std::size_t left = segment;  // bars of the segment to come, this one included
+  kernels::EqualRun session_run;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
+    const std::size_t left_before = left;
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = first + k;
       if (left == 0) {
@@ -57,6 +59,25 @@ void write_vwap(SeriesView highs, SeriesView lows, SeriesView closes, SeriesView
       total_v += v[i];
       const double d = total_v - before_v;
       dst[k] = d == 0.0 ? 0.0 : (total_pv - before_pv) / d;
+    }
+    // A session so far of one price weighs to that price, whatever the sums
+    // carried from the sessions before left (zero and NaN readings kept);
+    // the first bar of a session is its own average.
+    if (segment > 1 && count > 0 && session_run.passed_without_repeats(price, first, count)) {
+      // Only first bars of sessions are covered.
+      // (left is the whole segment before bar 0, as at a session's end.)
+      for (std::size_t k = left_before % segment; k < count; k += segment) {
+        const double x = price[first + k];
+        if (x - x == 0.0 && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) dst[k] = x + 0.0;
+      }
+      return;
+    }
+    std::size_t l = left_before;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (l == 0) l = segment;
+      --l;
+      session_run.see(price[first + k]);
+      if (session_run.covers(segment - l) && dst[k] - dst[k] == 0.0 && dst[k] != 0.0) dst[k] = session_run.value();
     }
   });
 }

@@ -68,7 +68,7 @@ struct PivotPoints {
 
     return signals_by_rule(n, [&](std::size_t i) {
       if (i + 1 < period) return 0;
-      const double pivot = (highs[i] + lows[i] + closes[i]) / 3.0;
+      const double pivot = indicators_core::trend::typical_price::typical_of(highs[i], lows[i], closes[i]);
       return side_of(closes[i], pivot);
     });
   }

@@ -56,10 +56,16 @@ struct VolumePriceTrend {
       if (!up && !down) return 0;
       if (min_criteria > 1) {
         // Summed afresh in bar order, so each average is rounded the same
-        // way whatever came before.
+        // way whatever came before; an average of one volume is that volume.
         double sum = 0.0;
-        for (std::size_t j = i - kAverageBars; j < i; ++j) sum += volumes[j];
-        const bool high_volume = volumes[i] > sum / static_cast<double>(kAverageBars);
+        bool one_volume = true;
+        for (std::size_t j = i - kAverageBars; j < i; ++j) {
+          sum += volumes[j];
+          one_volume &= volumes[j] == volumes[i - 1];
+        }
+        const double average = sum / static_cast<double>(kAverageBars);
+        const bool level = one_volume && average - average == 0.0;
+        const bool high_volume = volumes[i] > (level ? volumes[i - 1] : average);
         const unsigned met = unsigned{up} + unsigned{down} + unsigned{high_volume};
         if (met < min_criteria) return 0;
       }
