@@ -52,7 +52,7 @@ from ref_common import value_text
 
 # The random walks an indicator is measured on (seed, bars), and the levels
 # a flat input is held at.
-WALKS = ((6, 200), (5, 200), (7, 200))
+WALKS = ((6, 200), (5, 200), (7, 200), (8, 200), (9, 200))
 BARS = 200
 LEVELS = (1.0, 100.0, 2500.5)
 # A stretch: the walk up to bar FLAT_FROM, then every price at one level.
@@ -68,7 +68,7 @@ TAIL = 40
 PRICES = ("opens", "highs", "lows", "closes", "closings", "values", "source", "prices", "values1", "values2")
 
 # A technical strategy's inputs: random walks of STRATEGY_BARS bars.
-STRATEGY_SEEDS = (1, 2, 3)
+STRATEGY_SEEDS = (1, 2, 3, 4, 5, 6, 7, 8)
 STRATEGY_BARS = 400
 STRATEGY_FLAT_FROM = 150
 STRATEGY_ZEROS = (200, 279)
@@ -84,7 +84,7 @@ INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a
          "series those of the walk. For the first "
          "three it names each series that settles on one value (NaN, 0, the price itself, or one number) from a "
          f"bar on, at least {TAIL} bars before the end, where every walk and level agrees and the walk itself does "
-         "not settle there so; for a stretch it says where the result depends on the walk before it (a value "
+         "not settle there so (on a stretch, \"at the latest\" where the bar differs between walks); for a stretch it says where the result depends on the walk before it (a value "
          "carried from the walk, or no settling within the stretch): another walk gives another result there. For "
          "the others it names the bars that turn NaN or 0 where they were not with the walk's own volumes, on every "
          "walk (\"at some other bars, depending on the values\": more on some walks). A "
@@ -175,15 +175,19 @@ def value_word(found):
     return None
 
 
-def _settled_class(runs, key, start, which):
-    """(bar counted from `start`, word) where every run's series (which: 2
-    for the kind's result, 0 for the walk's own) settles at one bar on
-    values one word names; None otherwise."""
+def _settled_class(runs, key, start, which, latest=False):
+    """(bar counted from `start`, word, "end") where every run's series
+    (which: 2 for the kind's result, 0 for the walk's own) settles at one
+    bar on values one word names; with `latest`, where they settle at other
+    bars, (the last of them, word, "latest"); None otherwise."""
     found = [settled(run[which][key], start) for run in runs]
-    if any(f is None for f in found) or any(f[0] != found[0][0] for f in found):
+    if any(f is None for f in found):
+        return None
+    bars = {f[0] for f in found}
+    if len(bars) > 1 and not latest:
         return None
     word = value_word([(f[1], run[1]) for f, run in zip(found, runs)])
-    return None if word is None else (found[0][0] - start, word)
+    return None if word is None else (max(bars) - start, word, "end" if len(bars) == 1 else "latest")
 
 
 def _masks(base, got):
@@ -259,12 +263,12 @@ def _key_statements(kind, key, runs, n):
     level, result)]."""
     if kind in ("flat", "stretch", "zero"):
         start = FLAT_FROM if kind == "stretch" else 0
-        agreed = _settled_class(runs, key, start, 2)
+        agreed = _settled_class(runs, key, start, 2, latest=kind == "stretch")
         if agreed is not None:
             if _settled_class(runs, key, start, 0) == agreed:
                 return []
-            bar, what = agreed
-            return [(key, what, bar, "end")]
+            bar, what, last = agreed
+            return [(key, what, bar, last)]
         if kind == "stretch":
             return _walk_dependence(key, runs, n)
         return []
@@ -280,23 +284,20 @@ def _key_statements(kind, key, runs, n):
     return out
 
 
-CARRIED = "one value from a bar of the stretch on, which depends on the walk before it"
-MOVING = "values that depend on the walk before it up to the end of the stretch"
+DEPENDS = "values that depend on the walk before it, to the end of the stretch"
 
 
 def _walk_dependence(key, runs, n):
     """On a stretch: where two walks at one level give other values on its
-    last TAIL bars, whether each settles (a value carried from the walk:
-    CARRIED) or not (MOVING); [] where the walks agree."""
+    last TAIL bars (a value carried from the walk, such as a running total,
+    or an average still moving), [(key, DEPENDS, None, None)]; [] where the
+    walks agree."""
     by_level = {}
     for base, level, got in runs:
         by_level.setdefault(level, []).append(np.asarray(got[key], dtype=float)[n - TAIL:])
-    differs = any(not np.array_equal(a, b, equal_nan=True) for tails in by_level.values()
-                  for a, b in zip(tails, tails[1:]))
-    if not differs:
-        return []
-    carried = all(settled(got[key], FLAT_FROM) is not None for _, _, got in runs)
-    return [(key, CARRIED if carried else MOVING, None, None)]
+    if any(not np.array_equal(a, b, equal_nan=True) for tails in by_level.values() for a, b in zip(tails, tails[1:])):
+        return [(key, DEPENDS, None, None)]
+    return []
 
 
 # ---------------------------------------------------------------------------
@@ -307,7 +308,9 @@ def where_text(kind, first, last):
     if kind in ("flat", "zero"):
         return "at every bar" if first == 0 else f"from bar {first} on"
     if kind == "stretch":
-        return "on the whole stretch" if first == 0 else f"from bar {first} of the stretch on"
+        # "at the latest": the bar differs between the walks before it.
+        return ("on the whole stretch" if first == 0 else f"from bar {first} of the stretch on"
+                + (" at the latest" if last == "latest" else ""))
     if first == last:
         return f"at bar {first}"
     return f"from bar {first} to the end" if last == "end" else f"at bars {first} to {last}"
@@ -318,7 +321,7 @@ def clause_text(kind, items):
     parts = []
     for key, what, first, last in items:
         target = "" if key is None else f"`{key}` "
-        if what in (CARRIED, MOVING):
+        if what == DEPENDS:
             parts.append(f"{target}{what}")
         elif first == "some":
             others = any(k == key and w == what and f != "some" for k, w, f, _ in items)
@@ -362,9 +365,10 @@ def signal_class(signals, start):
 
 
 SIGNAL_WORDS = {0: "no signal", 1: "a buy at every bar", -1: "a sell at every bar"}
-SETTLING = "signals on its first bars that depend on the walk before it, then no signal from bar {k} of the " \
-           "stretch on at the latest (on the walks tried)"
-ALL_ALONG = "signals all along the stretch that depend on the walk before it"
+DEPENDING = "signals on its first bars that depend on the walk before it, then "
+TRIED = " (on the walks tried)"
+ALL_ALONG = "signals on the stretch that depend on the walk before it, some of them in its last {tail} bars " \
+            "(on the walks tried)".format(tail=TAIL)
 
 
 def strategy_measure(run, datas, n=STRATEGY_BARS):
@@ -383,25 +387,40 @@ def strategy_measure(run, datas, n=STRATEGY_BARS):
                 k, signal = classes.pop()
                 if signal == 0 and any(base[s + k:e + 1].any() for base, _, _ in runs):
                     said.append((None, "no signal", f"s+{k}" if k else "s", "e"))
+        elif kind == "stretch":
+            said += _stretch_signals(runs, STRATEGY_FLAT_FROM)
         else:
-            start = STRATEGY_FLAT_FROM if kind == "stretch" else 0
-            classes = [signal_class(got, start) for _, _, got in runs]
+            classes = [signal_class(got, 0) for _, _, got in runs]
             if None not in classes and len(set(classes)) == 1:
-                if not all(signal_class(base, start) == classes[0] for base, _, _ in runs):
+                if not all(signal_class(base, 0) == classes[0] for base, _, _ in runs):
                     k, signal = classes[0]
                     said.append((None, SIGNAL_WORDS[signal], k, "end"))
-            elif kind == "stretch":
-                by_level = {}
-                for _, level, got in runs:
-                    by_level.setdefault(level, []).append(got[start:])
-                if any(not np.array_equal(a, b) for tails in by_level.values() for a, b in zip(tails, tails[1:])):
-                    if None not in classes and {c[1] for c in classes} == {0}:
-                        said.append((None, SETTLING.format(k=max(c[0] for c in classes)), None, None))
-                    else:
-                        said.append((None, ALL_ALONG, None, None))
         if said:
             out.append((kind, said))
     return out
+
+
+def _stretch_signals(runs, start):
+    """What the signals on a flat stretch after the walks are: where every
+    walk settles on one signal, that signal from the last bar at which one
+    settles, after signals that depend on the walk where the walks differ
+    (ALL_ALONG where they differ and do not all settle); said of the walks
+    tried, as a run on other walks may settle later."""
+    by_level = {}
+    for _, level, got in runs:
+        by_level.setdefault(level, []).append(got[start:])
+    differ = any(not np.array_equal(a, b) for tails in by_level.values() for a, b in zip(tails, tails[1:]))
+    classes = [signal_class(got, start) for _, _, got in runs]
+    if None in classes or len({c[1] for c in classes}) > 1:
+        return [(None, ALL_ALONG, None, None)] if differ else []
+    bars = {c[0] for c in classes}
+    k, signal = max(bars), classes[0][1]
+    if not differ and all(signal_class(base, start) == (k, signal) for base, _, _ in runs):
+        return []
+    where = "on the whole stretch" if k == 0 else (f"from bar {k} of the stretch on"
+                                                    + (" at the latest" if len(bars) > 1 else ""))
+    what = SIGNAL_WORDS[signal]
+    return [(None, f"{DEPENDING if differ else ''}{what} {where}{TRIED}", None, None)]
 
 
 def strategy_clause(kind, items):

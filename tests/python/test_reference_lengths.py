@@ -143,10 +143,11 @@ def check_clause(clause, run, n, first, last, full, bars, offsets=None):
             assert not empty_of_values(got[key], zero=True), (clause, key, n)
 
 
-def check_long(run, n, full, bars, events=False, offsets=None):
+def check_long(run, n, full, bars, events=False, offsets=None, zero=False):
     """n bars give what the whole walk gives: no refusal, a value per bar
     in every series that has values on the whole walk (with `events`, where
-    values start at an input's first bar that is not 0, only the length)."""
+    values start at an input's first bar that is not 0, only the length;
+    with `zero`, past a statement's runs, a series only 0 counts as none)."""
     offsets = offsets or {}
     got = run(n)
     for key, v in series(full, bars, offsets).items():
@@ -154,11 +155,14 @@ def check_long(run, n, full, bars, events=False, offsets=None):
         if isinstance(mine, list):
             continue
         assert len(mine) == n + offsets.get(key, 0), (key, n)
-        if not empty_of_values(v) and not events:
-            assert not empty_of_values(mine), (key, n)
+        if not empty_of_values(v, zero) and not events:
+            assert not empty_of_values(mine, zero), (key, n)
 
 
-def check_statement(text, run, bars):
+def check_statement(text, run, bars, zero=False):
+    """The statement holds on the walk `run` cuts; with `zero` (the
+    generator's own walks, where it found its runs), past the runs a series
+    only 0 counts as one without values, as only NaN does on any walk."""
     full = run(bars)
     offsets = offsets_of(run, bars)
     said = L.parse(text)
@@ -173,7 +177,7 @@ def check_statement(text, run, bars):
         for n in range(first, last + 1):
             check_clause(clause, run, n, first, last, full, bars, offsets)
     for n in range(long_from, min(long_from + PAST, bars) + 1):
-        check_long(run, n, full, bars, events, offsets)
+        check_long(run, n, full, bars, events, offsets, zero)
 
 
 # ttm_squeeze's `breakout` is a list only where a bar holds a direction (its
@@ -187,6 +191,9 @@ def test_indicator_short_inputs(name):
     if not any(L.cut(v, 0) is not v for v in args.values()) or name in MIXED and "On short inputs" not in entry(name):
         pytest.skip("takes no series" if name not in MIXED else "a key's kind depends on the values")
     check_statement(entry(name), indicator_run(name, args), 150)
+    # On the first walk the generator measures, every run of 0 is said.
+    seed, bars = L.WALKS[0]
+    check_statement(entry(name), indicator_run(name, indicator_args(name, seed, bars)), bars, zero=True)
 
 
 @pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
@@ -291,6 +298,7 @@ PLANTED_OMISSIONS = [
 @pytest.mark.parametrize("name, planted", PLANTED_OMISSIONS)
 def test_a_planted_short_input_statement_fails(name, planted):
     """Each statement, true but for one omission or one count, fails the check."""
-    run = indicator_run(name, indicator_args(name))
+    seed, bars = L.WALKS[0]
+    run = indicator_run(name, indicator_args(name, seed, bars))
     with pytest.raises(AssertionError):
-        check_statement(planted, run, 150)
+        check_statement(planted, run, bars, zero=True)
