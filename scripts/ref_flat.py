@@ -92,12 +92,12 @@ INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a
          "Where an entry has none, no such statement was found.")
 
 KIND_WORDS = {
-    "flat": "a flat series gives",
-    "stretch": "a flat stretch after a walk gives",
-    "zero": "every volume 0 gives",
-    "zero0": "a volume of 0 at bar 0 alone gives",
-    "zeroj": "a volume of 0 at one bar j alone gives",
-    "zeros": "a stretch of zero volumes (bars s to e) gives",
+    "flat": "A flat series gives",
+    "stretch": "A flat stretch after a walk gives",
+    "zero": "Every volume 0 gives",
+    "zero0": "A volume of 0 at bar 0 alone gives",
+    "zeroj": "A volume of 0 at one bar j alone gives",
+    "zeros": "A stretch of zero volumes (bars s to e) gives",
 }
 
 
@@ -316,26 +316,34 @@ def where_text(kind, first, last):
     return f"from bar {first} to the end" if last == "end" else f"at bars {first} to {last}"
 
 
+def keys_text(keys):
+    named = [f"`{k}`" for k in keys]
+    return named[0] if len(named) == 1 else ", ".join(named[:-1]) + " and " + named[-1]
+
+
 def clause_text(kind, items):
-    """One kind's clause: what it gives, series by series."""
-    parts = []
+    """One kind's sentence: what it gives, the series that give one thing
+    named together, parts apart by semicolons."""
+    said = {}
     for key, what, first, last in items:
-        target = "" if key is None else f"`{key}` "
         if what == DEPENDS:
-            parts.append(f"{target}{what}")
+            text = what
         elif first == "some":
             others = any(k == key and w == what and f != "some" for k, w, f, _ in items)
-            parts.append(f"{target}{what} at some {'other ' if others else ''}bars, depending on the values")
+            text = f"{what} at some {'other ' if others else ''}bars, depending on the values"
         else:
-            parts.append(f"{target}{what} {where_text(kind, first, last)}")
-    return f"{KIND_WORDS[kind]} " + ", ".join(parts)
+            text = f"{what} {where_text(kind, first, last)}"
+        said.setdefault(text, []).append(key)
+    parts = [text if keys == [None] else f"{keys_text(keys)} {text}" for text, keys in said.items()]
+    return f"{KIND_WORDS[kind]} " + "; ".join(parts) + "."
 
 
-def statement(found, settings, head="Flat prices and zero volumes"):
+def statement(found, settings, clause=clause_text):
+    """The paragraph: its head, then one sentence per kind."""
     if not found:
         return None
-    return (f"{head}{', ' + settings if settings else ''}: "
-            + "; ".join(clause_text(kind, items) for kind, items in found) + ".")
+    return (f"Flat prices and zero volumes{', ' + settings if settings else ''}. "
+            + " ".join(clause(kind, items) for kind, items in found))
 
 
 # ---------------------------------------------------------------------------
@@ -430,12 +438,12 @@ def strategy_clause(kind, items):
             parts.append(what)
         elif kind == "zeros":
             parts.append(f"{what} at bars {first} to {last}")
-        elif what == "no signal" and first == 0 and kind != "stretch":
+        elif what == "no signal" and first == 0:
             parts.append("no signal at any bar")
         else:
             where = where_text(kind, first, last).replace("at every bar", "").strip()
             parts.append(f"{what} {where}".strip())
-    return f"{KIND_WORDS[kind]} " + ", ".join(parts)
+    return f"{KIND_WORDS[kind]} " + "; ".join(parts) + "."
 
 
 def strategy_flat_text(module, entry, seeds=STRATEGY_SEEDS):
@@ -447,29 +455,26 @@ def strategy_flat_text(module, entry, seeds=STRATEGY_SEEDS):
     def run(data):
         return module.run_strategy(entry["id"], data, pair_config(entry, data) or None)
     datas = [ref_lengths.strategy_inputs(entry, s) for s in seeds]
-    found = strategy_measure(run, datas)
-    if not found:
-        return None
-    return ("Flat prices and zero volumes, with the defaults: "
-            + "; ".join(strategy_clause(kind, items) for kind, items in found) + ".")
+    return statement(strategy_measure(run, datas), "with the defaults", strategy_clause)
 
 
 # ---------------------------------------------------------------------------
 # Reading the statement back.
 
-PARAGRAPH = re.compile(r"^Flat prices and zero volumes(?:, (.*?))?: (.*)\.$", re.M)
+PARAGRAPH = re.compile(r"^Flat prices and zero volumes(?:, (.*?))?\. (?=A |Every )(.*)$", re.M)
 KIND_OF = {v: k for k, v in KIND_WORDS.items()}
-KIND_SPLIT = re.compile("; (?=" + "|".join(re.escape(v) for v in KIND_WORDS.values()) + ")")
+KIND_SPLIT = re.compile(r"(?<=\.) (?=" + "|".join(re.escape(v) for v in KIND_WORDS.values()) + ")")
 
 
 def parse(text):
-    """(settings, [(kind, clause text after the kind's words)]) of the
-    paragraph in an entry; None where it has none."""
+    """(settings, [(kind, its sentence after the kind's words, without the
+    full stop)]) of the paragraph in an entry; None where it has none."""
     found = PARAGRAPH.search(text)
     if not found:
         return None
     out = []
     for clause in KIND_SPLIT.split(found[2]):
         words = next(v for v in KIND_WORDS.values() if clause.startswith(v + " "))
-        out.append((KIND_OF[words], clause[len(words) + 1:]))
+        assert clause.endswith("."), clause
+        out.append((KIND_OF[words], clause[len(words) + 1:-1]))
     return found[1], out

@@ -63,12 +63,17 @@ def word_holds(word, value, level):
     return value == float(word)
 
 
+PART = re.compile(r"^((?:`\w+`(?:, | and ))*`\w+` )?(.*)$")
+
+
 def split_parts(clause):
-    """The parts of a clause, one per series (or run of bars)."""
-    return re.split(r", (?=`|NaN |0 |the price |-?\d|one value|values that|signals|no signal|a buy|a sell)", clause)
-
-
-PART = re.compile(r"^(?:`(\w+)` )?(.*)$")
+    """[(keys, what)] of a kind's sentence: the series (None: the whole
+    result) and what they give."""
+    out = []
+    for part in clause.split("; "):
+        keys, said = PART.match(part).groups()
+        out.append((re.findall(r"`(\w+)`", keys) if keys else [None], said))
+    return out
 SETTLED = re.compile(r"^(NaN|0|the price|-?[\d.e+-]+) (at every bar|on the whole stretch|from bar (\d+)"
                      r"(?: of the stretch)? on( at the latest)?)$")
 AT_BARS = re.compile(r"^(NaN|0) (?:at bar ([\w+]+)|at bars ([\w+]+) to ([\w+]+)|from bar ([\w+]+) to the end)$")
@@ -91,45 +96,52 @@ def check_indicator_clause(name, kind, clause):
     inputs = kind_inputs(name, kind)
     assert inputs, (name, kind)
     results = [(numbers(call(a), F.BARS), level, numbers(call(g), F.BARS)) for a, level, g in inputs]
-    for part in split_parts(clause):
-        key, said = PART.match(part).groups()
-        key = key if key is not None else None
-        settled = SETTLED.match(said)
-        if settled:
-            start = F.FLAT_FROM if kind == "stretch" else 0
-            first = int(settled[3]) if settled[3] else 0
-            for base, level, got in results:
-                x = got[key]
-                if settled[4]:
-                    assert tail_start(x, start) <= start + first, (name, kind, part, level)
-                else:
-                    assert tail_start(x, start) == start + first, (name, kind, part, level)
-                assert word_holds(settled[1], x[-1], level), (name, kind, part, level, x[-1])
-            continue
-        if said == F.DEPENDS:
-            # Said of the walks tried: the generator's and these.
-            tried = [(level, numbers(call(g), F.BARS)) for seed, _ in F.WALKS
-                     for level, g in F.kinds(indicator_walk(name, seed), F.BARS)[kind]]
-            by_level = {}
-            for level, got in tried + [(level, got) for _, level, got in results]:
-                by_level.setdefault(level, []).append(got[key])
-            assert any(not np.array_equal(a[-F.TAIL:], b[-F.TAIL:], equal_nan=True)
-                       for xs in by_level.values() for a, b in zip(xs, xs[1:])), (name, part)
-            continue
-        bars = AT_BARS.match(said)
-        if bars:
-            anchors = F.ANCHORS[kind]
-            first = bars[2] or bars[3] or bars[5]
-            last = bars[2] or bars[4] or "end"
-            a, b = F.bar_of(first, anchors, F.BARS), F.bar_of(last, anchors, F.BARS)
-            for base, _, got in results:
-                x, y = base[key][a:b + 1], got[key][a:b + 1]
-                if bars[1] == "NaN":
-                    assert np.isnan(y).all() and not np.isnan(x).any(), (name, kind, part)
-                else:
-                    assert (y == 0.0).all() and (x != 0.0).all(), (name, kind, part)
-            continue
-        assert SOME.match(said), (name, kind, part)
+    for keys, said in split_parts(clause):
+        for key in keys:
+            check_indicator_part(name, kind, key, said, results)
+
+
+def check_indicator_part(name, kind, key, said, results):
+    """What one series gives on one kind, as said, on the results
+    [(walk's result, level, result)]."""
+    part = (key, said)
+    settled = SETTLED.match(said)
+    if settled:
+        start = F.FLAT_FROM if kind == "stretch" else 0
+        first = start + (int(settled[3]) if settled[3] else 0)
+        for base, level, got in results:
+            x = got[key]
+            if settled[4]:
+                assert tail_start(x, start) <= first, (name, kind, part, level)
+            else:
+                assert tail_start(x, start) == first, (name, kind, part, level)
+            assert word_holds(settled[1], x[-1], level), (name, kind, part, level, x[-1])
+        return
+    if said == F.DEPENDS:
+        # Said of the walks tried: the generator's and these.
+        call = call_of(name)
+        tried = [(level, numbers(call(g), F.BARS)) for seed, _ in F.WALKS
+                 for level, g in F.kinds(indicator_walk(name, seed), F.BARS)[kind]]
+        by_level = {}
+        for level, got in tried + [(level, got) for _, level, got in results]:
+            by_level.setdefault(level, []).append(got[key])
+        assert any(not np.array_equal(a[-F.TAIL:], b[-F.TAIL:], equal_nan=True)
+                   for xs in by_level.values() for a, b in zip(xs, xs[1:])), (name, part)
+        return
+    bars = AT_BARS.match(said)
+    if bars:
+        anchors = F.ANCHORS[kind]
+        first = bars[2] or bars[3] or bars[5]
+        last = bars[2] or bars[4] or "end"
+        a, b = F.bar_of(first, anchors, F.BARS), F.bar_of(last, anchors, F.BARS)
+        for base, _, got in results:
+            x, y = base[key][a:b + 1], got[key][a:b + 1]
+            if bars[1] == "NaN":
+                assert np.isnan(y).all() and not np.isnan(x).any(), (name, kind, part)
+            else:
+                assert (y == 0.0).all() and (x != 0.0).all(), (name, kind, part)
+        return
+    assert SOME.match(said), (name, kind, part)
 
 
 def check_indicator(name, text):
@@ -164,6 +176,11 @@ def settled_here(results, key, start=0):
     return bars.pop() - start, word
 
 
+def said_of(said, kind):
+    """{(key, what)} of one kind's sentence ({kind: sentence})."""
+    return {(key, what) for keys, what in split_parts(said.get(kind, "")) for key in keys} if kind in said else set()
+
+
 def check_indicator_complete(name, text):
     """Every series a flat series (or every volume 0) leaves with one value
     at every bar the walk does not have, NaN, 0 or one number, is named so;
@@ -183,8 +200,7 @@ def check_indicator_complete(name, text):
             own = settled_here([(b, lv, b) for b, lv, _ in results], key)
             if own == found:
                 continue
-            target = "" if key is None else f"`{key}` "
-            assert f"{target}{found[1]} at every bar" in said.get(kind, ""), (name, kind, key, found)
+            assert (key, f"{found[1]} at every bar") in said_of(said, kind), (name, kind, key, found)
     inputs = kind_inputs(name, "stretch")
     if not inputs:
         return
@@ -194,9 +210,7 @@ def check_indicator_complete(name, text):
         for _, level, got in results:
             by_level.setdefault(level, []).append(got[key][-F.TAIL:])
         if any(not np.array_equal(a, b, equal_nan=True) for xs in by_level.values() for a, b in zip(xs, xs[1:])):
-            target = "" if key is None else f"`{key}` "
-            clause = said.get("stretch", "")
-            assert f"{target}{F.DEPENDS}" in clause, (name, key)
+            assert (key, F.DEPENDS) in said_of(said, "stretch"), (name, key)
 
 
 @pytest.mark.parametrize("name", INDICATORS)
@@ -308,20 +322,23 @@ def test_strategy_flat_statements(strategy_id):
 # Hand-checked statements, and planted ones that must fail.
 
 @pytest.mark.parametrize("name, said", [
-    ("money_flow_index", "every volume 0 gives 0 at every bar"),
-    ("money_flow_index", "a flat series gives 100.0 at every bar"),
-    ("tarsel_momentum_oscillator", "a flat series gives `duration` 0 from bar 19 on, `level` 98.01980198019803 from "
-                                   "bar 19 on"),
-    ("ichimoku", "a flat series gives `kijun` the price from bar 25 on, `tenkan` the price from bar 8 on"),
-    ("stochastic_oscillator", "a flat series gives `d` NaN at every bar, `k` NaN at every bar"),
+    ("money_flow_index", "Every volume 0 gives 0 at every bar."),
+    ("money_flow_index", "A flat series gives 100.0 at every bar."),
+    ("money_flow_index", "A volume of 0 at bar 0 alone gives 0 at bar 0; 0 at some other bars, depending on the "
+                         "values."),
+    ("tarsel_momentum_oscillator", "A flat series gives `duration` and `price_move` 0 from bar 19 on; `level` "
+                                   "98.01980198019803 from bar 19 on."),
+    ("ichimoku", "A flat series gives `kijun` the price from bar 25 on; `tenkan` the price from bar 8 on."),
+    ("stochastic_oscillator", "A flat series gives `d` and `k` NaN at every bar."),
+    ("obv", "A flat stretch after a walk gives values that depend on the walk before it, to the end of the stretch."),
 ])
 def test_hand_checked_flat_statements(name, said):
     assert said in entry(name)
 
 
 @pytest.mark.parametrize("strategy_id, said", [
-    ("volume_weighted_average_price", "every volume 0 gives no signal at any bar"),
-    ("opening_range_breakout", "a flat series gives a sell at every bar from bar 10 on"),
+    ("volume_weighted_average_price", "Every volume 0 gives no signal at any bar."),
+    ("opening_range_breakout", "A flat series gives a sell at every bar from bar 10 on."),
 ])
 def test_hand_checked_strategy_flat_statements(strategy_id, said):
     assert said in strategy_entry(strategy_id)
@@ -341,16 +358,19 @@ def test_flat_tarsel_momentum_level():
 
 PLANTED = [
     # A degenerate value said as the general rule's.
-    ("money_flow_index", "Flat prices and zero volumes, with the defaults: a flat series gives 100.0 at every bar; "
-                         "every volume 0 gives 100.0 at every bar."),
-    # The zero-volume clause left out.
-    ("money_flow_index", "Flat prices and zero volumes, with the defaults: a flat series gives 100.0 at every bar."),
-    # A series said to settle on the price where it carries the walk before the stretch.
-    ("obv", "Flat prices and zero volumes: a flat series gives 0 at every bar; a flat stretch after a walk gives 0 "
-            "on the whole stretch; every volume 0 gives 0 at every bar."),
+    ("money_flow_index", "Flat prices and zero volumes, with the defaults. A flat series gives 100.0 at every bar. "
+                         "Every volume 0 gives 100.0 at every bar."),
+    # The zero-volume sentence left out.
+    ("money_flow_index", "Flat prices and zero volumes, with the defaults. A flat series gives 100.0 at every bar."),
+    # A series said to settle on one value where it carries the walk before the stretch.
+    ("obv", "Flat prices and zero volumes. A flat series gives 0 at every bar. A flat stretch after a walk gives 0 "
+            "on the whole stretch. Every volume 0 gives 0 at every bar."),
     # A bar off by one.
-    ("tarsel_momentum_oscillator", "Flat prices and zero volumes, with the defaults: a flat series gives `duration` 0 "
-                                   "from bar 19 on, `level` 98.01980198019803 from bar 20 on."),
+    ("tarsel_momentum_oscillator", "Flat prices and zero volumes, with the defaults. A flat series gives `duration` "
+                                   "and `price_move` 0 from bar 19 on; `level` 98.01980198019803 from bar 20 on."),
+    # A series left out of a group.
+    ("stochastic_oscillator", "Flat prices and zero volumes, with the defaults. A flat series gives `d` NaN at every "
+                              "bar."),
 ]
 
 
@@ -362,11 +382,12 @@ def test_a_planted_flat_statement_fails(name, planted):
 
 
 STRATEGY_PLANTED = [
-    ("volume_weighted_average_price", "Flat prices and zero volumes, with the defaults: a flat series gives no signal "
-                                      "at any bar."),
-    ("donchian_breakout", "Flat prices and zero volumes, with the defaults: a flat series gives no signal at any bar; "
-                          "a flat stretch after a walk gives no signal on the whole stretch."),
-    ("opening_range_breakout", "Flat prices and zero volumes, with the defaults: a flat series gives a buy at every "
+    ("volume_weighted_average_price", "Flat prices and zero volumes, with the defaults. A flat series gives no "
+                                      "signal at any bar."),
+    ("donchian_breakout", "Flat prices and zero volumes, with the defaults. A flat series gives no signal at any "
+                          "bar. A flat stretch after a walk gives no signal on the whole stretch (on the walks "
+                          "tried)."),
+    ("opening_range_breakout", "Flat prices and zero volumes, with the defaults. A flat series gives a buy at every "
                                "bar from bar 10 on."),
 ]
 
