@@ -6,10 +6,10 @@ zero volumes, found by calling it (used by gen_reference.py).
         argument dicts of its probe call on random walks of BARS bars;
     strategy_flat_text(module, entry) -> text | None
         for a technical strategy, run by id through `run_strategy`;
-    kinds(args, prices, volumes) / strategy_kinds(data)
+    kinds(args, n) / strategy_kinds(data)
         the inputs each statement is measured on, by kind;
-    parse(text) -> (settings, [(kind, [(key, what, first, last)])])
-        the statement read back (tests/python/test_reference_flat.py).
+    parse(text) -> (settings, [(kind, sentence)])
+        the paragraph read back (tests/python/test_reference_flat.py).
 
 The input kinds, each made from a random walk (every other argument kept):
 
@@ -27,21 +27,30 @@ which every value is one same value (NaN counted equal to NaN), where that
 is at least TAIL bars before the end; the value is said as NaN, 0, "the
 price" (L, at every level) or a number (the same at every level and on
 every walk). A series is named where every walk and every level agree on
-the bar and on the value, and where the walk itself (the kind not applied)
-does not settle there on that value: what a flat input gives that a walk
-does not. On a stretch the bar is counted from its first bar. Where the
-walks before a stretch disagree (same level, another walk) the series is
-said to depend on the walk before it: it holds one value from some bar on,
-another after each walk (a running total), or it does not settle within
-the stretch (an average that carries the walk). The last three are read by
-the bars at which a series turns NaN, or 0, that were not so with the
-walk's own volumes, the bars counted from the zero volume (or from the
-first and the last bar of the stretch), where every walk agrees.
+the value and on the bar (on a stretch, the last bar at which one settles,
+"at the latest", where the walks before it differ there), and where the
+walk itself (the kind not applied) does not settle there on that value:
+what a flat input gives that a walk does not. On a stretch the bar is
+counted from its first bar. Where two walks before a stretch give, at one
+level, other values on its last TAIL bars, the series is said to depend on
+the walk before it: a value carried from the walk (a running total) or an
+average still moving. Nothing is written by hand: a module whose flat
+windows give their value exactly, or with rounding noise, is said as it is.
+The last three are read by the bars at which a series turns NaN, or 0,
+that were not so with the walk's own volumes, the bars counted from the
+zero volume (or from the first and the last bar of the stretch): the bars
+every walk turns, and "at some other bars, depending on the values" where
+some walks turn more.
 
 A technical strategy's signals are read alike: no signal, a buy or a sell
-at every bar from a bar on; on a stretch, signals that differ between the
-walks before it depend on them. Its volumes are read only where it reads
-them (every volume 0, and a stretch of zero volumes).
+at every bar from a bar on. On a stretch the first bars may signal after
+one walk and not after another (the jump to the level, an average that
+carries the walk): what every walk tried ends on is said, from the last
+bar at which one settles, with "(on the walks tried)"; signals in the last
+TAIL bars of the stretch are said to depend on the walk all along. Its
+volumes are read only where it reads them (every volume 0, and a stretch
+of zero volumes, said where no walk signals from a bar of it on while the
+walk's own volumes give signals there).
 """
 import math
 import re
