@@ -25,6 +25,40 @@ STRATEGY_SEEDS = (11, 12)
 LEVELS = F.LEVELS + (50.0,)
 
 
+# The inputs of each kind, made here (as the reference's introduction says)
+# from a walk's arguments.
+PRICE_NAMES = ("opens", "highs", "lows", "closes", "closings", "values", "source", "prices", "values1", "values2")
+
+
+def made_inputs(args, kind, n, levels=LEVELS, flat_from=F.FLAT_FROM, zeros=(F.ZEROS_FROM, F.ZEROS_TO)):
+    """[(level or None, arguments)] of one kind; [] where the function reads
+    no such series."""
+    prices = [p for p, v in args.items() if p in PRICE_NAMES and isinstance(v, np.ndarray) and v.ndim == 1
+              and v.dtype.kind == "f" and len(v) == n]
+    if kind == "flat":
+        return [(level, {**args, **{p: np.full(n, level) for p in prices}}) for level in levels] if prices else []
+    if kind == "stretch":
+        return [(level, {**args, **{p: np.r_[args[p][:flat_from], np.full(n - flat_from, level)] for p in prices}})
+                for level in F.STRETCH_LEVELS] if prices else []
+    if not (isinstance(args.get("volumes"), np.ndarray) and len(args["volumes"]) == n):
+        return []
+    volumes = np.array(args["volumes"], dtype=float)
+    at = {"zero": slice(None), "zero0": 0, "zeroj": F.ZERO_BAR, "zeros": slice(zeros[0], zeros[1] + 1)}[kind]
+    volumes[at] = 0.0
+    return [(None, {**args, "volumes": volumes})]
+
+
+ANCHORS = {"zero0": {"0": 0}, "zeroj": {"j": F.ZERO_BAR}, "zeros": {"s": F.ZEROS_FROM, "e": F.ZEROS_TO}}
+
+
+def bar_of(name, anchors, n):
+    """The bar "7", "j+13", "s", "e+2" or "end" stands for."""
+    if name == "end":
+        return n - 1
+    anchor, _, off = name.partition("+")
+    return (int(anchor) if anchor.isdigit() else anchors[anchor]) + int(off or 0)
+
+
 def indicator_walk(name, seed):
     """The function's probe arguments on a walk of F.BARS bars of `seed`."""
     def probe():
@@ -85,8 +119,7 @@ def kind_inputs(name, kind, seeds=SEEDS):
     out = []
     for seed in seeds:
         args = indicator_walk(name, seed)
-        made = F.kinds(args, F.BARS, levels=LEVELS)
-        out += [(args, level, given) for level, given in made.get(kind, [])]
+        out += [(args, level, given) for level, given in made_inputs(args, kind, F.BARS)]
     return out
 
 
@@ -121,7 +154,7 @@ def check_indicator_part(name, kind, key, said, results):
         # Said of the walks tried: the generator's and these.
         call = call_of(name)
         tried = [(level, numbers(call(g), F.BARS)) for seed, _ in F.WALKS
-                 for level, g in F.kinds(indicator_walk(name, seed), F.BARS)[kind]]
+                 for level, g in made_inputs(indicator_walk(name, seed), kind, F.BARS)]
         by_level = {}
         for level, got in tried + [(level, got) for _, level, got in results]:
             by_level.setdefault(level, []).append(got[key])
@@ -130,10 +163,10 @@ def check_indicator_part(name, kind, key, said, results):
         return
     bars = AT_BARS.match(said)
     if bars:
-        anchors = F.ANCHORS[kind]
+        anchors = ANCHORS[kind]
         first = bars[2] or bars[3] or bars[5]
         last = bars[2] or bars[4] or "end"
-        a, b = F.bar_of(first, anchors, F.BARS), F.bar_of(last, anchors, F.BARS)
+        a, b = bar_of(first, anchors, F.BARS), bar_of(last, anchors, F.BARS)
         for base, _, got in results:
             x, y = base[key][a:b + 1], got[key][a:b + 1]
             if bars[1] == "NaN":
@@ -226,6 +259,18 @@ def test_indicator_flat_statements(name):
 # ---------------------------------------------------------------------------
 # Technical strategies.
 
+def made_strategy_inputs(data, kind, levels=LEVELS):
+    """[(level or None, input)] of one kind made from a strategy's input."""
+    n = len(data["closes"])
+    prices = [p for p in ("closes", "opens", "highs", "lows") if p in data]
+    if kind in ("flat", "stretch"):
+        made = made_inputs({p: data[p] for p in prices}, kind, n, levels, F.STRATEGY_FLAT_FROM)
+        return [(level, {**data, **given}) for level, given in made]
+    if "volumes" not in data or kind not in ("zero", "zeros"):
+        return []
+    return made_inputs(data, kind, n, zeros=F.STRATEGY_ZEROS)
+
+
 def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS):
     e = TECHNICAL[strategy_id]
 
@@ -234,8 +279,8 @@ def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS):
     out = []
     for seed in seeds:
         data = L.strategy_inputs(e, seed)
-        made = F.strategy_kinds(data, levels=LEVELS)
-        out += [(run(data), level, run(given)) for level, given in made.get(kind, [])]
+        base = run(data)
+        out += [(base, level, run(given)) for level, given in made_strategy_inputs(data, kind)]
     return out
 
 
