@@ -216,9 +216,11 @@ def said_of(said, kind):
 
 def check_indicator_complete(name, text):
     """Every series a flat series (or every volume 0) leaves with one value
-    at every bar the walk does not have, NaN, 0 or one number, is named so;
-    every series whose values on a flat stretch differ between walks is said
-    to depend on the walk before it."""
+    from a bar on that the walk does not have, NaN, 0, the price or one
+    number, is named so; every series whose values on a flat stretch differ
+    between walks is said to depend on the walk before it; every series a
+    zero volume turns NaN or 0 at some bar on every walk here is named on
+    that kind."""
     said = dict(F.parse(text)[1]) if F.parse(text) else {}
     call = call_of(name)
     for kind in ("flat", "zero"):
@@ -228,12 +230,37 @@ def check_indicator_complete(name, text):
         results = [(numbers(call(a), F.BARS), level, numbers(call(g), F.BARS)) for a, level, g in inputs]
         for key in results[0][0]:
             found = settled_here(results, key)
-            if found is None or found[0] != 0:
+            if found is None or (kind == "zero" and found[0] != 0):
                 continue
             own = settled_here([(b, lv, b) for b, lv, _ in results], key)
             if own == found:
                 continue
-            assert (key, f"{found[1]} at every bar") in said_of(said, kind), (name, kind, key, found)
+            where = "at every bar" if found[0] == 0 else f"from bar {found[0]} on"
+            assert (key, f"{found[1]} {where}") in said_of(said, kind), (name, kind, key, found)
+    for kind in ("zero0", "zeroj", "zeros"):
+        for seeds in (SEEDS, [seed for seed, _ in F.WALKS]):
+            inputs = kind_inputs(name, kind, seeds)
+            if not inputs:
+                break
+            results = [(numbers(call(a), F.BARS), numbers(call(g), F.BARS)) for a, _, g in inputs]
+            for key in results[0][0]:
+                for what, turned in (("NaN", lambda x, y: np.isnan(y) & ~np.isnan(x)),
+                                     ("0", lambda x, y: (y == 0.0) & (x != 0.0))):
+                    every = np.logical_and.reduce([turned(base[key], got[key]) for base, got in results])
+                    if seeds == SEEDS:
+                        # Turned on every walk here: said of the key.
+                        if every.any():
+                            assert any(k == key and w.startswith(what + " ") for k, w in said_of(said, kind)), \
+                                (name, kind, key, what)
+                        continue
+                    # Turned on every walk the generator tried: within a run said.
+                    stated = np.zeros(F.BARS, dtype=bool)
+                    for k, w in said_of(said, kind):
+                        bars = AT_BARS.match(w)
+                        if k == key and bars and bars[1] == what:
+                            first, last = bars[2] or bars[3] or bars[5], bars[2] or bars[4] or "end"
+                            stated[bar_of(first, ANCHORS[kind], F.BARS):bar_of(last, ANCHORS[kind], F.BARS) + 1] = True
+                    assert not (every & ~stated).any(), (name, kind, key, what, np.flatnonzero(every & ~stated))
     inputs = kind_inputs(name, "stretch")
     if not inputs:
         return
@@ -442,3 +469,28 @@ def test_a_planted_strategy_flat_statement_fails(strategy_id, planted):
     with pytest.raises(AssertionError):
         check_strategy(strategy_id, planted)
         check_strategy_complete(strategy_id, planted)
+
+
+def paragraph(text):
+    return next(line for line in text.splitlines() if line.startswith("Flat prices and zero volumes"))
+
+
+@pytest.mark.parametrize("name, left_out", [
+    ("money_flow_index", "0 at bar 0; "),
+    ("money_flow_index", "0 at bars s+13 to e; "),
+    ("money_flow_index", "Every volume 0 gives 0 at every bar. "),
+    ("tarsel_momentum_oscillator", "; `level` 98.01980198019803 from bar 19 on"),
+    ("tarsel_momentum_oscillator", "`combined`, "),
+    ("ichimoku", "; `tenkan` the price from bar 8 on"),
+])
+def test_a_part_left_out_of_the_entry_fails(name, left_out):
+    """The entry's own paragraph with one part taken out fails the check:
+    each part is measured again as one that must be said."""
+    said = paragraph(entry(name))
+    assert left_out in said
+    planted = said.replace(left_out, "", 1)
+    check_indicator(name, said)
+    check_indicator_complete(name, said)
+    with pytest.raises(AssertionError):
+        check_indicator(name, planted)
+        check_indicator_complete(name, planted)
