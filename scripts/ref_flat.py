@@ -83,22 +83,23 @@ STRATEGY_FLAT_FROM = 150
 STRATEGY_ZEROS = (200, 279)
 
 INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a technical strategy gives on inputs "
-         f"made from random walks ({BARS} bars for a function, {STRATEGY_BARS} for a strategy, its settings as the "
-         "paragraph names): a flat series (every price series one value at every bar: "
-         f"{', '.join(value_text(x) for x in LEVELS)}), a flat stretch after a walk (every price one value, "
-         f"{' or '.join(value_text(x) for x in STRETCH_LEVELS)}, from bar {FLAT_FROM} on; from bar "
-         f"{STRATEGY_FLAT_FROM} on for a strategy; \"bar k of the stretch\" counts from its first bar, 0), every "
-         f"volume 0, the volume of one bar alone 0 (bar 0, or bar j, {ZERO_BAR}), and a stretch of zero volumes (bars s "
-         f"to e, {ZEROS_FROM} to {ZEROS_TO}; {STRATEGY_ZEROS[0]} to {STRATEGY_ZEROS[1]} for a strategy), the other "
-         "series those of the walk. For the first "
-         "three it names each series that settles on one value (NaN, 0, the price itself, or one number) from a "
-         f"bar on, at least {TAIL} bars before the end, where every walk and level agrees and the walk itself does "
-         "not settle there so (on a stretch, \"at the latest\" where the bar differs between walks); for a stretch it says where the result depends on the walk before it (a value "
-         "carried from the walk, or no settling within the stretch): another walk gives another result there. For "
-         "the others it names the bars that turn NaN or 0 where they were not with the walk's own volumes, on every "
-         "walk (\"at some other bars, depending on the values\": more on some walks). A "
-         "strategy's paragraph says the same of its signals (no signal, a buy or a sell at every bar from a bar on). "
-         "Where an entry has none, no such statement was found.")
+         f"made from random walks ({BARS} bars for a function, with the settings the paragraph names; "
+         f"{STRATEGY_BARS} for a strategy, at its defaults), the other series those of the walk: a flat series "
+         f"(every price series one value at every bar: {', '.join(value_text(x) for x in LEVELS)}), a flat stretch "
+         f"after a walk (every price {' or '.join(value_text(x) for x in STRETCH_LEVELS)} from bar {FLAT_FROM} on, "
+         f"{STRATEGY_FLAT_FROM} for a strategy; \"bar k of the stretch\" counts from its first bar, 0), every volume "
+         f"0, the volume of one bar alone 0 (bar 0, or bar j, {ZERO_BAR}), and a stretch of zero volumes (bars s to "
+         f"e, {ZEROS_FROM} to {ZEROS_TO}; {STRATEGY_ZEROS[0]} to {STRATEGY_ZEROS[1]} for a strategy). For the first "
+         "three it names each series that settles on one value (NaN, 0, the price itself, or one number) from a bar "
+         f"on, at least {TAIL} bars before the end, where every walk and level agrees (\"at the latest\" on a "
+         "stretch where the bar differs between walks) and the walk itself does not settle there so; and each series "
+         "whose values at the end of a stretch differ between walks: they depend on the walk before it (a value "
+         "carried from the walk, or an average still moving). For the others it names the bars that turn NaN or 0 "
+         "where they were not with the walk's own volumes, on every walk (\"at some other bars, depending on the "
+         "values\": more on some walks). A strategy's paragraph says the same of its signals (no signal, a buy or a "
+         f"sell at every bar from a bar on); on a stretch, what the {len(STRATEGY_SEEDS)} walks tried end on, from "
+         "the last bar at which one settles, and whether the signals before, or all along it, differ between walks. "
+         "Where an entry has none, nothing of the kind was found.")
 
 KIND_WORDS = {
     "flat": "A flat series gives",

@@ -41,7 +41,8 @@ INTRO = ("A paragraph \"On short inputs\" says what a function or a technical st
          "result has no value on those; a technical strategy's 400 bars; a factor's made-up filings, 48 quarters "
          "of one company, cut to every count from 1 filing), with the settings it names: the lengths that are "
          "refused, give no points, an empty or a shorter array, or NaN or 0 at every bar of a series that has values on a "
-         "long input, each stated only where every walk tried agrees; then the length from which the result is "
+         "long input (one that runs past the last bar, as `ichimoku`'s `ssa`, included), each stated only where every "
+         "walk tried agrees; then the length from which the result is "
          "what the entry says of a long input (\"as above\"). Where an entry has none, every length tried gave "
          "that, or the walks disagreed (marks and values that start at an event depend on the values).")
 
