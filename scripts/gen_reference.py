@@ -41,6 +41,7 @@ import ref_edges  # noqa: E402  (what a key's edge values give: an empty result,
 import ref_effects  # noqa: E402  (what each parameter of a function changes, measured)
 import ref_lengths  # noqa: E402  (what a function gives on inputs shorter than its windows, measured)
 import ref_first_signal  # noqa: E402  (the first bar a technical strategy signals at, and a rule holds from)
+import ref_flat  # noqa: E402  (what a function gives on flat prices and on zero volumes, measured)
 import ref_fundamental  # noqa: E402  (fundamental strategies: checklists and what each key changes)
 import ref_claims_factors  # noqa: E402  (probes of the factors' published descriptions)
 import ref_claims_indicators  # noqa: E402  (probes of the indicators' one-line descriptions)
@@ -348,7 +349,7 @@ def function_block(module, name, description, tables, notes, returns=None):
     if returns:
         lines += [returns, ""]
     for said in (length_only_text(module, name), fed_text(module, name), length_text(module, name),
-                 short_text(module, name), computed_text(name),
+                 short_text(module, name), flat_text(module, name), computed_text(name),
                  ref_nonfinite.point_order_text(module, name), ref_nonfinite.symbol_order_text(module, name),
                  ref_nonfinite.no_point_text(module, name),
                  REFERENCE_NOTES.get(name)):
@@ -648,6 +649,29 @@ def short_text(module, name):
         return None
     return ref_lengths.indicator_short_text(call, walks(ref_lengths.WALKS), walks(ref_lengths.LONG_WALKS),
                                             found["settings"])
+
+
+def flat_text(module, name):
+    """What an indicator function (with the settings of its probe call) gives
+    on flat prices and on zero volumes (ref_flat)."""
+    if name not in module.get_indicator_registry()["indicators"]:
+        return None
+    found = {}
+
+    def walks():
+        def probe():
+            result_shape(module, name)
+            found.setdefault("settings", settings_text(module, name, scalar_settings(module, name)).rstrip(", "))
+            return dict(_PROBE["last"])
+        return [with_probe(varied_probe(seed, n), probe) for seed, n in ref_flat.WALKS]
+
+    def call(args):
+        return getattr(module, name)(*args.values())
+    try:
+        given = walks()
+    except (TypeError, ValueError):
+        return None
+    return ref_flat.statement(ref_flat.measure(call, given), found["settings"])
 
 
 def factor_dates(module, name):
@@ -1574,9 +1598,12 @@ REFERENCE_NOTES = {
                      "-0.71, -0.58, 0 and 1.15).",
     "stochastic_oscillator": "A window whose highest high equals its lowest low gives NaN in `k` (0 / 0), and `d` "
                              "is NaN wherever its average takes in such a value.",
-    **{name: "Bar 0's money flow counts as rising, and each bar sums the flows of the last `period` bars (of the "
-             "bars so far before bar period - 1): bar 0 is 100, and a window without a falling typical price (a "
-             "flat one included) gives 100."
+    **{name: "Bar 0's money flow counts as rising, and so does that of a bar whose typical price equals the one "
+             "before (typical prices 10, 10, 9 at `period` 2, volumes 1, give 100, 100 and 52.63, 100 - 100 / (1 + "
+             "10 / 9)); each bar sums the flows of the last `period` bars (of the bars so far before bar period - "
+             "1). A window without a falling typical price (a flat one included) gives 100 where some volume in it "
+             "is above 0, and 0 where every volume in it is 0, as does any window whose flows are all 0: bar 0 is "
+             "100, or 0 where its volume is 0 (a volume of 0 at bar 0 alone makes bar 0 0)."
        for name in ("mfi", "money_flow_index")},
     **{name: "A window whose volumes are all 0 gives 0, not NaN."
        for name in ("vwap", "volume_weighted_average_price", "vwma")},
@@ -1709,7 +1736,7 @@ def render(module, declarations):
         f"value tried changed anything. {ref_fundamental.INTRO} "
         "An indicator's or a factor's paragraph on NaN and infinity says, per "
         "input series, what a NaN and an infinity at one bar do, found the same way. "
-        f"{ref_lengths.INTRO} The technical "
+        f"{ref_lengths.INTRO} {ref_flat.INTRO} The technical "
         "strategies, run by id through `run_strategy`, are listed after the functions.",
         "",
         ref_nonfinite.METHOD,
@@ -1760,6 +1787,9 @@ def render(module, declarations):
             short = ref_lengths.strategy_short_text(module, technical[strategy_id])
             if short:
                 lines += [short, ""]
+            flat = ref_flat.strategy_flat_text(module, technical[strategy_id])
+            if flat:
+                lines += [flat, ""]
             counted = ref_signals.defaults_signals_text(module, technical[strategy_id])
             if counted:
                 lines += [counted, ""]

@@ -16,9 +16,13 @@ Each input series (and each series of a dict of series) is cut to its first
 n values, for every n from 1 to the walk's length, the other arguments
 kept. At each n the result is classed: refused (the exception's type and
 message), or, per series of the result that has one value per bar on the
-whole walk, its length (as long as the input, empty, k shorter or longer)
-and its values (NaN at every bar, 0 at every bar, or values), and for a
-key that is a list on the whole walk, whether it is one. A statement is
+whole walk, or a fixed number of values more or fewer than the bars (a
+span shifted past the last bar: the same offset on the whole walk and on
+the walk one bar shorter), its length (as long as the input, empty, k
+shorter or longer) and its values (NaN at every bar, 0 at every bar, or
+values), and for a key that is a list on the whole walk, whether it is one.
+Every such series of the result is classed, so a run names each one that
+holds no value there, a longer-than-input one included. A statement is
 written only where every walk gives the same classes at every n: the runs
 of lengths whose class is not the one of the whole walk, in order, then the
 length from which every class is that one ("past every window"). A
@@ -37,7 +41,8 @@ INTRO = ("A paragraph \"On short inputs\" says what a function or a technical st
          "result has no value on those; a technical strategy's 400 bars; a factor's made-up filings, 48 quarters "
          "of one company, cut to every count from 1 filing), with the settings it names: the lengths that are "
          "refused, give no points, an empty or a shorter array, or NaN or 0 at every bar of a series that has values on a "
-         "long input, each stated only where every walk tried agrees; then the length from which the result is "
+         "long input (one that runs past the last bar, as `ichimoku`'s `ssa`, included), each stated only where every "
+         "walk tried agrees; then the length from which the result is "
          "what the entry says of a long input (\"as above\"). Where an entry has none, every length tried gave "
          "that, or the walks disagreed (marks and values that start at an event depend on the values).")
 
@@ -71,12 +76,21 @@ def _series_lengths(args):
             for v in args.values() if cut(v, 0) is not v}
 
 
-def _per_bar(result, n):
+def _per_bar(result, n, shorter=None):
     """{key or None: value} of the parts of a result that hold one value per
-    bar (or are lists) on an input of n bars."""
+    bar (or are lists) on an input of n bars; given `shorter`, the result of
+    the same call on n - 1 bars, also the float64 series that hold a fixed
+    number of values more or fewer than the bars (the same offset on both)."""
     parts = result if isinstance(result, dict) else {None: result}
+    others = shorter if isinstance(shorter, dict) else {None: shorter}
+
+    def offset(k, v):
+        o = others.get(k) if shorter is not None else None
+        return (v.dtype == np.float64 and isinstance(o, np.ndarray) and o.ndim == 1 and len(v) != n
+                and len(v) - n == len(o) - (n - 1))
     return {k: v for k, v in parts.items()
-            if (isinstance(v, np.ndarray) and v.ndim == 1 and len(v) == n and v.dtype != np.uint32)
+            if (isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype != np.uint32
+                and (len(v) == n or offset(k, v)))
             or isinstance(v, list)}
 
 
@@ -116,7 +130,11 @@ def _walk_outcomes(call, args):
         return None
     length = lengths.pop()
     whole = call(args)
-    parts = {k: "list" if isinstance(v, list) else "array" for k, v in _per_bar(whole, length).items()}
+    try:
+        shorter = call({p: cut(v, length - 1) for p, v in args.items()}) if length > 1 else None
+    except (TypeError, ValueError):
+        shorter = None
+    parts = {k: "list" if isinstance(v, list) else "array" for k, v in _per_bar(whole, length, shorter).items()}
     if not parts:
         return None
     outcomes = [(n, _outcome(call, args, n, parts)) for n in range(1, length + 1)]
@@ -217,14 +235,17 @@ def _clause(run, whole):
     before = dict(whole)
     if list(dict(got)) == [None]:
         length, shown, kind = dict(got)[None]
-        return f"{give} " + (_length_words(length) if length != "as long" else VALUE_WORDS[shown])
+        return f"{give} " + (_length_words(length) if length != before[None][0] else VALUE_WORDS[shown])
     said = {}
     for key, (length, shown, kind) in got:
         if (length, shown, kind) == before.get(key):
             continue
         if kind is not None and kind != "list":
             text = f"a {kind} of NaN (not a list) as"
-        elif length != "as long":
+        elif length != before.get(key, ("as long",))[0]:
+            # Another length than on the whole walk; a series of the whole
+            # walk's length (as long as the input, or a fixed offset longer)
+            # is said by its values.
             text = _length_words(length).replace(" array", "") + " array as"
         else:
             text = VALUE_WORDS[shown] + " of"

@@ -1140,17 +1140,33 @@ def test_money_flow_index_windows_as_noted(name):
         h, lo, c, v = _walk(seed)
         tp = (h + lo + c) / 3.0
         flow = tp * v
-        rising = np.r_[True, tp[1:] > tp[:-1]]
+        rising = np.r_[True, tp[1:] >= tp[:-1]]
         falling = np.r_[False, tp[1:] < tp[:-1]]
         want = []
         for i in range(len(c)):
             window = slice(max(0, i - 13), i + 1)
             up, down = flow[window][rising[window]].sum(), flow[window][falling[window]].sum()
-            want.append(100.0 if down == 0.0 else 100.0 - 100.0 / (1.0 + up / down))
+            want.append(0.0 if up == down == 0.0 else 100.0 if down == 0.0 else 100.0 - 100.0 / (1.0 + up / down))
         assert np.allclose(getattr(velmora, name)(h, lo, c, v), want, rtol=0.0, atol=1e-9)
+    mfi = getattr(velmora, name)
     flat = np.full(30, 5.0)
-    assert (getattr(velmora, name)(flat, flat, flat, np.ones(30)) == 100.0).all()
-    assert "bar 0 is 100, and a window without a falling typical price" in entry(name)
+    assert (mfi(flat, flat, flat, np.ones(30)) == 100.0).all()
+    # Without volume there is no flow: 0, not 100, on a flat window too.
+    assert (mfi(flat, flat, flat, np.zeros(30)) == 0.0).all()
+    assert list(mfi(flat, flat, flat, np.r_[0.0, np.ones(29)])[:3]) == [0.0, 100.0, 100.0]
+    stretch = np.r_[np.ones(10), np.zeros(20)]
+    got = mfi(flat, flat, flat, stretch)
+    assert (got[:23] == 100.0).all() and (got[23:] == 0.0).all()
+    # A typical price equal to the one before counts its flow as rising.
+    tp = np.array([10.0, 10.0, 9.0])
+    assert np.allclose(mfi(tp, tp, tp, np.ones(3), {"period": 2}), [100.0, 100.0, 100.0 - 100.0 / (1.0 + 10.0 / 9.0)],
+                       rtol=0.0, atol=1e-12)
+    text = entry(name)
+    assert "and so does that of a bar whose typical price equals the one before" in text
+    assert "typical prices 10, 10, 9 at `period` 2, volumes 1, give 100, 100 and 52.63" in text
+    assert "gives 100 where some volume in it is above 0, and 0 where every volume in it is 0" in text
+    assert "a volume of 0 at bar 0 alone makes bar 0 0" in text
+    assert "(a flat one included) gives 100." not in text
 
 
 @pytest.mark.parametrize("name", ["vwap", "volume_weighted_average_price", "vwma", "anchored_vwap"])

@@ -1,0 +1,490 @@
+"""What a function or a technical strategy gives on flat prices and on
+zero volumes, found by calling it (used by gen_reference.py).
+
+    statement(measure(call, walks), settings) -> text | None
+        for an indicator function: `call(args)` calls it, `walks` are the
+        argument dicts of its probe call on random walks of BARS bars;
+    strategy_flat_text(module, entry) -> text | None
+        for a technical strategy, run by id through `run_strategy`;
+    kinds(args, n) / strategy_kinds(data)
+        the inputs each statement is measured on, by kind;
+    parse(text) -> (settings, [(kind, sentence)])
+        the paragraph read back (tests/python/test_reference_flat.py).
+
+The input kinds, each made from a random walk (every other argument kept):
+
+    flat      every price series (opens, highs, lows, closes, values...)
+              one value L at every bar, L in LEVELS;
+    stretch   the walk up to bar FLAT_FROM, then every price L at every
+              later bar, L in STRETCH_LEVELS;
+    zero      every volume 0;
+    zero0     the volume of bar 0 alone 0;
+    zeroj     the volume of bar ZERO_BAR alone 0;
+    zeros     the volumes of bars ZEROS_FROM to ZEROS_TO 0.
+
+The first three are read by where a series settles: the first bar from
+which every value is one same value (NaN counted equal to NaN), where that
+is at least TAIL bars before the end; the value is said as NaN, 0, "the
+price" (L, at every level) or a number (the same at every level and on
+every walk). A series is named where every walk and every level agree on
+the value and on the bar (on a stretch, the last bar at which one settles,
+"at the latest", where the walks before it differ there), and where the
+walk itself (the kind not applied) does not settle there on that value:
+what a flat input gives that a walk does not. On a stretch the bar is
+counted from its first bar. Where two walks before a stretch give, at one
+level, other values on its last TAIL bars, the series is said to depend on
+the walk before it: a value carried from the walk (a running total) or an
+average still moving. Nothing is written by hand: a module whose flat
+windows give their value exactly, or with rounding noise, is said as it is.
+The last three are read by the bars at which a series turns NaN, or 0,
+that were not so with the walk's own volumes, the bars counted from the
+zero volume (or from the first and the last bar of the stretch): the bars
+every walk turns, and "at some other bars, depending on the values" where
+some walks turn more.
+
+A technical strategy's signals are read alike: no signal, a buy or a sell
+at every bar from a bar on. On a stretch the first bars may signal after
+one walk and not after another (the jump to the level, an average that
+carries the walk): what every walk tried ends on is said, from the last
+bar at which one settles, with "(on the walks tried)"; signals in the last
+TAIL bars of the stretch are said to depend on the walk all along. Its
+volumes are read only where it reads them (every volume 0, and a stretch
+of zero volumes, said where no walk signals from a bar of it on while the
+walk's own volumes give signals there).
+"""
+import math
+import re
+
+import numpy as np
+
+from ref_common import value_text
+
+# The random walks an indicator is measured on (seed, bars), and the levels
+# a flat input is held at.
+WALKS = ((6, 200), (5, 200), (7, 200), (8, 200), (9, 200))
+BARS = 200
+LEVELS = (1.0, 100.0, 2500.5)
+# A stretch: the walk up to bar FLAT_FROM, then every price at one level.
+FLAT_FROM = 60
+STRETCH_LEVELS = (100.0, 93.25)
+# Single zero volumes and a stretch of them.
+ZERO_BAR = 100
+ZEROS_FROM, ZEROS_TO = 80, 139
+# A series settles where it holds one value over at least this many bars
+# at the end.
+TAIL = 40
+# The inputs every price series of a function is taken from, by name.
+PRICES = ("opens", "highs", "lows", "closes", "closings", "values", "source", "prices", "values1", "values2")
+
+# A technical strategy's inputs: random walks of STRATEGY_BARS bars.
+STRATEGY_SEEDS = (1, 2, 3, 4, 5, 6, 7, 8)
+STRATEGY_BARS = 400
+STRATEGY_FLAT_FROM = 150
+STRATEGY_ZEROS = (200, 279)
+
+INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a technical strategy gives on inputs "
+         f"made from random walks ({BARS} bars for a function, with the settings the paragraph names; "
+         f"{STRATEGY_BARS} for a strategy, at its defaults), the other series those of the walk: a flat series "
+         f"(every price series one value at every bar: {', '.join(value_text(x) for x in LEVELS)}), a flat stretch "
+         f"after a walk (every price {' or '.join(value_text(x) for x in STRETCH_LEVELS)} from bar {FLAT_FROM} on, "
+         f"{STRATEGY_FLAT_FROM} for a strategy; \"bar k of the stretch\" counts from its first bar, 0), every volume "
+         f"0, the volume of one bar alone 0 (bar 0, or bar j, {ZERO_BAR}), and a stretch of zero volumes (bars s to "
+         f"e, {ZEROS_FROM} to {ZEROS_TO}; {STRATEGY_ZEROS[0]} to {STRATEGY_ZEROS[1]} for a strategy). For the first "
+         "three it names each series that settles on one value (NaN, 0, the price itself, or one number) from a bar "
+         f"on, at least {TAIL} bars before the end, where every walk and level agrees (\"at the latest\" on a "
+         "stretch where the bar differs between walks) and the walk itself does not settle there so; and each series "
+         "whose values at the end of a stretch differ between walks: they depend on the walk before it (a value "
+         "carried from the walk, or an average still moving). For the others it names the bars that turn NaN or 0 "
+         "where they were not with the walk's own volumes, on every walk (\"at some other bars, depending on the "
+         "values\": more on some walks). A strategy's paragraph says the same of its signals (no signal, a buy or a "
+         f"sell at every bar from a bar on); on a stretch, what the {len(STRATEGY_SEEDS)} walks tried end on, from "
+         "the last bar at which one settles, and whether the signals before, or all along it, differ between walks. "
+         "Where an entry has none, nothing of the kind was found.")
+
+KIND_WORDS = {
+    "flat": "A flat series gives",
+    "stretch": "A flat stretch after a walk gives",
+    "zero": "Every volume 0 gives",
+    "zero0": "A volume of 0 at bar 0 alone gives",
+    "zeroj": "A volume of 0 at one bar j alone gives",
+    "zeros": "A stretch of zero volumes (bars s to e) gives",
+}
+
+
+# ---------------------------------------------------------------------------
+# Inputs.
+
+def price_params(args, n):
+    return [p for p, v in args.items()
+            if p in PRICES and isinstance(v, np.ndarray) and v.ndim == 1 and v.dtype.kind == "f" and len(v) == n]
+
+
+def volume_params(args, n):
+    v = args.get("volumes")
+    return ["volumes"] if isinstance(v, np.ndarray) and v.ndim == 1 and len(v) == n else []
+
+
+def kinds(args, n, flat_from=FLAT_FROM, zeros=(ZEROS_FROM, ZEROS_TO), zero_bar=ZERO_BAR,
+          levels=LEVELS, stretch_levels=STRETCH_LEVELS):
+    """{kind: [(level or None, arguments)]}: the inputs of each kind made
+    from one walk's arguments (a kind the function cannot take left out)."""
+    prices, volumes = price_params(args, n), volume_params(args, n)
+    out = {}
+    if prices:
+        out["flat"] = [(level, {**args, **{p: np.full(n, level) for p in prices}}) for level in levels]
+        out["stretch"] = [(level, {**args, **{p: np.r_[args[p][:flat_from], np.full(n - flat_from, level)]
+                                              for p in prices}}) for level in stretch_levels]
+    if volumes:
+        v = args["volumes"]
+
+        def zeroed(at):
+            given = np.array(v, dtype=float)
+            given[at] = 0.0
+            return [(None, {**args, "volumes": given})]
+        out["zero"] = [(None, {**args, "volumes": np.zeros(n)})]
+        out["zero0"] = zeroed(0)
+        out["zeroj"] = zeroed(zero_bar)
+        out["zeros"] = zeroed(slice(zeros[0], zeros[1] + 1))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Classes.
+
+def series_of(result, n):
+    """{key or None: array} of the parts of a result with one number per bar."""
+    parts = result if isinstance(result, dict) else {None: result}
+    return {k: v for k, v in parts.items()
+            if isinstance(v, np.ndarray) and v.ndim == 1 and len(v) == n and v.dtype.kind in "fiub"}
+
+
+def settled(values, start=0):
+    """(bar, value) from which every value is one same value (NaN equal to
+    NaN), the bar at `start` or later and at least TAIL bars before the
+    end; None where there is none."""
+    x = np.asarray(values, dtype=float)
+    last = x[-1]
+    same = np.isnan(x) if math.isnan(last) else x == last
+    k = len(x)
+    while k > start and same[k - 1]:
+        k -= 1
+    return (k, float(last)) if len(x) - k >= TAIL else None
+
+
+def value_word(found):
+    """The word for the values [(value, level)] a series settles on over the
+    runs of one kind: NaN, 0 or a number where every run gives the same one,
+    "the price" where each gives its level; None otherwise."""
+    values = [v for v, _ in found]
+    if all(math.isnan(v) for v in values):
+        return "NaN"
+    if all(v == values[0] for v in values):
+        return "0" if values[0] == 0.0 else value_text(values[0])
+    if all(level is not None and v == level for v, level in found):
+        return "the price"
+    return None
+
+
+def _settled_class(runs, key, start, which, latest=False):
+    """(bar counted from `start`, word, "end") where every run's series
+    (which: 2 for the kind's result, 0 for the walk's own) settles at one
+    bar on values one word names; with `latest`, where they settle at other
+    bars, (the last of them, word, "latest"); None otherwise."""
+    found = [settled(run[which][key], start) for run in runs]
+    if any(f is None for f in found):
+        return None
+    bars = {f[0] for f in found}
+    if len(bars) > 1 and not latest:
+        return None
+    word = value_word([(f[1], run[1]) for f, run in zip(found, runs)])
+    return None if word is None else (max(bars) - start, word, "end" if len(bars) == 1 else "latest")
+
+
+def _masks(base, got):
+    """{"NaN" | "0": bool array} of the bars at which `got` is NaN (or 0)
+    where `base` is not."""
+    base, got = np.asarray(base, dtype=float), np.asarray(got, dtype=float)
+    return {"NaN": np.isnan(got) & ~np.isnan(base), "0": (got == 0.0) & (base != 0.0)}
+
+
+def runs_of(mask):
+    """[(first, last)] of the runs of True bars of a mask."""
+    bars = np.flatnonzero(mask)
+    if not bars.size:
+        return []
+    return [(int(r[0]), int(r[-1])) for r in np.split(bars, np.flatnonzero(np.diff(bars) != 1) + 1)]
+
+
+def bar_name(bar, anchors, n):
+    """A bar said against the anchors ({name: bar}): "end" for the last bar,
+    "s+3", "e", "j+13", "0"; the nearest anchor at or before it."""
+    if bar == n - 1 and bar not in anchors.values():
+        return "end"
+    below = [(bar - at, name) for name, at in anchors.items() if at <= bar]
+    if not below:
+        return str(bar)
+    off, name = min(below)
+    if name == "0":
+        return str(bar)
+    return name if off == 0 else f"{name}+{off}"
+
+
+def bar_of(name, anchors, n):
+    """The bar a name of bar_name stands for."""
+    if name == "end":
+        return n - 1
+    if name.isdigit():
+        return int(name)
+    anchor, _, off = name.partition("+")
+    return anchors[anchor] + int(off or 0)
+
+
+ANCHORS = {"zero0": {"0": 0}, "zeroj": {"j": ZERO_BAR}, "zeros": {"s": ZEROS_FROM, "e": ZEROS_TO}}
+
+
+def measure(call, walks, n=BARS):
+    """[(kind, [(key, what, first, last)])]: the statements of a function's
+    result over the walks' arguments (one dict per walk)."""
+    bases, inputs = [], []
+    for args in walks:
+        bases.append(series_of(call(args), n))
+        inputs.append(kinds(args, n))
+    out = []
+    for kind in inputs[0]:
+        said = []
+        runs = []
+        for base, made in zip(bases, inputs):
+            for level, args in made[kind]:
+                try:
+                    runs.append((base, level, series_of(call(args), n)))
+                except (TypeError, ValueError):
+                    runs.append((base, level, None))
+        if any(r[2] is None for r in runs):
+            continue
+        for key in bases[0]:
+            said += _key_statements(kind, key, runs, n)
+        if said:
+            out.append((kind, said))
+    return out
+
+
+def _key_statements(kind, key, runs, n):
+    """The statements of one series on one kind, over [(walk's result,
+    level, result)]."""
+    if kind in ("flat", "stretch", "zero"):
+        start = FLAT_FROM if kind == "stretch" else 0
+        agreed = _settled_class(runs, key, start, 2, latest=kind == "stretch")
+        if agreed is not None:
+            if _settled_class(runs, key, start, 0) == agreed:
+                return []
+            bar, what, last = agreed
+            return [(key, what, bar, last)]
+        if kind == "stretch":
+            return _walk_dependence(key, runs, n)
+        return []
+    anchors = ANCHORS[kind]
+    out = []
+    for what in ("NaN", "0"):
+        masks = [_masks(base[key], got[key])[what] for base, _, got in runs]
+        every, some = np.logical_and.reduce(masks), np.logical_or.reduce(masks)
+        for first, last in runs_of(every):
+            out.append((key, what, bar_name(first, anchors, n), bar_name(last, anchors, n)))
+        if (some & ~every).any():
+            out.append((key, what, "some", None))
+    return out
+
+
+DEPENDS = "values that depend on the walk before it, to the end of the stretch"
+
+
+def _walk_dependence(key, runs, n):
+    """On a stretch: where two walks at one level give other values on its
+    last TAIL bars (a value carried from the walk, such as a running total,
+    or an average still moving), [(key, DEPENDS, None, None)]; [] where the
+    walks agree."""
+    by_level = {}
+    for base, level, got in runs:
+        by_level.setdefault(level, []).append(np.asarray(got[key], dtype=float)[n - TAIL:])
+    if any(not np.array_equal(a, b, equal_nan=True) for tails in by_level.values() for a, b in zip(tails, tails[1:])):
+        return [(key, DEPENDS, None, None)]
+    return []
+
+
+# ---------------------------------------------------------------------------
+# Text.
+
+def where_text(kind, first, last):
+    """Where a value holds: the bars of a run, said for its kind."""
+    if kind in ("flat", "zero"):
+        return "at every bar" if first == 0 else f"from bar {first} on"
+    if kind == "stretch":
+        # "at the latest": the bar differs between the walks before it.
+        return ("on the whole stretch" if first == 0 else f"from bar {first} of the stretch on"
+                + (" at the latest" if last == "latest" else ""))
+    if first == last:
+        return f"at bar {first}"
+    return f"from bar {first} to the end" if last == "end" else f"at bars {first} to {last}"
+
+
+def keys_text(keys):
+    named = [f"`{k}`" for k in keys]
+    return named[0] if len(named) == 1 else ", ".join(named[:-1]) + " and " + named[-1]
+
+
+def clause_text(kind, items):
+    """One kind's sentence: what it gives, the series that give one thing
+    named together, parts apart by semicolons."""
+    said = {}
+    for key, what, first, last in items:
+        if what == DEPENDS:
+            text = what
+        elif first == "some":
+            others = any(k == key and w == what and f != "some" for k, w, f, _ in items)
+            text = f"{what} at some {'other ' if others else ''}bars, depending on the values"
+        else:
+            text = f"{what} {where_text(kind, first, last)}"
+        said.setdefault(text, []).append(key)
+    parts = [text if keys == [None] else f"{keys_text(keys)} {text}" for text, keys in said.items()]
+    return f"{KIND_WORDS[kind]} " + "; ".join(parts) + "."
+
+
+def statement(found, settings, clause=clause_text):
+    """The paragraph: its head, then one sentence per kind."""
+    if not found:
+        return None
+    return (f"Flat prices and zero volumes{', ' + settings if settings else ''}. "
+            + " ".join(clause(kind, items) for kind, items in found))
+
+
+# ---------------------------------------------------------------------------
+# Technical strategies.
+
+def strategy_kinds(data, n=STRATEGY_BARS, levels=LEVELS, stretch_levels=STRETCH_LEVELS):
+    """{kind: [(level or None, input)]} of a strategy's input (only the kinds
+    of the series it reads)."""
+    prices = [p for p in ("closes", "opens", "highs", "lows") if p in data]
+    out = {"flat": [(level, {**data, **{p: np.full(n, level) for p in prices}}) for level in levels],
+           "stretch": [(level, {**data, **{p: np.r_[data[p][:STRATEGY_FLAT_FROM],
+                                                    np.full(n - STRATEGY_FLAT_FROM, level)] for p in prices}})
+                       for level in stretch_levels]}
+    if "volumes" in data:
+        out["zero"] = [(None, {**data, "volumes": np.zeros(n)})]
+        given = np.array(data["volumes"], dtype=float)
+        given[STRATEGY_ZEROS[0]:STRATEGY_ZEROS[1] + 1] = 0.0
+        out["zeros"] = [(None, {**data, "volumes": given})]
+    return out
+
+
+def signal_class(signals, start):
+    """(bar counted from `start`, signal) from which every signal is that
+    one, at least TAIL bars before the end; None where there is none."""
+    found = settled(signals, start)
+    return None if found is None else (found[0] - start, int(found[1]))
+
+
+SIGNAL_WORDS = {0: "no signal", 1: "a buy at every bar", -1: "a sell at every bar"}
+DEPENDING = "signals on its first bars that depend on the walk before it, then "
+TRIED = " (on the walks tried)"
+ALL_ALONG = "signals on the stretch that depend on the walk before it, some of them in its last {tail} bars " \
+            "(on the walks tried)".format(tail=TAIL)
+
+
+def strategy_measure(run, datas, n=STRATEGY_BARS):
+    """[(kind, [(None, what, first, last)])] of a strategy's signals, `run`
+    taking an input dict."""
+    bases = [run(d) for d in datas]
+    made = [strategy_kinds(d, n) for d in datas]
+    out = []
+    for kind in made[0]:
+        runs = [(base, level, run(given)) for base, m in zip(bases, made) for level, given in m[kind]]
+        said = []
+        if kind == "zeros":
+            s, e = STRATEGY_ZEROS
+            classes = {signal_class(got[:e + 1], s) for _, _, got in runs}
+            if len(classes) == 1 and None not in classes:
+                k, signal = classes.pop()
+                if signal == 0 and any(base[s + k:e + 1].any() for base, _, _ in runs):
+                    said.append((None, "no signal", f"s+{k}" if k else "s", "e"))
+        elif kind == "stretch":
+            said += _stretch_signals(runs, STRATEGY_FLAT_FROM)
+        else:
+            classes = [signal_class(got, 0) for _, _, got in runs]
+            if None not in classes and len(set(classes)) == 1:
+                if not all(signal_class(base, 0) == classes[0] for base, _, _ in runs):
+                    k, signal = classes[0]
+                    said.append((None, SIGNAL_WORDS[signal], k, "end"))
+        if said:
+            out.append((kind, said))
+    return out
+
+
+def _stretch_signals(runs, start):
+    """What the signals on a flat stretch after the walks are: where every
+    walk settles on one signal, that signal from the last bar at which one
+    settles, after signals that depend on the walk where the walks differ
+    (ALL_ALONG where they differ and do not all settle); said of the walks
+    tried, as a run on other walks may settle later."""
+    by_level = {}
+    for _, level, got in runs:
+        by_level.setdefault(level, []).append(got[start:])
+    differ = any(not np.array_equal(a, b) for tails in by_level.values() for a, b in zip(tails, tails[1:]))
+    classes = [signal_class(got, start) for _, _, got in runs]
+    if None in classes or len({c[1] for c in classes}) > 1:
+        return [(None, ALL_ALONG, None, None)] if differ else []
+    bars = {c[0] for c in classes}
+    k, signal = max(bars), classes[0][1]
+    if not differ and all(signal_class(base, start) == (k, signal) for base, _, _ in runs):
+        return []
+    where = "on the whole stretch" if k == 0 else (f"from bar {k} of the stretch on"
+                                                    + (" at the latest" if len(bars) > 1 else ""))
+    what = SIGNAL_WORDS[signal]
+    return [(None, f"{DEPENDING if differ else ''}{what} {where}{TRIED}", None, None)]
+
+
+def strategy_clause(kind, items):
+    parts = []
+    for _, what, first, last in items:
+        if first is None:
+            parts.append(what)
+        elif kind == "zeros":
+            parts.append(f"{what} at bars {first} to {last}")
+        elif what == "no signal" and first == 0:
+            parts.append("no signal at any bar")
+        else:
+            where = where_text(kind, first, last).replace("at every bar", "").strip()
+            parts.append(f"{what} {where}".strip())
+    return f"{KIND_WORDS[kind]} " + "; ".join(parts) + "."
+
+
+def strategy_flat_text(module, entry, seeds=STRATEGY_SEEDS):
+    """The paragraph of a technical strategy at its defaults (None where
+    nothing is said)."""
+    import ref_lengths
+    from ref_common import pair_config
+
+    def run(data):
+        return module.run_strategy(entry["id"], data, pair_config(entry, data) or None)
+    datas = [ref_lengths.strategy_inputs(entry, s) for s in seeds]
+    return statement(strategy_measure(run, datas), "with the defaults", strategy_clause)
+
+
+# ---------------------------------------------------------------------------
+# Reading the statement back.
+
+PARAGRAPH = re.compile(r"^Flat prices and zero volumes(?:, (.*?))?\. (?=A |Every )(.*)$", re.M)
+KIND_OF = {v: k for k, v in KIND_WORDS.items()}
+KIND_SPLIT = re.compile(r"(?<=\.) (?=" + "|".join(re.escape(v) for v in KIND_WORDS.values()) + ")")
+
+
+def parse(text):
+    """(settings, [(kind, its sentence after the kind's words, without the
+    full stop)]) of the paragraph in an entry; None where it has none."""
+    found = PARAGRAPH.search(text)
+    if not found:
+        return None
+    out = []
+    for clause in KIND_SPLIT.split(found[2]):
+        words = next(v for v in KIND_WORDS.values() if clause.startswith(v + " "))
+        assert clause.endswith("."), clause
+        out.append((KIND_OF[words], clause[len(words) + 1:-1]))
+    return found[1], out
