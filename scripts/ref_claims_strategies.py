@@ -84,35 +84,25 @@ def expected_signals(buys, sells):
     return np.where(buys, 1, np.where(sells, -1, 0))
 
 
-def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
-    """A probe: on each input, `lines(module, data)` gives the arrays the
-    rule reads, `buy` and `sell` the bars it names (a comparison with a NaN
-    names none). The rule is checked from bar 0 to the end: on each input
-    the first bar from which the signals are the bars named, to the end, is
-    measured (ref_first_signal.agreement_start), and the probe holds when
-    that bar is at most LATEST_START on every input and the bars named from
-    it include buys and sells. The inputs are the probe's own and, with
-    `early`, the inputs made to signal early on which the rule holds from
-    such a bar (the rule is a claim on the probe's own inputs; the others
-    find the early bars where it does not hold yet). probe.start(module)
-    gives (the latest of those first bars, the input that needs it), and
-    probe.start(module, more) measures it with other inputs `more`
-    ((name, bars), ...) in place of the early ones (None where the rule
-    fails on the probe's own inputs)."""
+def _agreement_probe(strategy_id, outcome, inputs_of):
+    """The probe `rule` and `paired` build: `outcome(module, data, seed)`
+    gives (the signals, the signals the rule names) on one input, and
+    `inputs_of(more)` the inputs ((name, data, seed), ...; name None for the
+    probe's own) with `more` in place of the early draws where it is given.
+    On each input the first bar from which the two agree to the end is
+    measured; an input of the probe's own needing more than LATEST_START
+    fails the probe, another is passed over (noted in SKIPPED). A setting
+    the probe derives from the input and the input refuses passes that
+    input over too (a refusal on the probe's own inputs propagates)."""
     def measure(module, more=None):
         named, latest = set(), (0, None)
-        own = [(None, data) for data in (inputs() if inputs else default_inputs())]
-        more = (list(ref_first_signal.early_draws(BARS)) if more is None else list(more)) if early else []
-        for index, (name, data) in enumerate(own + more):
-            got = lines(module, data)
+        for index, (name, data, seed) in enumerate(inputs_of(more)):
             try:
-                signals = np.asarray(module.run_strategy(strategy_id, data, config(module, data)
-                                                         if callable(config) else config))
+                signals, expected = outcome(module, data, seed)
             except ValueError:
                 if name is None:
                     raise
-                continue  # a setting the probe derives from the input, refused on this one
-            expected = expected_signals(buy(got, data), sell(got, data))
+                continue
             first = ref_first_signal.agreement_start(signals, expected)
             if first > LATEST_START:
                 if name is None:
@@ -139,6 +129,35 @@ def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
         return latest is not None and {1, -1} <= named
     probe.start = lambda module, more=None: measure_once(module, more)[0]
     return probe
+
+
+def rule(strategy_id, lines, buy, sell, config=None, inputs=None, early=True):
+    """A probe: on each input, `lines(module, data)` gives the arrays the
+    rule reads, `buy` and `sell` the bars it names (a comparison with a NaN
+    names none). The rule is checked from bar 0 to the end: on each input
+    the first bar from which the signals are the bars named, to the end, is
+    measured (ref_first_signal.agreement_start), and the probe holds when
+    that bar is at most LATEST_START on every input and the bars named from
+    it include buys and sells. The inputs are the probe's own and, with
+    `early`, the inputs made to signal early on which the rule holds from
+    such a bar (the rule is a claim on the probe's own inputs; the others
+    find the early bars where it does not hold yet). probe.start(module)
+    gives (the latest of those first bars, the input that needs it), and
+    probe.start(module, more) measures it with other inputs `more`
+    ((name, bars), ...) in place of the early ones (None where the rule
+    fails on the probe's own inputs)."""
+    def outcome(module, data, _seed):
+        got = lines(module, data)
+        signals = np.asarray(module.run_strategy(strategy_id, data, config(module, data)
+                                                 if callable(config) else config))
+        return signals, expected_signals(buy(got, data), sell(got, data))
+
+    def inputs_of(more):
+        own = [(None, data, None) for data in (inputs() if inputs else default_inputs())]
+        more = (list(ref_first_signal.early_draws(BARS)) if more is None else list(more)) if early else []
+        return own + [(name, data, None) for name, data in more]
+
+    return _agreement_probe(strategy_id, outcome, inputs_of)
 
 
 # The latest first bar of agreement a probe's rule may need on an input: the
@@ -256,41 +275,17 @@ def paired(strategy_id, corr_rule, **config):
         mix = np.sin(np.arange(BARS) / 25.0)
         return 100.0 * np.exp(np.cumsum(mix * steps + rng.normal(0.0, 0.02, BARS)))
 
-    def measure(module, more=None):
-        named, latest = set(), (0, None)
+    def outcome(module, data, seed):
+        second = second_of(data, seed)
+        signals = np.asarray(module.run_strategy(strategy_id, data, {**config, "secondCloses": second}))
+        return signals, expected_signals(*corr_rule(module, data["closes"], second))
+
+    def inputs_of(more):
         own = [(None, bars(seed), seed) for seed in SEEDS]
-        more = [(name, data, 0) for name, data in (ref_first_signal.early_draws(BARS) if more is None else more)]
-        for index, (name, data, seed) in enumerate(own + more):
-            second = second_of(data, seed)
-            signals = np.asarray(module.run_strategy(strategy_id, data, {**config, "secondCloses": second}))
-            buys, sells = corr_rule(module, data["closes"], second)
-            expected = expected_signals(buys, sells)
-            first = ref_first_signal.agreement_start(signals, expected)
-            if first > LATEST_START:
-                if name is None:
-                    return None, named
-                SKIPPED.setdefault(strategy_id, []).append(name)
-                continue
-            if first > latest[0]:
-                latest = (first, name if name is not None else f"input {index}")
-            if name is None:
-                named |= set(expected[first:].tolist())
-        return latest, named
+        return own + [(name, data, 0) for name, data in
+                      (ref_first_signal.early_draws(BARS) if more is None else more)]
 
-    measured = {}
-
-    def measure_once(module, more=None):
-        if more is not None:
-            return measure(module, more)
-        if module not in measured:
-            measured[module] = measure(module)
-        return measured[module]
-
-    def probe(module):
-        latest, named = measure_once(module)
-        return latest is not None and {1, -1} <= named
-    probe.start = lambda module, more=None: measure_once(module, more)[0]
-    return probe
+    return _agreement_probe(strategy_id, outcome, inputs_of)
 
 
 def correlation_levels(period, buy_level, sell_level, crossing_rule):

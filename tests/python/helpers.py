@@ -308,3 +308,16 @@ def fenced(values):
         arr[:] = values
         arrays.append(arr)
     return arrays
+
+
+class Sequence:
+    """A sequence of another type than list or tuple."""
+
+    def __init__(self, values):
+        self.values = values
+
+    def __len__(self):
+        return len(self.values)
+
+    def __getitem__(self, i):
+        return self.values[i]

@@ -25,7 +25,7 @@ import pytest
 
 import hostile_calls
 import velmora
-from helpers import same
+from helpers import same, Sequence
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RELEASE_BARS = hostile_calls.RELEASE_BARS
@@ -860,19 +860,6 @@ class _Counted:
         return self.value
 
 
-class _Sequence:
-    """A sequence of another type than list or tuple."""
-
-    def __init__(self, values):
-        self.values = values
-
-    def __len__(self):
-        return len(self.values)
-
-    def __getitem__(self, i):
-        return self.values[i]
-
-
 _X = (np.linspace(10, 20, 60) + np.sin(np.arange(60))).tolist()
 _BAR = {"time": 0.0, "open": 1.0, "high": 1.0, "low": 1.0, "close": 1.0, "volume": 1.0}
 
@@ -888,7 +875,7 @@ _PLACES = {
     "record value": (lambda r: velmora.classify_market_trend([dict(_BAR, close=r)] + [_BAR] * 11), "market_data"),
     "series element": (lambda r: velmora.sma([r] + _X, 5), "values"),
     "series element of a tuple": (lambda r: velmora.sma(tuple(_X + [r]), 5), "values"),
-    "series element of a sequence": (lambda r: velmora.sma(_Sequence(_X + [r]), 5), "values"),
+    "series element of a sequence": (lambda r: velmora.sma(Sequence(_X + [r]), 5), "values"),
 }
 
 
@@ -929,7 +916,7 @@ def test_a_config_int_past_64_bits_through_index_is_read_once():
     assert Huge.calls == 1
 
 
-class _Interrupted(_Sequence):
+class _Interrupted(Sequence):
     """A sequence whose item `at` raises `error`, recording every read."""
 
     def __init__(self, values, at, error):
@@ -1047,7 +1034,7 @@ _FORMS = {
     "tuple": tuple,
     "list after a float": lambda values: [0.5] + list(values),
     "object array": _object_array,
-    "sequence": _Sequence,
+    "sequence": Sequence,
 }
 
 # What follows the elements: an element of the kind that does not convert,

@@ -15,6 +15,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import Sequence
 
 README = " ".join((Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8").split())
 X = np.linspace(10.0, 20.0, 8).tolist()
@@ -91,19 +92,6 @@ def held(value):
     out = np.empty((), dtype=object)
     out[()] = value
     return out
-
-
-class Sequence:
-    """A sequence of another type than list or tuple."""
-
-    def __init__(self, values):
-        self.values = values
-
-    def __len__(self):
-        return len(self.values)
-
-    def __getitem__(self, i):
-        return self.values[i]
 
 
 class ObjectArray(np.ndarray):
