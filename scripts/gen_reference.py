@@ -1619,6 +1619,10 @@ REFERENCE_NOTES = {
                             "lengths with NumPy's ValueError (\"setting an array element with a sequence. ...\").",
     "owner_earnings": "`capitalExpenditure` is subtracted as given: reported as a negative number (an outflow), it "
                       "is added.",
+    "free_cash_flow_margin": "`capital_expenditure` is subtracted as given: reported as a negative number (an "
+                             "outflow), it is added (operating cash flow 150, capital expenditure -40, revenue 1000 "
+                             "give 0.19; 40 gives 0.11).",
+    "earnings_surprise": "A report whose `eps_estimated` is 0 gives no point (the surprise has no scale).",
 }
 
 

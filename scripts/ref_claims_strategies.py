@@ -804,8 +804,9 @@ PROBES = {
         level("variance_stop", lambda m, d: m.rolling_variance(d["closes"], {"period": 14}), True, 2.0,
               inputs=lambda: [bars(s, step=0.01) for s in SEEDS])),
     "volatility_adjusted": (
-        "buys on every bar whose annualised volatility (periods 20) is below `targetVolatility` and sells on every "
-        "bar where it is above (target: the volatility at bar 300)",
+        "buys on every bar whose `annualized_volatility` with `periods` 20 (the sample deviation of every log "
+        "change from bar 0 to the bar, an expanding window, times sqrt(20)) is below `targetVolatility` and sells "
+        "on every bar where it is above (target: the volatility at bar 300)",
         rule("volatility_adjusted", lambda m, d: {"line": series(m.annualized_volatility(d["closes"], 20), BARS)},
              lambda g, d: g["line"] < target_volatility(g), lambda g, d: g["line"] > target_volatility(g),
              config=lambda m, d: {"targetVolatility": target_volatility(

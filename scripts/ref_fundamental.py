@@ -515,6 +515,8 @@ def _b(name):
 
 # Quantities several checklists share.
 PE = "`market_cap` / `net_income`"
+# A ratio "below" a bound is met by every negative ratio: a loss passes.
+LOSS_PASSES = "(`net_income` not 0; a loss gives a ratio below 0, which passes)"
 ROE = "`net_income` / `shareholders_equity`"
 FCF = "(`operating_cash_flow` - `capital_expenditure`)"
 CAPITAL = "(`total_assets` - `cash_and_equivalents` - `current_liabilities`)"
@@ -523,7 +525,7 @@ STAND_IN = {"ebitda": "`operating_income` stands in",
 
 CHECKLISTS = {
     "benjamin_graham_strategy": [
-        crit(f"{PE} below 15 (`net_income` not 0)", "market_cap", "net_income"),
+        crit(f"{PE} below 15 {LOSS_PASSES}", "market_cap", "net_income"),
         crit("`market_cap` / `shareholders_equity` below 1.5 (`shareholders_equity` above 0)",
              "market_cap", "shareholders_equity"),
         crit("`current_assets` / `current_liabilities` above 2 (`current_liabilities` not 0)",
@@ -535,7 +537,7 @@ CHECKLISTS = {
         crit("`dividends_per_share` above 0", "dividends_per_share"),
     ],
     "bill_miller_strategy": [
-        crit(f"{PE} below 20 (`net_income` not 0)", "market_cap", "net_income"),
+        crit(f"{PE} below 20 {LOSS_PASSES}", "market_cap", "net_income"),
         crit("`revenue` above 0", "revenue"),
         crit("`revenue` above 0 and above `cost_and_expenses`", "revenue", "cost_and_expenses"),
         crit(f"{FCF} / `market_cap` above 0 (`market_cap` above 0)", "operating_cash_flow", "market_cap",
@@ -546,7 +548,7 @@ CHECKLISTS = {
         crit("`market_cap` / `revenue` below 3 (`revenue` above 0)", "market_cap", "revenue"),
     ],
     "john_templeton_strategy": [
-        crit(f"{PE} below 15 (`net_income` not 0)", "market_cap", "net_income"),
+        crit(f"{PE} below 15 {LOSS_PASSES}", "market_cap", "net_income"),
         crit("`market_cap` / `shareholders_equity` below 2 (`shareholders_equity` above 0)",
              "market_cap", "shareholders_equity"),
         crit("`current_assets` / `current_liabilities` above 1.5 (`current_liabilities` not 0)",
@@ -653,7 +655,7 @@ CHECKLISTS = {
     ],
     "normal_pe_future_fair_value_strategy": [
         crit("`eps` above 0", "eps"),
-        crit(f"{PE} below `maxForwardPe` (`net_income` not 0)", "market_cap", "net_income"),
+        crit(f"{PE} below `maxForwardPe` {LOSS_PASSES}", "market_cap", "net_income"),
         crit(f"{PE} above 0 and below `maxForwardPe` (`net_income` not 0)", "market_cap", "net_income"),
     ],
     "ocf_coverage_dividends_strategy": [
@@ -737,7 +739,7 @@ CHECKLISTS = {
              "revenue"),
         crit("(`total_debt` - `cash_and_equivalents`) / `ebitda` below 3 (`ebitda` not 0)", "total_debt", "ebitda",
              zero=["cash_and_equivalents"]),
-        crit(f"{PE} below 25 (`net_income` not 0)", "market_cap", "net_income"),
+        crit(f"{PE} below 25 {LOSS_PASSES}", "market_cap", "net_income"),
         crit("`asset_turnover` above 0.7", "asset_turnover"),
         crit("`operating_income` / `interest_expense` above 10 (`interest_expense` not 0)",
              "operating_income", "interest_expense"),
@@ -951,12 +953,12 @@ CHECKLISTS = {
              "shareholders_equity", zero=["dividends_paid"]),
     ],
     "value_investing_suite_strategy": [
-        crit(f"{PE} below 15 (`net_income` not 0), `shareholders_equity` above 0, `market_cap` / "
+        crit(f"{PE} below 15 {LOSS_PASSES}, `shareholders_equity` above 0, `market_cap` / "
              "`shareholders_equity` below 1.5, `total_liabilities` / `shareholders_equity` below 1.1 and "
              "`current_assets` / `current_liabilities` above 1.5 (`current_liabilities` not 0), all of them",
              "market_cap", "net_income", "shareholders_equity", "total_liabilities", "current_assets",
              "current_liabilities"),
-        crit(f"{PE} below 10 (`net_income` not 0) and `total_liabilities` / `shareholders_equity` below 1 "
+        crit(f"{PE} below 10 {LOSS_PASSES} and `total_liabilities` / `shareholders_equity` below 1 "
              "(`shareholders_equity` not 0)", "market_cap", "net_income", "total_liabilities",
              "shareholders_equity"),
         crit("`market_cap` / `shareholders_equity` below 1.2 (`shareholders_equity` above 0), `total_liabilities` / "
@@ -976,7 +978,7 @@ CHECKLISTS = {
                  "ebitda", zero=["cash_and_equivalents"]),
             crit("`operating_income` / `interest_expense` above 10 (`interest_expense` not 0)",
                  "operating_income", "interest_expense"),
-            crit(f"{PE} below 25 (`net_income` not 0)", "market_cap", "net_income"),
+            crit(f"{PE} below 25 {LOSS_PASSES}", "market_cap", "net_income"),
             crit("`revenue` above 0", "revenue"),
             crit("`revenue` / `total_assets` above 0.7 (`total_assets` not 0)", "revenue", "total_assets"),
         ]),

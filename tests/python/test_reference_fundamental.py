@@ -621,3 +621,18 @@ def test_a_count_of_0_gives_1_to_every_filing_it_can_price(name):
     else:
         assert takes_prices and got.tolist() == [1, 1, 0, 0]
         assert "at 0 too a filing without a bar at its position in `prices` gives 0" in meaning
+
+
+@pytest.mark.parametrize("name", ["benjamin_graham_strategy", "john_templeton_strategy", "charlie_munger_strategy",
+                                  "normal_pe_future_fair_value_strategy"])
+def test_a_loss_passes_a_price_to_earnings_ceiling(name):
+    # Only market cap and net income given: every other criterion fails, so
+    # one criterion met is the P/E ceiling.
+    def run(market_cap, net_income):
+        filing = {"symbol": "ABC", "date": 1.6e12, "filing_date": 1.603e12, "period": "Q1",
+                  "data": {"market_cap": market_cap, "net_income": net_income}}
+        return getattr(velmora, name)([filing], {"minCriteriaMet": 1}).tolist()
+    assert run(1e9, -1e7) == [1]   # P/E -100
+    assert run(1e9, 1e7) == [0]    # P/E 100
+    assert run(1e9, 1e9) == [1]    # P/E 1
+    assert "a loss gives a ratio below 0, which passes" in entry(name)

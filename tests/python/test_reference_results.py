@@ -1191,6 +1191,20 @@ def test_owner_earnings_takes_capital_expenditure_with_its_sign():
     assert "reported as a negative number (an outflow), it is added" in entry("owner_earnings")
 
 
+def test_free_cash_flow_margin_takes_capital_expenditure_with_its_sign():
+    filings = [ref_common.probe_filing(i, revenue=1000.0, operating_cash_flow=150.0, capital_expenditure=x)
+               for i, x in enumerate((-40.0, 40.0))]
+    assert [p["value"] for p in velmora.free_cash_flow_margin(filings)] == [0.19, 0.11]
+    assert "reported as a negative number (an outflow), it is added" in entry("free_cash_flow_margin")
+
+
+def test_an_estimate_of_zero_gives_no_surprise_point():
+    reports = [{"symbol": "ABC", "date": 1.6e12 + i * 1e10, "eps_actual": a, "eps_estimated": e}
+               for i, (a, e) in enumerate(((0.3, 0.0), (1.1, 1.0), (0.3, -0.0), (1.1, -1.0)))]
+    assert [p["date"] for p in velmora.earnings_surprise(reports)] == [1.61e12, 1.63e12]
+    assert "`eps_estimated` is 0 gives no point" in entry("earnings_surprise")
+
+
 def test_a_previous_eps_of_zero_gives_no_point():
     filings = [ref_common.probe_filing(i, eps=e) for i, e in enumerate((1.0, 0.0, 2.0, 3.0))]
     points = velmora.eps_growth_qo_q(filings)

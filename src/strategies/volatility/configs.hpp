@@ -224,7 +224,9 @@ struct VolatilityAdjustedConfig {
   static constexpr std::string_view name = "VolatilityAdjustedConfig";
   static constexpr std::string_view doc = "Volatility Adjusted Strategy configuration";
   static constexpr auto fields() {
-    return std::array{field("period", &VolatilityAdjustedConfig::period),
+    return std::array{field("period", &VolatilityAdjustedConfig::period)
+                          .means("Periods per year: the volatility is the deviation of every log change from "
+                                 "bar 0, times sqrt(period) (no window); also the bars before the first signal"),
                       field("targetVolatility", &VolatilityAdjustedConfig::target_volatility)
                           .means("Annualized volatility below this buys, above it sells")};
   }
