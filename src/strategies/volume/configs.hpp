@@ -61,9 +61,9 @@ struct MoneyFlowIndexConfig {
   static constexpr std::string_view doc = "Money Flow Index Strategy configuration";
   static constexpr auto fields() {
     return std::array{field("period", &MoneyFlowIndexConfig::period)
-                          .means("No signal before bar period (period bars or fewer are refused); the MFI keeps its "
-                                 "own 14 bars, so a period below 14 lets signals read its first values, taken over "
-                                 "the bars so far (bar 0's flow counted as rising)"),
+                          .means("Only lengthens the warm-up: no signal before bar period (period bars or fewer "
+                                 "are refused); the MFI keeps its own 14 bars, so below 14 the first signals read "
+                                 "its values over the bars so far (bar 0's flow counted as rising)"),
                       field("oversold", &MoneyFlowIndexConfig::oversold),
                       field("overbought", &MoneyFlowIndexConfig::overbought)};
   }
