@@ -321,3 +321,12 @@ class Sequence:
 
     def __getitem__(self, i):
         return self.values[i]
+
+
+def object_array(values):
+    """A 1-D array of dtype object holding `values` as they are (NumPy's
+    constructor would unpack sequences and arrays among them)."""
+    out = np.empty(len(values), dtype=object)
+    for i, v in enumerate(values):
+        out[i] = v
+    return out

@@ -25,7 +25,7 @@ import pytest
 
 import hostile_calls
 import velmora
-from helpers import same, Sequence
+from helpers import same, Sequence, object_array
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RELEASE_BARS = hostile_calls.RELEASE_BARS
@@ -1022,18 +1022,11 @@ def _element(kind, value, fails=False):
     return element
 
 
-def _object_array(values):
-    out = np.empty(len(values), dtype=object)
-    for i, v in enumerate(values):
-        out[i] = v
-    return out
-
-
 _FORMS = {
     "list": list,
     "tuple": tuple,
     "list after a float": lambda values: [0.5] + list(values),
-    "object array": _object_array,
+    "object array": object_array,
     "sequence": Sequence,
 }
 

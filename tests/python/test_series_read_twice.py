@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import velmora
-from helpers import Sequence
+from helpers import Sequence, object_array
 
 README = " ".join((Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8").split())
 X = np.linspace(10.0, 20.0, 8).tolist()
@@ -78,13 +78,6 @@ def element(kind, value, fails=False):
     e = KINDS[kind]()
     e.value, e.calls, e.fails = value, 0, fails
     return e
-
-
-def object_array(values):
-    out = np.empty(len(values), dtype=object)
-    for i, v in enumerate(values):
-        out[i] = v
-    return out
 
 
 def held(value):
