@@ -626,6 +626,17 @@ void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t
 
 namespace {
 
+// The smoothed average's step, (s * (p - 1) + x) / p, keeping the average
+// where a finite value equals it (as EmaStep does).
+struct SmmaStep {
+  double p;
+  double p_minus_1;
+  double operator()(double s, double x) const {
+    if (x - s == 0.0) [[unlikely]] return s;
+    return (s * p_minus_1 + x) / p;
+  }
+};
+
 template <class Writer>
 void write_smma(SeriesView values, std::size_t period, Writer& out) {
   const std::size_t n = values.size();
@@ -640,16 +651,12 @@ void write_smma(SeriesView values, std::size_t period, Writer& out) {
     equal.see(v[i]);
   }
   // The mean of one number repeated is that number (a sum that overflowed
-  // kept), and a value equal to the average keeps it, as in exact
-  // arithmetic.
+  // kept).
   const double mean = sum / p;
   double prev = equal.covers(period) && mean - mean == 0.0 ? equal.value() : mean;
   out.fill(period - 1, kNaN);
   out.push(prev);
-  const auto step = [p, p_minus_1](double s, double x) {
-    if (x == s) [[unlikely]] return s;
-    return (s * p_minus_1 + x) / p;
-  };
+  const SmmaStep step{p, p_minus_1};
   kernels::UnchangedStepMemo still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     prev = kernels::recursion_run(step, still, prev, v + first, count, dst);

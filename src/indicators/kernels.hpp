@@ -298,28 +298,34 @@ struct WilderConstants {
 // watch.
 enum class Signs : bool { any, non_negative };
 
+// The watch also takes the least |x - prev|, 0 for a step whose value equals
+// the average: the divisions' steps keep the average there (WilderAverage),
+// the fused form does not, so a chunk with such a step is computed again
+// with them.
 template <Signs Values = Signs::any>
 class WilderWatch {
  public:
-  [[gnu::always_inline]] void see(double p, double x, double s) {
+  [[gnu::always_inline]] void see(double prev, double p, double x, double s) {
     low_ = p < low_ ? p : low_;
     if constexpr (Values == Signs::any) {
       low_ = x < low_ ? x : low_;
-    } else {
-      (void)x;
     }
     high_ = s > high_ ? s : high_;
     least_ = s < least_ ? s : least_;
+    const double gap = std::fabs(x - prev);
+    gap_ = gap < gap_ ? gap : gap_;
   }
-  // True when every step seen is one the fused form computes exactly.
+  // True when every step seen is one the fused form computes exactly, and
+  // none has a value equal to the average.
   [[gnu::always_inline]] bool inside() const {
-    return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin;
+    return low_ >= 0.0 && high_ <= kExactQuotientMax && least_ >= kExactQuotientMin && gap_ > 0.0;
   }
 
  private:
   double low_ = 0.0;
   double high_ = 0.0;
   double least_ = kExactQuotientMax;
+  double gap_ = std::numeric_limits<double>::infinity();
 };
 
 // Wilder's step with the division: RN(RN(RN(prev * m) + x) / k), lane by
@@ -342,7 +348,7 @@ template <bool Fused, Signs Values>
   if constexpr (Fused) {
     const double p = prev * c.m;
     const double s = p + x;
-    watch.see(p, x, s);
+    watch.see(prev, p, x, s);
     const double q = __builtin_fma(prev, c.my, x * c.y);
     const double r = __builtin_fma(q, c.k, -s);
     return __builtin_fma(-r, c.y, q);
@@ -827,9 +833,9 @@ class EqualRun {
 
 // rma_internal fed a chunk at a time: a running mean over the first `period`
 // values, then (previous * (period - 1) + value) / period. As in exact
-// arithmetic, a mean of one number repeated is that number and a value equal
-// to the average keeps it (so a flat series averages to its price at every
-// level); every other step gives the quotient's bits.
+// arithmetic, a mean of one number repeated is that number and a finite
+// value equal to the average keeps it (so a flat series averages to its
+// price at every level); every other step gives the quotient's bits.
 class WilderAverage {
  public:
   explicit WilderAverage(std::size_t period) : period_(period), c_(period) {}
@@ -845,10 +851,12 @@ class WilderAverage {
       equal_.see(x);
       const double mean = sum_ / static_cast<double>(i + 1);
       prev_ = equal_.covers(i + 1) && mean - mean == 0.0 ? equal_.value() : mean;
-    } else if (x == prev_) [[unlikely]] {
-      // prev_ stays.
     } else if constexpr (Fused) {
+      // A step of a value equal to the average is left to the divisions'
+      // steps (the watch sends its chunk there).
       prev_ = wilder_step<true>(prev_, x, c_, watch);
+    } else if (x - prev_ == 0.0) [[unlikely]] {
+      // prev_ stays.
     } else if (x == 0.0 && prev_ == fixed_) [[unlikely]] {
       // prev_ stays (see settled()).
     } else {
@@ -1480,15 +1488,15 @@ class CleanWindowMeans {
 
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both
-// products rounded before the sum. A value equal to the average keeps it, as
-// in exact arithmetic (the rounded sum may miss it by an ulp, and then a
-// flat series would not average to its price at every level); every other
-// step gives the sum's bits. The test is a branch that a walk never takes,
-// off the recurrence's chain of dependent operations.
+// products rounded before the sum. A finite value equal to the average
+// keeps it, as exact arithmetic does (the rounded sum may miss it by an ulp,
+// and then a flat series would not average to its price at every level);
+// every other step gives the sum's bits. The test is a branch that a walk
+// never takes, off the recurrence's chain of dependent operations.
 struct EmaStep {
   explicit EmaStep(std::size_t period) : a(2.0 / (static_cast<double>(period) + 1.0)), b(1.0 - a) {}
   double operator()(double prev, double x) const {
-    if (x == prev) [[unlikely]] return prev;
+    if (x - prev == 0.0) [[unlikely]] return prev;
     const double kept = prev * b;
     const double added = x * a;
     return kept + added;

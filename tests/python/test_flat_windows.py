@@ -371,3 +371,85 @@ def test_volume_price_trend_average_of_equal_volumes_is_the_volume():
         assert not velmora.run_strategy("volume_price_trend", vpt_bars(volume), two).any(), volume
         buys = velmora.run_strategy("volume_price_trend", vpt_bars(volume, volume * 1.5), two)
         assert buys[60] == 1 and np.count_nonzero(buys) == 1, volume
+
+
+# ---------------------------------------------------------------------------
+# The rule as a plain loop: the seed is the mean of the first `period` values
+# (the value itself where they are one number), then each step is
+# prev * (1 - a) + x * a, or prev where a finite x equals it. Every loop of
+# the module (the chained, paired and signal averages, the chunks of a long
+# series) must give these bits, on walks and on flat stretches alike.
+
+def ema_by_hand(x, p):
+    out = [math.nan] * len(x)
+    if p > len(x):
+        return np.array(out)
+    a = 2.0 / (p + 1.0)
+    b = 1.0 - a
+    total = 0.0
+    for v in x[:p]:
+        total += v
+    mean = total / p
+    prev = x[p - 1] + 0.0 if len(set(x[:p])) == 1 and math.isfinite(mean) else mean
+    out[p - 1] = prev
+    for i in range(p, len(x)):
+        if x[i] - prev != 0.0:
+            prev = prev * b + x[i] * a
+        out[i] = prev
+    return np.array(out)
+
+
+def chained_by_hand(line, p):
+    """An EMA of a line from its first defined value on."""
+    first = int(np.argmax(~np.isnan(line)))
+    return np.r_[np.full(first, math.nan), ema_by_hand(line[first:].tolist(), p)]
+
+
+def smma_by_hand(x, p):
+    out = [math.nan] * len(x)
+    total = 0.0
+    for v in x[:p]:
+        total += v
+    mean = total / p
+    prev = x[p - 1] + 0.0 if len(set(x[:p])) == 1 and math.isfinite(mean) else mean
+    out[p - 1] = prev
+    for i in range(p, len(x)):
+        if x[i] - prev != 0.0:
+            prev = (prev * (p - 1.0) + x[i]) / p
+        out[i] = prev
+    return np.array(out)
+
+
+def walk_with_flat_stretches(seed, n=3000):
+    """A walk on a 0.01 grid that starts flat (300 to 700 bars: every average
+    seeded there keeps the value at every step) and has flat stretches of 1
+    to 300 bars later, some across the boundaries of the module's blocks of
+    bars (multiples of 256 and 480)."""
+    rng = np.random.default_rng(seed)
+    x = np.round(50.0 + np.cumsum(rng.normal(0.0, 0.3, n)), 2)
+    x[:int(rng.integers(300, 700))] = x[0]
+    for start in (1000, 1430, 1900, 2550):
+        length = int(rng.integers(1, 300))
+        x[start:start + length] = x[start]
+    return x
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_recursive_averages_follow_the_rule_bit_for_bit(seed):
+    x = walk_with_flat_stretches(seed)
+    values = x.tolist()
+    got, expected = {}, {}
+    for p in (2, 5, 14, 26):
+        e1 = ema_by_hand(values, p)
+        e2 = chained_by_hand(e1, p)
+        got[f"ema {p}"], expected[f"ema {p}"] = velmora.ema(x, p), e1
+        got[f"smma {p}"], expected[f"smma {p}"] = velmora.smoothed_moving_average(x, p), smma_by_hand(values, p)
+        got[f"dema {p}"], expected[f"dema {p}"] = velmora.dema(x, p), (e1 + e1) - e2
+    fast, slow = ema_by_hand(values, 12), ema_by_hand(values, 26)
+    line = fast - slow
+    signal = chained_by_hand(line, 9)
+    macd = velmora.macd(x)
+    got.update({"macd": macd["macd"], "macd signal": macd["signal"], "macd histogram": macd["histogram"]})
+    expected.update({"macd": line, "macd signal": signal, "macd histogram": line - signal})
+    got["apo"], expected["apo"] = velmora.absolute_price_oscillator(x, 12, 26), line
+    assert [name for name in got if np.asarray(got[name]).tobytes() != np.asarray(expected[name]).tobytes()] == []

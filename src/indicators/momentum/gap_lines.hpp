@@ -20,7 +20,7 @@ namespace indicators_core::momentum::detail {
 // gap - signal where neither is NaN. With Gap::kUndefinedUntilBoth
 // the gap is NaN while either average is, so the bars before both averages
 // can have their seeds only feed the averages. Once all three averages have
-// their seeds, each is the bare recursion EmaStep, run on plain doubles so
+// their seeds, each is the recursion EmaStep, run on plain doubles so
 // that the three chains stay in registers, two bars a step (each bar's gap
 // fed to the signal at once, so that the signal's chain starts early).
 // With CheckFinite each chunk of v is checked before it is read: false, the
