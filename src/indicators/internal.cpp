@@ -627,12 +627,12 @@ void kernels::WilderAverage::run(const double* x, std::size_t first, std::size_t
 namespace {
 
 // The smoothed average's step, (s * (p - 1) + x) / p, keeping the average
-// where a finite value equals it (as EmaStep does).
+// where a value equals it (as EmaStep does).
 struct SmmaStep {
   double p;
   double p_minus_1;
   double operator()(double s, double x) const {
-    if (x - s == 0.0) [[unlikely]] return s;
+    if (x == s) [[unlikely]] return s;
     return (s * p_minus_1 + x) / p;
   }
 };

@@ -833,9 +833,10 @@ class EqualRun {
 
 // rma_internal fed a chunk at a time: a running mean over the first `period`
 // values, then (previous * (period - 1) + value) / period. As in exact
-// arithmetic, a mean of one number repeated is that number and a finite
-// value equal to the average keeps it (so a flat series averages to its
-// price at every level); every other step gives the quotient's bits.
+// arithmetic, a mean of one number repeated is that number and a value equal
+// to the average keeps it (so a flat series averages to its price at every
+// level, and a 1-bar average is the value); every other step gives the
+// quotient's bits.
 class WilderAverage {
  public:
   explicit WilderAverage(std::size_t period) : period_(period), c_(period) {}
@@ -855,7 +856,7 @@ class WilderAverage {
       // A step of a value equal to the average is left to the divisions'
       // steps (the watch sends its chunk there).
       prev_ = wilder_step<true>(prev_, x, c_, watch);
-    } else if (x - prev_ == 0.0) [[unlikely]] {
+    } else if (x == prev_) [[unlikely]] {
       // prev_ stays.
     } else if (x == 0.0 && prev_ == fixed_) [[unlikely]] {
       // prev_ stays (see settled()).
@@ -1488,15 +1489,16 @@ class CleanWindowMeans {
 
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both
-// products rounded before the sum. A finite value equal to the average
-// keeps it, as exact arithmetic does (the rounded sum may miss it by an ulp,
-// and then a flat series would not average to its price at every level);
-// every other step gives the sum's bits. The test is a branch that a walk
-// never takes, off the recurrence's chain of dependent operations.
+// products rounded before the sum. A value equal to the average keeps it, as
+// exact arithmetic does (the rounded sum may miss it by an ulp, and then a
+// flat series would not average to its price at every level; a 1-bar
+// average of a repeated infinity is that infinity, not inf * 0); every other
+// step gives the sum's bits. The test is a branch that a walk never takes,
+// off the recurrence's chain of dependent operations.
 struct EmaStep {
   explicit EmaStep(std::size_t period) : a(2.0 / (static_cast<double>(period) + 1.0)), b(1.0 - a) {}
   double operator()(double prev, double x) const {
-    if (x - prev == 0.0) [[unlikely]] return prev;
+    if (x == prev) [[unlikely]] return prev;
     const double kept = prev * b;
     const double added = x * a;
     return kept + added;

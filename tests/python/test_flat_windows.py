@@ -376,7 +376,7 @@ def test_volume_price_trend_average_of_equal_volumes_is_the_volume():
 # ---------------------------------------------------------------------------
 # The rule as a plain loop: the seed is the mean of the first `period` values
 # (the value itself where they are one number), then each step is
-# prev * (1 - a) + x * a, or prev where a finite x equals it. Every loop of
+# prev * (1 - a) + x * a, or prev where x equals it. Every loop of
 # the module (the chained, paired and signal averages, the chunks of a long
 # series) must give these bits, on walks and on flat stretches alike.
 
@@ -393,7 +393,7 @@ def ema_by_hand(x, p):
     prev = x[p - 1] + 0.0 if len(set(x[:p])) == 1 and math.isfinite(mean) else mean
     out[p - 1] = prev
     for i in range(p, len(x)):
-        if x[i] - prev != 0.0:
+        if x[i] != prev:
             prev = prev * b + x[i] * a
         out[i] = prev
     return np.array(out)
@@ -414,7 +414,7 @@ def smma_by_hand(x, p):
     prev = x[p - 1] + 0.0 if len(set(x[:p])) == 1 and math.isfinite(mean) else mean
     out[p - 1] = prev
     for i in range(p, len(x)):
-        if x[i] - prev != 0.0:
+        if x[i] != prev:
             prev = (prev * (p - 1.0) + x[i]) / p
         out[i] = prev
     return np.array(out)

@@ -61,11 +61,10 @@ LarssonResult larsson(SeriesView highs, SeriesView lows) {
       const v2d x = kernels::splat(mid[i]);
       v2d next_low = (low * p_low_m1 + x) / p_low;
       v2d next_high = (high * p_high_m1 + x) / p_high;
-      // A finite value equal to an average keeps it (smma_internal's step),
-      // a lane at a time; a branch that a walk never takes.
-      const v2d zero = kernels::splat(0.0);
-      const auto kept_low = x - low == zero;
-      const auto kept_high = x - high == zero;
+      // A value equal to an average keeps it (smma_internal's step), a lane
+      // at a time; a branch that a walk never takes.
+      const auto kept_low = x == low;
+      const auto kept_high = x == high;
       if (kernels::any_lane(kept_low | kept_high)) [[unlikely]] {
         next_low = kept_low ? low : next_low;
         next_high = kept_high ? high : next_high;
