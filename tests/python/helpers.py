@@ -240,7 +240,8 @@ def asset_rows(seed, rows=6, n=400):
     """Closes of several assets over n bars, each its own drift and spread,
     for the portfolio strategies (one list of closes per asset)."""
     rng = np.random.default_rng(seed)
-    return [(100.0 * ref_common.c_exp(np.cumsum(rng.normal(rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03), n)))).tolist()
+    return [(100.0 * ref_common.c_exp(np.cumsum(rng.normal(rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03),
+                                                           n)))).tolist()
             for _ in range(rows)]
 
 

@@ -13,7 +13,7 @@ import math
 import numpy as np
 import pytest
 
-import helpers  # noqa: F401  (puts scripts/ on the path)
+import helpers  # first: it puts scripts/ on the path
 import causality  # noqa: E402
 import ref_claims_strategies  # noqa: E402
 import ref_common  # noqa: E402
@@ -192,14 +192,16 @@ def test_the_cut_test_and_effect_shapes_equal_their_twins():
 
     rng = np.random.default_rng(11)
     rng.normal(0.0, 1.0, 200)
-    trend = [50.0 + 0.3 * i + 6.0 * math.sin(i / 6.0) + e for i, e in zip(range(200), rng.normal(0.0, 1.0, 200).tolist())]
+    noise = rng.normal(0.0, 1.0, 200).tolist()
+    trend = [50.0 + 0.3 * i + 6.0 * math.sin(i / 6.0) + e for i, e in zip(range(200), noise)]
     assert_bits(ref_effects.series_shapes(11, 200)["trend"], trend)
 
     bars = ref_effects.bar_inputs()[0][1]
     c = bars["closes"].tolist()
     got = ref_effects.series_arguments(bars)
     rng = np.random.default_rng(len(c))
-    values2 = [0.5 * x + 10.0 * math.sin(i / 5.0) + e for i, x, e in zip(range(len(c)), c, rng.normal(0.0, 0.5, len(c)))]
+    noise = rng.normal(0.0, 0.5, len(c)).tolist()
+    values2 = [0.5 * x + 10.0 * math.sin(i / 5.0) + e for i, x, e in zip(range(len(c)), c, noise)]
     assert_bits(got["values2"], values2)
     assert_bits(got["bb"]["upper"], [x + 1.0 + 3.0 * abs(math.sin(i / 9.0)) for i, x in enumerate(c)])
     logs = [math.log(abs(x) + 1.0) for x in c]
@@ -220,6 +222,13 @@ def test_the_nonfinite_and_fundamental_walks_equal_their_twins():
 
     twin = [100.0 * math.exp(s) for s in running(np.random.default_rng(8).normal(0.001, 0.02, n).tolist())]
     assert_bits(ref_fundamental.random_walk(np.random.default_rng(8), n, step=0.02, drift=0.001), twin)
+
+    rng = np.random.default_rng(3)
+    twins = []
+    for _ in range(4):
+        drift, step = rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03)
+        twins.append([100.0 * math.exp(s) for s in running(rng.normal(drift, step, n).tolist())])
+    assert_bits(helpers.asset_rows(3, rows=4, n=n), twins)
 
 
 @pytest.mark.parametrize("function, twin", [
