@@ -6,12 +6,14 @@ generator (which states, for each function and strategy that looks ahead,
 that it does and why) and by tests/python/test_causality.py (which holds
 every technical strategy to it and checks the generator's table against it).
 
-Only NumPy and the module are needed; the module is passed in, never
-imported here.
+Only NumPy, ref_common's element-wise functions and the module are needed;
+the module is passed in, never imported here.
 """
 import math
 
 import numpy as np
+
+from ref_common import c_sin  # the C library's sine, one value at a time
 
 # The reason of a pattern function marked at a swing point, with the later
 # bars that make the point a swing.
@@ -51,8 +53,8 @@ def shapes(n=BARS, seed=1):
     rng = np.random.default_rng(seed)
     i = np.arange(n)
     walk = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-    trend = 50.0 + 0.4 * i + 6.0 * np.sin(i / 5.0) + rng.normal(0.0, 1.0, n)
-    sideways = 100.0 + 3.0 * np.sin(i / 3.0) + rng.normal(0.0, 0.5, n)
+    trend = 50.0 + 0.4 * i + 6.0 * c_sin(i / 5.0) + rng.normal(0.0, 1.0, n)
+    sideways = 100.0 + 3.0 * c_sin(i / 3.0) + rng.normal(0.0, 0.5, n)
     spikes = rng.choice(n, n // 15, replace=False)
     sideways[spikes] += rng.choice([-12.0, 12.0], spikes.size)
     flat = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n) * (rng.random(n) < 0.35))

@@ -22,7 +22,12 @@ has a meaning; of the meanings they check those that say a key has no
 effect (or only lengthens the data required), not the wording of the
 others. The output depends on nothing else (no date, no path, no version of
 the machine), so the same build always gives the same text;
-tests/python/test_reference.py checks that the committed file matches.
+tests/python/test_reference.py checks that the committed file matches. Nor
+does it depend on the processor: the measuring inputs are built from
+operations whose last bits no SIMD code path changes (ref_common's
+element-wise functions of the C library, not NumPy's vectorised exp, log,
+sin, cos and power; sums in a fixed order, not BLAS), which
+tests/python/test_reference_inputs.py holds against plain-Python twins.
 
     PYTHONPATH=build/release python3 scripts/gen_reference.py            # write
     PYTHONPATH=build/release python3 scripts/gen_reference.py --check    # compare only

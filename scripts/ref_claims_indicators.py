@@ -13,7 +13,7 @@ import math
 
 import numpy as np
 
-from ref_common import probe_call
+from ref_common import c_pow, c_sin, probe_call
 
 X = np.array([1.0, 2, 4, 3, 5, 7, 6, 6, 8, 5])
 H = np.array([3.0, 4, 5, 5, 6, 8, 7, 7, 9, 8])
@@ -160,7 +160,7 @@ def p_ichimoku(m):
 
 
 def p_kst(m):
-    got = m.kst(np.linspace(10, 40, 60) + np.sin(np.arange(60)))
+    got = m.kst(np.linspace(10, 40, 60) + c_sin(np.arange(60)))
     return set(got) == {"kst", "signal"} and np.isfinite(got["kst"]).any() and np.isfinite(got["signal"]).any()
 
 
@@ -532,7 +532,7 @@ def p_sma(m):
 
 
 def p_super_trend(m):
-    c = 200 + 20 * np.sin(np.linspace(0, 4 * np.pi, 200)) + walk(200)[2] - 200
+    c = 200 + 20 * c_sin(np.linspace(0, 4 * np.pi, 200)) + walk(200)[2] - 200
     got = m.super_trend(c + 1, c - 1, c, 10, 2.0)
     line, d = got["super_trend"], got["direction"]
     return (list(d[:9]) == [0] * 9 and same(d[9:], np.where(c[9:] > line[9:], 1.0, -1.0))
@@ -760,9 +760,9 @@ def p_money_flow_index(m):
 
 def p_negative_volume_index(m):
     # Volumes 3, 2, 2, 4, 1: bars 1 and 4 fall, bar 2 is equal, bar 3 rises; closes rise 10 % a bar.
-    c = 10 * 1.1 ** np.arange(5)
+    c = 10 * c_pow(1.1, np.arange(5))
     got = m.negative_volume_index(c, [3.0, 2, 2, 4, 1], 1000.0)
-    return same(got, 1000 * 1.1 ** np.array([0, 1, 2, 2, 3]))
+    return same(got, 1000 * c_pow(1.1, np.array([0, 1, 2, 2, 3])))
 
 
 def p_obv(name):

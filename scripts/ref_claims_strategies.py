@@ -8,9 +8,12 @@ bars the rule names, from the first bar its lines are defined on (a rule
 that names no bar of the input concludes nothing, and answers False).
 """
 
+import math
+
 import numpy as np
 
 import ref_first_signal
+from ref_common import c_exp, c_log, c_sin
 import ref_signals
 
 SEEDS = (3, 11)
@@ -171,7 +174,7 @@ def waves(seed, n=BARS, cycle=40, depth=0.08, step=0.006):
     with a random walk of `step` on top (deep swings: oscillators reach
     their extremes, lines cross)."""
     rng = np.random.default_rng(seed)
-    closes = 100.0 * (1.0 + depth * np.sin(2 * np.pi * np.arange(n) / cycle)) * np.exp(
+    closes = 100.0 * (1.0 + depth * c_sin(2 * np.pi * np.arange(n) / cycle)) * c_exp(
         np.cumsum(rng.normal(0.0, step, n)))
     opens = np.concatenate([[closes[0]], closes[:-1]])
     highs = np.maximum(opens, closes) * (1.0 + rng.uniform(0.0, step, n))
@@ -258,9 +261,18 @@ def rank_before(c, n):
 
 
 def rolling_corr(a, b, n):
+    """Pearson's correlation of the last `n` values of a and b at each bar,
+    summed in order (not by NumPy's corrcoef, whose products go through the
+    processor-specific BLAS kernels), clipped to [-1, 1]."""
+    a, b = np.asarray(a, float).tolist(), np.asarray(b, float).tolist()
     out = np.full(len(a), np.nan)
     for i in range(n - 1, len(a)):
-        out[i] = np.corrcoef(a[i - n + 1:i + 1], b[i - n + 1:i + 1])[0, 1]
+        wa, wb = a[i - n + 1:i + 1], b[i - n + 1:i + 1]
+        ma, mb = sum(wa) / n, sum(wb) / n
+        da, db = [x - ma for x in wa], [y - mb for y in wb]
+        sab = sum(x * y for x, y in zip(da, db))
+        saa, sbb = sum(x * x for x in da), sum(y * y for y in db)
+        out[i] = max(-1.0, min(1.0, sab / math.sqrt(saa * sbb))) if saa * sbb > 0.0 else math.nan
     return out
 
 
@@ -271,9 +283,9 @@ def paired(strategy_id, corr_rule, **config):
     series made the same way from their closes."""
     def second_of(data, seed):
         rng = np.random.default_rng(seed + 100)
-        steps = np.diff(np.log(data["closes"]), prepend=np.log(data["closes"][0]))
-        mix = np.sin(np.arange(BARS) / 25.0)
-        return 100.0 * np.exp(np.cumsum(mix * steps + rng.normal(0.0, 0.02, BARS)))
+        steps = np.diff(c_log(data["closes"]), prepend=c_log(data["closes"][0]))
+        mix = c_sin(np.arange(BARS) / 25.0)
+        return 100.0 * c_exp(np.cumsum(mix * steps + rng.normal(0.0, 0.02, BARS)))
 
     def outcome(module, data, seed):
         second = second_of(data, seed)
@@ -347,11 +359,15 @@ def efficiency_ratio(c, n):
 def forecast_oscillator(c, n):
     """100 x (close - forecast) / close, the forecast read at the bar from
     the least-squares line through it and the n bars before it."""
+    c = np.asarray(c, float).tolist()
     out = np.full(len(c), np.nan)
     for i in range(n, len(c)):
-        x = np.arange(i - n, i + 1, dtype=float)
-        slope, intercept = np.polyfit(x, c[i - n:i + 1], 1)
-        out[i] = 100.0 * (c[i] - (intercept + slope * i)) / c[i]
+        # The line fitted in plain sums (NumPy's polyfit solves through the
+        # processor-specific LAPACK and BLAS kernels).
+        xs, ys = range(i - n, i + 1), c[i - n:i + 1]
+        mx, my = sum(xs) / (n + 1), sum(ys) / (n + 1)
+        slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+        out[i] = 100.0 * (c[i] - (my + slope * (i - mx))) / c[i]
     return out
 
 

@@ -29,6 +29,72 @@ DEFAULT_RULES = {
 }
 
 
+# The measuring inputs are built from operations whose results IEEE 754
+# fixes (+, -, x, /, sqrt, running sums and products in order) and from the
+# C library's exp, log, sin, cos and pow called on one value at a time.
+# NumPy's vectorised exp, log, sin, cos and power take processor-specific
+# code paths (AVX-512 where the processor has it) whose last bits differ from
+# the C library's; an input built with them would differ in its last bits
+# from one machine to another, and a rule decided by a rounding could then
+# change a statement of the reference.
+
+def _each(function, *args):
+    """function applied to each element of the broadcast arguments: a float
+    for scalars, else a float64 array of their shape."""
+    arrays = np.broadcast_arrays(*(np.asarray(a, dtype=float) for a in args))
+    values = [function(*v) for v in zip(*(a.ravel().tolist() for a in arrays))]
+    out = np.array(values, dtype=float).reshape(arrays[0].shape)
+    return float(out) if out.ndim == 0 else out
+
+
+def _exp(x):
+    try:
+        return math.exp(x)
+    except OverflowError:
+        return math.inf
+
+
+def _log(x):
+    if x > 0.0 or math.isnan(x):
+        return math.log(x)
+    return -math.inf if x == 0.0 else math.nan
+
+
+def _pow(x, y):
+    try:
+        return math.pow(x, y)
+    except OverflowError:
+        return math.inf
+    except ValueError:  # 0 to a negative power, a negative number to a fraction
+        return math.copysign(math.inf, x) if x == 0.0 else math.nan
+
+
+def c_exp(x):
+    """e^x of each element, as the C library's exp gives it."""
+    return _each(_exp, x)
+
+
+def c_log(x):
+    """The natural logarithm of each element, as the C library's log gives it
+    (-inf at 0, NaN below)."""
+    return _each(_log, x)
+
+
+def c_sin(x):
+    """The sine of each element, as the C library's sin gives it."""
+    return _each(math.sin, x)
+
+
+def c_cos(x):
+    """The cosine of each element, as the C library's cos gives it."""
+    return _each(math.cos, x)
+
+
+def c_pow(x, y):
+    """x to the power y, element by element, as the C library's pow gives it."""
+    return _each(_pow, x, y)
+
+
 U32_MAX = 4294967295
 I32_MIN, I32_MAX = -2147483648, 2147483647
 
@@ -131,7 +197,7 @@ def probe_data(series=None):
         "lows": series - 1.0,
         "volumes": np.full(n, 1000.0),
         "condition": (np.arange(n) % 3 == 0).astype(float),
-        "returns": np.diff(np.log(series)),
+        "returns": np.diff(c_log(series)),
         "bb": {"upper": series + 2.0, "middle": series, "lower": series - 2.0},
         "config": None,
         "market_data": bars,

@@ -42,6 +42,7 @@ import math
 import numpy as np
 
 import ref_common  # declarations, parameter tables and probes
+from ref_common import c_log, c_sin
 
 # Comparisons with values a "nothing" needs.
 MIN_SEEN = 4
@@ -83,8 +84,8 @@ def series_shapes(seed, n):
     rng = np.random.default_rng(seed)
     i = np.arange(n)
     walk = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-    trend = 50.0 + 0.3 * i + 6.0 * np.sin(i / 6.0) + rng.normal(0.0, 1.0, n)
-    ranging = 100.0 + 3.0 * np.sin(i / 4.0) + rng.normal(0.0, 0.6, n)
+    trend = 50.0 + 0.3 * i + 6.0 * c_sin(i / 6.0) + rng.normal(0.0, 1.0, n)
+    ranging = 100.0 + 3.0 * c_sin(i / 4.0) + rng.normal(0.0, 0.6, n)
     spikes = rng.choice(n, n // 15, replace=False)
     ranging[spikes] += rng.choice([-10.0, 10.0], spikes.size)
     flat = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n) * (rng.random(n) < 0.35))
@@ -148,14 +149,14 @@ def series_arguments(bars):
     n = len(c)
     i = np.arange(n)
     rng = np.random.default_rng(n)
-    width = 1.0 + 3.0 * np.abs(np.sin(i / 9.0))
+    width = 1.0 + 3.0 * np.abs(c_sin(i / 9.0))
     return {
         **{p: c for p in ("values", "closes", "closings", "prices", "source", "values1")},
-        "values2": 0.5 * c + 10.0 * np.sin(i / 5.0) + rng.normal(0.0, 0.5, n),
+        "values2": 0.5 * c + 10.0 * c_sin(i / 5.0) + rng.normal(0.0, 0.5, n),
         "opens": bars["opens"], "highs": h, "lows": lo, "volumes": v,
         "condition": (rng.random(n) < 0.15).astype(float),
         "bb": {"upper": c + width, "middle": c, "lower": c - width},
-        "returns": np.diff(np.log(np.abs(c) + 1.0)),
+        "returns": np.diff(c_log(np.abs(c) + 1.0)),
         "market_data": [{"time": float(t), "open": float(o), "high": float(hh), "low": float(ll),
                          "close": float(cc), "volume": float(vv)}
                         for t, o, hh, ll, cc, vv in zip(i, bars["opens"], h, lo, c, v)],

@@ -20,6 +20,25 @@ of the draws) where the bar depends on the input. A rule probe
 (ref_claims_strategies.rule) is checked on its own inputs and on these,
 from bar 0, and its entry gives the first bar from which it holds.
 
+The inputs are built from operations whose last bits do not depend on the
+processor (ref_common's element-wise functions, not NumPy's vectorised
+exp, sin and power). Even so a strategy's decision at a bar can be a
+rounding: on a steady fall kst's line and its signal line are equal but for
+a rounding (their difference 0 or 1.4e-14), so whether it crosses there
+depends on the last bits of both. An input and bar taken as a witness must
+not rest on such a tie: an input whose first signal bar moves when its
+prices move by up to NUDGE_ULPS units in the last place (two fixed patterns
+of nudges, decided_bar) is left out of a draw's earliest bar and is never
+named; the draw's earliest bar is that of the inputs whose first signal
+stays where it is.
+
+A strategy whose run without a config (None) takes other defaults than a
+config dict fills in (wma_confirmation: period 14 against 20) has two
+default sets; two_default_sets finds them by running both forms on the
+inputs of draw 0, and its entry has a "First signal" line for each form.
+A strategy refused without a config (the pair strategies need
+`secondCloses`) has only the config dict's.
+
 Only NumPy and the module are needed; the module is passed in.
 """
 import functools
@@ -27,6 +46,7 @@ import functools
 import numpy as np
 
 import ref_signals
+from ref_common import c_exp, c_pow, c_sin
 
 EARLY_BARS = 600
 # The draws of the inputs (seeds of early_inputs and of the measuring
@@ -58,25 +78,25 @@ def early_inputs(n=EARLY_BARS, seed=0):
     rng = np.random.default_rng(1000 + seed)
     i = np.arange(n, dtype=float)
     rate = 0.01 + 0.002 * seed
-    out = [("a steady rise", _bars_of(100.0 * (1.0 + rate) ** i, rng)),
-           ("a steady fall", _bars_of(100.0 * (1.0 - rate) ** i, rng))]
+    out = [("a steady rise", _bars_of(100.0 * c_pow(1.0 + rate, i), rng)),
+           ("a steady fall", _bars_of(100.0 * c_pow(1.0 - rate, i), rng))]
     for turn in TURNS:
         t = turn + seed % 3
         peak = np.where(i <= t, i, 2 * t - i)
-        out.append((f"a rise turning down at bar {t}", _bars_of(100.0 * np.exp(0.02 * peak), rng)))
-        out.append((f"a fall turning up at bar {t}", _bars_of(100.0 * np.exp(-0.02 * peak), rng)))
+        out.append((f"a rise turning down at bar {t}", _bars_of(100.0 * c_exp(0.02 * peak), rng)))
+        out.append((f"a fall turning up at bar {t}", _bars_of(100.0 * c_exp(-0.02 * peak), rng)))
         jump = np.where(i < t, 0.0, 1.0)
-        out.append((f"flat-ish, then a jump at bar {t}", _bars_of(100.0 * np.exp(0.001 * np.sin(i) + 0.1 * jump),
+        out.append((f"flat-ish, then a jump at bar {t}", _bars_of(100.0 * c_exp(0.001 * c_sin(i) + 0.1 * jump),
                                                                  rng)))
-        out.append((f"flat-ish, then a drop at bar {t}", _bars_of(100.0 * np.exp(0.001 * np.sin(i) - 0.1 * jump),
+        out.append((f"flat-ish, then a drop at bar {t}", _bars_of(100.0 * c_exp(0.001 * c_sin(i) - 0.1 * jump),
                                                                  rng)))
     for cycle in SWING_CYCLES:
         for phase in (0.0, np.pi / 2, np.pi, 1.5 * np.pi):
             c = cycle + seed % 2
             out.append((f"swings of {c} bars (phase {phase:.2f})",
-                        _bars_of(100.0 * (1.0 + 0.1 * np.sin(2 * np.pi * i / c + phase)), rng)))
-    out.append(("a zigzag of 3 % a bar", _bars_of(100.0 * (1.0 + 0.03 * (-1.0) ** i), rng)))
-    out.append(("a zigzag of 3 % a bar, falling first", _bars_of(100.0 * (1.0 - 0.03 * (-1.0) ** i), rng)))
+                        _bars_of(100.0 * (1.0 + 0.1 * c_sin(2 * np.pi * i / c + phase)), rng)))
+    out.append(("a zigzag of 3 % a bar", _bars_of(100.0 * (1.0 + 0.03 * c_pow(-1.0, i)), rng)))
+    out.append(("a zigzag of 3 % a bar, falling first", _bars_of(100.0 * (1.0 - 0.03 * c_pow(-1.0, i)), rng)))
     for s in range(6):
         out.append((f"a volatile random walk ({s + 1})", dict(ref_signals.walk_bars(n, 700 + 10 * seed + s,
                                                                                      step=0.05))))
@@ -100,33 +120,94 @@ def first_signal_bar(signals):
     return int(at[0]) if len(at) else None
 
 
+# A first signal bar that moves when the prices move by this many units in
+# the last place, or fewer, is decided by a rounding.
+NUDGE_ULPS = 4
+NUDGES = (1, 2)
+
+
+def nudged(data, k):
+    """The bars with each bar's prices multiplied by 1 + j x 2^-52, j drawn
+    from -NUDGE_ULPS to NUDGE_ULPS (pattern `k`); an open equal to the close
+    before moves with that close. Volumes and other series are kept."""
+    rng = np.random.default_rng(k)
+    closes = np.asarray(data["closes"], float)
+    factor = 1.0 + rng.integers(-NUDGE_ULPS, NUDGE_ULPS + 1, len(closes)) * 2.0 ** -52
+    out = dict(data)
+    for key in ("closes", "highs", "lows"):
+        if key in data:
+            out[key] = np.asarray(data[key], float) * factor
+    if "opens" in data:
+        opens = np.asarray(data["opens"], float)
+        before = np.concatenate([[1.0], factor[:-1]])
+        follows = np.concatenate([[False], opens[1:] == closes[:-1]])
+        out["opens"] = opens * np.where(follows, before, factor)
+    return out
+
+
+def config_of(entry, data, bare):
+    """None for a run without a config, else the config dict of the defaults
+    (a pair strategy's second closes beside it)."""
+    return None if bare else ref_signals.with_pair(entry, data, {})
+
+
+def signal_bar(module, entry, data, bare=False):
+    """The first bar the strategy signals at on `data` with its defaults, or
+    None (no signal, or the run refused)."""
+    signals = ref_signals.run(module, entry, data, config_of(entry, data, bare))
+    return None if signals is None else first_signal_bar(signals)
+
+
+def decided_bar(module, entry, data, bare=False):
+    """The first signal bar on `data`, or None where there is none or where
+    nudging the prices by a few units in the last place moves it (a rounding
+    decides it)."""
+    bar = signal_bar(module, entry, data, bare)
+    if bar is None or any(signal_bar(module, entry, nudged(data, k), bare) != bar for k in NUDGES):
+        return None
+    return bar
+
+
 @functools.lru_cache(maxsize=None)
-def _earliest(module, strategy_id, entry_key, seed):
+def _earliest(module, strategy_id, entry_key, seed, bare):
     entry = _ENTRIES[entry_key]
-    found = None
-    for name, data in all_inputs(seed):
-        signals = ref_signals.run(module, entry, data, ref_signals.with_pair(entry, data, {}))
-        bar = None if signals is None else first_signal_bar(signals)
-        if bar is not None and (found is None or bar < found[0]):
-            found = (bar, name)
-    return found
+    found = sorted((bar, index, name) for index, (name, data) in enumerate(all_inputs(seed))
+                   for bar in [signal_bar(module, entry, data, bare)] if bar is not None)
+    inputs = all_inputs(seed)
+    for bar, index, name in found:
+        if decided_bar(module, entry, inputs[index][1], bare) == bar:
+            return bar, name
+    return None
 
 
 _ENTRIES = {}
 
 
-def earliest_signal(module, entry, seed=0):
+def earliest_signal(module, entry, seed=0, bare=False):
     """(bar, input name): the earliest bar at which the strategy signals, with
-    its defaults, on the inputs of `seed` (the first input reaching it), or
-    None where none signals."""
+    its defaults (without a config where `bare`, else those a config dict
+    fills in), on the inputs of `seed` whose first signal no rounding decides
+    (the first input reaching it), or None where none signals."""
     key = (entry["id"], tuple(sorted(entry["reads"])))
     _ENTRIES[key] = entry
-    return _earliest(module, entry["id"], key, seed)
+    return _earliest(module, entry["id"], key, seed, bare)
 
 
-def earliest_over_draws(module, entry, draws=EARLIEST_DRAWS):
+def earliest_over_draws(module, entry, draws=EARLIEST_DRAWS, bare=False):
     """[(bar, input name) or None for each draw]."""
-    return [earliest_signal(module, entry, seed) for seed in draws]
+    return [earliest_signal(module, entry, seed, bare) for seed in draws]
+
+
+def two_default_sets(module, entry, seed=0):
+    """Whether a run without a config gives other signals than a run with a
+    config dict that leaves every key out, on some input of draw `seed`
+    (False where a run without a config is refused on every input)."""
+    for _, data in all_inputs(seed):
+        bare = ref_signals.run(module, entry, data, None)
+        filled = ref_signals.run(module, entry, data, config_of(entry, data, False))
+        if bare is not None and (filled is None or not np.array_equal(bare, filled)):
+            return True
+    return False
 
 
 INTRO = ("An entry's \"First signal\" line gives the earliest bar the strategy signals at with its defaults, "
@@ -138,26 +219,45 @@ INTRO = ("An entry's \"First signal\" line gives the earliest bar the strategy s
          "shape to form, a level to cross), and the line gives the spread of the draws' earliest bars. A "
          "\"Probed:\" line that checks a rule over walks gives the first bar from which the rule holds on every "
          "input tried, the probe's own and those made to signal early (in "
-         f"{len(DRAWS)} draws), checked from bar 0 to the end.")
+         f"{len(DRAWS)} draws), checked from bar 0 to the end. An input whose first signal moves when its prices "
+         f"move by up to {NUDGE_ULPS} units in the last place (a rounding decides it) is neither counted nor named. "
+         "A strategy that takes other defaults when run without a config (None) than a config dict fills in has a "
+         "line for each: \"with the defaults of a run without a config\" and \"with the defaults a config dict "
+         "fills in\".")
+
+
+# The defaults a "First signal" line is about, where a strategy has two sets:
+# {bare: words after "with the defaults"}.
+FORMS = {True: " of a run without a config", False: " a config dict fills in"}
 
 
 def earliest_text(module, entry):
-    """The entry's line on its first possible signal: the earliest bar over
-    the draws, said to be the first bar it can signal at where two thirds of
-    the draws reach it (a window to fill: the bar is the same for most
-    inputs), and the earliest seen, with the spread over the draws, where
-    fewer do (a shape to form: the bar depends on the input)."""
-    found = earliest_over_draws(module, entry)
+    """The entry's "First signal" lines: one, or for a strategy with two
+    default sets (two_default_sets) one for a run without a config and one
+    for a config dict, separated by a blank line."""
+    if two_default_sets(module, entry):
+        return "\n\n".join(form_text(module, entry, bare, FORMS[bare]) for bare in (True, False))
+    return form_text(module, entry, False, "")
+
+
+def form_text(module, entry, bare, form):
+    """A line on the first possible signal: the earliest bar over the draws,
+    said to be the first bar it can signal at where two thirds of the draws
+    reach it (a window to fill: the bar is the same for most inputs), and
+    the earliest seen, with the spread over the draws, where fewer do (a
+    shape to form: the bar depends on the input)."""
+    found = earliest_over_draws(module, entry, bare=bare)
     bars = [f[0] for f in found if f is not None]
+    head = f"First signal: with the defaults{form}"
     if not bars:
-        return f"First signal: with the defaults, none on any input tried ({len(found)} draws)."
+        return f"{head}, none on any input tried ({len(found)} draws)."
     bar = min(bars)
     name = next(f[1] for f in found if f is not None and f[0] == bar)
     if 3 * bars.count(bar) >= 2 * len(found):
-        return (f"First signal: with the defaults, bar {bar} at the earliest (input \"{name}\"); no input tried "
+        return (f"{head}, bar {bar} at the earliest (input \"{name}\"); no input tried "
                 f"signals before it ({bars.count(bar)} of {len(found)} draws reach bar {bar}).")
     silent = len(found) - len(bars)
-    return (f"First signal: with the defaults, it depends on the input: bar {bar} at the earliest seen (input "
+    return (f"{head}, it depends on the input: bar {bar} at the earliest seen (input "
             f"\"{name}\"); the earliest bar of each of the {len(found)} draws ranges from bar {bar} to bar "
             f"{max(bars)}" + (f" ({silent} draws give no signal)." if silent else "."))
 

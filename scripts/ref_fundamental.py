@@ -35,6 +35,7 @@ import functools
 import numpy as np
 
 import ref_computation
+from ref_common import c_exp, c_pow
 
 DAY = 86400000.0
 
@@ -120,7 +121,7 @@ def as_array(point):
 
 def random_walk(rng, n, start=100.0, step=0.015, drift=0.0):
     """n closes of a geometric random walk."""
-    return start * np.exp(np.cumsum(rng.normal(drift, step, n)))
+    return start * c_exp(np.cumsum(rng.normal(drift, step, n)))
 
 
 def bars_of(rng, closes, times):
@@ -153,7 +154,7 @@ def _inputs(params, paired, seed):
     times = DAY * np.arange(BARS) + 1.6e12
     if "points" in params and "prices" in params and paired:
         # A close per filing, the filing's figures priced about it.
-        closes = 10.0 ** rng.uniform(0.0, 3.0, FILINGS)
+        closes = c_pow(10.0, rng.uniform(0.0, 3.0, FILINGS))
         out["points"] = [as_array(filing(i, company_figures(rng, price=c))) for i, c in enumerate(closes.tolist())]
         out["prices"] = bars_of(rng, closes, DAY * np.arange(FILINGS))
     elif "points" in params and "prices" in params:
@@ -185,7 +186,7 @@ def _inputs(params, paired, seed):
         flows = np.cumsum(rng.normal(0.0, 1.0, BARS)) + rng.normal(0.0, 3.0, BARS)
         out["on_chain_data"] = [[t, "exchangeNetflow", v] for t, v in zip(times.tolist(), flows.tolist())]
     if "prediction_data" in params:
-        odds = 1.0 / (1.0 + np.exp(-np.cumsum(rng.normal(0.0, 0.15, BARS))))
+        odds = 1.0 / (1.0 + c_exp(-np.cumsum(rng.normal(0.0, 0.15, BARS))))
         out["prediction_data"] = [[t, "m", p, 1.0] for t, p in zip(times.tolist(), odds.tolist())]
     return out
 

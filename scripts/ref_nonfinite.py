@@ -85,6 +85,7 @@ import numpy as np
 
 import causality  # which functions look ahead
 import ref_common  # declarations, probes, parameter tables
+from ref_common import c_exp
 import ref_effects  # the keys of each function and their mode values
 import ref_fundamental  # the filing figures
 
@@ -165,14 +166,14 @@ def _lively(seed, n):
     swings wide enough for the pattern detectors to mark bars."""
     rng = np.random.default_rng(seed + 900)
     scale = np.where((np.arange(n) // 30) % 2 == 0, 0.0015, 0.02)
-    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
+    closes = 100.0 * c_exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
     data = ref_common.probe_data(closes)
     arguments = data["arguments"]
     arguments["opens"] = closes * (1.0 + rng.normal(0.0, 0.4, n) * scale)
     arguments["highs"] = np.maximum(closes, arguments["opens"]) * (1.0 + rng.uniform(0.05, 0.7, n) * scale)
     arguments["lows"] = np.minimum(closes, arguments["opens"]) * (1.0 - rng.uniform(0.05, 0.7, n) * scale)
     arguments["volumes"] = rng.uniform(500.0, 2000.0, n) * np.where(rng.uniform(0.0, 1.0, n) < 0.05, 4.0, 1.0)
-    arguments["values2"] = closes * np.exp(np.cumsum(rng.normal(0.0, 0.005, n)))
+    arguments["values2"] = closes * c_exp(np.cumsum(rng.normal(0.0, 0.005, n)))
     arguments["advances"] = rng.uniform(100.0, 300.0, n)
     arguments["declines"] = rng.uniform(100.0, 300.0, n)
     return data
@@ -219,7 +220,7 @@ def _kind_walk(kind, seed, n):
     else:
         level, drift, scale = {"rise": (40.0, 0.005, 0.003), "fall": (900.0, -0.005, 0.003),
                                "low": (1.5, 0.0, 0.01), "high": (8000.0, 0.0, 0.035)}[kind]
-        closes = level * np.exp(drift * t + np.cumsum(rng.normal(0.0, scale, n)))
+        closes = level * c_exp(drift * t + np.cumsum(rng.normal(0.0, scale, n)))
         width = closes * scale
     with np.errstate(invalid="ignore"):  # the log changes of a walk about 0
         data = ref_common.probe_data(closes)
@@ -228,7 +229,7 @@ def _kind_walk(kind, seed, n):
     highs = np.maximum(closes, opens) + rng.uniform(0.0, 1.6, n) * width
     lows = np.minimum(closes, opens) - rng.uniform(0.0, 1.6, n) * width
     volumes = rng.uniform(500.0, 2000.0, n)
-    values2 = closes * np.exp(np.cumsum(rng.normal(0.0, 0.004, n))) if kind != "zero" else \
+    values2 = closes * c_exp(np.cumsum(rng.normal(0.0, 0.004, n))) if kind != "zero" else \
         closes + np.cumsum(rng.normal(0.0, 0.5, n))
     if tick:
         opens, highs, lows, values2 = (np.round(x / tick) * tick for x in (opens, highs, lows, values2))

@@ -41,6 +41,7 @@ import sys
 
 import numpy as np
 import ref_common  # parameters, probes, accepted ranges
+from ref_common import c_exp
 import ref_edges  # the inputs and calls of each function
 import ref_effects  # parts of a result and their comparison
 
@@ -104,7 +105,7 @@ def lively_arguments(seed, temper, n=LIVELY_BARS):
     calm, lively, length = temper
     rng = np.random.default_rng(seed + 7100)
     scale = np.where((np.arange(n) // length) % 2 == 0, calm, lively)
-    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
+    closes = 100.0 * c_exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
     return ref_effects.series_arguments(ref_effects.walk_bars(closes, seed))
 
 

@@ -27,6 +27,7 @@ from pathlib import Path
 import numpy as np
 
 import ref_common  # the accepted range of each key
+from ref_common import c_exp, c_sin
 
 ROOT = Path(__file__).resolve().parent.parent
 SAMPLE = ROOT / "examples" / "data" / "sample_ohlcv.csv"
@@ -64,8 +65,8 @@ def walk_bars(n, seed, step=STEP, level=100.0, volume=13.0):
     e^`volume`, rounded when above 100. (One dict per arguments, shared:
     not to be changed.)"""
     rng = np.random.default_rng(seed)
-    closes = level * np.exp(np.cumsum(rng.normal(0.0, step, n)))
-    opens = np.concatenate([[level], closes[:-1]]) * np.exp(rng.normal(0.0, step / 4, n))
+    closes = level * c_exp(np.cumsum(rng.normal(0.0, step, n)))
+    opens = np.concatenate([[level], closes[:-1]]) * c_exp(rng.normal(0.0, step / 4, n))
     highs = np.maximum(opens, closes) * (1.0 + rng.uniform(0.0, step / 2, n))
     lows = np.minimum(opens, closes) * (1.0 - rng.uniform(0.0, step / 2, n))
     volumes = rng.lognormal(volume, 0.4, n)
@@ -78,7 +79,7 @@ def calm_and_bursts(n, seed, calm=30):
     of 0.1 % and of 2 %: tight ranges, each broken by a burst."""
     rng = np.random.default_rng(seed)
     step = np.where((np.arange(n) // calm) % 2 == 0, 0.001, STEP)
-    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * step))
+    closes = 100.0 * c_exp(np.cumsum(rng.normal(0.0, 1.0, n) * step))
     opens = np.concatenate([[100.0], closes[:-1]])
     highs = np.maximum(opens, closes) * (1.0 + rng.uniform(0.0, 1.0, n) * step / 2)
     lows = np.minimum(opens, closes) * (1.0 - rng.uniform(0.0, 1.0, n) * step / 2)
@@ -108,7 +109,7 @@ def shape_bars(closes, spread=0.004):
     opens = closes - 0.3 * np.diff(closes, prepend=closes[0])
     return {"closes": closes, "opens": opens, "highs": np.maximum(opens, closes) * (1.0 + spread),
             "lows": np.minimum(opens, closes) * (1.0 - spread),
-            "volumes": 1000.0 + 500.0 * np.abs(np.sin(np.arange(len(closes)) / 4.0))}
+            "volumes": 1000.0 + 500.0 * np.abs(c_sin(np.arange(len(closes)) / 4.0))}
 
 
 def swings(envelope, seed, cycle=16, bars=160, after=40):
@@ -119,7 +120,7 @@ def swings(envelope, seed, cycle=16, bars=160, after=40):
     t = np.arange(bars)
     legs = []
     for direction in (1.0, -1.0):
-        body = 100.0 + envelope(t / bars) * np.sin(2.0 * np.pi * t / cycle) + rng.normal(0.0, 0.05, bars)
+        body = 100.0 + envelope(t / bars) * c_sin(2.0 * np.pi * t / cycle) + rng.normal(0.0, 0.05, bars)
         tail = body[-1] + direction * 0.6 * np.arange(1, after + 1)
         leg = np.concatenate([body, tail])
         legs.append(leg if not legs else leg - leg[0] + legs[-1][-1])
@@ -152,8 +153,8 @@ def trend_bars(n, seed):
     with spikes."""
     rng = np.random.default_rng(seed)
     i = np.arange(n)
-    trend = 50.0 + 0.4 * i + 6.0 * np.sin(i / 5.0) + rng.normal(0.0, 1.0, n)
-    sideways = trend[-1] + 3.0 * np.sin(i / 3.0) + rng.normal(0.0, 0.5, n)
+    trend = 50.0 + 0.4 * i + 6.0 * c_sin(i / 5.0) + rng.normal(0.0, 1.0, n)
+    sideways = trend[-1] + 3.0 * c_sin(i / 3.0) + rng.normal(0.0, 0.5, n)
     spikes = rng.choice(n, n // 15, replace=False)
     sideways[spikes] += rng.choice([-12.0, 12.0], spikes.size)
     closes = np.concatenate([trend, sideways])
@@ -196,7 +197,7 @@ def second_closes(closes, seed):
     ratio = np.zeros(len(closes))
     for i in range(1, len(closes)):
         ratio[i] = 0.9 * ratio[i - 1] + rng.normal(0.0, 0.01)
-    return (np.asarray(closes) * np.exp(ratio)).tolist()
+    return (np.asarray(closes) * c_exp(ratio)).tolist()
 
 
 # ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@ import pytest
 import velmora
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+import ref_common  # noqa: E402  (element-wise functions of the C library, for inputs)
 import ref_fundamental  # noqa: E402  (the list of filing figures, shared with the reference generator)
 
 
@@ -239,7 +240,8 @@ def asset_rows(seed, rows=6, n=400):
     """Closes of several assets over n bars, each its own drift and spread,
     for the portfolio strategies (one list of closes per asset)."""
     rng = np.random.default_rng(seed)
-    return [(100.0 * np.exp(np.cumsum(rng.normal(rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03), n)))).tolist()
+    return [(100.0 * ref_common.c_exp(np.cumsum(rng.normal(rng.uniform(-0.001, 0.003), rng.uniform(0.005, 0.03),
+                                                           n)))).tolist()
             for _ in range(rows)]
 
 

@@ -17,6 +17,7 @@ import ref_claims_factors  # noqa: E402  (scripts/ is on the path once the gener
 import ref_claims_strategies  # noqa: E402
 import ref_first_signal  # noqa: E402
 import ref_signals  # noqa: E402
+from ref_common import c_pow  # noqa: E402
 
 FACTORS = velmora.get_factor_registry()["factors"]
 STRATEGIES = velmora.get_strategy_registry()["strategies"]
@@ -241,7 +242,7 @@ def test_elliott_wave_signals_follow_the_direction_not_the_kind():
 def test_opening_range_breakout_buys_every_bar_outside_a_consolidation():
     # Closes rising 5 % a bar never consolidate (every 10-bar range exceeds
     # 2 % of the close), yet every bar buys; flat closes buy on bars 0 to 9.
-    assert signals("opening_range_breakout", {"closes": (100 * 1.05 ** np.arange(15)).tolist()}) == [1] * 15
+    assert signals("opening_range_breakout", {"closes": (100 * c_pow(1.05, np.arange(15))).tolist()}) == [1] * 15
     assert signals("opening_range_breakout", {"closes": [100.0] * 15}) == [1] * 10 + [-1] * 5
 
 

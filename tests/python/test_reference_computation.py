@@ -11,6 +11,7 @@ import pytest
 
 import velmora
 from helpers import FIGURES, asset_rows, companies
+from ref_common import c_exp  # noqa: E402  (scripts/ is on the path once helpers is loaded)
 from test_reference_fundamental import STRATEGIES, bars, data_of, entry, strip, walk
 
 DAY = 86400000.0
@@ -402,7 +403,7 @@ def test_blended_strategies_before_the_first_filing():
 def odds_records(rng, times, markets=("m",)):
     out = []
     for m in markets:
-        p = 1.0 / (1.0 + np.exp(-np.cumsum(rng.normal(0.0, 0.2, len(times)))))
+        p = 1.0 / (1.0 + c_exp(-np.cumsum(rng.normal(0.0, 0.2, len(times)))))
         out += [{"market_id": m, "time": float(t), "price": float(v), "volume": 1.0} for t, v in zip(times, p)]
     return out
 

@@ -14,6 +14,7 @@ import pytest
 import velmora
 from test_reference import DECLARATIONS, NO_EFFECT_STATEMENTS, entry, table_rows
 from test_reference import GENERATOR as G
+from ref_common import c_cos, c_log, c_sin  # noqa: E402  (scripts/ is on the path once the generator is loaded)
 
 IDS = G.indicator_ids(DECLARATIONS)
 NAMED = set(velmora.get_indicator_registry()["indicators"]) | set(velmora.get_factor_registry()["factors"])
@@ -63,7 +64,7 @@ def bar_inputs():
     n = 260
     i = np.arange(n)
     shapes = [100.0 + np.cumsum(rng.normal(0.0, 1.3, n)),
-              80.0 - 0.2 * i + 5.0 * np.sin(i / 7.0) + rng.normal(0.0, 0.8, n),
+              80.0 - 0.2 * i + 5.0 * c_sin(i / 7.0) + rng.normal(0.0, 0.8, n),
               50.0 + np.cumsum(rng.normal(0.0, 0.02, n))]
     out = [shaped_bars(c, k) for k, c in enumerate(shapes)]
     closes = 100.0 + np.cumsum(rng.normal(0.0, 2.0, n))
@@ -93,7 +94,7 @@ def range_break(length, up, swing, beyond, at):
     """A tight range of `length` bars (closes 100 +/- swing), five bars at
     100 with a low (a high, falling) at `beyond` on the `at`-th, then closes
     1.5 above the range (below, falling)."""
-    c = np.r_[100.0 + swing * np.sin(np.arange(length) / 2.0), np.full(5, 100.0), np.full(7, 101.5 if up else 98.5)]
+    c = np.r_[100.0 + swing * c_sin(np.arange(length) / 2.0), np.full(5, 100.0), np.full(7, 101.5 if up else 98.5)]
     bars = {"closes": c, "opens": c.copy(), "highs": c + 0.2, "lows": c - 0.2, "volumes": np.full(len(c), 900.0)}
     bars["lows" if up else "highs"][length + at] = beyond
     return bars
@@ -104,14 +105,14 @@ def arguments_of(bars):
     n = len(c)
     i = np.arange(n)
     rng = np.random.default_rng(n + 7)
-    wide = 1.5 + 2.0 * np.abs(np.cos(i / 11.0))
+    wide = 1.5 + 2.0 * np.abs(c_cos(i / 11.0))
     return {
         **dict.fromkeys(("values", "closes", "closings", "prices", "source", "values1"), c),
         "values2": 0.8 * c[::-1] + rng.normal(0.0, 1.0, n),
         **{k: bars[k] for k in ("opens", "highs", "lows", "volumes")},
         "condition": (rng.random(n) < 0.2).astype(float),
         "bb": {"upper": c + wide, "middle": c, "lower": c - wide},
-        "returns": np.diff(np.log(np.abs(c) + 5.0)),
+        "returns": np.diff(c_log(np.abs(c) + 5.0)),
         "market_data": [{"time": float(t), "open": float(bars["opens"][t]), "high": float(bars["highs"][t]),
                          "low": float(bars["lows"][t]), "close": float(c[t]), "volume": float(bars["volumes"][t])}
                         for t in range(n)],

@@ -1,10 +1,13 @@
 """What docs/reference.md says of the first bar a technical strategy signals
 at and of the first bar from which a probed rule holds, counted again:
 
-- every entry has a "First signal" line; the input it names signals first at
-  that bar, the draws' earliest bars are those said, and where the line says
-  no input signals before it, other draws of the inputs (other seeds, rates
-  and turning bars) do not either;
+- every entry has a "First signal" line, two for a strategy whose run
+  without a config takes other defaults than a config dict fills in (and
+  only for those, found again on another draw); the input a line names
+  signals first at that bar, no rounding deciding it, the draws' earliest
+  bars are those said, and where the line says no input signals before it,
+  other draws of the inputs (other seeds, rates and turning bars) do not
+  either;
 - every "Probed:" line that checks a rule over walks gives the first bar
   from which the rule holds: it holds from there on other draws of the
   inputs, and on the inputs the reference was made from one bar earlier
@@ -30,65 +33,112 @@ TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 OTHER_EARLIEST_DRAWS = range(12, 16)
 OTHER_RULE_DRAWS = (6, 7, 8)
 
-EARLIEST = re.compile(r"^First signal: with the defaults, bar (\d+) at the earliest \(input \"(.+?)\"\); no input "
+FORM = r"^First signal: with the defaults(?P<form> of a run without a config| a config dict fills in)?, "
+EARLIEST = re.compile(FORM + r"bar (\d+) at the earliest \(input \"(.+?)\"\); no input "
                       r"tried signals before it \((\d+) of (\d+) draws reach bar \d+\)\.$", re.M)
-DEPENDS = re.compile(r"^First signal: with the defaults, it depends on the input: bar (\d+) at the earliest seen "
+DEPENDS = re.compile(FORM + r"it depends on the input: bar (\d+) at the earliest seen "
                      r"\(input \"(.+?)\"\); the earliest bar of each of the (\d+) draws ranges from bar \d+ to bar "
                      r"(\d+)(?: \((\d+) draws give no signal\))?\.$", re.M)
 PROBED_FROM = re.compile(r"^Probed: from bar (\d+) on(?: \(bar (\d+) breaks it on an input tried\))?, ", re.M)
 
 
-def first_bar(strategy_id, data):
-    entry = TECHNICAL[strategy_id]
-    signals = R.run(velmora, entry, data, R.with_pair(entry, data, {}))
-    return None if signals is None else F.first_signal_bar(signals)
+def first_bar(strategy_id, data, bare=False):
+    """The first signal bar on `data` (without a config where `bare`), None
+    where a rounding decides it (F.decided_bar)."""
+    return F.decided_bar(velmora, TECHNICAL[strategy_id], data, bare)
 
 
-def named_input_bars(strategy_id, name):
+def named_input_bars(strategy_id, name, bare=False):
     """The first signal bars of the inputs called `name` in the reference's draws."""
-    return [first_bar(strategy_id, data) for seed in F.EARLIEST_DRAWS for n, data in F.all_inputs(seed)
+    return [first_bar(strategy_id, data, bare) for seed in F.EARLIEST_DRAWS for n, data in F.all_inputs(seed)
             if n == name]
 
 
 def first_signal_problems(strategy_id, text):
-    """What is wrong in the "First signal" line of an entry's text, counted
-    again (an empty list where it holds)."""
-    found = EARLIEST.search(text)
-    if found:
-        bar, name, reach, draws = int(found[1]), found[2], int(found[3]), int(found[4])
+    """What is wrong in the "First signal" lines of an entry's text, counted
+    again (an empty list where they hold)."""
+    lines = sorted([*EARLIEST.finditer(text), *DEPENDS.finditer(text)], key=lambda m: m.start())
+    if not lines:
+        return ["no \"First signal\" line"]
+    forms = [m["form"] for m in lines]
+    if forms not in ([None], [F.FORMS[True], F.FORMS[False]]):
+        return [f"the lines' forms are {forms}"]
+    if (len(lines) == 2) != (strategy_id in TWO_SETS):
+        return [f"{len(lines)} lines; a run without a config takes other defaults: {strategy_id in TWO_SETS}"]
+    return [p for m in lines for p in line_problems(strategy_id, m, m["form"] == F.FORMS[True])]
+
+
+def line_problems(strategy_id, found, bare):
+    if found.re is EARLIEST:
+        bar, name, reach, draws = int(found[2]), found[3], int(found[4]), int(found[5])
         problems = []
-        if bar not in named_input_bars(strategy_id, name):
+        if bar not in named_input_bars(strategy_id, name, bare):
             problems.append(f"input {name!r} does not signal first at bar {bar}")
-        per_draw = [first_bar_over(strategy_id, seed) for seed in F.EARLIEST_DRAWS]
+        per_draw = [first_bar_over(strategy_id, seed, bare) for seed in F.EARLIEST_DRAWS]
         if draws != len(per_draw) or reach != sum(b == bar for b in per_draw) or 3 * reach < 2 * draws or bar != min(
                 b for b in per_draw if b is not None):
             problems.append(f"{reach} of {draws} draws reach bar {bar}: counted {per_draw}")
         for seed in OTHER_EARLIEST_DRAWS:
-            earlier = first_bar_over(strategy_id, seed)
+            earlier = first_bar_over(strategy_id, seed, bare)
             if earlier is not None and earlier < bar:
                 problems.append(f"draw {seed} signals at bar {earlier}, before bar {bar}")
         return problems
-    found = DEPENDS.search(text)
-    if found:
-        bar, name, draws, latest = int(found[1]), found[2], int(found[3]), int(found[4])
-        silent = int(found[5] or 0)
-        per_draw = [first_bar_over(strategy_id, seed) for seed in F.EARLIEST_DRAWS]
-        seen = [b for b in per_draw if b is not None]
-        problems = []
-        if bar not in named_input_bars(strategy_id, name):
-            problems.append(f"input {name!r} does not signal first at bar {bar}")
-        if (draws, bar, latest, silent) != (len(per_draw), min(seen), max(seen), len(per_draw) - len(seen)):
-            problems.append(f"the draws' earliest bars are {per_draw}")
-        if 3 * seen.count(bar) >= 2 * len(per_draw):
-            problems.append("two thirds of the draws reach the earliest bar: it is said to depend on the input")
-        return problems
-    return ["no \"First signal\" line"]
+    bar, name, draws, latest = int(found[2]), found[3], int(found[4]), int(found[5])
+    silent = int(found[6] or 0)
+    per_draw = [first_bar_over(strategy_id, seed, bare) for seed in F.EARLIEST_DRAWS]
+    seen = [b for b in per_draw if b is not None]
+    problems = []
+    if bar not in named_input_bars(strategy_id, name, bare):
+        problems.append(f"input {name!r} does not signal first at bar {bar}")
+    if (draws, bar, latest, silent) != (len(per_draw), min(seen), max(seen), len(per_draw) - len(seen)):
+        problems.append(f"the draws' earliest bars are {per_draw}")
+    if 3 * seen.count(bar) >= 2 * len(per_draw):
+        problems.append("two thirds of the draws reach the earliest bar: it is said to depend on the input")
+    return problems
 
 
-def first_bar_over(strategy_id, seed):
-    bars = [first_bar(strategy_id, data) for _, data in F.all_inputs(seed)]
+def first_bar_over(strategy_id, seed, bare=False):
+    """The earliest first signal bar of the inputs of draw `seed` that no
+    rounding decides."""
+    bars = [first_bar(strategy_id, data, bare) for _, data in F.all_inputs(seed)]
     bars = [b for b in bars if b is not None]
     return min(bars) if bars else None
+
+
+# The strategies whose run without a config gives other signals than one with
+# a config dict, found on another draw than the reference's.
+TWO_SETS = {s for s, entry in TECHNICAL.items() if F.two_default_sets(velmora, entry, seed=12)}
+
+
+def test_two_default_sets_are_wma_confirmation_s():
+    """wma_confirmation runs with period 14 without a config and with period
+    20 in a config dict: closes rising at every bar first buy at bar 14 and
+    at bar 20. The pair strategies are refused without a config."""
+    assert TWO_SETS == {"wma_confirmation"}
+    closes = {"closes": np.arange(1.0, 61.0)}
+    assert F.first_signal_bar(velmora.run_strategy("wma_confirmation", closes)) == 14
+    assert F.first_signal_bar(velmora.run_strategy("wma_confirmation", closes, {})) == 20
+    text = strategy_entry("wma_confirmation")
+    assert "First signal: with the defaults of a run without a config, bar 14 at the earliest" in text
+    assert "First signal: with the defaults a config dict fills in, bar 20 at the earliest" in text
+
+
+def test_a_rounding_deciding_a_first_signal_is_found():
+    """On a steady fall kst's line equals its signal line but for a rounding:
+    its first signal moves when the prices move by a few units in the last
+    place, and the input is neither counted nor named; a steady rise's
+    first Donchian breakout does not move."""
+    fall = dict(F.early_inputs(F.EARLY_BARS, 12))["a steady fall"]
+    bar = F.signal_bar(velmora, TECHNICAL["kst"], fall)
+    assert bar is not None and any(F.signal_bar(velmora, TECHNICAL["kst"], F.nudged(fall, k)) != bar for k in F.NUDGES)
+    assert F.decided_bar(velmora, TECHNICAL["kst"], fall) is None
+    assert "a steady fall" not in next(line for line in strategy_entry("kst").split("\n")
+                                       if line.startswith("First signal"))
+    rise = dict(F.early_inputs(F.EARLY_BARS, 12))["a steady rise"]
+    assert F.decided_bar(velmora, TECHNICAL["donchian_breakout"], rise) == 21
+    nudged = F.nudged(rise, 1)
+    assert not np.array_equal(nudged["closes"], rise["closes"])
+    assert np.abs(nudged["closes"] / rise["closes"] - 1.0).max() <= F.NUDGE_ULPS * 2.0 ** -52 * 1.5
 
 
 @pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))

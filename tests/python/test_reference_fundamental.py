@@ -12,6 +12,7 @@ import pytest
 
 import velmora
 from helpers import FIGURES, asset_rows, companies
+from ref_common import c_exp  # noqa: E402  (scripts/ is on the path once helpers is loaded)
 
 from test_reference import TEXT  # the generator's fresh output
 DAY = 86400000.0
@@ -340,7 +341,7 @@ def test_multi_factor_value_counts_the_ratios_of_the_latest_filing_giving_each()
 
 
 def walk(rng, n, step):
-    return 100.0 * np.exp(np.cumsum(rng.normal(0.0003, step, n)))
+    return 100.0 * c_exp(np.cumsum(rng.normal(0.0003, step, n)))
 
 
 def bars(rng, closes, times):
@@ -400,7 +401,7 @@ def inputs(name, seed):
         flows = np.cumsum(rng.normal(0.0, 1.0, n)) + rng.normal(0.0, 2.0, n)
         given["on_chain_data"] = [[float(t), "exchangeNetflow", float(v)] for t, v in zip(times, flows)]
     if "prediction_data" in params:
-        odds = 1.0 / (1.0 + np.exp(-np.cumsum(rng.normal(0.0, 0.12, n))))
+        odds = 1.0 / (1.0 + c_exp(-np.cumsum(rng.normal(0.0, 0.12, n))))
         given["prediction_data"] = [[float(t), "m", float(p), 2.0] for t, p in zip(times, odds)]
     return [given[p] for p in params if p != "config"]
 

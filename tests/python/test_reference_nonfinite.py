@@ -29,6 +29,7 @@ from test_reference import GENERATOR as GEN
 
 ROOT = Path(__file__).resolve().parents[2]
 from test_reference import TEXT as REFERENCE  # noqa: E402  (the generator's fresh output)
+from ref_common import c_exp, c_log  # noqa: E402
 NON_FINITE = "Input contains a non-finite value (NaN or Infinity)"
 INDICATORS = [n for n in velmora.__all__ if n in velmora.get_indicator_registry()["indicators"]]
 FACTORS = [n for n in velmora.__all__ if n in velmora.get_factor_registry()["factors"]]
@@ -324,18 +325,18 @@ def walk(seed, n, regimes=False, kind=None):
                 "other": np.round((closes + np.cumsum(rng.normal(0.0, 0.3, n))) * 2.0) / 2.0,
                 "advances": np.round(rng.uniform(50.0, 400.0, n)), "declines": np.round(rng.uniform(50.0, 400.0, n))}
     if kind == "trend":
-        closes = 300.0 * np.exp(-0.006 * np.arange(n) + np.cumsum(rng.normal(0.0, 0.004, n)))
+        closes = 300.0 * c_exp(-0.006 * np.arange(n) + np.cumsum(rng.normal(0.0, 0.004, n)))
         width = closes * 0.004
-        opens = closes * np.exp(rng.normal(0.0, 0.002, n))
+        opens = closes * c_exp(rng.normal(0.0, 0.002, n))
         highs = np.maximum(opens, closes) + rng.uniform(0.05, 1.2, n) * width
         lows = np.minimum(opens, closes) - rng.uniform(0.05, 1.2, n) * width
         return {"closes": closes, "opens": opens, "highs": highs, "lows": lows,
                 "volumes": rng.uniform(300.0, 2500.0, n), "events": (rng.uniform(0, 1, n) < 0.25).astype(float),
-                "other": closes * np.exp(np.cumsum(rng.normal(0.0, 0.003, n))),
+                "other": closes * c_exp(np.cumsum(rng.normal(0.0, 0.003, n))),
                 "advances": rng.uniform(50.0, 400.0, n), "declines": rng.uniform(50.0, 400.0, n)}
     if regimes:
         scale = np.where((np.arange(n) // 36) % 2 == 0, 0.08, 1.6)
-        closes = 80.0 * np.exp(np.cumsum(rng.normal(0.0, 0.0125, n) * scale))
+        closes = 80.0 * c_exp(np.cumsum(rng.normal(0.0, 0.0125, n) * scale))
         width = closes * 0.01 * scale
     else:
         closes = 80.0 + np.cumsum(rng.normal(0.0, 0.9, n))
@@ -358,7 +359,7 @@ def arguments(name, data, given):
     named = {"values": w["events"] if name == "since" else w["closes"], "closes": w["closes"],
              "closings": w["closes"], "source": w["closes"], "prices": w["closes"], "values1": w["closes"],
              "values2": w["other"], "opens": w["opens"], "highs": w["highs"], "lows": w["lows"],
-             "volumes": w["volumes"], "condition": w["events"], "returns": np.diff(np.log(w["closes"])),
+             "volumes": w["volumes"], "condition": w["events"], "returns": np.diff(c_log(w["closes"])),
              "advances": w["advances"], "declines": w["declines"], "points": xy,
              "bb": {"upper": w["closes"] + 1.0 + w["events"], "middle": w["closes"],
                     "lower": w["closes"] - 1.0 - w["events"]},

@@ -22,6 +22,7 @@ import numpy as np
 import pytest
 import ref_effects as E
 import ref_positional
+from ref_common import c_exp
 import velmora
 from test_reference import DECLARATIONS, entry
 
@@ -169,7 +170,7 @@ def claims():
 def lively(seed, n, calm, wild, length):
     rng = np.random.default_rng(seed)
     scale = np.where((np.arange(n) // length) % 2 == 0, calm, wild)
-    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
+    closes = 100.0 * c_exp(np.cumsum(rng.normal(0.0, 1.0, n) * scale))
     return E.series_arguments(E.walk_bars(closes, seed))
 
 

@@ -12,6 +12,7 @@ import velmora
 from test_reference import DECLARATIONS, entry, strategy_entry
 from test_reference import GENERATOR as G
 import ref_common  # noqa: E402  (scripts/ is on the path once the generator is loaded)
+from ref_common import c_exp  # noqa: E402
 
 TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 IDS = G.indicator_ids(DECLARATIONS)
@@ -864,7 +865,7 @@ def test_zero_is_said_to_give_nan_where_it_does(name, how, key, cell):
 @pytest.mark.parametrize("period, weighs", [(0, False), (1, False), (2, True), (59, True), (60, False)])
 def test_risk_parity_period_counts_returns(period, weighs):
     rng = np.random.default_rng(2)
-    rows = [list(100.0 * np.exp(np.cumsum(rng.normal(0.0, s, 60)))) for s in (0.01, 0.02, 0.03)]
+    rows = [list(100.0 * c_exp(np.cumsum(rng.normal(0.0, s, 60)))) for s in (0.01, 0.02, 0.03)]
     weights = velmora.risk_parity_strategy(rows, {"volatilityPeriod": period})
     assert (weights.sum() > 0.99) == weighs and (not weights.any()) != weighs
     assert "it needs period + 1 prices and a period of 2 or more, else every weight is 0" in entry(
@@ -942,7 +943,7 @@ def test_strategies_without_bounds_give_an_empty_array():
 def test_trend_intensity_is_the_clamped_volatility_ratio():
     rng = np.random.default_rng(5)
     for calm in (1.0, 1.5, 3.0, 0.2):
-        closes = 100 * np.exp(np.cumsum(rng.normal(0, 0.01, 200) * np.r_[np.ones(150), np.full(50, calm)]))
+        closes = 100 * c_exp(np.cumsum(rng.normal(0, 0.01, 200) * np.r_[np.ones(150), np.full(50, calm)]))
         bars = [{"open": x, "high": x, "low": x, "close": x} for x in closes.tolist()]
         returns, trailing = np.diff(closes) / closes[:-1], np.diff(closes[-50:]) / closes[-50:-1]
         expected = min(max((trailing.std() / returns.std() - 0.1) / 2.9, 0.0), 1.0)
@@ -1310,7 +1311,7 @@ def test_event_driven_one_bar_average_is_the_close():
     assert (10.1 + 11.3) - 10.1 < 11.3
     assert velmora.event_driven_strategy(odds, bars([10.1, 11.3, 12.7, 13.9, 14.2]), {"smaPeriod": 1}).tolist() == \
         [0, 0, 0, 0, 0]
-    walk = 100.0 * np.exp(np.cumsum(np.random.default_rng(3).normal(0.0, 0.02, 300)))
+    walk = 100.0 * c_exp(np.cumsum(np.random.default_rng(3).normal(0.0, 0.02, 300)))
     assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 1}).sum() == 0
     assert velmora.event_driven_strategy(odds, bars(walk), {"smaPeriod": 2}).sum() > 50
     assert "each close is its own 1-bar average, never above it: no bar signals" in entry("event_driven_strategy")

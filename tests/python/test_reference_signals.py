@@ -7,6 +7,7 @@ the sample bars reversed) and with other values of the keys; the counts
 and the no-signal claims name their inputs and are counted again on them."""
 import functools
 import itertools
+import math
 import re
 
 import numpy as np
@@ -422,8 +423,10 @@ def test_the_random_walk_is_the_one_the_intro_describes():
     describes it."""
     n, seed = R.WALK_BARS, R.WALK_SEED
     rng = np.random.default_rng(seed)
-    closes = 100 * np.exp(np.cumsum(rng.normal(0, 0.02, n)))
-    opens = np.r_[100.0, closes[:-1]] * np.exp(rng.normal(0, 0.005, n))
+    # In plain Python: the C library's exp of each value (NumPy's vectorised
+    # exp gives other last bits on some processors).
+    closes = np.array([100 * math.exp(s) for s in np.cumsum(rng.normal(0, 0.02, n)).tolist()])
+    opens = np.r_[100.0, closes[:-1]] * np.array([math.exp(r) for r in rng.normal(0, 0.005, n).tolist()])
     highs = np.maximum(opens, closes) * (1 + rng.uniform(0, 0.01, n))
     lows = np.minimum(opens, closes) * (1 - rng.uniform(0, 0.01, n))
     volumes = np.round(rng.lognormal(13, 0.4, n))
