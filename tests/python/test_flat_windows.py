@@ -10,6 +10,7 @@ import pytest
 
 import velmora
 from helpers import FLAT_LEVELS
+from ref_common import c_exp  # the C library's exp, element by element: the same bits on every processor
 
 # Signals that by their definition remember the bars before the flat
 # stretch: they may differ from one walk to the next.
@@ -31,7 +32,7 @@ def walk_then_flat(seed, level, n, equal_bars, flat_volumes):
     closing at `level` (highs and lows equal to it or 1 % apart, volumes
     equal or random)."""
     rng = np.random.default_rng(seed)
-    w = np.exp(np.cumsum(rng.normal(0.0, 0.02, n)))
+    w = c_exp(np.cumsum(rng.normal(0.0, 0.02, n)))
     w = level * w / w[-1]
     flat = np.full(FLAT, level)
     band = 0.0 if equal_bars else 0.01
@@ -106,7 +107,7 @@ def test_strategies_over_price_bars_give_no_signal_on_a_flat_stretch(name, data,
 
 def test_a_one_bar_average_is_the_value_itself():
     rng = np.random.default_rng(5)
-    closes = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.02, 2000)))
+    closes = 100.0 * c_exp(np.cumsum(rng.normal(0.0, 0.02, 2000)))
     for fn in (velmora.sma, velmora.wma):
         assert fn(closes, 1).tobytes() == closes.tobytes()
     times = 86400000.0 * np.arange(len(closes))
