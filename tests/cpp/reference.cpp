@@ -91,10 +91,11 @@ Series ema(const Series& values, std::size_t period) {
   if (n > period) {
     const double a = 2.0 / (static_cast<double>(period) + 1.0);
     const double b = 1.0 - a;
+    // A value equal to the average keeps it.
     for (std::size_t i = period - 1; i + 1 < n; ++i) {
       const double kept = out[i] * b;
       const double added = values[i + 1] * a;
-      out[i + 1] = kept + added;
+      out[i + 1] = values[i + 1] == out[i] ? out[i] : kept + added;
     }
   }
   return out;
@@ -107,9 +108,18 @@ Series smma(const Series& values, std::size_t period) {
   const double p = static_cast<double>(period);
   const double p_minus_1 = static_cast<double>(period - 1);
   double sum = 0.0;
-  for (std::size_t i = 0; i < period; ++i) sum += values[i];
-  out[period - 1] = sum / p;
-  for (std::size_t i = period; i < n; ++i) out[i] = (out[i - 1] * p_minus_1 + values[i]) / p;
+  bool one_number = true;
+  for (std::size_t i = 0; i < period; ++i) {
+    sum += values[i];
+    one_number = one_number && values[i] == values[0];
+  }
+  // The mean of one number repeated is that number (a sum that overflowed
+  // kept); a value equal to the average keeps it.
+  const double mean = sum / p;
+  out[period - 1] = one_number && std::isfinite(mean) ? values[period - 1] + 0.0 : mean;
+  for (std::size_t i = period; i < n; ++i) {
+    out[i] = values[i] == out[i - 1] ? out[i - 1] : (out[i - 1] * p_minus_1 + values[i]) / p;
+  }
   return out;
 }
 
@@ -120,12 +130,18 @@ Series rma(const Series& values, std::size_t period) {
   const double p = static_cast<double>(period);
   const double p_minus_1 = static_cast<double>(period - 1);
   double sum = 0.0;
+  bool one_number = true;
   for (std::size_t i = 0; i < n; ++i) {
     if (i < period) {
+      // The running mean, the number itself while every value so far is
+      // one number (a sum that overflowed kept).
       sum += values[i];
-      out[i] = sum / static_cast<double>(i + 1);
+      one_number = one_number && values[i] == values[0];
+      const double mean = sum / static_cast<double>(i + 1);
+      out[i] = one_number && std::isfinite(mean) ? values[i] + 0.0 : mean;
     } else {
-      out[i] = (out[i - 1] * p_minus_1 + values[i]) / p;
+      // A value equal to the average keeps it.
+      out[i] = values[i] == out[i - 1] ? out[i - 1] : (out[i - 1] * p_minus_1 + values[i]) / p;
     }
   }
   return out;

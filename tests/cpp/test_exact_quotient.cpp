@@ -516,8 +516,8 @@ struct Step {
 };
 
 // Inside the watched range the fused step gives the division's bits; the
-// watch lets in exactly the steps with p >= 0, x >= 0 and
-// kExactQuotientMin <= s <= kExactQuotientMax, and those with a NaN sum and
+// watch lets in exactly the steps with p >= 0, x >= 0, x not equal to prev
+// and kExactQuotientMin <= s <= kExactQuotientMax, and those with a NaN sum and
 // no negative part (their step is NaN either way); the watch of values
 // vouched non-negative judges every step with such a value alike.
 void expect_steps(const std::vector<Step>& steps, const std::string& what) {
@@ -541,8 +541,9 @@ void expect_steps(const std::vector<Step>& steps, const std::string& what) {
     const double p = prev[i] * (kd - 1.0);
     const double s = p + x[i];
     const double want = s / kd;
-    // A NaN sum is let through (NaN either way); a negative part is not.
-    const bool in_range = !(p < 0.0) && !(x[i] < 0.0) &&
+    // A NaN sum is let through (NaN either way); a negative part is not,
+    // nor a value equal to the average (the divisions' steps keep it).
+    const bool in_range = !(p < 0.0) && !(x[i] < 0.0) && !(x[i] - prev[i] == 0.0) &&
                           (std::isnan(s) || (s >= kernels::kExactQuotientMin && s <= kernels::kExactQuotientMax));
     if (inside[i] != in_range && ++misjudged <= 5) {
       ADD_FAILURE() << std::hexfloat << "watch on prev " << prev[i] << ", x " << x[i] << ", k " << k[i];
