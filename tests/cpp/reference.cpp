@@ -408,6 +408,31 @@ Aroon aroon(const Series& highs, const Series& lows, std::size_t period) {
   return {held_line(trailing_extreme(highs, period, true), pf), held_line(trailing_extreme(lows, period, false), pf)};
 }
 
+namespace {
+
+// Wilder's average as the directional index smooths its three series: the
+// running mean over the first `period` values, then (previous * (period - 1)
+// + value) / period at every bar (no value kept as rma keeps it: those
+// series are 0 on a flat series, where the quotient is exact already).
+Series wilder_smoothing(const Series& values, std::size_t period) {
+  const std::size_t n = values.size();
+  Series out(n);
+  const double p = static_cast<double>(period);
+  const double p_minus_1 = static_cast<double>(period - 1);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < period) {
+      sum += values[i];
+      out[i] = sum / static_cast<double>(i + 1);
+    } else {
+      out[i] = (out[i - 1] * p_minus_1 + values[i]) / p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 Adx adx(const Series& highs, const Series& lows, const Series& closes, std::size_t p) {
   const std::size_t n = highs.size();
   Series tr(n);
@@ -425,9 +450,9 @@ Adx adx(const Series& highs, const Series& lows, const Series& closes, std::size
       minus_dm[i] = down;
     }
   }
-  const Series s_tr = rma(tr, p);
-  const Series s_plus = rma(plus_dm, p);
-  const Series s_minus = rma(minus_dm, p);
+  const Series s_tr = wilder_smoothing(tr, p);
+  const Series s_plus = wilder_smoothing(plus_dm, p);
+  const Series s_minus = wilder_smoothing(minus_dm, p);
   Adx out{Series(n, 0.0), Series(n, 0.0), {}};
   Series dx(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -438,7 +463,7 @@ Adx adx(const Series& highs, const Series& lows, const Series& closes, std::size
     const double sum = out.plus_di[i] + out.minus_di[i];
     if (sum > 0.0) dx[i] = std::fabs(out.plus_di[i] - out.minus_di[i]) / sum * 100.0;
   }
-  out.adx = rma(dx, p);
+  out.adx = wilder_smoothing(dx, p);
   return out;
 }
 
