@@ -634,11 +634,22 @@ void write_smma(SeriesView values, std::size_t period, Writer& out) {
   const double p_minus_1 = static_cast<double>(period - 1);
   const double* v = values.data();
   double sum = 0.0;
-  for (std::size_t i = 0; i < period; ++i) sum += v[i];
-  double prev = sum / p;
+  kernels::EqualRun equal;
+  for (std::size_t i = 0; i < period; ++i) {
+    sum += v[i];
+    equal.see(v[i]);
+  }
+  // The mean of one number repeated is that number (a sum that overflowed
+  // kept), and a value equal to the average keeps it, as in exact
+  // arithmetic.
+  const double mean = sum / p;
+  double prev = equal.covers(period) && mean - mean == 0.0 ? equal.value() : mean;
   out.fill(period - 1, kNaN);
   out.push(prev);
-  const auto step = [p, p_minus_1](double s, double x) { return (s * p_minus_1 + x) / p; };
+  const auto step = [p, p_minus_1](double s, double x) {
+    if (x == s) [[unlikely]] return s;
+    return (s * p_minus_1 + x) / p;
+  };
   kernels::UnchangedStepMemo still;
   out.computed(n, [&](std::size_t first, std::size_t count, double* dst) {
     prev = kernels::recursion_run(step, still, prev, v + first, count, dst);

@@ -737,8 +737,99 @@ void true_range_run(const double* h, const double* l, const double* c, std::size
 bool true_range_run_finite(const double* h, const double* l, const double* c, std::size_t first, std::size_t count,
                            double* dst, bool nan_for_non_finite = false);
 
+// The run of equal numbers ending at the newest value seen (+0 and -0
+// counting as one number, NaN as none): when it covers a window, every value
+// of the window is that number, whose mean is the number itself and whose
+// deviation is 0 exactly, whatever a running sum carried over from earlier
+// windows has left. settle() writes that mean over the running sum's where
+// the run covers the window and the running computation gave a finite
+// number (a sum that overflowed keeps its infinity or NaN), the rest
+// untouched.
+class EqualRun {
+ public:
+  void see(double x) {
+    run_ = x == last_ ? run_ + 1 : 1;
+    last_ = x;
+  }
+  // The `period` newest values are one finite number.
+  bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
+  // That number (a zero as +0, as a sum of zeros gives it).
+  double value() const { return last_ + 0.0; }
+  double newest() const { return last_; }
+  // The length of the run (0 before any value).
+  std::size_t run() const { return run_; }
+  // As after seeing a run of `run` values x.
+  void restart(double x, std::size_t run = 1) {
+    run_ = run;
+    last_ = x;
+  }
+  // For bars first .. first + count - 1 in order (the bar before first the
+  // last one seen), the value of each, at(i), seen; dst[k] becomes
+  // reading(value) where the run covers `period` bars. A chunk where no
+  // value equals the one before it (the common case, checked first without
+  // a chain from bar to bar) leaves every run at 1.
+  template <class At, class Reading>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst, Reading reading) {
+    if (count == 0 || (period > 1 && passed_without_repeats(at, first, count))) return;
+    for (std::size_t k = 0; k < count; ++k) {
+      see(at(first + k));
+      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
+    }
+  }
+  // When no value of bars first .. first + count - 1 (count >= 1) equals
+  // the one before it, takes them as seen (every run 1) and answers true;
+  // else answers false, nothing seen.
+  template <class At>
+  bool passed_without_repeats(At at, std::size_t first, std::size_t count) {
+    unsigned repeats = at(first) == last_;
+    for (std::size_t i = first + 1; i < first + count; ++i) repeats |= at(i) == at(i - 1);
+    if (repeats != 0) return false;
+    run_ = 1;
+    last_ = at(first + count - 1);
+    return true;
+  }
+  // The same over v[first .. first + count), four values a step.
+  bool passed_without_repeats(const double* v, std::size_t first, std::size_t count) {
+    const std::size_t end = first + count;
+    bool repeats = v[first] == last_;
+    MaskOf<v2d> a = {};
+    MaskOf<v2d> b = {};
+    std::size_t i = first + 1;
+    for (; i + 4 <= end; i += 4) {
+      a |= load2(v + i) == load2(v + i - 1);
+      b |= load2(v + i + 2) == load2(v + i + 1);
+    }
+    for (; i < end; ++i) repeats |= v[i] == v[i - 1];
+    if (repeats || any_lane(a | b)) return false;
+    run_ = 1;
+    last_ = v[end - 1];
+    return true;
+  }
+  // settle over v[first .. first + count).
+  template <class Reading>
+  void settle(const double* v, std::size_t first, std::size_t count, std::size_t period, double* dst,
+              Reading reading) {
+    if (count == 0 || (period > 1 && passed_without_repeats(v, first, count))) return;
+    for (std::size_t k = 0; k < count; ++k) {
+      see(v[first + k]);
+      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
+    }
+  }
+  template <class At>
+  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
+    settle(at, first, count, period, dst, [](double x) { return x; });
+  }
+
+ private:
+  double last_ = velmora_core::kNaN;
+  std::size_t run_ = 0;
+};
+
 // rma_internal fed a chunk at a time: a running mean over the first `period`
-// values, then (previous * (period - 1) + value) / period.
+// values, then (previous * (period - 1) + value) / period. As in exact
+// arithmetic, a mean of one number repeated is that number and a value equal
+// to the average keeps it (so a flat series averages to its price at every
+// level); every other step gives the quotient's bits.
 class WilderAverage {
  public:
   explicit WilderAverage(std::size_t period) : period_(period), c_(period) {}
@@ -751,7 +842,11 @@ class WilderAverage {
   [[gnu::always_inline]] double next(std::size_t i, double x, WilderWatch<Values>& watch) {
     if (i < period_) {
       sum_ += x;
-      prev_ = sum_ / static_cast<double>(i + 1);
+      equal_.see(x);
+      const double mean = sum_ / static_cast<double>(i + 1);
+      prev_ = equal_.covers(i + 1) && mean - mean == 0.0 ? equal_.value() : mean;
+    } else if (x == prev_) [[unlikely]] {
+      // prev_ stays.
     } else if constexpr (Fused) {
       prev_ = wilder_step<true>(prev_, x, c_, watch);
     } else if (x == 0.0 && prev_ == fixed_) [[unlikely]] {
@@ -776,6 +871,7 @@ class WilderAverage {
   std::size_t period_;
   WilderConstants c_;
   double sum_ = 0.0;
+  EqualRun equal_;
   double prev_ = 0.0;
   double fixed_ = std::numeric_limits<double>::quiet_NaN();  // equal to no average until learned
 };
@@ -1213,94 +1309,6 @@ class WindowExtremeChunks {
   FullWindowExtremes<Better> full_;
 };
 
-// The run of equal numbers ending at the newest value seen (+0 and -0
-// counting as one number, NaN as none): when it covers a window, every value
-// of the window is that number, whose mean is the number itself and whose
-// deviation is 0 exactly, whatever a running sum carried over from earlier
-// windows has left. settle() writes that mean over the running sum's where
-// the run covers the window and the running computation gave a finite
-// number (a sum that overflowed keeps its infinity or NaN), the rest
-// untouched.
-class EqualRun {
- public:
-  void see(double x) {
-    run_ = x == last_ ? run_ + 1 : 1;
-    last_ = x;
-  }
-  // The `period` newest values are one finite number.
-  bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
-  // That number (a zero as +0, as a sum of zeros gives it).
-  double value() const { return last_ + 0.0; }
-  double newest() const { return last_; }
-  // The length of the run (0 before any value).
-  std::size_t run() const { return run_; }
-  // As after seeing a run of `run` values x.
-  void restart(double x, std::size_t run = 1) {
-    run_ = run;
-    last_ = x;
-  }
-  // For bars first .. first + count - 1 in order (the bar before first the
-  // last one seen), the value of each, at(i), seen; dst[k] becomes
-  // reading(value) where the run covers `period` bars. A chunk where no
-  // value equals the one before it (the common case, checked first without
-  // a chain from bar to bar) leaves every run at 1.
-  template <class At, class Reading>
-  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst, Reading reading) {
-    if (count == 0 || (period > 1 && passed_without_repeats(at, first, count))) return;
-    for (std::size_t k = 0; k < count; ++k) {
-      see(at(first + k));
-      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
-    }
-  }
-  // When no value of bars first .. first + count - 1 (count >= 1) equals
-  // the one before it, takes them as seen (every run 1) and answers true;
-  // else answers false, nothing seen.
-  template <class At>
-  bool passed_without_repeats(At at, std::size_t first, std::size_t count) {
-    unsigned repeats = at(first) == last_;
-    for (std::size_t i = first + 1; i < first + count; ++i) repeats |= at(i) == at(i - 1);
-    if (repeats != 0) return false;
-    run_ = 1;
-    last_ = at(first + count - 1);
-    return true;
-  }
-  // The same over v[first .. first + count), four values a step.
-  bool passed_without_repeats(const double* v, std::size_t first, std::size_t count) {
-    const std::size_t end = first + count;
-    bool repeats = v[first] == last_;
-    MaskOf<v2d> a = {};
-    MaskOf<v2d> b = {};
-    std::size_t i = first + 1;
-    for (; i + 4 <= end; i += 4) {
-      a |= load2(v + i) == load2(v + i - 1);
-      b |= load2(v + i + 2) == load2(v + i + 1);
-    }
-    for (; i < end; ++i) repeats |= v[i] == v[i - 1];
-    if (repeats || any_lane(a | b)) return false;
-    run_ = 1;
-    last_ = v[end - 1];
-    return true;
-  }
-  // settle over v[first .. first + count).
-  template <class Reading>
-  void settle(const double* v, std::size_t first, std::size_t count, std::size_t period, double* dst,
-              Reading reading) {
-    if (count == 0 || (period > 1 && passed_without_repeats(v, first, count))) return;
-    for (std::size_t k = 0; k < count; ++k) {
-      see(v[first + k]);
-      if (covers(period) && dst[k] - dst[k] == 0.0) dst[k] = reading(value());
-    }
-  }
-  template <class At>
-  void settle(At at, std::size_t first, std::size_t count, std::size_t period, double* dst) {
-    settle(at, first, count, period, dst, [](double x) { return x; });
-  }
-
- private:
-  double last_ = velmora_core::kNaN;
-  std::size_t run_ = 0;
-};
-
 // The windows of `period` bars of a series that hold one number, for loops
 // that write chunks of windows in order: settle(first, count, dst, reading)
 // sets dst[k] = reading(x) where the window ending at bar first + k holds
@@ -1472,10 +1480,15 @@ class CleanWindowMeans {
 
 // The exponential recurrence of every EMA of the library (ema_internal and
 // the streams below): prev * (1 - a) + x * a with a = 2 / (period + 1), both
-// products rounded before the sum.
+// products rounded before the sum. A value equal to the average keeps it, as
+// in exact arithmetic (the rounded sum may miss it by an ulp, and then a
+// flat series would not average to its price at every level); every other
+// step gives the sum's bits. The test is a branch that a walk never takes,
+// off the recurrence's chain of dependent operations.
 struct EmaStep {
   explicit EmaStep(std::size_t period) : a(2.0 / (static_cast<double>(period) + 1.0)), b(1.0 - a) {}
   double operator()(double prev, double x) const {
+    if (x == prev) [[unlikely]] return prev;
     const double kept = prev * b;
     const double added = x * a;
     return kept + added;
@@ -1602,8 +1615,12 @@ class EmaStream {
     } else {
       sum_ += x;
     }
+    equal_.see(x);
     if (++fed_ < period_) return velmora_core::kNaN;
-    const double seed = sum_ / pf_;
+    // The mean of one number repeated is that number (a sum that
+    // overflowed kept).
+    const double quotient = sum_ / pf_;
+    const double seed = equal_.covers(period_) && quotient - quotient == 0.0 ? equal_.value() : quotient;
     value_ = !nan_ && !std::isnan(seed) ? seed : velmora_core::kNaN;
     seeded_ = true;
     return value_;
@@ -1613,6 +1630,7 @@ class EmaStream {
   double pf_;
   EmaStep step_;
   double sum_ = 0.0;
+  EqualRun equal_;
   double value_ = velmora_core::kNaN;
   std::size_t fed_ = 0;
   bool nan_ = false;

@@ -1,10 +1,15 @@
 """A stretch of equal prices: a window that reads one number has that number
 as its mean and 0 as its deviation, exactly, so a rule over the stretch
-decides as exact arithmetic does, whatever walk came before it."""
+decides as exact arithmetic does, whatever walk came before it. A flat
+series, every price one value from bar 0, gives that at every price level,
+the recursive averages (exponential, Wilder, adaptive) included."""
+import math
+
 import numpy as np
 import pytest
 
 import velmora
+from helpers import FLAT_LEVELS
 
 # Signals that by their definition remember the bars before the flat
 # stretch: they may differ from one walk to the next.
@@ -169,3 +174,200 @@ def test_indicators_on_running_sums_read_a_flat_stretch_exactly(name, level):
         bars = walk_then_flat(seed, level, 300, False, True)
         got = BUILT_ON_MEANS[name](bars["highs"], bars["lows"], bars["closes"], bars["volumes"])
         assert (np.asarray(got)[-40:] == 0.0).all(), seed
+
+
+# ---------------------------------------------------------------------------
+# A flat series: every price one value L from bar 0, a constant volume.
+# Nothing is carried from before, so every average is L and every difference
+# 0 in exact arithmetic, at every level, and no strategy may trade on the
+# last bits of L.
+
+FLAT_BARS = 300
+
+# Strategies whose signals on a flat series depend on its level by their
+# definition.
+LEVEL_DEPENDENT = {
+    "fibonacci_retracement": "its rule compares the close with price levels fixed in the configuration",
+    "force_index": "bar 0's close counts as its own change, a force of close x volume that the EMA then decays",
+}
+
+
+def flat_bars(level, volume=1000.0, n=FLAT_BARS):
+    c = np.full(n, level)
+    return {"opens": c, "highs": c, "lows": c, "closes": c, "volumes": np.full(n, volume),
+            "timestamps": 86400000.0 * np.arange(n)}
+
+
+def outcome(sid, level):
+    config = {"secondCloses": np.full(FLAT_BARS, level)} if sid in PAIRS else None
+    try:
+        return tuple(velmora.run_strategy(sid, flat_bars(level), config).tolist())
+    except ValueError as e:
+        return str(e)
+
+
+def test_the_level_dependent_strategies_are_strategies_that_depend_on_the_level():
+    for sid in LEVEL_DEPENDENT:
+        assert len({outcome(sid, level) for level in FLAT_LEVELS}) > 1, sid
+
+
+@pytest.mark.parametrize("sid", [s for s in STRATEGIES if s not in LEVEL_DEPENDENT])
+def test_a_flat_series_gives_one_outcome_at_every_level(sid):
+    outcomes = {}
+    for level in FLAT_LEVELS:
+        outcomes.setdefault(outcome(sid, level), []).append(level)
+    assert len(outcomes) == 1, [levels[:3] for levels in outcomes.values()]
+
+
+PERIODS = (1, 2, 3, 7, 10, 14, 20, 26)
+
+# Averages of a flat series: the level from their first value on.
+AVERAGES = {
+    "ema": lambda c, p: velmora.ema(c, p),
+    "smoothed_moving_average": lambda c, p: velmora.smoothed_moving_average(c, p),
+    "rma": lambda c, p: velmora.rma(c, p),
+    "kama": lambda c, p: velmora.kama(c, {"period": p}),
+    "dema": lambda c, p: velmora.dema(c, p),
+    "tema": lambda c, p: velmora.tema(c, p),
+    "keltner_channel": lambda c, p: velmora.keltner_channel(c, c, c, p),
+    "tarsel_ribbons": lambda c, p: velmora.tarsel_ribbons(c, c, c, {"period": p, "atrPeriod": p + 3}),
+    "larsson": lambda c, p: {k: v for k, v in velmora.larsson(c, c).items() if k != "signal"},
+    "anchored_vwap": lambda c, p: velmora.anchored_vwap(
+        c, c, c, np.random.default_rng(p).uniform(1.0, 1e6, len(c)), p),
+}
+# Differences of averages of a flat series: 0 wherever defined.
+DIFFERENCES = {
+    "macd": lambda c, p: velmora.macd(c, {"fastPeriod": p, "slowPeriod": p + 7, "signalPeriod": p + 1}),
+    "percentage_price_oscillator": lambda c, p: velmora.percentage_price_oscillator(
+        c, {"fastPeriod": p, "slowPeriod": p + 7, "signalPeriod": p + 1}),
+    "absolute_price_oscillator": lambda c, p: velmora.absolute_price_oscillator(c, p, p + 7),
+    "tarsel_momentum_oscillator separation": lambda c, p: velmora.tarsel_momentum_oscillator(
+        c, c, c, {"fastPeriod": p, "slowPeriod": p + 7})["separation"],
+    "chande_forecast_oscillator": lambda c, p: velmora.chande_forecast_oscillator(c[:p * 7]),
+}
+
+
+def lines_of(result):
+    return result.items() if isinstance(result, dict) else [("", result)]
+
+
+@pytest.mark.parametrize("name", AVERAGES)
+def test_averages_of_a_flat_series_are_the_price_at_every_level(name):
+    for p in PERIODS:
+        for level in FLAT_LEVELS:
+            for key, line in lines_of(AVERAGES[name](np.full(FLAT_BARS, level), p)):
+                defined = line[~np.isnan(line)]
+                assert len(defined) > 0 and (defined == level).all(), (key, p, level)
+
+
+@pytest.mark.parametrize("name", DIFFERENCES)
+def test_differences_of_averages_of_a_flat_series_are_0_at_every_level(name):
+    for p in PERIODS:
+        for level in FLAT_LEVELS:
+            for key, line in lines_of(DIFFERENCES[name](np.full(FLAT_BARS, level), p)):
+                defined = line[~np.isnan(line)]
+                assert len(defined) > 0 and (defined == 0.0).all(), (key, p, level)
+
+
+@pytest.mark.parametrize("n", (1, 2, 3, 5, 8, 9, 17, 33))
+def test_typical_price_of_equal_bars_is_their_value_at_any_length(n):
+    """The vector loop and its tail (an odd length leaves one bar to the
+    tail) both give the value where (3 x) / 3 is not x."""
+    for level in (0.1, 0.7, 3.3, 99.99, *FLAT_LEVELS[::7]):
+        c = np.full(n, level)
+        assert (velmora.typical_price(c, c, c) == level).all(), level
+
+
+def test_projection_oscillator_of_a_flat_series_is_50_from_bar_0():
+    """Highs and lows a constant band around one close: every window, the
+    ones shorter than the period at the start included, is level, so the
+    close sits halfway between the projected extremes."""
+    for level in FLAT_LEVELS:
+        c = np.full(60, level)
+        got = velmora.projection_oscillator(c * 1.01, c * 0.99, c, 14)
+        assert (got["po_result"] == 50.0).all(), level
+        spo = got["spo_result"]
+        assert (spo[~np.isnan(spo)] == 50.0).all() and not np.isnan(spo[2:]).any(), level
+
+
+def ultimate_oscillator_by_hand(h, lo, c, periods=(7, 14, 28), level_windows=True):
+    """The oscillator as a plain loop: the running sums of buying pressure
+    and true range in bar order (add the new bar, then drop the one leaving),
+    each window's average the sum over its period, or the value itself where
+    the window holds one number (level_windows), 0 where the range average
+    is 0."""
+    n = len(c)
+    bp, tr = [], []
+    for i in range(n):
+        before = c[i - 1] if i else c[0]
+        true_low = before if math.isnan(lo[i]) or before < lo[i] else lo[i]
+        bp.append(c[i] - true_low)
+        tr.append(h[0] - lo[0] if i == 0 else max(h[i] - lo[i], abs(h[i] - before), abs(lo[i] - before)))
+    readings = []
+    for p in periods:
+        a = [math.nan] * n
+        s_bp = s_tr = 0.0
+        run_bp = run_tr = 0
+        for i in range(n):
+            s_bp += bp[i]
+            s_tr += tr[i]
+            if i >= p:
+                s_bp -= bp[i - p]
+                s_tr -= tr[i - p]
+            run_bp = run_bp + 1 if i and bp[i] == bp[i - 1] else 1
+            run_tr = run_tr + 1 if i and tr[i] == tr[i - 1] else 1
+            if i + 1 >= p:
+                b = bp[i] + 0.0 if level_windows and run_bp >= p else s_bp / p
+                t = tr[i] + 0.0 if level_windows and run_tr >= p else s_tr / p
+                a[i] = 0.0 if t == 0.0 else b / t
+        readings.append(np.array(a))
+    return (4.0 * readings[0] + 2.0 * readings[1] + readings[2]) * 100.0 / 7.0
+
+
+@pytest.mark.parametrize("level", (0.7, 100.0, 3.3e4, 1e7))
+def test_ultimate_oscillator_reads_a_constant_range_as_that_range(level):
+    """After a walk, bars of one range (a constant low and high, the closes
+    moving between them, so the buying pressure varies): every window of
+    true ranges inside the stretch averages to the range itself, not to what
+    the running sum kept of the walk."""
+    for seed in range(3):
+        rng = np.random.default_rng(seed)
+        c = level * (1.0 + np.cumsum(rng.normal(0.0, 0.01, 200)))
+        # Walk ranges wider than the stretch's, so that the running sums keep
+        # a remainder of them.
+        h = c + level * rng.uniform(0.0, 0.2, 200)
+        lo = c - level * rng.uniform(0.0, 0.2, 200)
+        low = np.full(100, c[-1] - level * 0.0037)
+        high = low + level * 0.013
+        closes = low + (high - low) * rng.uniform(0.0, 1.0, 100)
+        h, lo, c = np.r_[h, high], np.r_[lo, low], np.r_[c, closes]
+        expected = ultimate_oscillator_by_hand(h, lo, c)
+        # The input is one where the running sums miss the range somewhere.
+        assert not np.array_equal(expected, ultimate_oscillator_by_hand(h, lo, c, level_windows=False),
+                                  equal_nan=True)
+        got = velmora.ultimate_oscillator(h, lo, c)
+        assert got.tobytes() == expected.tobytes(), seed
+
+
+def vpt_bars(volume, jump_volume=None):
+    """Closes flat for 60 bars, then a rise at bar 60 that lifts the volume
+    price trend from 0 to 0.2 (twice the default threshold), volumes all
+    `volume` (bar 60's `jump_volume` where given)."""
+    closes = np.full(120, 1.0)
+    closes[60:] = 1.0 + 0.2 / (volume if jump_volume is None else jump_volume)
+    volumes = np.full(120, volume)
+    if jump_volume is not None:
+        volumes[60] = jump_volume
+    return {"closes": closes, "volumes": volumes}
+
+
+def test_volume_price_trend_average_of_equal_volumes_is_the_volume():
+    """With both criteria required, the crossing at bar 60 buys only on a
+    volume above the average of the 49 bars before it: equal volumes are
+    never above their average, at any level."""
+    two = {"minCriteriaMet": 2}
+    for volume in (0.601, *FLAT_LEVELS):
+        assert velmora.run_strategy("volume_price_trend", vpt_bars(volume), {"minCriteriaMet": 1})[60] == 1
+        assert not velmora.run_strategy("volume_price_trend", vpt_bars(volume), two).any(), volume
+        buys = velmora.run_strategy("volume_price_trend", vpt_bars(volume, volume * 1.5), two)
+        assert buys[60] == 1 and np.count_nonzero(buys) == 1, volume

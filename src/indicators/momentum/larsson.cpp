@@ -30,7 +30,8 @@ LarssonResult larsson(SeriesView highs, SeriesView lows) {
 
   // Up to the bar where the longest average starts, each average as
   // smma_internal computes it; from there on the four recursions
-  // (previous * (p - 1) + value) / p advance together, two to a vector, the
+  // (previous * (p - 1) + value) / p (a value equal to the average keeping
+  // it) advance together, two to a vector, the
   // same operations in each lane.
   constexpr std::size_t kLongest = kLarssonPeriods[3];
   static_assert(kLarssonPeriods[0] < kLarssonPeriods[1] && kLarssonPeriods[1] < kLarssonPeriods[2] &&
@@ -58,8 +59,16 @@ LarssonResult larsson(SeriesView highs, SeriesView lows) {
     v2d high = {a25[head - 1], a29[head - 1]};
     for (std::size_t i = head; i < n; ++i) {
       const v2d x = kernels::splat(mid[i]);
-      low = (low * p_low_m1 + x) / p_low;
-      high = (high * p_high_m1 + x) / p_high;
+      v2d next_low = (low * p_low_m1 + x) / p_low;
+      v2d next_high = (high * p_high_m1 + x) / p_high;
+      // A value equal to an average keeps it (smma_internal's step), a lane
+      // at a time; a branch that a walk never takes.
+      if (kernels::any_lane((x == low) | (x == high))) [[unlikely]] {
+        next_low = x == low ? low : next_low;
+        next_high = x == high ? high : next_high;
+      }
+      low = next_low;
+      high = next_high;
       a15[i] = low[0];
       a29[i] = high[1];
       out.signal[i] = state_of(low[0], low[1], high[0], high[1]);

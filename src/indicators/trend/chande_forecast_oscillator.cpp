@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 
 namespace indicators_core::trend::chande_forecast_oscillator {
@@ -15,15 +16,20 @@ Result<Series> chande_forecast_oscillator(SeriesView values) {
   double sy = 0.0;
   double sxy = 0.0;
   double sxx = 0.0;
+  kernels::EqualRun level;
   for (std::size_t i = 0; i < n; ++i) {
     const double x = static_cast<double>(i);
     sx += x;
     sy += values[i];
     sxy += x * values[i];
     sxx += x * x;
+    level.see(values[i]);
   }
   const double den = nf * sxx - sx * sx;
-  const bool flat = !(std::fabs(den) > 1e-10);
+  // Equal values are fitted by the level line through them, which forecasts
+  // each value exactly (the sums' rounding would tilt it); a single value
+  // (den 0) likewise.
+  const bool flat = !(std::fabs(den) > 1e-10) || level.covers(n);
   double slope = 0.0;
   double intercept = 0.0;
   if (!flat) {

@@ -1,13 +1,14 @@
 #include "indicators/trend/kama.hpp"
 
 #include "core/numeric.hpp"
+#include "indicators/kernels.hpp"
 #include "indicators/trend/common.hpp"
 #include "indicators/trend/kaufman_efficiency_ratio.hpp"
 
 namespace indicators_core::trend::kama {
 
 Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config) {
-    const std::size_t period = velmora_core::setting<&KAMAConfig::period>(config);
+  const std::size_t period = velmora_core::setting<&KAMAConfig::period>(config);
   const std::uint32_t fast = velmora_core::setting<&KAMAConfig::fast>(config);
   const std::uint32_t slow = velmora_core::setting<&KAMAConfig::slow>(config);
   if (period == 0 || fast == 0 || slow == 0) return detail::zero_period_error();
@@ -17,9 +18,16 @@ Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config) 
   if (period >= n) return out;
 
   const Series er = kaufman_efficiency_ratio::er_internal(values, period);
+  // The seed: the mean of values 1 .. period, that number itself where they
+  // are one number (a flat series averages to its price at every level).
   double sum = 0.0;
-  for (std::size_t j = 1; j <= period; ++j) sum += values[j];
-  double k = sum / static_cast<double>(period);
+  kernels::EqualRun equal;
+  for (std::size_t j = 1; j <= period; ++j) {
+    sum += values[j];
+    equal.see(values[j]);
+  }
+  const double mean = sum / static_cast<double>(period);
+  double k = equal.covers(period) && mean - mean == 0.0 ? equal.value() : mean;
   out[period] = k;
   // Smoothing constants in double: fast + 1 never wraps.
   const double fast_sc = 2.0 / (static_cast<double>(fast) + 1.0);
