@@ -566,8 +566,8 @@ def test_strategy_flat_statements(strategy_id):
     ("money_flow_index", "A flat series gives 100.0 at every bar."),
     ("money_flow_index", "A volume of 0 at bar 0 alone gives 0 at bar 0; 0 at some other bars, depending on the "
                          "values."),
-    ("tarsel_momentum_oscillator", "A flat series gives `level` 98.01980198019803 from bar 19 on; `price_move` 0 "
-                                   "from bar 19 on."),
+    ("tarsel_momentum_oscillator", "`duration` and `price_move` 0 from bar 19 on; `level` 98.01980198019803 from "
+                                   "bar 19 on;"),
     ("ichimoku", "A flat series gives `kijun` the price from bar 25 on; `tenkan` the price from bar 8 on."),
     ("stochastic_oscillator", "A flat series gives `d` and `k` NaN at every bar."),
     ("obv", "A flat stretch after a walk gives values that depend on the walk before it, to the end of the stretch."),
@@ -606,8 +606,8 @@ PLANTED = [
     ("obv", "Flat prices and zero volumes. A flat series gives 0 at every bar. A flat stretch after a walk gives 0 "
             "on the whole stretch. Every volume 0 gives 0 at every bar."),
     # A bar off by one.
-    ("tarsel_momentum_oscillator", "Flat prices and zero volumes, with the defaults. A flat series gives `level` "
-                                   "98.01980198019803 from bar 20 on; `price_move` 0 from bar 19 on."),
+    ("tarsel_momentum_oscillator", "Flat prices and zero volumes, with the defaults. A flat series gives `duration` "
+                                   "and `price_move` 0 from bar 19 on; `level` 98.01980198019803 from bar 20 on."),
     # A series left out of a group.
     ("stochastic_oscillator", "Flat prices and zero volumes, with the defaults. A flat series gives `d` NaN at every "
                               "bar."),
@@ -660,7 +660,7 @@ def paragraph(text):
     ("money_flow_index", "0 at bar 0; "),
     ("money_flow_index", "0 at bars s+13 to e; "),
     ("money_flow_index", "Every volume 0 gives 0 at every bar. "),
-    ("tarsel_momentum_oscillator", "; `price_move` 0 from bar 19 on"),
+    ("tarsel_momentum_oscillator", "; `level` 98.01980198019803 from bar 19 on"),
     ("tarsel_momentum_oscillator", "`combined`, "),
     ("ichimoku", "; `tenkan` the price from bar 8 on"),
 ])
