@@ -16,7 +16,9 @@ The input kinds, each made from a random walk (every other argument kept):
     flat      every price series (opens, highs, lows, closes, values...)
               one value L at every bar, L in LEVELS;
     stretch   the walk up to bar FLAT_FROM, then every price L at every
-              later bar, L in STRETCH_LEVELS;
+              later bar, L in STRETCH_LEVELS; on the walks and on the first
+              SHAPED walks shaped before the stretch (SHAPES: a sharp swing
+              up or down in its last bars, a steady rise or fall into it);
     zero      every volume 0;
     zero0     the volume of bar 0 alone 0;
     zeroj     the volume of bar ZERO_BAR alone 0;
@@ -27,15 +29,30 @@ which every value is one same value (NaN counted equal to NaN), where that
 is at least TAIL bars before the end; the value is said as NaN, 0, "the
 price" (L, at every level) or a number (the same at every level and on
 every walk). A series is named where every walk and every level agree on
-the value and on the bar (on a stretch, the last bar at which one settles,
-"at the latest", where the walks before it differ there), and where the
-walk itself (the kind not applied) does not settle there on that value:
-what a flat input gives that a walk does not. On a stretch the bar is
-counted from its first bar. Where two walks before a stretch give, at one
-level, other values on its last TAIL bars, the series is said to depend on
-the walk before it: a value carried from the walk (a running total) or an
-average still moving. Nothing is written by hand: a module whose flat
-windows give their value exactly, or with rounding noise, is said as it is.
+the value (and, but on a stretch, on the bar), and where the walk itself
+(the kind not applied) does not settle there on that value: what a flat
+input gives that a walk does not. On a stretch the bar is counted from its
+first bar. Where two walks before a stretch give, at one level, other
+values on its last TAIL bars, the series is said to depend on the walk
+before it: a value carried from the walk (a running total) or an average
+still moving. Nothing is written by hand: a module whose flat windows give
+their value exactly, or with rounding noise, is said as it is.
+
+The levels are all of FLAT_LEVELS, for a flat series and for a stretch
+alike: a statement stands only where it holds at every level, and a call
+on 200 (400) bars is cheap enough that no subset is needed. Where the bar
+a stretch settles at differs between walks, "at the latest" is said only
+of a bound that holds for every walk: the bar from which every window the
+function reads lies in the stretch. It is derived from what the function
+reads, the bar its windows fill: a series' first value (the same on every
+walk), a strategy's first possible signal (ref_first_signal, where its
+draws agree on it); and it stands only where every walk tried settles by
+it and the function is seen to read nothing older: inputs that are one
+walk from a bar on and another walk before it (another seed, a shaped
+walk, a walk scaled by JOIN_SCALES) give one result from that many bars
+later on, over results that change there (MIN_CHANGES times). Without
+such a bound the bar depends on the walk, and the bars seen are given.
+
 The last three are read by the bars at which a series turns NaN, or 0,
 that were not so with the walk's own volumes, the bars counted from the
 zero volume (or from the first and the last bar of the stretch): the bars
@@ -45,12 +62,18 @@ some walks turn more.
 A technical strategy's signals are read alike: no signal, a buy or a sell
 at every bar from a bar on. On a stretch the first bars may signal after
 one walk and not after another (the jump to the level, an average that
-carries the walk): what every walk tried ends on is said, from the last
-bar at which one settles, with "(on the walks tried)"; signals in the last
-TAIL bars of the stretch are said to depend on the walk all along. Its
-volumes are read only where it reads them (every volume 0, and a stretch
-of zero volumes, said where no walk signals from a bar of it on while the
-walk's own volumes give signals there).
+carries the walk): what every walk tried ends on is said, "(on the walks
+tried)", from the bar at which they settle, or from a bound at the latest,
+or from a bar that depends on the walk, with the bars seen; signals in the
+last TAIL bars of the stretch are said to depend on the walk all along.
+Its volumes are read only where it reads them (every volume 0, and a
+stretch of zero volumes, said where no walk signals from a bar of it on
+while the walk's own volumes give signals there).
+
+Every input made here is made from the walks by copying, +, -, x and
+sums or running products of Python floats (np.full, np.r_, elementwise
+products with factors built in a loop), never by NumPy's vectorised exp,
+log, sin, cos or power, whose last bits can differ between processors.
 """
 import math
 import re
@@ -59,14 +82,33 @@ import numpy as np
 
 from ref_common import value_text
 
-# The random walks an indicator is measured on (seed, bars), and the levels
-# a flat input is held at.
+# The random walks an indicator is measured on (seed, bars).
 WALKS = ((6, 200), (5, 200), (7, 200), (8, 200), (9, 200))
 BARS = 200
-LEVELS = (1.0, 100.0, 2500.5)
+# The price levels a flat series and a flat stretch are held at: 64 levels
+# spaced evenly in log from 0.01 to 1e5 (to six digits) and decimal levels
+# between them (the same as tests/python/helpers.py's). Written out, so
+# that every machine tries the same numbers.
+FLAT_LEVELS = (
+    0.01, 0.0129155, 0.016681, 0.0215443, 0.0278256, 0.0359381, 0.043288, 0.0464159, 0.0599484,
+    0.0774264, 0.1, 0.129155, 0.16681, 0.215443, 0.278256, 0.359381, 0.464159, 0.599484, 0.7,
+    0.774264, 1.0, 1.29155, 1.6681, 2.15443, 2.78256, 3.3, 3.59381, 4.64159, 5.99484, 7.74264, 10.0,
+    12.9155, 16.681, 21.5443, 27.8256, 35.9381, 46.4159, 59.9484, 77.4264, 99.99, 100.0, 129.155,
+    166.81, 215.443, 278.256, 359.381, 464.159, 599.484, 774.264, 1000.0, 1291.55, 1668.1,
+    1778.27941, 2154.43, 2782.56, 3593.81, 4641.59, 5994.84, 7742.64, 10000.0, 12915.5, 16681.0,
+    21544.3, 27825.6, 35938.1, 46415.9, 59948.4, 77426.4, 100000.0,
+)
+LEVELS = FLAT_LEVELS
 # A stretch: the walk up to bar FLAT_FROM, then every price at one level.
 FLAT_FROM = 60
-STRETCH_LEVELS = (100.0, 93.25)
+STRETCH_LEVELS = FLAT_LEVELS
+# The walks whose prices before the stretch are also shaped (the first
+# SHAPED of the walks), the shapes, and their size: a swing over the last
+# SWING_BARS bars of SWING_STEP of the price a bar, a trend of TREND_RATE a
+# bar over the whole walk.
+SHAPES = ("a sharp swing up", "a sharp swing down", "a steady rise", "a steady fall")
+SHAPED = 2
+SWING_BARS, SWING_STEP, TREND_RATE = 5, 0.1, 0.03
 # Single zero volumes and a stretch of them.
 ZERO_BAR = 100
 ZEROS_FROM, ZEROS_TO = 80, 139
@@ -82,24 +124,47 @@ STRATEGY_BARS = 400
 STRATEGY_FLAT_FROM = 150
 STRATEGY_ZEROS = (200, 279)
 
+
+# The levels of FLAT_LEVELS between its geometric ones.
+DECIMAL_LEVELS = (0.043288, 0.7, 3.3, 99.99, 1778.27941)
+GEOMETRIC = tuple(x for x in FLAT_LEVELS if x not in DECIMAL_LEVELS)
+
+
+def levels_text(levels):
+    """The levels, said: the decimal ones named, the geometric ones by their
+    count."""
+    named = [x for x in levels if x not in GEOMETRIC]
+    return (f"{len(levels)} levels from {value_text(min(levels))} to {value_text(max(levels))}: {len(GEOMETRIC)} "
+            f"spaced evenly in log (to six digits) and {', '.join(value_text(x) for x in named)}")
+
+
 INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a technical strategy gives on inputs "
-         f"made from random walks ({BARS} bars for a function, with the settings the paragraph names; "
-         f"{STRATEGY_BARS} for a strategy, at its defaults), the other series those of the walk: a flat series "
-         f"(every price series one value at every bar: {', '.join(value_text(x) for x in LEVELS)}), a flat stretch "
-         f"after a walk (every price {' or '.join(value_text(x) for x in STRETCH_LEVELS)} from bar {FLAT_FROM} on, "
-         f"{STRATEGY_FLAT_FROM} for a strategy; \"bar k of the stretch\" counts from its first bar, 0), every volume "
-         f"0, the volume of one bar alone 0 (bar 0, or bar j, {ZERO_BAR}), and a stretch of zero volumes (bars s to "
-         f"e, {ZEROS_FROM} to {ZEROS_TO}; {STRATEGY_ZEROS[0]} to {STRATEGY_ZEROS[1]} for a strategy). For the first "
-         "three it names each series that settles on one value (NaN, 0, the price itself, or one number) from a bar "
-         f"on, at least {TAIL} bars before the end, where every walk and level agrees (\"at the latest\" on a "
-         "stretch where the bar differs between walks) and the walk itself does not settle there so; and each series "
-         "whose values at the end of a stretch differ between walks: they depend on the walk before it (a value "
-         "carried from the walk, or an average still moving). For the others it names the bars that turn NaN or 0 "
-         "where they were not with the walk's own volumes, on every walk (\"at some other bars, depending on the "
-         "values\": more on some walks). A strategy's paragraph says the same of its signals (no signal, a buy or a "
-         f"sell at every bar from a bar on); on a stretch, what the {len(STRATEGY_SEEDS)} walks tried end on, from "
-         "the last bar at which one settles, and whether the signals before, or all along it, differ between walks. "
-         "Where an entry has none, nothing of the kind was found.")
+         f"made from random walks ({len(WALKS)} of {BARS} bars for a function, with the settings the paragraph names; "
+         f"{len(STRATEGY_SEEDS)} of {STRATEGY_BARS} for a strategy, at its defaults), the other series those of the "
+         f"walk: a flat series (every price series one value at every bar, at {levels_text(LEVELS)}), a flat "
+         f"stretch after a walk (every price one level from bar {FLAT_FROM} on, {STRATEGY_FLAT_FROM} for a strategy, "
+         f"at the same {len(STRETCH_LEVELS)} levels; \"bar k of the stretch\" counts from its first bar, 0; besides "
+         f"the walks, the first {SHAPED} shaped before the stretch: a sharp swing over its last {SWING_BARS} bars, up "
+         f"to {1 + SWING_BARS * SWING_STEP:g} or down to {1 - SWING_BARS * SWING_STEP:g} times the walk, or a "
+         f"steady rise or fall of {TREND_RATE:.0%} a bar), every volume 0, the volume of "
+         f"one bar alone 0 (bar 0, or bar j, {ZERO_BAR}), and a stretch of zero volumes (bars s to e, {ZEROS_FROM} "
+         f"to {ZEROS_TO}; {STRATEGY_ZEROS[0]} to {STRATEGY_ZEROS[1]} for a strategy). For the first three it names "
+         "each series that settles on one value (NaN, 0, the price itself, or one number) from a bar on, at least "
+         f"{TAIL} bars before the end, where every walk and every level agrees and the walk itself does not settle "
+         "there so; and each series whose values at the end of a stretch differ between walks: they depend on the "
+         "walk before it (a value carried from the walk, or an average still moving). Where the bar a stretch "
+         "settles at differs between walks, the paragraph gives the bars seen, and says \"at the latest\" only of "
+         "a bound that holds whatever the walk: the bar from which every window the series or the strategy reads "
+         "lies in the stretch (the first bar a series has a value at, or a strategy can signal at, as its line "
+         "\"First signal\" gives it: its windows filled), said where every walk settles by it and where inputs that "
+         "agree from a bar on (a walk joined "
+         "to other walks, the shaped ones and walks scaled by 100 and by 0.01) give one result from that many bars "
+         "later on; otherwise the bar depends on the walk before it. For the others it names the bars that turn "
+         "NaN or 0 where they were not with the walk's own volumes, on every walk (\"at some other bars, "
+         "depending on the values\": more on some walks). A strategy's paragraph says the same of its signals (no "
+         "signal, a buy or a sell at every bar from a bar on); on a stretch, what the walks tried end on, and "
+         "whether the signals before, or all along it, differ between walks. Where an entry has none, nothing of "
+         "the kind was found.")
 
 KIND_WORDS = {
     "flat": "A flat series gives",
@@ -122,6 +187,31 @@ def price_params(args, n):
 def volume_params(args, n):
     v = args.get("volumes")
     return ["volumes"] if isinstance(v, np.ndarray) and v.ndim == 1 and len(v) == n else []
+
+
+def shape_factors(shape, flat_from, bars=SWING_BARS, step=SWING_STEP, rate=TREND_RATE):
+    """[factor] of each bar before a stretch, the prices there are multiplied
+    by to give the walk `shape`: a swing of `step` a bar over its last `bars`
+    bars (up: 1 + step, 1 + 2 step, ...; down: 1 - step, ...), or a trend of
+    `rate` a bar from bar 0 (a running product of 1 + rate, or 1 - rate).
+    Sums and products only, so that every machine builds the same numbers."""
+    out, factor = [], 1.0
+    for t in range(flat_from):
+        if shape in ("a sharp swing up", "a sharp swing down"):
+            into = t - (flat_from - bars) + 1
+            factor = 1.0 if into <= 0 else 1.0 + (step if shape == "a sharp swing up" else -step) * into
+        elif t:
+            factor *= 1.0 + (rate if shape == "a steady rise" else -rate)
+        out.append(factor)
+    return out
+
+
+def shaped(args, names, shape, flat_from, **size):
+    """The arguments with each series of `names` multiplied bar by bar, before
+    bar `flat_from`, by the factors of `shape` (its highs still its highest
+    prices, the factors being positive)."""
+    factors = np.array(shape_factors(shape, flat_from, **size) + [1.0] * (len(args[names[0]]) - flat_from))
+    return {**args, **{p: args[p] * factors for p in names}}
 
 
 def kinds(args, n, flat_from=FLAT_FROM, zeros=(ZEROS_FROM, ZEROS_TO), zero_bar=ZERO_BAR,
@@ -185,19 +275,92 @@ def value_word(found):
     return None
 
 
-def _settled_class(runs, key, start, which, latest=False):
+def _settled_class(runs, key, start, which, latest=False, bound=None):
     """(bar counted from `start`, word, "end") where every run's series
     (which: 2 for the kind's result, 0 for the walk's own) settles at one
-    bar on values one word names; with `latest`, where they settle at other
-    bars, (the last of them, word, "latest"); None otherwise."""
+    bar on values one word names. With `latest`, where they settle at other
+    bars: (bound, word, ("latest", first, last)) where every run settles at
+    or before `bound` (the bar from which every window the series reads lies
+    in the stretch), else (None, word, ("walk", first, last)), first and
+    last the earliest and the latest bar seen; None otherwise."""
     found = [settled(run[which][key], start) for run in runs]
     if any(f is None for f in found):
         return None
-    bars = {f[0] for f in found}
+    bars = {f[0] - start for f in found}
     if len(bars) > 1 and not latest:
         return None
     word = value_word([(f[1], run[1]) for f, run in zip(found, runs)])
-    return None if word is None else (max(bars) - start, word, "end" if len(bars) == 1 else "latest")
+    if word is None:
+        return None
+    if len(bars) == 1:
+        return (bars.pop(), word, "end")
+    spread = (min(bars), max(bars))
+    if bound is not None and spread[1] <= bound:
+        return (bound, word, ("latest", *spread))
+    return (None, word, ("walk", *spread))
+
+
+def first_value(values):
+    """The first bar at which a series is not NaN (its length where none is)."""
+    at = np.flatnonzero(~np.isnan(np.asarray(values, dtype=float)))
+    return int(at[0]) if at.size else len(values)
+
+
+def window_bound(bases, key):
+    """The bar from which every window a series reads lies in a stretch
+    begun at bar 0 of it: its first value on the walks (the bar its windows
+    fill), where every walk has it at one bar; None otherwise."""
+    bars = {first_value(base[key]) for base in bases}
+    return bars.pop() if len(bars) == 1 else None
+
+
+# The scales the prices of a walk are multiplied by, before the bar at which
+# inputs are joined to another walk (see reads_windows): a running value (an
+# exponential average, a total) then carries a gap that far from the rest.
+JOIN_SCALES = (100.0, 0.01)
+
+
+def scaled(args, names, by):
+    return {**args, **{p: args[p] * by for p in names}}
+
+
+def joined(donor, others, at, n):
+    """Inputs that are `donor` from bar `at` on and each of `others` before
+    it (every series of n values; the other arguments the donor's)."""
+    def series(v):
+        return isinstance(v, np.ndarray) and v.ndim == 1 and len(v) == n
+    return [{p: np.r_[other[p][:at], v[at:]] if series(v) and series(other.get(p)) else v
+             for p, v in donor.items()} for other in others]
+
+
+# The walks each other walk (and the shaped and scaled ones) is joined to,
+# and the changes of value their results must show from the bound on for
+# the agreement to tell anything (a strategy that gives no signal there
+# agrees with any input).
+JOIN_DONORS = 2
+MIN_CHANGES = 10
+
+
+def join_inputs(inputs, extra, at, n):
+    """[(donor, [inputs that are the donor from bar `at` on and another
+    input, or one of `extra`, before it])] for the first JOIN_DONORS inputs."""
+    return [(d, joined(d, [o for j, o in enumerate(inputs) if j != i] + extra, at, n))
+            for i, d in enumerate(inputs[:JOIN_DONORS])]
+
+
+def reads_windows(results, at, bound):
+    """Whether, in [(donor's result, [results of the inputs joined to it])],
+    every result agrees with its donor's from bar `at` + `bound` on (NaN
+    equal to NaN), where the donors' values change at least MIN_CHANGES
+    times there: what a series that reads only windows reaching `bound` bars
+    back gives, whatever came before."""
+    changes = 0
+    for donor, got in results:
+        tail = np.asarray(donor, dtype=float)[at + bound:]
+        if not all(np.array_equal(tail, np.asarray(x, dtype=float)[at + bound:], equal_nan=True) for x in got):
+            return False
+        changes += sum(not (a == b or (math.isnan(a) and math.isnan(b))) for a, b in zip(tail, tail[1:]))
+    return changes >= MIN_CHANGES
 
 
 def _masks(base, got):
@@ -242,9 +405,17 @@ def bar_of(name, anchors, n):
 ANCHORS = {"zero0": {"0": 0}, "zeroj": {"j": ZERO_BAR}, "zeros": {"s": ZEROS_FROM, "e": ZEROS_TO}}
 
 
+def shaped_walks(walks, n=BARS):
+    """The first SHAPED walks' arguments with their prices before the stretch
+    shaped by each of SHAPES."""
+    return [shaped(args, price_params(args, n), shape, FLAT_FROM)
+            for args in walks[:SHAPED] if price_params(args, n) for shape in SHAPES]
+
+
 def measure(call, walks, n=BARS):
     """[(kind, [(key, what, first, last)])]: the statements of a function's
-    result over the walks' arguments (one dict per walk)."""
+    result over the walks' arguments (one dict per walk; on a stretch, the
+    shaped walks too)."""
     bases, inputs = [], []
     for args in walks:
         bases.append(series_of(call(args), n))
@@ -253,7 +424,13 @@ def measure(call, walks, n=BARS):
     for kind in inputs[0]:
         said = []
         runs = []
-        for base, made in zip(bases, inputs):
+        pairs = list(zip(bases, inputs))
+        if kind == "stretch":
+            try:
+                pairs += [(series_of(call(args), n), kinds(args, n)) for args in shaped_walks(walks, n)]
+            except (TypeError, ValueError):
+                continue
+        for base, made in pairs:
             for level, args in made[kind]:
                 try:
                     runs.append((base, level, series_of(call(args), n)))
@@ -261,19 +438,28 @@ def measure(call, walks, n=BARS):
                     runs.append((base, level, None))
         if any(r[2] is None for r in runs):
             continue
+        if kind == "stretch":
+            extra = shaped_walks(walks, n) + [scaled(walks[1], price_params(walks[1], n), by) for by in JOIN_SCALES]
+            joins = [(series_of(call(d), n), [series_of(call(g), n) for g in given])
+                     for d, given in join_inputs(walks, extra, FLAT_FROM, n)]
         for key in bases[0]:
-            said += _key_statements(kind, key, runs, n)
+            bound = window_bound([base for base, _ in pairs], key) if kind == "stretch" else None
+            if bound is not None and not reads_windows([(d[key], [g[key] for g in given]) for d, given in joins],
+                                                       FLAT_FROM, bound):
+                bound = None
+            said += _key_statements(kind, key, runs, n, bound)
         if said:
             out.append((kind, said))
     return out
 
 
-def _key_statements(kind, key, runs, n):
+def _key_statements(kind, key, runs, n, bound=None):
     """The statements of one series on one kind, over [(walk's result,
-    level, result)]."""
+    level, result)] (`bound`: on a stretch, the bar from which every window
+    the series reads lies in it, or None)."""
     if kind in ("flat", "stretch", "zero"):
         start = FLAT_FROM if kind == "stretch" else 0
-        agreed = _settled_class(runs, key, start, 2, latest=kind == "stretch")
+        agreed = _settled_class(runs, key, start, 2, latest=kind == "stretch", bound=bound)
         if agreed is not None:
             if _settled_class(runs, key, start, 0) == agreed:
                 return []
@@ -318,12 +504,23 @@ def where_text(kind, first, last):
     if kind in ("flat", "zero"):
         return "at every bar" if first == 0 else f"from bar {first} on"
     if kind == "stretch":
-        # "at the latest": the bar differs between the walks before it.
-        return ("on the whole stretch" if first == 0 else f"from bar {first} of the stretch on"
-                + (" at the latest" if last == "latest" else ""))
+        return stretch_where(first, last)
     if first == last:
         return f"at bar {first}"
     return f"from bar {first} to the end" if last == "end" else f"at bars {first} to {last}"
+
+
+def stretch_where(first, last):
+    """Where a value holds on a stretch: from one bar on, the same on every
+    walk tried ("end"); or, where the bar differs between walks, from a
+    bound at the latest (("latest", a, b)), or from a bar that depends on
+    the walk (("walk", a, b)), with the bars a to b seen."""
+    if last == "end":
+        return "on the whole stretch" if first == 0 else f"from bar {first} of the stretch on"
+    how, a, b = last
+    if how == "latest":
+        return f"from bar {first} of the stretch on at the latest (bars {a} to {b} on the walks tried)"
+    return f"from a bar of the stretch that depends on the walk before it (bars {a} to {b} on the walks tried)"
 
 
 def keys_text(keys):
@@ -389,14 +586,33 @@ ALL_ALONG = "signals on the stretch that depend on the walk before it, some of t
             "(on the walks tried)".format(tail=TAIL)
 
 
-def strategy_measure(run, datas, n=STRATEGY_BARS):
+def strategy_shaped(datas):
+    """The first SHAPED inputs with their prices before the stretch shaped by
+    each of SHAPES."""
+    prices = [p for p in ("closes", "opens", "highs", "lows") if p in datas[0]]
+    return [shaped(d, prices, shape, STRATEGY_FLAT_FROM) for d in datas[:SHAPED] for shape in SHAPES]
+
+
+def strategy_measure(run, datas, n=STRATEGY_BARS, bound=None):
     """[(kind, [(None, what, first, last)])] of a strategy's signals, `run`
-    taking an input dict."""
+    taking an input dict (on a stretch, the shaped inputs too; `bound`: the
+    bar of a stretch from which every window the strategy reads lies in it,
+    or None)."""
     bases = [run(d) for d in datas]
     made = [strategy_kinds(d, n) for d in datas]
     out = []
     for kind in made[0]:
         runs = [(base, level, run(given)) for base, m in zip(bases, made) for level, given in m[kind]]
+        if kind == "stretch":
+            runs += [(run(d), level, run(given)) for d in strategy_shaped(datas)
+                     for level, given in strategy_kinds(d, n)["stretch"]]
+            if bound is not None:
+                prices = [p for p in ("closes", "opens", "highs", "lows") if p in datas[0]]
+                extra = strategy_shaped(datas) + [scaled(datas[1], prices, by) for by in JOIN_SCALES]
+                joins = [(run(d), [run(g) for g in given])
+                         for d, given in join_inputs(datas, extra, STRATEGY_FLAT_FROM, n)]
+                if not reads_windows(joins, STRATEGY_FLAT_FROM, bound):
+                    bound = None
         said = []
         if kind == "zeros":
             s, e = STRATEGY_ZEROS
@@ -406,7 +622,7 @@ def strategy_measure(run, datas, n=STRATEGY_BARS):
                 if signal == 0 and any(base[s + k:e + 1].any() for base, _, _ in runs):
                     said.append((None, "no signal", f"s+{k}" if k else "s", "e"))
         elif kind == "stretch":
-            said += _stretch_signals(runs, STRATEGY_FLAT_FROM)
+            said += _stretch_signals(runs, STRATEGY_FLAT_FROM, bound)
         else:
             classes = [signal_class(got, 0) for _, _, got in runs]
             if None not in classes and len(set(classes)) == 1:
@@ -418,12 +634,14 @@ def strategy_measure(run, datas, n=STRATEGY_BARS):
     return out
 
 
-def _stretch_signals(runs, start):
+def _stretch_signals(runs, start, bound=None):
     """What the signals on a flat stretch after the walks are: where every
-    walk settles on one signal, that signal from the last bar at which one
-    settles, after signals that depend on the walk where the walks differ
+    walk settles on one signal, that signal from the bar at which they
+    settle, after signals that depend on the walk where the walks differ
     (ALL_ALONG where they differ and do not all settle); said of the walks
-    tried, as a run on other walks may settle later."""
+    tried. Where they settle at other bars: from `bound` at the latest where
+    every walk settles at or before it, else from a bar that depends on the
+    walk; with the bars seen."""
     by_level = {}
     for _, level, got in runs:
         by_level.setdefault(level, []).append(got[start:])
@@ -435,10 +653,14 @@ def _stretch_signals(runs, start):
     k, signal = max(bars), classes[0][1]
     if not differ and all(signal_class(base, start) == (k, signal) for base, _, _ in runs):
         return []
-    where = "on the whole stretch" if k == 0 else (f"from bar {k} of the stretch on"
-                                                    + (" at the latest" if len(bars) > 1 else ""))
     what = SIGNAL_WORDS[signal]
-    return [(None, f"{DEPENDING if differ else ''}{what} {where}{TRIED}", None, None)]
+    if len(bars) == 1:
+        where = stretch_where(k, "end")
+        return [(None, f"{DEPENDING if differ else ''}{what} {where}{TRIED}", None, None)]
+    spread = (min(bars), k)
+    where = (stretch_where(bound, ("latest", *spread)) if bound is not None and k <= bound
+             else stretch_where(None, ("walk", *spread)))
+    return [(None, f"{DEPENDING if differ else ''}{what} {where}", None, None)]
 
 
 def strategy_clause(kind, items):
@@ -465,7 +687,22 @@ def strategy_flat_text(module, entry, seeds=STRATEGY_SEEDS):
     def run(data):
         return module.run_strategy(entry["id"], data, pair_config(entry, data) or None)
     datas = [ref_lengths.strategy_inputs(entry, s) for s in seeds]
-    return statement(strategy_measure(run, datas), "with the defaults", strategy_clause)
+    return statement(strategy_measure(run, datas, bound=strategy_bound(module, entry)), "with the defaults",
+                     strategy_clause)
+
+
+def strategy_bound(module, entry):
+    """The bar of a stretch from which every window a strategy reads lies in
+    it: the first bar it can signal at (its windows filled), where
+    ref_first_signal finds one (two thirds of its draws reach the earliest
+    bar); None where its first signal depends on the input."""
+    import ref_first_signal
+    bars = [f[0] for f in ref_first_signal.earliest_over_draws(module, entry) if f is not None]
+    if not bars:
+        return None
+    bar = min(bars)
+    found = len(ref_first_signal.EARLIEST_DRAWS)
+    return bar if 3 * bars.count(bar) >= 2 * found else None
 
 
 # ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import velmora
+from helpers import FLAT_LEVELS
 from test_reference import DECLARATIONS, entry, strategy_entry
 from test_reference import GENERATOR as G
 
@@ -23,6 +24,93 @@ TECHNICAL = {e["id"]: e for e in DECLARATIONS["technical_strategies"]}
 SEEDS = (31, 32)
 STRATEGY_SEEDS = (11, 12)
 LEVELS = F.LEVELS + (50.0,)
+# Walks of the generator's shapes, of other sizes, before a stretch: a swing
+# over `bars` bars of `step` a bar, a trend of `rate` a bar.
+SHAPE_SIZES = ({"bars": 3, "step": 0.15, "rate": 0.02}, {"bars": 9, "step": 0.05, "rate": 0.04})
+
+
+def test_the_generator_tries_the_flat_levels_of_the_tests():
+    assert F.FLAT_LEVELS == FLAT_LEVELS and F.LEVELS == F.STRETCH_LEVELS == FLAT_LEVELS
+    assert len(set(FLAT_LEVELS)) == 69 and set(F.DECIMAL_LEVELS) <= set(FLAT_LEVELS)
+
+
+# ---------------------------------------------------------------------------
+# Every input the generator makes, made again in plain Python (a loop of
+# sums and products of floats): the same bits, so that no vectorised
+# transcendental function, whose last bits may differ between processors,
+# reaches a statement.
+
+def factors_twin(shape, flat_from, bars, step, rate):
+    out = []
+    for t in range(flat_from):
+        if shape.startswith("a sharp swing"):
+            k = t - flat_from + bars + 1
+            out.append(1.0 if k <= 0 else 1.0 + step * k if shape.endswith("up") else 1.0 - step * k)
+        else:
+            out.append(1.0 if t == 0 else out[-1] * (1.0 + rate if shape == "a steady rise" else 1.0 - rate))
+    return out
+
+
+def shaped_twin(values, shape, flat_from, bars=F.SWING_BARS, step=F.SWING_STEP, rate=F.TREND_RATE):
+    """The values multiplied bar by bar, before `flat_from`, by the shape's factors."""
+    factors = factors_twin(shape, flat_from, bars, step, rate)
+    return [v * factors[t] if t < flat_from else v * 1.0 for t, v in enumerate(values.tolist())]
+
+
+def same_bits(a, b):
+    return np.asarray(a, dtype=float).tobytes() == np.asarray(b, dtype=float).tobytes()
+
+
+@pytest.mark.parametrize("shape", F.SHAPES)
+@pytest.mark.parametrize("size", [{}] + list(SHAPE_SIZES))
+def test_shaped_walks_are_built_from_sums_and_products(shape, size):
+    args = indicator_walk("bollinger_bands", SEEDS[0])
+    prices = F.price_params(args, F.BARS)
+    got = F.shaped(args, prices, shape, F.FLAT_FROM, **size)
+    assert prices and all(same_bits(got[p], shaped_twin(args[p], shape, F.FLAT_FROM, **size)) for p in prices)
+    assert all(got[p] is args[p] for p in args if p not in prices)
+    factors = factors_twin(shape, F.FLAT_FROM, **{**dict(bars=F.SWING_BARS, step=F.SWING_STEP,
+                                                          rate=F.TREND_RATE), **size})
+    assert min(factors) > 0.0 and factors[-1] != 1.0
+
+
+def test_flat_inputs_are_copies_of_the_walk_and_the_level():
+    args = indicator_walk("money_flow_index", SEEDS[0])
+    n, flat_from = F.BARS, F.FLAT_FROM
+    made = F.kinds(args, n)
+    prices = F.price_params(args, n)
+    for (level, got), want in zip(made["flat"], F.LEVELS):
+        assert level == want and all(same_bits(got[p], [want] * n) for p in prices)
+    for (level, got), want in zip(made["stretch"], F.STRETCH_LEVELS):
+        assert all(same_bits(got[p], args[p].tolist()[:flat_from] + [want] * (n - flat_from)) for p in prices)
+    volumes = args["volumes"].tolist()
+    zeroed = {"zero": [0.0] * n, "zero0": [0.0] + volumes[1:],
+              "zeroj": volumes[:F.ZERO_BAR] + [0.0] + volumes[F.ZERO_BAR + 1:],
+              "zeros": volumes[:F.ZEROS_FROM] + [0.0] * (F.ZEROS_TO - F.ZEROS_FROM + 1) + volumes[F.ZEROS_TO + 1:]}
+    for kind, want in zeroed.items():
+        assert same_bits(made[kind][0][1]["volumes"], want), kind
+    other = indicator_walk("money_flow_index", SEEDS[1])
+    for got in F.joined(args, [other], flat_from, n):
+        assert all(same_bits(got[p], other[p].tolist()[:flat_from] + args[p].tolist()[flat_from:]) for p in prices)
+    for by in F.JOIN_SCALES:
+        got = F.scaled(args, prices, by)
+        assert all(same_bits(got[p], [v * by for v in args[p].tolist()]) for p in prices)
+
+
+def test_strategy_flat_inputs_are_copies_of_the_walk_and_the_level():
+    data = L.strategy_inputs(TECHNICAL["money_flow_index"], STRATEGY_SEEDS[0])
+    n, flat_from = F.STRATEGY_BARS, F.STRATEGY_FLAT_FROM
+    made = F.strategy_kinds(data, n)
+    prices = [p for p in ("closes", "opens", "highs", "lows") if p in data]
+    for (level, got), want in zip(made["stretch"], F.STRETCH_LEVELS):
+        assert all(same_bits(got[p], data[p].tolist()[:flat_from] + [want] * (n - flat_from)) for p in prices)
+    s, e = F.STRATEGY_ZEROS
+    volumes = data["volumes"].tolist()
+    assert same_bits(made["zeros"][0][1]["volumes"], volumes[:s] + [0.0] * (e - s + 1) + volumes[e + 1:])
+    shaped = F.strategy_shaped([data, data])
+    assert len(shaped) == len(F.SHAPES) * F.SHAPED
+    for got, shape in zip(shaped, F.SHAPES):
+        assert all(same_bits(got[p], shaped_twin(data[p], shape, flat_from)) for p in prices)
 
 
 # The inputs of each kind, made here (as the reference's introduction says)
@@ -109,24 +197,41 @@ def split_parts(clause):
         out.append((re.findall(r"`(\w+)`", keys) if keys else [None], said))
     return out
 SETTLED = re.compile(r"^(NaN|0|the price|-?[\d.e+-]+) (at every bar|on the whole stretch|from bar (\d+)"
-                     r"(?: of the stretch)? on( at the latest)?)$")
+                     r"(?: of the stretch)? on)$")
+# Where the bar differs between walks: a bound, or the bars seen.
+SPREAD = re.compile(r"^(?:from bar (\d+) of the stretch on at the latest|from a bar of the stretch that depends "
+                    r"on the walk before it) \(bars (\d+) to (\d+) on the walks tried\)$")
+STRETCH_SETTLED = re.compile(r"^(NaN|0|the price|-?[\d.e+-]+) (from .*\))$")
 AT_BARS = re.compile(r"^(NaN|0) (?:at bar ([\w+]+)|at bars ([\w+]+) to ([\w+]+)|from bar ([\w+]+) to the end)$")
 SOME = re.compile(r"^(NaN|0) at some (?:other )?bars, depending on the values$")
 
 
-def kind_inputs(name, kind, seeds=SEEDS):
-    """[(walk's arguments, level, the kind's arguments)] on the test walks."""
+def shaped_args(args, n, flat_from, sizes=SHAPE_SIZES):
+    """The arguments with their prices shaped before the stretch, by each
+    shape and size (made here, in plain Python)."""
+    prices = [p for p, v in args.items() if p in PRICE_NAMES and isinstance(v, np.ndarray) and v.ndim == 1
+              and v.dtype.kind == "f" and len(v) == n]
+    return [{**args, **{p: np.array(shaped_twin(args[p], shape, flat_from, **size)) for p in prices}}
+            for shape in F.SHAPES for size in sizes] if prices else []
+
+
+def kind_inputs(name, kind, seeds=SEEDS, shaped=False):
+    """[(walk's arguments, level, the kind's arguments)] on the test walks
+    (with `shaped`, on the first one shaped too, of the test's sizes)."""
     out = []
     for seed in seeds:
-        args = indicator_walk(name, seed)
-        out += [(args, level, given) for level, given in made_inputs(args, kind, F.BARS)]
+        walks = [indicator_walk(name, seed)]
+        if shaped and seed == seeds[0]:
+            walks += shaped_args(walks[0], F.BARS, F.FLAT_FROM)
+        for args in walks:
+            out += [(args, level, given) for level, given in made_inputs(args, kind, F.BARS)]
     return out
 
 
 def check_indicator_clause(name, kind, clause):
     """Each part of one kind's clause holds on the test walks."""
     call = call_of(name)
-    inputs = kind_inputs(name, kind)
+    inputs = kind_inputs(name, kind, shaped=kind == "stretch")
     assert inputs, (name, kind)
     results = [(numbers(call(a), F.BARS), level, numbers(call(g), F.BARS)) for a, level, g in inputs]
     for keys, said in split_parts(clause):
@@ -144,11 +249,25 @@ def check_indicator_part(name, kind, key, said, results):
         first = start + (int(settled[3]) if settled[3] else 0)
         for base, level, got in results:
             x = got[key]
-            if settled[4]:
-                assert tail_start(x, start) <= first, (name, kind, part, level)
-            else:
-                assert tail_start(x, start) == first, (name, kind, part, level)
+            assert tail_start(x, start) == first, (name, kind, part, level, tail_start(x, start))
             assert word_holds(settled[1], x[-1], level), (name, kind, part, level, x[-1])
+        return
+    spread = STRETCH_SETTLED.match(said) if kind == "stretch" else None
+    if spread:
+        bound, a, b = SPREAD.match(spread[2]).groups()
+        assert bound is None or int(a) <= int(b) <= int(bound), (name, part)
+        start = F.FLAT_FROM
+        for base, level, got in results:
+            x = got[key]
+            assert word_holds(spread[1], x[-1], level), (name, kind, part, level, x[-1])
+            if bound is not None:
+                # A bound: the series' first value on every walk, and no walk
+                # here, of any shape, settles after it.
+                assert first_value(base[key]) == int(bound), (name, part)
+                assert tail_start(x, start) <= start + int(bound), (name, part, level, tail_start(x, start))
+        # The bars seen on the walks tried (the generator's).
+        tried = [tail_start(got[key], start) - start for got in generator_stretch_results(name)]
+        assert (min(tried), max(tried)) == (int(a), int(b)), (name, part, min(tried), max(tried))
         return
     if said == F.DEPENDS:
         # Said of the walks tried: the generator's and these.
@@ -175,6 +294,20 @@ def check_indicator_part(name, kind, key, said, results):
                 assert (y == 0.0).all() and (x != 0.0).all(), (name, kind, part)
         return
     assert SOME.match(said), (name, kind, part)
+
+
+def first_value(x):
+    at = np.flatnonzero(~np.isnan(x))
+    return int(at[0]) if at.size else len(x)
+
+
+def generator_stretch_results(name):
+    """The results of the stretches after the generator's walks and its
+    shaped walks, at every level."""
+    call = call_of(name)
+    walks = [indicator_walk(name, seed) for seed, _ in F.WALKS]
+    walks += F.shaped_walks(walks, F.BARS)
+    return [numbers(call(g), F.BARS) for args in walks for _, g in made_inputs(args, "stretch", F.BARS)]
 
 
 def check_indicator(name, text):
@@ -298,23 +431,40 @@ def made_strategy_inputs(data, kind, levels=LEVELS):
     return made_inputs(data, kind, n, zeros=F.STRATEGY_ZEROS)
 
 
-def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS):
+def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS, shaped=None):
+    """[(walk's signals, level, the kind's signals)] on walks of `seeds`; with
+    `shaped` ("test": of the test's sizes, "generator": the generator's
+    shaped walks), on shaped walks too."""
     e = TECHNICAL[strategy_id]
 
     def run(data):
         return velmora.run_strategy(strategy_id, data, G.pair_config(e, data) or None)
+    datas = [L.strategy_inputs(e, seed) for seed in seeds]
+    if shaped == "test":
+        datas += shaped_args(datas[0], F.STRATEGY_BARS, F.STRATEGY_FLAT_FROM)
+    elif shaped == "generator":
+        datas += F.strategy_shaped(datas)
     out = []
-    for seed in seeds:
-        data = L.strategy_inputs(e, seed)
+    for data in datas:
         base = run(data)
         out += [(base, level, run(given)) for level, given in made_strategy_inputs(data, kind)]
     return out
 
 
+def first_signal_line_bar(strategy_id):
+    """The bar the entry's "First signal" line says the strategy can start to
+    signal at (its windows filled), or None."""
+    m = re.search(r"^First signal: with the defaults, bar (\d+) at the earliest .*; no input tried signals before "
+                  r"it", strategy_entry(strategy_id), re.M)
+    return int(m[1]) if m else None
+
+
 SIGNALS = {"no signal": 0, "a buy at every bar": 1, "a sell at every bar": -1}
 STRETCH = re.compile(r"^(signals on its first bars that depend on the walk before it, then )?(no signal|a buy at "
-                     r"every bar|a sell at every bar) (?:on the whole stretch|from bar (\d+) of the stretch on"
-                     r"( at the latest)?) \(on the walks tried\)$")
+                     r"every bar|a sell at every bar) (?:on the whole stretch|from bar (\d+) of the stretch on)"
+                     r" \(on the walks tried\)$")
+STRETCH_SPREAD = re.compile(r"^(signals on its first bars that depend on the walk before it, then )?(no signal|a "
+                            r"buy at every bar|a sell at every bar) (from .*\))$")
 
 
 def differ(runs, start):
@@ -326,7 +476,7 @@ def differ(runs, start):
 
 
 def check_strategy_clause(strategy_id, kind, clause):
-    runs = strategy_runs(strategy_id, kind)
+    runs = strategy_runs(strategy_id, kind, shaped="test" if kind == "stretch" else None)
     assert runs, (strategy_id, kind)
     start = F.STRATEGY_FLAT_FROM if kind == "stretch" else 0
     if kind == "zeros":
@@ -349,15 +499,33 @@ def check_strategy_clause(strategy_id, kind, clause):
         return
     # Said of the walks tried (the generator's); on these walks the
     # stretch ends on the same signal.
-    tried = strategy_runs(strategy_id, kind, F.STRATEGY_SEEDS)
+    tried = strategy_runs(strategy_id, kind, F.STRATEGY_SEEDS, shaped="generator")
     stretch = STRETCH.match(clause)
     if stretch:
         signal = SIGNALS[stretch[2]]
         first = start + int(stretch[3] or 0)
         starts = [tail_start(got.astype(float), start) for _, _, got in tried]
         assert all(got[-1] == signal for _, _, got in tried + runs), (strategy_id, clause)
-        assert max(starts) == first and (stretch[4] or min(starts) == first), (strategy_id, clause, starts)
+        assert set(starts) == {first}, (strategy_id, clause, starts)
         assert bool(stretch[1]) == differ(tried, start), (strategy_id, clause)
+        return
+    spread = STRETCH_SPREAD.match(clause)
+    if spread:
+        signal = SIGNALS[spread[2]]
+        bound, a, b = SPREAD.match(spread[3]).groups()
+        assert bound is None or int(a) <= int(b) <= int(bound), (strategy_id, clause)
+        if bound is not None:
+            # A bound: the bar the strategy can start to signal at, and no
+            # walk here, of any shape, settles after it.
+            assert int(bound) == first_signal_line_bar(strategy_id), (strategy_id, clause)
+            for _, level, got in runs:
+                assert got[-1] == signal and tail_start(got.astype(float), start) <= start + int(bound), \
+                    (strategy_id, clause, level, tail_start(got.astype(float), start) - start)
+        tried = strategy_runs(strategy_id, kind, F.STRATEGY_SEEDS, shaped="generator")
+        starts = [tail_start(got.astype(float), start) - start for _, _, got in tried]
+        assert all(got[-1] == signal for _, _, got in tried), (strategy_id, clause)
+        assert (min(starts), max(starts)) == (int(a), int(b)), (strategy_id, clause, min(starts), max(starts))
+        assert bool(spread[1]) == differ(tried, start), (strategy_id, clause)
         return
     assert clause == F.ALL_ALONG, clause
     assert differ(tried, start) and any(got[-F.TAIL:].any() for _, _, got in tried), (strategy_id, clause)
@@ -398,8 +566,8 @@ def test_strategy_flat_statements(strategy_id):
     ("money_flow_index", "A flat series gives 100.0 at every bar."),
     ("money_flow_index", "A volume of 0 at bar 0 alone gives 0 at bar 0; 0 at some other bars, depending on the "
                          "values."),
-    ("tarsel_momentum_oscillator", "A flat series gives `duration` and `price_move` 0 from bar 19 on; `level` "
-                                   "98.01980198019803 from bar 19 on."),
+    ("tarsel_momentum_oscillator", "`duration` and `price_move` 0 from bar 19 on; `level` 98.01980198019803 from "
+                                   "bar 19 on;"),
     ("ichimoku", "A flat series gives `kijun` the price from bar 25 on; `tenkan` the price from bar 8 on."),
     ("stochastic_oscillator", "A flat series gives `d` and `k` NaN at every bar."),
     ("obv", "A flat stretch after a walk gives values that depend on the walk before it, to the end of the stretch."),
@@ -461,6 +629,19 @@ STRATEGY_PLANTED = [
                           "tried)."),
     ("opening_range_breakout", "Flat prices and zero volumes, with the defaults. A flat series gives a buy at every "
                                "bar from bar 10 on."),
+    # A bound before the bar its windows fill (its first signal, bar 14).
+    ("stochastic", "Flat prices and zero volumes, with the defaults. A flat stretch after a walk gives signals on its "
+                   "first bars that depend on the walk before it, then no signal from bar 9 of the stretch on at the "
+                   "latest (bars 0 to 9 on the walks tried)."),
+    # A bound that walks tried pass (its first signal is bar 42; it reads a
+    # running average, not only windows).
+    ("adx", "Flat prices and zero volumes, with the defaults. A flat stretch after a walk gives signals on its first "
+            "bars that depend on the walk before it, then no signal from bar 42 of the stretch on at the latest (bars "
+            "0 to 55 on the walks tried)."),
+    # The last bar seen said as a bound.
+    ("adx", "Flat prices and zero volumes, with the defaults. A flat stretch after a walk gives signals on its first "
+            "bars that depend on the walk before it, then no signal from bar 55 of the stretch on at the latest (bars "
+            "0 to 55 on the walks tried)."),
 ]
 
 
