@@ -85,10 +85,10 @@ from ref_common import value_text
 # The random walks an indicator is measured on (seed, bars).
 WALKS = ((6, 200), (5, 200), (7, 200), (8, 200), (9, 200))
 BARS = 200
-# The price levels a flat series and a flat stretch are held at: 64 levels
-# spaced evenly in log from 0.01 to 1e5 (to six digits) and decimal levels
-# between them (the same as tests/python/helpers.py's). Written out, so
-# that every machine tries the same numbers.
+# The price levels a flat series and a flat stretch are held at (the tests
+# of flat series try the same ones): 64 levels spaced evenly in log from
+# 0.01 to 1e5 (to six digits) and decimal levels between them. Written out,
+# so that every machine tries the same numbers.
 FLAT_LEVELS = (
     0.01, 0.0129155, 0.016681, 0.0215443, 0.0278256, 0.0359381, 0.043288, 0.0464159, 0.0599484,
     0.0774264, 0.1, 0.129155, 0.16681, 0.215443, 0.278256, 0.359381, 0.464159, 0.599484, 0.7,
@@ -162,9 +162,10 @@ INTRO = ("A paragraph \"Flat prices and zero volumes\" says what a function or a
          "later on; otherwise the bar depends on the walk before it. For the others it names the bars that turn "
          "NaN or 0 where they were not with the walk's own volumes, on every walk (\"at some other bars, "
          "depending on the values\": more on some walks). A strategy's paragraph says the same of its signals (no "
-         "signal, a buy or a sell at every bar from a bar on); on a stretch, what the walks tried end on, and "
-         "whether the signals before, or all along it, differ between walks. Where an entry has none, nothing of "
-         "the kind was found.")
+         "signal, a buy or a sell at every bar from a bar on); where a flat series gives other signals at other "
+         "levels, that they depend on its level, with the levels of each outcome; on a stretch, what the walks "
+         "tried end on, and whether the signals before, or all along it, differ between walks. Where an entry has "
+         "none, nothing of the kind was found.")
 
 KIND_WORDS = {
     "flat": "A flat series gives",
@@ -629,9 +630,59 @@ def strategy_measure(run, datas, n=STRATEGY_BARS, bound=None):
                 if not all(signal_class(base, 0) == classes[0] for base, _, _ in runs):
                     k, signal = classes[0]
                     said.append((None, SIGNAL_WORDS[signal], k, "end"))
+            elif kind == "flat" and varies_with_level(runs, len(made[0][kind])):
+                said.append((None, level_dependence(runs), None, None))
         if said:
             out.append((kind, said))
     return out
+
+
+BY_LEVEL = "signals that depend on its level"
+
+
+def varies_with_level(runs, levels):
+    """Whether one walk's signals differ between levels, `runs` holding each
+    walk's runs at its `levels` levels in turn."""
+    return any(len({tuple(got) for _, _, got in runs[i:i + levels]}) > 1 for i in range(0, len(runs), levels))
+
+
+def level_groups(runs):
+    """{signal: sorted levels} where every run at a level gives, from one bar
+    on (the same bar in every run), a buy or a sell at every bar and no
+    signal before; None where the runs do not."""
+    firsts, groups = set(), {}
+    for _, level, got in runs:
+        found = signal_class(got, 0)
+        if found is None or found[1] == 0 or got[:found[0]].any():
+            return None
+        firsts.add(found[0])
+        groups.setdefault(found[1], set()).add(level)
+    if len(firsts) != 1 or any(groups[a] & groups[b] for a in groups for b in groups if a != b):
+        return None
+    return firsts.pop(), {signal: sorted(levels) for signal, levels in groups.items()}
+
+
+def level_dependence(runs):
+    """What a flat series gives where its signals differ between levels:
+    one signal side of a level and the other below it, from one bar on; a
+    single signal at a bar that moves with the level; else only that the
+    signals depend on the level."""
+    grouped = level_groups(runs)
+    if grouped is not None:
+        k, groups = grouped
+        spans = sorted(groups.items(), key=lambda item: item[1][0])
+        if len(spans) == 2 and spans[0][1][-1] < spans[1][1][0]:
+            parts = [f"{SIGNAL_WORDS[signal]} from bar {k} on at levels {value_text(levels[0])} to "
+                     f"{value_text(levels[-1])}" for signal, levels in spans]
+            return f"{BY_LEVEL}: {'; '.join(parts)}"
+    singles = [np.flatnonzero(got) for _, _, got in runs]
+    signs = {int(got[bars[0]]) for (_, _, got), bars in zip(runs, singles) if len(bars) == 1}
+    if all(len(bars) == 1 for bars in singles) and len(signs) == 1:
+        bars = [int(b[0]) for b in singles]
+        word = "a buy" if signs.pop() == 1 else "a sell"
+        return (f"{BY_LEVEL}: {word} at one bar alone, bar {min(bars)} to bar {max(bars)} over the levels and walks "
+                "tried")
+    return BY_LEVEL
 
 
 def _stretch_signals(runs, start, bound=None):
@@ -687,17 +738,20 @@ def strategy_flat_text(module, entry, seeds=STRATEGY_SEEDS):
     def run(data):
         return module.run_strategy(entry["id"], data, pair_config(entry, data) or None)
     datas = [ref_lengths.strategy_inputs(entry, s) for s in seeds]
-    return statement(strategy_measure(run, datas, bound=strategy_bound(module, entry)), "with the defaults",
+    bare = not pair_config(entry, datas[0])
+    return statement(strategy_measure(run, datas, bound=strategy_bound(module, entry, bare)), "with the defaults",
                      strategy_clause)
 
 
-def strategy_bound(module, entry):
+def strategy_bound(module, entry, bare):
     """The bar of a stretch from which every window a strategy reads lies in
     it: the first bar it can signal at (its windows filled), where
     ref_first_signal finds one (two thirds of its draws reach the earliest
-    bar); None where its first signal depends on the input."""
+    bar), run as the paragraph runs it (without a config where `bare`, else
+    with a config dict: a strategy may take other defaults each way); None
+    where its first signal depends on the input."""
     import ref_first_signal
-    bars = [f[0] for f in ref_first_signal.earliest_over_draws(module, entry) if f is not None]
+    bars = [f[0] for f in ref_first_signal.earliest_over_draws(module, entry, bare=bare) if f is not None]
     if not bars:
         return None
     bar = min(bars)

@@ -17,20 +17,9 @@ import velmora
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 import ref_common  # noqa: E402  (element-wise functions of the C library, for inputs)
 import ref_fundamental  # noqa: E402  (the list of filing figures, shared with the reference generator)
+from ref_flat import FLAT_LEVELS  # noqa: E402,F401  (the price levels a flat series is tried at, shared likewise)
 
 
-# The price levels a flat series is tried at: 64 levels spaced evenly in
-# log from 0.01 to 1e5 (written to six digits), and decimal levels between
-# them. Written out, so that every machine tries the same numbers.
-FLAT_LEVELS = (
-    0.01, 0.0129155, 0.016681, 0.0215443, 0.0278256, 0.0359381, 0.043288, 0.0464159, 0.0599484,
-    0.0774264, 0.1, 0.129155, 0.16681, 0.215443, 0.278256, 0.359381, 0.464159, 0.599484, 0.7,
-    0.774264, 1.0, 1.29155, 1.6681, 2.15443, 2.78256, 3.3, 3.59381, 4.64159, 5.99484, 7.74264, 10.0,
-    12.9155, 16.681, 21.5443, 27.8256, 35.9381, 46.4159, 59.9484, 77.4264, 99.99, 100.0, 129.155,
-    166.81, 215.443, 278.256, 359.381, 464.159, 599.484, 774.264, 1000.0, 1291.55, 1668.1,
-    1778.27941, 2154.43, 2782.56, 3593.81, 4641.59, 5994.84, 7742.64, 10000.0, 12915.5, 16681.0,
-    21544.3, 27825.6, 35938.1, 46415.9, 59948.4, 77426.4, 100000.0,
-)
 
 
 def generator():

@@ -381,12 +381,12 @@ def test_volume_price_trend_average_of_equal_volumes_is_the_volume():
 # the module (the chained, paired and signal averages, the chunks of a long
 # series) must give these bits, on walks and on flat stretches alike.
 
-def ema_by_hand(x, p):
+def average_by_hand(x, p, step):
+    """The seed, then step(prev, value) at every later value that differs
+    from the average."""
     out = [math.nan] * len(x)
     if p > len(x):
         return np.array(out)
-    a = 2.0 / (p + 1.0)
-    b = 1.0 - a
     total = 0.0
     for v in x[:p]:
         total += v
@@ -395,30 +395,25 @@ def ema_by_hand(x, p):
     out[p - 1] = prev
     for i in range(p, len(x)):
         if x[i] != prev:
-            prev = prev * b + x[i] * a
+            prev = step(prev, x[i])
         out[i] = prev
     return np.array(out)
+
+
+def ema_by_hand(x, p):
+    a = 2.0 / (p + 1.0)
+    b = 1.0 - a
+    return average_by_hand(x, p, lambda prev, v: prev * b + v * a)
+
+
+def smma_by_hand(x, p):
+    return average_by_hand(x, p, lambda prev, v: (prev * (p - 1.0) + v) / p)
 
 
 def chained_by_hand(line, p):
     """An EMA of a line from its first defined value on."""
     first = int(np.argmax(~np.isnan(line)))
     return np.r_[np.full(first, math.nan), ema_by_hand(line[first:].tolist(), p)]
-
-
-def smma_by_hand(x, p):
-    out = [math.nan] * len(x)
-    total = 0.0
-    for v in x[:p]:
-        total += v
-    mean = total / p
-    prev = x[p - 1] + 0.0 if len(set(x[:p])) == 1 and math.isfinite(mean) else mean
-    out[p - 1] = prev
-    for i in range(p, len(x)):
-        if x[i] != prev:
-            prev = (prev * (p - 1.0) + x[i]) / p
-        out[i] = prev
-    return np.array(out)
 
 
 def walk_with_flat_stretches(seed, n=3000):

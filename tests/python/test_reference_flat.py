@@ -431,7 +431,7 @@ def made_strategy_inputs(data, kind, levels=LEVELS):
     return made_inputs(data, kind, n, zeros=F.STRATEGY_ZEROS)
 
 
-def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS, shaped=None):
+def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS, shaped=None, levels=LEVELS):
     """[(walk's signals, level, the kind's signals)] on walks of `seeds`; with
     `shaped` ("test": of the test's sizes, "generator": the generator's
     shaped walks), on shaped walks too."""
@@ -447,15 +447,16 @@ def strategy_runs(strategy_id, kind, seeds=STRATEGY_SEEDS, shaped=None):
     out = []
     for data in datas:
         base = run(data)
-        out += [(base, level, run(given)) for level, given in made_strategy_inputs(data, kind)]
+        out += [(base, level, run(given)) for level, given in made_strategy_inputs(data, kind, levels)]
     return out
 
 
 def first_signal_line_bar(strategy_id):
     """The bar the entry's "First signal" line says the strategy can start to
-    signal at (its windows filled), or None."""
-    m = re.search(r"^First signal: with the defaults, bar (\d+) at the earliest .*; no input tried signals before "
-                  r"it", strategy_entry(strategy_id), re.M)
+    signal at (its windows filled), or None: for a strategy with two default
+    sets, the line of a run without a config, as its flat paragraph runs it."""
+    m = re.search(r"^First signal: with the defaults(?: of a run without a config)?, bar (\d+) at the earliest .*; no "
+                  r"input tried signals before it", strategy_entry(strategy_id), re.M)
     return int(m[1]) if m else None
 
 
@@ -489,6 +490,9 @@ def check_strategy_clause(strategy_id, kind, clause):
     if clause == "no signal at any bar":
         for _, level, got in runs:
             assert not got.any(), (strategy_id, kind, level)
+        return
+    if kind == "flat" and clause.startswith(F.BY_LEVEL):
+        check_level_dependence(strategy_id, clause, runs)
         return
     m = re.match(r"^(no signal|a buy at every bar|a sell at every bar) (?:on the whole stretch|from bar (\d+)"
                  r"(?: of the stretch)? on)$", clause)
@@ -531,6 +535,39 @@ def check_strategy_clause(strategy_id, kind, clause):
     assert differ(tried, start) and any(got[-F.TAIL:].any() for _, _, got in tried), (strategy_id, clause)
 
 
+BY_SIDES = re.compile(r"^(no signal|a buy at every bar|a sell at every bar) from bar (\d+) on at levels (\S+) to "
+                      r"(\S+)$")
+ONE_BAR = re.compile(r"^(a buy|a sell) at one bar alone, bar (\d+) to bar (\d+) over the levels and walks tried$")
+
+
+def check_level_dependence(strategy_id, clause, runs):
+    """A flat series whose signals depend on its level: some walk gives other
+    signals at other levels; each level's signals are those of the span it
+    lies in, or a single signal whose bars the generator's walks span."""
+    assert F.varies_with_level(runs, len(LEVELS)), (strategy_id, clause)
+    detail = clause[len(F.BY_LEVEL):]
+    if not detail:
+        return
+    assert detail.startswith(": "), clause
+    one = ONE_BAR.match(detail[2:])
+    if one:
+        sign = 1 if one[1] == "a buy" else -1
+        for _, level, got in runs:
+            bars = np.flatnonzero(got)
+            assert len(bars) == 1 and got[bars[0]] == sign, (strategy_id, level)
+        tried = strategy_runs(strategy_id, "flat", F.STRATEGY_SEEDS, levels=F.LEVELS)
+        bars = [int(np.flatnonzero(got)[0]) for _, _, got in tried]
+        assert (min(bars), max(bars)) == (int(one[2]), int(one[3])), (strategy_id, min(bars), max(bars))
+        return
+    spans = [BY_SIDES.match(part) for part in detail[2:].split("; ")]
+    assert all(spans), clause
+    for _, level, got in runs:
+        span = [m for m in spans if float(m[3]) <= level <= float(m[4])]
+        assert len(span) == 1, (strategy_id, level)
+        expected = np.where(np.arange(len(got)) >= int(span[0][2]), SIGNALS[span[0][1]], 0)
+        assert np.array_equal(got, expected), (strategy_id, level)
+
+
 def check_strategy(strategy_id, text):
     said = F.parse(text)
     if said is None:
@@ -550,6 +587,8 @@ def check_strategy_complete(strategy_id, text):
             assert said.get(kind) == "no signal at any bar", (strategy_id, kind)
     if differ(strategy_runs(strategy_id, "stretch", F.STRATEGY_SEEDS), F.STRATEGY_FLAT_FROM):
         assert "depend on the walk before it" in said.get("stretch", ""), strategy_id
+    if F.varies_with_level(strategy_runs(strategy_id, "flat"), len(LEVELS)):
+        assert said.get("flat", "").startswith(F.BY_LEVEL), strategy_id
 
 
 @pytest.mark.parametrize("strategy_id", sorted(TECHNICAL))
@@ -642,6 +681,18 @@ STRATEGY_PLANTED = [
     ("adx", "Flat prices and zero volumes, with the defaults. A flat stretch after a walk gives signals on its first "
             "bars that depend on the walk before it, then no signal from bar 55 of the stretch on at the latest (bars "
             "0 to 55 on the walks tried)."),
+    # A level's price read as no signal; the sides of the level swapped; a
+    # bar range cut short; a strategy whose signals do not move with the
+    # level said to.
+    ("fibonacci_retracement", "Flat prices and zero volumes, with the defaults. A flat series gives no signal at "
+                              "any bar."),
+    ("fibonacci_retracement", "Flat prices and zero volumes, with the defaults. A flat series gives signals that "
+                              "depend on its level: a buy at every bar from bar 50 on at levels 0.01 to 0.599484; a "
+                              "sell at every bar from bar 50 on at levels 0.7 to 100000.0."),
+    ("force_index", "Flat prices and zero volumes, with the defaults. A flat series gives signals that depend on its "
+                    "level: a sell at one bar alone, bar 61 to bar 150 over the levels and walks tried."),
+    ("keltner_volatility_breakout", "Flat prices and zero volumes, with the defaults. A flat series gives signals "
+                                    "that depend on its level."),
 ]
 
 
