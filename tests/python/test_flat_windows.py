@@ -248,26 +248,26 @@ DIFFERENCES = {
 }
 
 
-def lines_of(result):
-    return result.items() if isinstance(result, dict) else [("", result)]
+def defined_on_flat_series(fn):
+    """(line's key, period, level, the line's defined values) of fn on a flat
+    series, at every period and level."""
+    for p in PERIODS:
+        for level in FLAT_LEVELS:
+            result = fn(np.full(FLAT_BARS, level), p)
+            for key, line in result.items() if isinstance(result, dict) else [("", result)]:
+                yield key, p, level, line[~np.isnan(line)]
 
 
 @pytest.mark.parametrize("name", AVERAGES)
 def test_averages_of_a_flat_series_are_the_price_at_every_level(name):
-    for p in PERIODS:
-        for level in FLAT_LEVELS:
-            for key, line in lines_of(AVERAGES[name](np.full(FLAT_BARS, level), p)):
-                defined = line[~np.isnan(line)]
-                assert len(defined) > 0 and (defined == level).all(), (key, p, level)
+    for key, p, level, defined in defined_on_flat_series(AVERAGES[name]):
+        assert len(defined) > 0 and (defined == level).all(), (key, p, level)
 
 
 @pytest.mark.parametrize("name", DIFFERENCES)
 def test_differences_of_averages_of_a_flat_series_are_0_at_every_level(name):
-    for p in PERIODS:
-        for level in FLAT_LEVELS:
-            for key, line in lines_of(DIFFERENCES[name](np.full(FLAT_BARS, level), p)):
-                defined = line[~np.isnan(line)]
-                assert len(defined) > 0 and (defined == 0.0).all(), (key, p, level)
+    for key, p, level, defined in defined_on_flat_series(DIFFERENCES[name]):
+        assert len(defined) > 0 and (defined == 0.0).all(), (key, p, level)
 
 
 @pytest.mark.parametrize("n", (1, 2, 3, 5, 8, 9, 17, 33))
