@@ -653,7 +653,7 @@ void write_smma(SeriesView values, std::size_t period, Writer& out) {
   // The mean of one number repeated is that number (a sum that overflowed
   // kept).
   const double mean = sum / p;
-  double prev = equal.covers(period) && mean - mean == 0.0 ? equal.value() : mean;
+  double prev = equal.mean_of(period, mean);
   out.fill(period - 1, kNaN);
   out.push(prev);
   const SmmaStep step{p, p_minus_1};

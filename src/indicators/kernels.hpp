@@ -761,6 +761,12 @@ class EqualRun {
   bool covers(std::size_t period) const { return run_ >= period && last_ - last_ == 0.0; }
   // That number (a zero as +0, as a sum of zeros gives it).
   double value() const { return last_ + 0.0; }
+  // The mean of the `period` newest values as a running computation gave
+  // it: the number itself where they are one number and the mean is finite
+  // (a sum that overflowed keeps its infinity or NaN).
+  double mean_of(std::size_t period, double mean) const {
+    return covers(period) && mean - mean == 0.0 ? value() : mean;
+  }
   double newest() const { return last_; }
   // The length of the run (0 before any value).
   std::size_t run() const { return run_; }
@@ -851,7 +857,7 @@ class WilderAverage {
       sum_ += x;
       equal_.see(x);
       const double mean = sum_ / static_cast<double>(i + 1);
-      prev_ = equal_.covers(i + 1) && mean - mean == 0.0 ? equal_.value() : mean;
+      prev_ = equal_.mean_of(i + 1, mean);
     } else if constexpr (Fused) {
       // A step of a value equal to the average is left to the divisions'
       // steps (the watch sends its chunk there).
@@ -1369,7 +1375,7 @@ class RunningMean {
   double mean() const {
     if (nan_count_ != 0) return velmora_core::kNaN;
     const double q = sum_ / pf_;
-    return equal_.covers(period_) && q - q == 0.0 ? equal_.value() : q;
+    return equal_.mean_of(period_, q);
   }
   // No NaN in the window: add() and remove() are then a plain add and
   // subtract (while no NaN enters), and mean() the plain quotient while no
@@ -1630,7 +1636,7 @@ class EmaStream {
     // The mean of one number repeated is that number (a sum that
     // overflowed kept).
     const double quotient = sum_ / pf_;
-    const double seed = equal_.covers(period_) && quotient - quotient == 0.0 ? equal_.value() : quotient;
+    const double seed = equal_.mean_of(period_, quotient);
     value_ = !nan_ && !std::isnan(seed) ? seed : velmora_core::kNaN;
     seeded_ = true;
     return value_;

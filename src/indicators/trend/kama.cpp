@@ -27,7 +27,7 @@ Result<Series> kama(SeriesView values, const std::optional<KAMAConfig>& config) 
     equal.see(values[j]);
   }
   const double mean = sum / static_cast<double>(period);
-  double k = equal.covers(period) && mean - mean == 0.0 ? equal.value() : mean;
+  double k = equal.mean_of(period, mean);
   out[period] = k;
   // Smoothing constants in double: fast + 1 never wraps.
   const double fast_sc = 2.0 / (static_cast<double>(fast) + 1.0);
